@@ -24,3 +24,12 @@ function(wayloom_add_gtest target)
     add_dependencies(${target} fixtures)
   endif()
 endfunction()
+
+# Includes every *.cmake file of the calling folder, so that several groups of
+# tests can live side by side in one tests/ folder, each in a file of its own.
+macro(wayloom_include_test_groups)
+  file(GLOB _groups ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
+  foreach(_group ${_groups})
+    include(${_group})
+  endforeach()
+endmacro()
