@@ -54,8 +54,8 @@ public:
     // The pixel at a logical point; CLR_INVALID outside the bitmap.
     COLORREF GetPixel(int x, int y) const;
     COLORREF GetPixel(CPoint p) const { return GetPixel(p.x, p.y); }
-    // Sets one pixel and returns the colour stored (on a monochrome bitmap
-    // any colour but black is stored as white); CLR_INVALID outside.
+    // Sets one pixel and returns the colour stored (a monochrome bitmap stores
+    // the nearer of black and white by brightness); CLR_INVALID outside.
     COLORREF SetPixel(int x, int y, COLORREF colour);
 
     // Both return the previous colour.
@@ -69,8 +69,9 @@ public:
     // same rectangle again restores the pixels exactly.
     void DrawFocusRect(const CRect& rect);
 
-    // Fills the rectangle with colour; like the call it is modelled on, it
-    // leaves the background colour set to colour.
+    // Fills the rectangle with colour (on a monochrome bitmap the nearer of
+    // black and white); like the call it is modelled on, it leaves the
+    // background colour set to colour.
     void FillSolidRect(const CRect& rect, COLORREF colour);
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF colour);
 
