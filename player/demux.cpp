@@ -1,0 +1,380 @@
+#include "demux.h"
+
+#include "codec_options.h"
+#include "engine_settings.h"
+#include "player_messages.h"
+#include "refresh.h"
+#include "stream_component.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int READ_WAIT_MS = 10;
+constexpr int END_DELAY_MS = 10;
+constexpr int PAUSED_POLL_MS = 10;
+constexpr int IDLE_POLL_MS = 100;
+
+// What one pass of the read loop asks of the loop.
+enum class Pass { next, stop, fail };
+
+int load_count(const int* field) { return __atomic_load_n(field, __ATOMIC_RELAXED); }
+
+// A queue counts as full enough with more than 5 packets, or when nothing uses it.
+bool queue_satisfied(const PacketQueue& q, int stream_index)
+{
+    return load_count(&q.packet_count) > QUEUE_PACKET_MINIMUM || stream_index < 0 ||
+           load_count(&q.aborted);
+}
+
+int total_bytes(const VideoState* vs)
+{
+    return load_count(&vs->audio_queue.byte_size) + load_count(&vs->video_queue.byte_size) +
+           load_count(&vs->subtitle_queue.byte_size);
+}
+
+void wait_for_wakeup(VideoState* vs, SDL_mutex* wait_mutex, int ms)
+{
+    SDL_mutexP(wait_mutex);
+    SDL_CondWaitTimeout(vs->demux_wakeup, wait_mutex, Uint32(ms));
+    SDL_mutexV(wait_mutex);
+}
+
+void show_message(const char* text)
+{
+    if (player_window)
+        player_window->ShowMessageBox(text);
+}
+
+// Opens the input and its streams (set-up). 0 on success, negative on failure.
+int set_up(VideoState* vs)
+{
+    const EngineSettings& s = engine_settings;
+    DemuxerContext* dc = demuxer_alloc();
+    if (dc) {
+        dc->format->interrupt_callback.callback = interrupt_callback;
+        dc->format->interrupt_callback.opaque = vs;
+    }
+    // The open consumes what it understands; a copy keeps the setting intact.
+    AVDictionary* format_opts = nullptr;
+    av_dict_copy(&format_opts, s.format_options, 0);
+    int err = dc ? demuxer_open(&dc, vs->path, vs->forced_format, &format_opts)
+                 : AVERROR(ENOMEM);
+    if (err < 0) {
+        av_dict_free(&format_opts);
+        demuxer_close(&dc);
+        show_message(MSG_OPEN_FAILED);
+        return err;
+    }
+    AVFormatContext* ic = dc->format;
+    if (ic->iformat && std::strstr(ic->iformat->name, "tty")) {
+        av_dict_free(&format_opts);
+        show_message(MSG_NOT_STANDARD_VIDEO);
+        log_error(vs->path, -1);
+        demuxer_close(&dc);
+        return -1;
+    }
+    if (const AVDictionaryEntry* left =
+            av_dict_get(format_opts, "", nullptr, AV_DICT_IGNORE_SUFFIX)) {
+        av_log(nullptr, AV_LOG_ERROR, "Option %s not found.\n", left->key);
+        av_dict_free(&format_opts);
+        demuxer_close(&dc);
+        return AVERROR_OPTION_NOT_FOUND;
+    }
+    av_dict_free(&format_opts);
+
+    vs->demuxer = dc;
+    if (s.genpts)
+        ic->flags |= AVFMT_FLAG_GENPTS;
+
+    const unsigned stream_count = ic->nb_streams;
+    AVDictionary** opts = stream_info_options(ic, s.codec_options);
+    err = avformat_find_stream_info(ic, opts);
+    if (opts) {
+        for (unsigned k = 0; k < stream_count; k++)
+            av_dict_free(&opts[k]);
+        av_freep(&opts);
+    }
+    if (err < 0) {
+        std::fprintf(stderr, "%s: could not find codec parameters\n", vs->path);
+        return -1;
+    }
+    if (ic->pb)
+        ic->pb->eof_reached = 0;
+
+    if (engine_settings.bytes < 0)
+        engine_settings.bytes = (ic->iformat->flags & AVFMT_TS_DISCONT) ? 1 : 0;
+
+    if (s.ss != AV_NOPTS_VALUE) {
+        int64_t target = s.ss;
+        if (ic->start_time != AV_NOPTS_VALUE)
+            target += ic->start_time;
+        if (avformat_seek_file(ic, -1, INT64_MIN, target, INT64_MAX, 0) < 0)
+            std::fprintf(stderr, "%s: could not seek to position %0.3f\n", vs->path,
+                         double(target) / AV_TIME_BASE);
+    }
+
+    for (unsigned k = 0; k < ic->nb_streams; k++)
+        ic->streams[k]->discard = AVDISCARD_ALL;
+
+    int video = -1, audio = -1, subtitle = -1;
+    if (!s.vn)
+        video = av_find_best_stream(ic, AVMEDIA_TYPE_VIDEO, s.vst, -1, nullptr, 0);
+    if (!s.an)
+        audio = av_find_best_stream(ic, AVMEDIA_TYPE_AUDIO, s.ast, video, nullptr, 0);
+    if (!s.vn)
+        subtitle = av_find_best_stream(ic, AVMEDIA_TYPE_SUBTITLE, s.sst,
+                                       audio >= 0 ? audio : video, nullptr, 0);
+    if (video < 0) video = -1;
+    if (audio < 0) audio = -1;
+    if (subtitle < 0) subtitle = -1;
+
+    if (s.stats)
+        av_dump_format(ic, 0, vs->path, 0);
+
+    vs->show_mode = s.showmode;
+    if (audio >= 0)
+        component_open(vs, audio);
+    int video_result = -1;
+    if (video >= 0)
+        video_result = component_open(vs, video);
+    vs->refresh_thread_handle = SDL_CreateThread(refresh_timer_thread, vs);
+    if (vs->show_mode == -1)
+        vs->show_mode = video_result == 0 ? 0 : 2;
+    if (subtitle >= 0)
+        component_open(vs, subtitle);
+
+    if (vs->video_stream_index < 0 && vs->audio_stream_index < 0) {
+        show_message(MSG_NO_CODECS);
+        return -1;
+    }
+    if (engine_settings.infbuf < 0 && is_realtime_source(ic))
+        engine_settings.infbuf = 1;
+
+    // Carried in 64 bits: a 32-bit count would wrap for inputs over 35 min 47 s.
+    const int64_t duration = ic->duration != AV_NOPTS_VALUE && ic->duration > 0
+                                 ? ic->duration : 0;
+    if (player_window)
+        player_window->SetTotalDuration(duration);
+    return 0;
+}
+
+void put_flush_marker(PacketQueue* q)
+{
+    queue_flush(q);
+    queue_lock(q);
+    queue_put_unlocked(q, &flush_packet);
+    queue_unlock(q);
+}
+
+void carry_out_seek(VideoState* vs)
+{
+    AVFormatContext* ic = vs->demuxer->format;
+    const int64_t target = vs->seek_target;
+    const int64_t relative = vs->seek_relative;
+    const int64_t lowest = relative > 0 ? target - relative + 2 : INT64_MIN;
+    const int64_t highest = relative < 0 ? target - relative - 2 : INT64_MAX;
+    if (avformat_seek_file(ic, -1, lowest, target, highest, vs->seek_flags) < 0) {
+        std::fprintf(stderr, "%s: error while seeking\n", ic->url ? ic->url : vs->path);
+    } else {
+        if (vs->audio_stream_index >= 0)
+            put_flush_marker(&vs->audio_queue);
+        if (vs->subtitle_stream_index >= 0)
+            put_flush_marker(&vs->subtitle_queue);
+        if (vs->video_stream_index >= 0)
+            put_flush_marker(&vs->video_queue);
+    }
+    vs->end_of_input = 0;
+    vs->seek_requested = 0;
+}
+
+void put_drain_packet(PacketQueue* q, int stream_index)
+{
+    AVPacket* packet = av_packet_alloc();
+    if (!packet)
+        return;
+    packet->stream_index = stream_index;
+    queue_put(q, packet);  // on failure queue_put releases what it made
+    av_packet_free(&packet);
+}
+
+// Offers the decoders their drain packets; once every queue ran empty, plays the
+// input again (loop) or ends the playback (autoexit).
+Pass handle_end(VideoState* vs)
+{
+    if (vs->video_stream_index >= 0)
+        put_drain_packet(&vs->video_queue, vs->video_stream_index);
+    if (vs->audio_stream_index >= 0 && vs->audio_codec &&
+        (vs->audio_codec->codec->capabilities & AV_CODEC_CAP_DELAY))
+        put_drain_packet(&vs->audio_queue, vs->audio_stream_index);
+    SDL_Delay(END_DELAY_MS);
+
+    if (total_bytes(vs) == 0) {
+        EngineSettings& s = engine_settings;
+        if (s.loop != 1 && (!s.loop || --s.loop)) {
+            if (!vs->seek_requested) {
+                vs->seek_target = s.ss != AV_NOPTS_VALUE ? s.ss : 0;
+                vs->seek_relative = 0;
+                vs->seek_flags &= ~AVSEEK_FLAG_BYTE;
+                vs->seek_requested = 1;
+            }
+        } else if (s.autoexit) {
+            return Pass::fail;
+        }
+    }
+    vs->end_of_input = 0;
+    return Pass::next;
+}
+
+bool in_play_range(const VideoState* vs, const AVPacket& packet)
+{
+    const EngineSettings& s = engine_settings;
+    if (s.t == AV_NOPTS_VALUE)
+        return true;
+    const AVStream* st = vs->demuxer->format->streams[packet.stream_index];
+    const int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+    const int64_t pts = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
+    const double offset = s.ss != AV_NOPTS_VALUE ? double(s.ss) : 0.0;
+    return double(pts - start) * av_q2d(st->time_base) - offset / 1000000 <=
+           double(s.t) / 1000000;
+}
+
+void route_packet(VideoState* vs, AVPacket* packet)
+{
+    const bool wanted = in_play_range(vs, *packet);
+    if (wanted && packet->stream_index == vs->audio_stream_index)
+        queue_put(&vs->audio_queue, packet);
+    else if (wanted && packet->stream_index == vs->video_stream_index)
+        queue_put(&vs->video_queue, packet);
+    else if (wanted && packet->stream_index == vs->subtitle_stream_index)
+        queue_put(&vs->subtitle_queue, packet);
+    else
+        av_packet_unref(packet);
+}
+
+bool network_pause_only(const VideoState* vs)
+{
+    const AVFormatContext* ic = vs->demuxer->format;
+    return std::strcmp(ic->iformat->name, "rtsp") == 0 ||
+           (ic->pb && player_window && std::strncmp(player_window->play_path, "mmsh:", 5) == 0);
+}
+
+// One pass of the read loop.
+Pass read_pass(VideoState* vs, SDL_mutex* wait_mutex, AVPacket* packet)
+{
+    AVFormatContext* ic = vs->demuxer->format;
+    if (vs->quit_requested)
+        return Pass::stop;
+    if (vs->paused != vs->demux_paused) {
+        vs->demux_paused = vs->paused;
+        if (vs->demux_paused)
+            vs->read_pause_result = av_read_pause(ic);
+        else
+            av_read_play(ic);
+    }
+    if (vs->paused && network_pause_only(vs)) {
+        SDL_Delay(PAUSED_POLL_MS);
+        return Pass::next;
+    }
+    if (vs->seek_requested)
+        carry_out_seek(vs);
+    if (vs->attached_pictures_wanted) {
+        avformat_queue_attached_pictures(ic);
+        vs->attached_pictures_wanted = 0;
+    }
+    if (queues_full(vs)) {
+        wait_for_wakeup(vs, wait_mutex, READ_WAIT_MS);
+        return Pass::next;
+    }
+    if (vs->end_of_input)
+        return handle_end(vs);
+
+    int ret = av_read_frame(ic, packet);
+    if (ret < 0) {
+        if (ret == AVERROR_EOF || (ic->pb && avio_feof(ic->pb)))
+            vs->end_of_input = 1;
+        if (ic->pb && ic->pb->error) {
+            // The input is broken for good: what is queued still plays, then the
+            // playback waits to be stopped.
+            while (!vs->quit_requested)
+                SDL_Delay(IDLE_POLL_MS);
+            return Pass::stop;
+        }
+        wait_for_wakeup(vs, wait_mutex, READ_WAIT_MS);
+        return Pass::next;
+    }
+    route_packet(vs, packet);
+    return Pass::next;
+}
+
+}  // namespace
+
+int interrupt_callback(void* playback)
+{
+    return static_cast<VideoState*>(playback)->quit_requested;
+}
+
+int is_realtime_source(const AVFormatContext* ic)
+{
+    const char* name = ic->iformat ? ic->iformat->name : "";
+    if (!std::strcmp(name, "rtp") || !std::strcmp(name, "rtsp") || !std::strcmp(name, "sdp"))
+        return 1;
+    if (ic->pb && ic->url &&
+        (!std::strncmp(ic->url, "rtp:", 4) || !std::strncmp(ic->url, "udp:", 4)))
+        return 1;
+    return 0;
+}
+
+bool queues_full(const VideoState* vs)
+{
+    if (engine_settings.infbuf >= 1)
+        return false;
+    return total_bytes(vs) > QUEUE_BYTE_LIMIT ||
+           (queue_satisfied(vs->audio_queue, vs->audio_stream_index) &&
+            queue_satisfied(vs->video_queue, vs->video_stream_index) &&
+            queue_satisfied(vs->subtitle_queue, vs->subtitle_stream_index));
+}
+
+int demux_thread(void* playback)
+{
+    auto* vs = static_cast<VideoState*>(playback);
+    SDL_mutex* wait_mutex = SDL_CreateMutex();
+    vs->video_stream_index = -1;
+    vs->audio_stream_index = -1;
+    vs->subtitle_stream_index = -1;
+    vs->last_video_index = -1;
+    vs->last_audio_index = -1;
+    vs->last_subtitle_index = -1;
+
+    bool failed = !wait_mutex || set_up(vs) < 0;
+    if (!failed) {
+        AVPacket* packet = av_packet_alloc();
+        Pass pass = packet ? Pass::next : Pass::fail;
+        while (pass == Pass::next)
+            pass = read_pass(vs, wait_mutex, packet);
+        failed = pass == Pass::fail;
+        av_packet_free(&packet);
+    }
+
+    if (vs->audio_stream_index >= 0)
+        component_close(vs, vs->audio_stream_index);
+    if (vs->video_stream_index >= 0)
+        component_close(vs, vs->video_stream_index);
+    if (vs->subtitle_stream_index >= 0)
+        component_close(vs, vs->subtitle_stream_index);
+    demuxer_close(&vs->demuxer);
+
+    if (failed) {
+        if (player_window)
+            player_window->play_path[0] = '\0';
+        SDL_Event event{};
+        event.type = QUIT_EVENT;
+        event.user.data1 = vs;
+        SDL_PushEvent(&event);
+    }
+    if (wait_mutex)
+        SDL_DestroyMutex(wait_mutex);
+    return 0;
+}

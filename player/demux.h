@@ -1,0 +1,25 @@
+// The demux thread of a playback: opens and probes the input, opens the stream
+// components, reports the duration, then reads packets into the three queues,
+// carries out seeks and recognises the end of the input.
+#pragma once
+#include "video_state.h"
+
+// Queue limits: reading pauses above this many bytes in all queues together, or
+// while every queue holds more than this many packets (or is not in use).
+constexpr int QUEUE_BYTE_LIMIT = 15 * 1024 * 1024;
+constexpr int QUEUE_PACKET_MINIMUM = 5;
+
+// Thread entry (argument the VideoState). Always returns 0. On a failure it empties
+// the window's play_path and pushes QUIT_EVENT.
+int demux_thread(void* playback);
+
+// Interrupt callback of the demuxer context: the playback's quit_requested. Any
+// thread inside the demuxer.
+int interrupt_callback(void* playback);
+
+// 1 for real-time inputs (rtp, rtsp, sdp, rtp:/udp: URLs), else 0.
+int is_realtime_source(const AVFormatContext* context);
+
+// True when the demux thread should wait before reading more (queue limits).
+// Reads the queue counts without their locks. Demux thread.
+bool queues_full(const VideoState* vs);

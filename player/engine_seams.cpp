@@ -1,0 +1,19 @@
+#include "engine_seams.h"
+
+#include "audio_output.h"
+#include "video_decoder.h"
+
+#include <cstdlib>
+
+static void default_exit(int status) { std::exit(status); }
+static void default_signal_exit(int status) { std::_Exit(status); }
+
+static EngineSeams default_seams()
+{
+    return EngineSeams{default_exit, default_signal_exit, video_decoder_thread,
+                       audio_output_callback};
+}
+
+EngineSeams engine_seams = default_seams();
+
+void engine_seams_reset() { engine_seams = default_seams(); }

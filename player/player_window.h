@@ -1,0 +1,53 @@
+// The engine's narrow view of the window it reports to.
+//
+// The main dialog implements this; tests and the console front end give their own.
+// The engine holds a pointer to it from player_start until the next player_start and
+// never frees it. Fields are plain words that both sides read and write whole.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+struct PlayerWindow {
+    virtual ~PlayerWindow() = default;
+
+    // Written by the window before player_start; read by the engine on the window
+    // thread in player_start (into SDL_WINDOWID). X11 window id; 0 = no video window.
+    unsigned long video_window_handle = 0;
+
+    // Path of the file to play, UTF-8. The window fills it before player_start;
+    // the demux thread reads it and empties it (first byte 0) when the file cannot
+    // be played.
+    char play_path[500] = {};
+
+    // 0 stopped, 1 playing, 2 paused. Kept by the window; the event-loop thread flips
+    // 1 <-> 2 when the video area is clicked.
+    std::atomic<int> play_state{0};
+
+    // Size of the video area in pixels and whether pictures may be shown there.
+    // Written by the window thread, read by the event-loop thread.
+    std::atomic<int> video_width{0};
+    std::atomic<int> video_height{0};
+    std::atomic<int> video_area_ready{0};
+
+    // Total duration of the opened input in microseconds, 0 when unknown; called once
+    // per playback on the demux thread. Must return at once.
+    virtual void SetTotalDuration(int64_t duration_us) = 0;
+
+    // Position of the picture on screen (milliseconds) and its text "hh:mm:ss/";
+    // called on the event-loop thread at most every 30 ms. Must return at once.
+    virtual void SetElapsedTime(double position_ms, const char* text) = 0;
+
+    // The GPS point belonging to the picture just shown, longitude first, degrees;
+    // called on the event-loop thread. Must return at once (post, never wait).
+    virtual void PostTracePoint(float longitude, float latitude) = 0;
+
+    // Last step of every engine shutdown: the window posts WM_PLAYER_STOPPED to
+    // itself. Called on the event-loop thread, or on the caller's thread of
+    // player_stop/player_start when no playback exists. Must not call back into the
+    // engine before returning.
+    virtual void PostPlayerStopped() = 0;
+
+    // Shows one of the engine's modal message boxes ("打开媒体文件失败！", ...).
+    // Called on any engine thread; blocks only that thread until dismissed.
+    virtual void ShowMessageBox(const char* text) = 0;
+};

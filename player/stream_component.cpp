@@ -1,0 +1,211 @@
+#include "stream_component.h"
+
+#include "audio_output.h"
+#include "codec_options.h"
+#include "engine_seams.h"
+#include "engine_settings.h"
+#include "subtitle_decoder.h"
+
+#include <cmath>
+#include <cstring>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
+
+static AVFormatContext* input_of(VideoState* vs)
+{
+    return vs->demuxer ? vs->demuxer->format : nullptr;
+}
+
+// The low 32 bits of the channel mask, 0 when the layout is not a plain mask.
+static int64_t layout_mask(const AVChannelLayout& layout)
+{
+    if (layout.order != AV_CHANNEL_ORDER_NATIVE)
+        return 0;
+    return int64_t(layout.u.mask & 0xffffffffu);
+}
+
+static void apply_decoder_settings(AVCodecContext* ctx, const AVCodec* codec)
+{
+    const EngineSettings& s = engine_settings;
+    ctx->workaround_bugs = s.bug;
+    int lowres = s.lowres;
+    if (lowres > codec->max_lowres) {
+        av_log(ctx, AV_LOG_WARNING,
+               "The maximum value for lowres supported by the decoder is %d\n",
+               codec->max_lowres);
+        lowres = codec->max_lowres;
+    }
+    ctx->lowres = lowres;
+    ctx->idct_algo = s.idct;
+    ctx->skip_frame = AVDiscard(s.skipframe);
+    ctx->skip_idct = AVDiscard(s.skipidct);
+    ctx->skip_loop_filter = AVDiscard(s.skiploop);
+    ctx->error_concealment = s.ec;
+    // The edge-emulation flag of older libraries is gone; decoders handle edges.
+    if (s.fast)
+        ctx->flags2 |= AV_CODEC_FLAG2_FAST;
+}
+
+int component_open(VideoState* vs, int index)
+{
+    AVFormatContext* ic = input_of(vs);
+    if (!ic || index < 0 || index >= int(ic->nb_streams))
+        return -1;
+    AVStream* st = ic->streams[index];
+    AVCodecParameters* par = st->codecpar;
+
+    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+    const char* forced = nullptr;
+    switch (par->codec_type) {
+    case AVMEDIA_TYPE_VIDEO:
+        vs->last_video_index = index;
+        forced = engine_settings.video_codec_name;
+        break;
+    case AVMEDIA_TYPE_AUDIO:
+        vs->last_audio_index = index;
+        forced = engine_settings.audio_codec_name;
+        break;
+    case AVMEDIA_TYPE_SUBTITLE:
+        vs->last_subtitle_index = index;
+        forced = engine_settings.subtitle_codec_name;
+        break;
+    default:
+        break;
+    }
+    if (forced)
+        codec = avcodec_find_decoder_by_name(forced);
+    if (!codec)
+        return -1;
+
+    AVDictionary* opts =
+        filter_codec_options(engine_settings.codec_options, par->codec_id, ic, st, codec);
+
+    // Codec parameters of the stream go into a decoder context of our own.
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    if (!ctx || avcodec_parameters_to_context(ctx, par) < 0) {
+        avcodec_free_context(&ctx);
+        av_dict_free(&opts);
+        return -1;
+    }
+    ctx->pkt_timebase = st->time_base;
+    apply_decoder_settings(ctx, codec);
+
+    if (!av_dict_get(opts, "threads", nullptr, 0))
+        av_dict_set(&opts, "threads", "auto", 0);
+    if (avcodec_open2(ctx, codec, &opts) < 0) {
+        avcodec_free_context(&ctx);
+        av_dict_free(&opts);
+        return -1;
+    }
+    if (const AVDictionaryEntry* left = av_dict_get(opts, "", nullptr, AV_DICT_IGNORE_SUFFIX)) {
+        av_log(nullptr, AV_LOG_ERROR, "Option %s not found.\n", left->key);
+        avcodec_free_context(&ctx);
+        av_dict_free(&opts);
+        return AVERROR_OPTION_NOT_FOUND;
+    }
+    av_dict_free(&opts);
+
+    if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
+        int size = open_audio_device(vs, layout_mask(ctx->ch_layout),
+                                     ctx->ch_layout.nb_channels, ctx->sample_rate,
+                                     &vs->audio_target);
+        if (size < 0) {
+            avcodec_free_context(&ctx);
+            return -1;
+        }
+        vs->audio_device_bytes = size;
+        vs->audio_source = vs->audio_target;
+    }
+
+    st->discard = AVDISCARD_DEFAULT;
+    switch (par->codec_type) {
+    case AVMEDIA_TYPE_AUDIO: {
+        vs->audio_codec = ctx;
+        vs->audio_stream = st;
+        vs->audio_stream_index = index;
+        vs->audio_out_size = 0;
+        vs->audio_out_index = 0;
+        vs->sync_diff_coef = std::exp(std::log(0.01) / 20);
+        vs->sync_diff_count = 0;
+        int second = av_samples_get_buffer_size(nullptr, vs->audio_target.channels,
+                                                vs->audio_target.sample_rate,
+                                                vs->audio_target.sample_format, 1);
+        vs->sync_diff_threshold = second > 0 ? 2.0 * vs->audio_device_bytes / second : 0;
+        std::memset(&vs->audio_packet, 0, sizeof vs->audio_packet);
+        std::memset(&vs->audio_packet_rest, 0, sizeof vs->audio_packet_rest);
+        queue_start(&vs->audio_queue);
+        SDL_PauseAudio(0);
+        break;
+    }
+    case AVMEDIA_TYPE_VIDEO:
+        vs->video_codec = ctx;
+        vs->video_stream = st;
+        vs->video_stream_index = index;
+        queue_start(&vs->video_queue);
+        vs->video_thread_handle = SDL_CreateThread(engine_seams.video_consumer, vs);
+        break;
+    case AVMEDIA_TYPE_SUBTITLE:
+        vs->subtitle_codec = ctx;
+        vs->subtitle_stream = st;
+        vs->subtitle_stream_index = index;
+        queue_start(&vs->subtitle_queue);
+        vs->subtitle_thread_handle = SDL_CreateThread(subtitle_decoder_thread, vs);
+        break;
+    default:
+        avcodec_free_context(&ctx);
+        break;
+    }
+    return 0;
+}
+
+void component_close(VideoState* vs, int index)
+{
+    AVFormatContext* ic = input_of(vs);
+    if (!ic || index < 0 || index >= int(ic->nb_streams))
+        return;
+    AVStream* st = ic->streams[index];
+    switch (st->codecpar->codec_type) {
+    case AVMEDIA_TYPE_VIDEO:
+        queue_abort(&vs->video_queue);
+        SDL_mutexP(vs->picture_mutex);
+        SDL_CondSignal(vs->picture_cond);
+        SDL_mutexV(vs->picture_mutex);
+        if (vs->video_thread_handle) {
+            SDL_WaitThread(vs->video_thread_handle, nullptr);
+            vs->video_thread_handle = nullptr;
+        }
+        queue_flush(&vs->video_queue);
+        avcodec_free_context(&vs->video_codec);
+        vs->video_stream = nullptr;
+        vs->video_stream_index = -1;
+        break;
+    case AVMEDIA_TYPE_AUDIO:
+        queue_abort(&vs->audio_queue);
+        close_audio_device(vs);
+        queue_flush(&vs->audio_queue);
+        av_packet_unref(&vs->audio_packet);
+        avcodec_free_context(&vs->audio_codec);
+        vs->audio_stream = nullptr;
+        vs->audio_stream_index = -1;
+        break;
+    case AVMEDIA_TYPE_SUBTITLE:
+        queue_abort(&vs->subtitle_queue);
+        SDL_mutexP(vs->subpicture_mutex);
+        SDL_CondSignal(vs->subpicture_cond);
+        SDL_mutexV(vs->subpicture_mutex);
+        if (vs->subtitle_thread_handle) {
+            SDL_WaitThread(vs->subtitle_thread_handle, nullptr);
+            vs->subtitle_thread_handle = nullptr;
+        }
+        queue_flush(&vs->subtitle_queue);
+        avcodec_free_context(&vs->subtitle_codec);
+        vs->subtitle_stream = nullptr;
+        vs->subtitle_stream_index = -1;
+        break;
+    default:
+        break;
+    }
+    st->discard = AVDISCARD_ALL;
+}

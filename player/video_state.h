@@ -1,0 +1,132 @@
+// The record of one playback, and the engine-wide state around it.
+//
+// A VideoState is allocated zero-filled in one piece by playback_open and freed by
+// playback_close on the event-loop thread. Groups of fields say who owns them.
+#pragma once
+#include "gps/demuxer.h"
+#include "packet_queue.h"
+#include "player_window.h"
+
+#include <SDL.h>
+#include <atomic>
+#include <cstdint>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/samplefmt.h>
+}
+
+// Engine user events, numbered from SDL_USEREVENT (24).
+constexpr int ALLOC_PICTURE_EVENT = SDL_USEREVENT;      // 24
+constexpr int REFRESH_EVENT = SDL_USEREVENT + 1;        // 25
+constexpr int QUIT_EVENT = SDL_USEREVENT + 2;           // 26
+constexpr int SEEK_POSITION_EVENT = SDL_USEREVENT + 4;  // 28
+
+// A sample format as the audio output holds it: the low 32 bits of the channel
+// mask, the channel count, the rate and the sample format.
+struct AudioFormat {
+    int sample_rate;
+    int channels;
+    int64_t channel_layout;
+    AVSampleFormat sample_format;
+};
+
+struct VideoState {
+    // Threads: written by the thread that starts them, joined by playback_close or
+    // component_close.
+    SDL_Thread* demux_thread_handle;
+    SDL_Thread* video_thread_handle;
+    SDL_Thread* refresh_thread_handle;
+
+    // Input: set by playback_open, read-only afterwards.
+    const AVInputFormat* forced_format;
+
+    // Control flags: single words written whole by one thread, read by others.
+    std::atomic<int> quit_requested;
+    std::atomic<int> refresh_forced;
+    std::atomic<int> paused;
+    int demux_paused;                       // demux thread only
+    std::atomic<int> attached_pictures_wanted;
+
+    // Seek request: the requester writes the fields while seek_requested is clear and
+    // sets it last; the demux thread reads them after seeing the flag and clears it.
+    std::atomic<int> seek_requested;
+    int seek_flags;            // only AVSEEK_FLAG_BYTE is used
+    int64_t seek_target;       // microseconds, or bytes with the byte bit
+    int64_t seek_relative;     // same unit; 0 for an absolute seek
+
+    // Demuxer: owned by the demux thread from its start to its end.
+    int read_pause_result;
+    DemuxerContext* demuxer;
+    std::atomic<int> audio_stream_index;
+    std::atomic<int> end_of_input;          // written by demux, read by the refresh
+
+    // Clocks and audio synchronisation.
+    int master_clock_kind;                  // copied from `sync`
+    double sync_diff_sum;
+    double sync_diff_coef;
+    double sync_diff_threshold;
+    int sync_diff_count;
+
+    // Audio: opened and closed by component_open/close; the device callback reads
+    // them while the device runs.
+    AVStream* audio_stream;
+    AVCodecContext* audio_codec;            // decoder context owned by the component
+    PacketQueue audio_queue;
+    int audio_device_bytes;
+    AudioFormat audio_source;
+    AudioFormat audio_target;
+    int audio_out_size;
+    int audio_out_index;
+    AVPacket audio_packet;
+    AVPacket audio_packet_rest;
+
+    // Visualisation.
+    int show_mode;
+
+    // Subtitles.
+    SDL_Thread* subtitle_thread_handle;
+    std::atomic<int> subtitle_stream_index;
+    AVStream* subtitle_stream;
+    AVCodecContext* subtitle_codec;
+    PacketQueue subtitle_queue;
+
+    // Video: opened and closed by component_open/close on the demux or event-loop
+    // thread; the decoder thread owns video_codec while it runs.
+    std::atomic<int> video_stream_index;
+    AVStream* video_stream;
+    AVCodecContext* video_codec;
+    PacketQueue video_queue;
+
+    // Pictures.
+    SDL_mutex* picture_mutex;
+    SDL_cond* picture_cond;
+    SDL_mutex* subpicture_mutex;
+    SDL_cond* subpicture_cond;
+
+    // Input path, copied by playback_open.
+    char path[1024];
+
+    // Display (event-loop thread).
+    int display_left;
+    int display_top;
+    int display_width;
+    int display_height;
+
+    // Stream cycling: -1 until a stream of that kind is opened.
+    int last_video_index;
+    int last_audio_index;
+    int last_subtitle_index;
+
+    // Woken when a consumer runs dry; the demux thread waits on it with its own mutex.
+    SDL_cond* demux_wakeup;
+
+    int plane_mode;
+};
+
+// Engine-wide state. Plain words read and written whole without a lock.
+extern PlayerWindow* player_window;          // set by player_start
+extern std::atomic<VideoState*> current_playback;
+extern std::atomic<int> engine_stopped;
+extern std::atomic<int> pending_seek_ms;

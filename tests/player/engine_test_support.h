@@ -1,0 +1,130 @@
+// Shared pieces of the engine tests: a window that records what the engine tells
+// it, bounded waits, and a fixture that runs every test on SDL's dummy drivers
+// with the engine's defaults restored afterwards.
+#pragma once
+#include "engine.h"
+#include "engine_seams.h"
+#include "engine_settings.h"
+#include "player_window.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+inline std::string media(const char* name)
+{
+    return std::string(WAYLOOM_FIXTURE_DIR) + "/media/" + name;
+}
+
+// Polls `done` every millisecond for at most `ms`; true when it came true.
+inline bool wait_until(const std::function<bool()>& done, int ms = 5000)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+class RecordingWindow : public PlayerWindow {
+public:
+    void SetTotalDuration(int64_t duration_us) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        durations_.push_back(duration_us);
+    }
+    void SetElapsedTime(double position_ms, const char* text) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        elapsed_.push_back({position_ms, text ? text : ""});
+    }
+    void PostTracePoint(float longitude, float latitude) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        trace_.push_back({longitude, latitude});
+    }
+    void PostPlayerStopped() override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopped_++;
+    }
+    void ShowMessageBox(const char* text) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        messages_.push_back(text);
+    }
+
+    void set_path(const std::string& path)
+    {
+        std::snprintf(play_path, sizeof play_path, "%s", path.c_str());
+    }
+    int stopped() { std::lock_guard<std::mutex> l(mutex_); return stopped_; }
+    std::vector<int64_t> durations() { std::lock_guard<std::mutex> l(mutex_); return durations_; }
+    std::vector<std::string> messages() { std::lock_guard<std::mutex> l(mutex_); return messages_; }
+    struct Elapsed { double ms; std::string text; };
+    std::vector<Elapsed> elapsed() { std::lock_guard<std::mutex> l(mutex_); return elapsed_; }
+    struct Point { float longitude, latitude; };
+    std::vector<Point> trace() { std::lock_guard<std::mutex> l(mutex_); return trace_; }
+
+    // Waits until at least `n` stopped notices arrived.
+    bool wait_stopped(int n = 1, int ms = 8000)
+    {
+        return wait_until([&] { return stopped() >= n; }, ms);
+    }
+
+private:
+    std::mutex mutex_;
+    int stopped_ = 0;
+    std::vector<int64_t> durations_;
+    std::vector<std::string> messages_;
+    std::vector<Elapsed> elapsed_;
+    std::vector<Point> trace_;
+};
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        av_log_set_level(AV_LOG_QUIET);
+        engine_settings_reset();
+        engine_seams_reset();
+        engine_settings.stats = 0;
+        engine_seams.exit_process = [](int status) { exit_status() = status; };
+        engine_seams.exit_on_signal = [](int status) { exit_status() = status; };
+        exit_status() = -1;
+    }
+    void TearDown() override
+    {
+        // Never leave a playback behind for the next test.
+        if (current_playback) {
+            player_stop();
+            wait_until([] { return current_playback.load() == nullptr; });
+        }
+        player_join_event_loop();
+        engine_settings_reset();
+        engine_seams_reset();
+    }
+    static int& exit_status()
+    {
+        static int status = -1;
+        return status;
+    }
+
+    RecordingWindow window;
+};

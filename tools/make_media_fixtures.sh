@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Makes the engine's test media: tools/make_media_fixtures.sh OUTDIR
+# Small synthetic clips (320x240, 2-3 s) made with the ffmpeg converter, plus the
+# broken inputs the engine must refuse cleanly. One table row per file:
+#   name | seconds | fps | container/codec arguments
+set -euo pipefail
+out=$1
+mkdir -p "$out"
+tmp=$(mktemp -d "$out/.tmp.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+
+ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
+
+# Picture: a moving test pattern; sound: a 440 Hz tone. Key frames every second,
+# so seeks land on whole seconds.
+video_src() { echo "testsrc2=size=320x240:rate=$2:duration=$1"; }
+audio_src() { echo "sine=frequency=440:sample_rate=44100:duration=$1"; }
+
+clip() {  # clip NAME SECONDS FPS ARGS...
+  local name=$1 secs=$2 fps=$3
+  shift 3
+  ff -f lavfi -i "$(video_src "$secs" "$fps")" -f lavfi -i "$(audio_src "$secs")" \
+     -g "$fps" "$@" "$tmp/$name"
+}
+
+h264=(-c:v libx264 -preset veryfast -pix_fmt yuv420p -bf 2)
+aac=(-c:a aac -b:a 64k)
+
+#    name                 secs fps  codecs and container options
+clip h264_aac_25.mp4       3   25   "${h264[@]}" "${aac[@]}" -movflags +faststart
+clip h264_aac_30.3gp       3   30   "${h264[@]}" "${aac[@]}" -ar 44100 -ac 1
+clip mpeg4_mp3_25.avi      3   25   -c:v mpeg4 -q:v 5 -c:a libmp3lame -b:a 64k
+clip flv1_mp3_30.flv       3   30   -c:v flv -q:v 5 -c:a libmp3lame -b:a 64k -ar 44100
+clip h264_only_25.mp4      2   25   "${h264[@]}" -an
+ff -f lavfi -i "$(audio_src 2)" "${aac[@]}" "$tmp/aac_only.m4a"
+# 40 minutes in four pictures: longer than a 32-bit microsecond count holds.
+ff -f lavfi -i "color=c=gray:size=64x48:rate=1/600:duration=2400" \
+   "${h264[@]}" -r 1/600 "$tmp/long_40min.mp4"
+# Moov box in front: a cut file opens and ends early. Moov at the end: a cut file
+# cannot be opened at all.
+clip h264_aac_tail.mp4     3   25   "${h264[@]}" "${aac[@]}"
+
+size=$(stat -c %s "$tmp/h264_aac_25.mp4")
+head -c $((size / 2)) "$tmp/h264_aac_25.mp4" > "$tmp/truncated_end.mp4"
+size=$(stat -c %s "$tmp/h264_aac_tail.mp4")
+head -c $((size / 2)) "$tmp/h264_aac_tail.mp4" > "$tmp/truncated_index.mp4"
+rm "$tmp/h264_aac_tail.mp4"
+
+# Not media: fixed binary-looking bytes under a video name, and plain text (which the library
+# takes for a text-mode art file).
+printf 'WAYLOOM-NOT-MEDIA %04d \001\002\003\377\n' $(seq 300) > "$tmp/not_media.mp4"
+printf 'This is a note, not a recording.\n%.0s' $(seq 40) > "$tmp/not_media.txt"
+: > "$tmp/empty.mp4"
+
+mv -f "$tmp"/* "$out/"
