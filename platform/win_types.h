@@ -13,6 +13,35 @@ using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
 using LRESULT = intptr_t;
 using COLORREF = uint32_t;  // 0x00BBGGRR, as the drawing calls expect
+using SHORT = int16_t;
+using UINT_PTR = uintptr_t;
+using INT_PTR = intptr_t;
+using LPVOID = void*;
+using LPCSTR = const char*;
+using LPSTR = char*;
+using LPCTSTR = const char*;  // texts are UTF-8 throughout
+using LPTSTR = char*;
+
+// A window handle: a key into the framework's window registry, never
+// dereferenced. A handle stays invalid after its window is destroyed (keys are
+// not reused), so posting to a stale handle is safe and does nothing.
+using HWND = struct HWND__*;
+// An icon registered with the framework (see platform/dialog.h).
+using HICON = struct HICON__*;
+
+constexpr WORD LOWORD(uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
+constexpr WORD HIWORD(uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
+constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi)
+{
+    return static_cast<WPARAM>(lo) | (static_cast<WPARAM>(hi) << 16);
+}
+constexpr LPARAM MAKELPARAM(WORD lo, WORD hi)
+{
+    return static_cast<LPARAM>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16));
+}
+// Signed coordinates packed in an LPARAM (mouse messages).
+constexpr int GET_X_LPARAM(LPARAM lp) { return static_cast<SHORT>(LOWORD(static_cast<uintptr_t>(lp))); }
+constexpr int GET_Y_LPARAM(LPARAM lp) { return static_cast<SHORT>(HIWORD(static_cast<uintptr_t>(lp))); }
 
 #ifndef TRUE
 #define TRUE 1
@@ -38,6 +67,7 @@ struct CPoint {
     CPoint() = default;
     CPoint(LONG px, LONG py) : x(px), y(py) {}
     bool operator==(const CPoint& o) const { return x == o.x && y == o.y; }
+    bool operator!=(const CPoint& o) const { return !(*this == o); }
 };
 
 struct CSize {
@@ -66,4 +96,7 @@ struct CRect {
     {
         return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
     }
+    bool operator!=(const CRect& o) const { return !(*this == o); }
+    CPoint TopLeft() const { return CPoint(left, top); }
+    CSize Size() const { return CSize(right - left, bottom - top); }
 };

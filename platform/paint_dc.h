@@ -1,0 +1,30 @@
+// CPaintDC: the drawing context of one WM_PAINT. It is a CDC over a colour
+// bitmap of the window's client size, first filled with the dialog background
+// colour; a handler draws into it (directly or through an off-screen context
+// that copies into it) and, when the CPaintDC is destroyed, its pixels are put
+// on screen in one step.
+//
+// Thread: window thread, inside the window's WM_PAINT handler. Created outside
+// a paint it draws nowhere: the pixels are dropped (invalidate instead).
+#pragma once
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/dc.h"
+#include "platform/wnd.h"
+
+// The colour a dialog's background is painted with (COLOR_BTNFACE).
+constexpr int COLOR_BTNFACE = 15;
+COLORREF GetSysColor(int index);
+
+class CPaintDC : public CDC {
+public:
+    explicit CPaintDC(CWnd* wnd);
+    ~CPaintDC() override;
+
+    // The window being painted.
+    CWnd* GetWindow() const { return wnd_; }
+
+private:
+    CWnd* wnd_;
+    CBitmap surface_;
+    CBitmap* displaced_ = nullptr;
+};

@@ -1,0 +1,57 @@
+// Internal to the framework layer: what the widget behind a window is, and
+// access to CWnd's private state for the layer's own files. Not for callers
+// above platform/.
+#pragma once
+#include <gtk/gtk.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/wnd.h"
+
+enum class WidgetKind {
+    NoWidget = 0,
+    TopLevel,  // GtkWindow with a GtkFixed client area
+    Picture,   // GtkDrawingArea painted by WM_PAINT; mouse, keys, focus as messages
+    Video,     // native GtkDrawingArea painted black; selects no button events
+    Label,     // GtkLabel
+    Button,    // GtkButton: BN_CLICKED to the parent
+    Edit,      // GtkEntry: EN_CHANGE to the parent
+    Browser,   // WebKitWebView
+};
+
+// The window registry: handles are keys that are never reused.
+class WindowRegistry {
+public:
+    static HWND Add(CWnd* wnd);
+    static void Remove(HWND hwnd);
+    static CWnd* Find(HWND hwnd);
+    static void Rebind(HWND hwnd, CWnd* wnd);
+};
+
+struct WndAccess {
+    static WidgetKind Kind(const CWnd* w) { return static_cast<WidgetKind>(w->kind_); }
+    static void SetKind(CWnd* w, WidgetKind k) { w->kind_ = static_cast<int>(k); }
+    static GtkWidget* Container(const CWnd* w) { return w->container_; }
+    static void SetContainer(CWnd* w, GtkWidget* c) { w->container_ = c; }
+    static const std::vector<HWND>& Children(const CWnd* w) { return w->children_; }
+    static void AddChild(CWnd* w, HWND child) { w->children_.push_back(child); }
+    // Top-level geometry as the toolkit reports it.
+    static void SetTopLevelGeometry(CWnd* w, const CRect& window, CSize client, CPoint client_origin);
+    static void SetWindowState(CWnd* w, bool iconic, bool zoomed);
+    static void SetVisibleFlag(CWnd* w, bool visible);
+    // The text an edit box now holds, after the user (or the toolkit) changed it.
+    static void SetCachedText(CWnd* w, const std::string& text);
+    // Binds a top-level object to its new GtkWindow.
+    static void BindTopLevel(CWnd* w, GtkWidget* window, GtkWidget* fixed, const CRect& rect,
+                             CSize client, CPoint client_origin);
+};
+
+// Connects the widget's toolkit signals to its window's messages, by handle.
+void ConnectWindowSignals(GtkWidget* widget, HWND hwnd, WidgetKind kind);
+// Records a key going down or up (any top-level's key events pass here first).
+void NoteKeyEvent(const GdkEventKey* event, bool down);
+// Maps a GDK key value to a virtual key code; 0 when there is none.
+UINT VirtualKeyFromKeyval(guint keyval);
+// Applies text to the widget of a window (window thread).
+void ApplyWidgetText(CWnd* w, const std::string& text);
