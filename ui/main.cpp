@@ -1,9 +1,13 @@
+#include "console_window.h"
+
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
-    (void)argc;
-    (void)argv;
-    std::puts("wayloom");
-    return 0;
+    if (argc != 2 || !std::strcmp(argv[1], "--help")) {
+        std::fprintf(stderr, "usage: wayloom FILE\n");
+        return 2;
+    }
+    return RunConsolePlayback(argv[1]);
 }

@@ -108,6 +108,7 @@ protected:
         engine_seams.exit_process = [](int status) { exit_status() = status; };
         engine_seams.exit_on_signal = [](int status) { exit_status() = status; };
         exit_status() = -1;
+        player_window = nullptr;
     }
     void TearDown() override
     {
@@ -117,6 +118,7 @@ protected:
             wait_until([] { return current_playback.load() == nullptr; });
         }
         player_join_event_loop();
+        player_window = nullptr;  // this test's window dies with the test
         engine_settings_reset();
         engine_seams_reset();
     }

@@ -1,0 +1,192 @@
+// Start-up and shutdown of the engine: every way a playback ends posts exactly one
+// stopped notice, bad inputs are refused with their message and an emptied path,
+// and each playback runs the whole start-up again.
+#include "engine_test_support.h"
+
+#include <SDL.h>
+#include <csignal>
+
+namespace {
+
+using EngineLifecycleTest = EngineTest;
+
+// Lets a late second notice show up before the count is checked.
+void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
+
+struct BadInput {
+    const char* name;
+    std::string path;
+    const char* message;
+};
+
+TEST_F(EngineLifecycleTest, BadInputsEndInOneStoppedNoticeWithPathEmptied)
+{
+    const BadInput cases[] = {
+        {"missing file", media("no_such_file.mp4"), "打开媒体文件失败！"},
+        {"zero-length file", media("empty.mp4"), "打开媒体文件失败！"},
+        {"binary junk named .mp4", media("not_media.mp4"), "打开媒体文件失败！"},
+        {"file cut before its index", media("truncated_index.mp4"), "打开媒体文件失败！"},
+        {"text file (text-art demuxer)", media("not_media.txt"), "不是标准的视频文件！"},
+    };
+    for (const BadInput& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingWindow w;
+        w.set_path(c.path);
+        EXPECT_EQ(player_start(&w), 0);
+        ASSERT_TRUE(w.wait_stopped());
+        settle();
+        EXPECT_EQ(w.stopped(), 1);
+        EXPECT_EQ(w.play_path[0], '\0');
+        ASSERT_EQ(w.messages().size(), 1u);
+        EXPECT_EQ(w.messages()[0], c.message);
+        EXPECT_TRUE(w.durations().empty());
+        EXPECT_EQ(current_playback.load(), nullptr);
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u) << "SDL is quit";
+        player_join_event_loop();
+    }
+}
+
+struct GoodInput {
+    const char* file;
+    double seconds;  // duration the demuxer states
+};
+
+// With autoexit the end of the input ends the playback by itself.
+TEST_F(EngineLifecycleTest, EveryFixturePlaysToItsEndWithOneDurationAndOneNotice)
+{
+    const GoodInput cases[] = {
+        {"h264_aac_25.mp4", 3.0}, {"h264_aac_30.3gp", 3.0}, {"mpeg4_mp3_25.avi", 3.04},
+        {"flv1_mp3_30.flv", 3.025}, {"h264_only_25.mp4", 2.0}, {"aac_only.m4a", 2.0},
+        {"truncated_end.mp4", 3.0},
+    };
+    engine_settings.autoexit = 1;
+    for (const GoodInput& c : cases) {
+        SCOPED_TRACE(c.file);
+        RecordingWindow w;
+        w.set_path(media(c.file));
+        player_start(&w);
+        ASSERT_TRUE(w.wait_stopped(1, 15000));
+        settle();
+        EXPECT_EQ(w.stopped(), 1);
+        EXPECT_TRUE(w.messages().empty());
+        ASSERT_EQ(w.durations().size(), 1u);
+        EXPECT_NEAR(double(w.durations()[0]), c.seconds * 1e6, 0.05e6);
+        EXPECT_EQ(w.play_path[0], '\0') << "an automatic end counts as the end of the file";
+        player_join_event_loop();
+    }
+}
+
+TEST_F(EngineLifecycleTest, DurationOverThirtyFiveMinutesIsNotWrapped)
+{
+    window.set_path(media("long_40min.mp4"));
+    player_start(&window);
+    ASSERT_TRUE(wait_until([&] { return !window.durations().empty(); }));
+    EXPECT_EQ(window.durations()[0], int64_t(2400) * 1000000);
+    player_stop();
+    ASSERT_TRUE(window.wait_stopped());
+}
+
+TEST_F(EngineLifecycleTest, StopWhilePlayingPostsOneNoticeAndKeepsPath)
+{
+    window.set_path(media("h264_aac_25.mp4"));
+    player_start(&window);
+    ASSERT_TRUE(wait_until([&] { return !window.durations().empty(); }));
+    player_stop();
+    ASSERT_TRUE(window.wait_stopped());
+    settle();
+    EXPECT_EQ(window.stopped(), 1);
+    EXPECT_STREQ(window.play_path, media("h264_aac_25.mp4").c_str());
+    EXPECT_EQ(current_playback.load(), nullptr);
+}
+
+TEST_F(EngineLifecycleTest, StopWithoutPlaybackStillPostsNoticeEachTime)
+{
+    player_stop();
+    EXPECT_EQ(window.stopped(), 0) << "no window was ever given";
+    window.set_path(media("no_such_file.mp4"));
+    player_start(&window);
+    ASSERT_TRUE(window.wait_stopped());
+    player_join_event_loop();
+    player_stop();
+    EXPECT_EQ(window.stopped(), 2) << "posted at once, on the caller's thread";
+    player_stop();
+    EXPECT_EQ(window.stopped(), 3);
+    EXPECT_EQ(engine_stopped.load(), 1);
+}
+
+TEST_F(EngineLifecycleTest, SecondPlaybackRunsWholeStartUpAgain)
+{
+    for (int round = 1; round <= 2; round++) {
+        SCOPED_TRACE(round);
+        window.set_path(media("h264_aac_25.mp4"));
+        player_start(&window);
+        EXPECT_EQ(engine_stopped.load(), 0);
+        EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+        EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        ASSERT_TRUE(wait_until([&] { return int(window.durations().size()) == round; }));
+        ASSERT_TRUE(wait_until([] {
+            VideoState* vs = current_playback;
+            return vs && vs->video_queue.packet_count > 0;
+        })) << "packets flow in the new playback";
+        player_stop();
+        ASSERT_TRUE(window.wait_stopped(round));
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
+        player_join_event_loop();
+    }
+    EXPECT_EQ(window.stopped(), 2);
+}
+
+TEST_F(EngineLifecycleTest, WindowIdIsSetOnlyWhenWindowHasVideoArea)
+{
+    // A made-up id cannot be used by the dummy driver, which ignores it.
+    window.video_window_handle = 4242;
+    window.set_path(media("no_such_file.mp4"));
+    player_start(&window);
+    ASSERT_TRUE(window.wait_stopped(1));
+    player_join_event_loop();
+    ASSERT_NE(std::getenv("SDL_WINDOWID"), nullptr);
+    EXPECT_STREQ(std::getenv("SDL_WINDOWID"), "4242");
+
+    window.video_window_handle = 0;
+    player_start(&window);
+    ASSERT_TRUE(window.wait_stopped(2));
+    EXPECT_EQ(std::getenv("SDL_WINDOWID"), nullptr) << "no stale id from the last window";
+}
+
+TEST_F(EngineLifecycleTest, AudioDisabledStartsSdlWithoutAudio)
+{
+    engine_settings.an = 1;
+    window.set_path(media("h264_aac_25.mp4"));
+    player_start(&window);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    ASSERT_TRUE(wait_until([&] { return !window.durations().empty(); }));
+    VideoState* vs = current_playback;
+    ASSERT_NE(vs, nullptr);
+    EXPECT_EQ(vs->audio_stream_index.load(), -1);
+    EXPECT_GE(vs->video_stream_index.load(), 0);
+    player_stop();
+    ASSERT_TRUE(window.wait_stopped());
+}
+
+TEST_F(EngineLifecycleTest, SdlStartFailureAsksForExitStatusOne)
+{
+    setenv("SDL_VIDEODRIVER", "no_such_driver", 1);
+    window.set_path(media("h264_aac_25.mp4"));
+    player_start(&window);
+    EXPECT_EQ(exit_status(), 1);
+    ASSERT_EQ(window.messages().size(), 1u);
+    EXPECT_EQ(window.messages()[0], "Could not initialize SDL ");
+    EXPECT_EQ(current_playback.load(), nullptr);
+    EXPECT_EQ(window.stopped(), 1);
+}
+
+TEST_F(EngineLifecycleTest, TerminationSignalsAskForExitStatus123)
+{
+    for (int sig : {SIGINT, SIGTERM}) {
+        exit_status() = -1;
+        signal_handler(sig);
+        EXPECT_EQ(exit_status(), 123);
+    }
+}
+
+}  // namespace

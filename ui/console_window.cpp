@@ -1,0 +1,78 @@
+#include "console_window.h"
+
+#include "engine.h"
+
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+
+void ConsoleWindow::SetTotalDuration(int64_t duration_us)
+{
+    const int64_t s = duration_us / 1000000;
+    std::printf("duration: %02d:%02d:%02d (%" PRId64 " us)\n", int(s / 3600),
+                int(s / 60 % 60), int(s % 60), duration_us);
+    std::fflush(stdout);
+    std::lock_guard<std::mutex> lock(mutex_);
+    has_duration_ = true;
+    changed_.notify_all();
+}
+
+void ConsoleWindow::SetElapsedTime(double position_ms, const char* text)
+{
+    (void)position_ms;
+    (void)text;
+}
+
+void ConsoleWindow::PostTracePoint(float longitude, float latitude)
+{
+    (void)longitude;
+    (void)latitude;
+}
+
+void ConsoleWindow::PostPlayerStopped()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopped_ = true;
+    changed_.notify_all();
+}
+
+void ConsoleWindow::ShowMessageBox(const char* text)
+{
+    std::fprintf(stderr, "wayloom: %s\n", text);
+    std::lock_guard<std::mutex> lock(mutex_);
+    failed_ = true;
+}
+
+bool ConsoleWindow::WaitForDuration(int timeout_ms)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                      [&] { return has_duration_ || stopped_; });
+    return has_duration_;
+}
+
+bool ConsoleWindow::WaitForStopped(int timeout_ms)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                             [&] { return stopped_; });
+}
+
+int RunConsolePlayback(const char* path)
+{
+    // Without a display the engine runs on SDL's dummy video driver.
+    if (!std::getenv("DISPLAY"))
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+    ConsoleWindow window;
+    std::snprintf(window.play_path, sizeof window.play_path, "%s", path);
+    window.play_state = 1;
+    player_start(&window);
+    const bool opened = window.WaitForDuration(20000);
+    std::printf("status: %s\n", opened ? "playing" : "could not play the file");
+    player_stop();
+    window.WaitForStopped(10000);
+    player_join_event_loop();
+    std::printf("status: stopped\n");
+    return opened ? 0 : 1;
+}
