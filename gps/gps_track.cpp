@@ -1,10 +1,97 @@
 #include "gps_track.h"
 
+#include "gps_file.h"
+#include "nmea_box.h"
+#include "novatek.h"
+#include "sidecar.h"
+#include "track_streams.h"
+#include "video_clock.h"
+
+#include <cstdlib>
+
+namespace {
+
+bool read_novatek(const GpsFile* file, const VideoClock& clock, GpsTrack* track)
+{
+    std::vector<NovatekBlock> blocks;
+    GpsTrack found;
+    if (!novatek_read_index(file, &blocks, &found) || blocks.empty())
+        novatek_scan_mdat(file, &blocks);
+    novatek_read_blocks(
+        file, blocks,
+        [&](const NovatekBlock& b) {
+            int64_t t;
+            if (video_clock_time_after(clock, b.offset, &t))
+                return t;
+            return clock.first_us + b.index * 1000000;
+        },
+        &found);
+    track->issues.insert(track->issues.end(), found.issues.begin(), found.issues.end());
+    if (found.fixes.empty())
+        return false;
+    found.source = "novatek";
+    found.issues = track->issues;
+    *track = std::move(found);
+    return true;
+}
+
+}  // namespace
+
+size_t gps_track_collect(const char* path, const AVFormatContext* format, GpsTrack* track)
+{
+    *track = GpsTrack{};
+    if (!path)
+        return 0;
+    if (!track_streams_read(path, format, track)) {
+        VideoClock clock;
+        video_clock_build(format, &clock);
+        GpsFile file;
+        bool found = false;
+        if (gps_file_open(&file, path) == 0) {
+            found = read_novatek(&file, clock, track);
+            if (!found) {
+                GpsTrack box;
+                if (nmea_box_read(&file, &box) && !box.fixes.empty()) {
+                    box.source = "nmea-box";
+                    box.issues.insert(box.issues.begin(), track->issues.begin(), track->issues.end());
+                    *track = std::move(box);
+                    found = true;
+                } else {
+                    track->issues.insert(track->issues.end(), box.issues.begin(), box.issues.end());
+                }
+            }
+            gps_file_close(&file);
+        }
+        if (!found) {
+            std::string sidecar;
+            GpsTrack side;
+            if (sidecar_read(path, clock.first_us, &side, &sidecar)) {
+                side.issues.insert(side.issues.begin(), track->issues.begin(), track->issues.end());
+                *track = std::move(side);
+            }
+        }
+    }
+    gps_fixes_sort(&track->fixes);
+    return track->fixes.size();
+}
+
 void gps_track_read(const char* path, AVFormatContext* format, GpsPoint** points,
                     int32_t* count)
 {
-    (void)path;
-    (void)format;
     *points = nullptr;
     *count = 0;
+    GpsTrack track;
+    const size_t n = gps_track_collect(path, format, &track);
+    if (n == 0)
+        return;
+    auto* out = static_cast<GpsPoint*>(std::malloc(n * sizeof(GpsPoint)));
+    if (!out)
+        return;  // out of memory: the file still plays, without a track
+    for (size_t i = 0; i < n; ++i) {
+        out[i].latitude = static_cast<float>(track.fixes[i].latitude);
+        out[i].longitude = static_cast<float>(track.fixes[i].longitude);
+        out[i].time_us = track.fixes[i].time_us;
+    }
+    *points = out;
+    *count = static_cast<int32_t>(n);
 }

@@ -1,0 +1,34 @@
+// Times the GPS track extraction of one file: gps_extract_bench FILE [RUNS]
+// Prints the number of points and the best wall time of RUNS opens, in ms.
+#include "demuxer.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: gps_extract_bench FILE [RUNS]\n");
+        return 1;
+    }
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
+    double best = 1e30;
+    int points = 0;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        DemuxerContext* ctx = nullptr;
+        if (demuxer_open(&ctx, argv[1], nullptr, nullptr) < 0) {
+            std::fprintf(stderr, "cannot open %s\n", argv[1]);
+            return 1;
+        }
+        points = ctx->gps_point_count;
+        demuxer_close(&ctx);
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (ms < best)
+            best = ms;
+    }
+    std::printf("points %d best_ms %.3f\n", points, best);
+    return 0;
+}

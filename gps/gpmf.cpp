@@ -1,0 +1,242 @@
+#include "gpmf.h"
+
+#include "gps_fix.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr uint32_t fourcc(const char (&s)[5])
+{
+    return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 |
+           uint32_t(uint8_t(s[2])) << 8 | uint32_t(uint8_t(s[3]));
+}
+
+size_t type_size(char t)
+{
+    switch (t) {
+    case 'b': case 'B': case 'c': return 1;
+    case 's': case 'S': return 2;
+    case 'l': case 'L': case 'f': case 'F': return 4;
+    case 'd': case 'j': case 'J': return 8;
+    default: return 0;
+    }
+}
+
+// Reads one numeric element of type t at p (big-endian).
+double read_value(char t, const uint8_t* p)
+{
+    uint64_t u = 0;
+    const size_t n = type_size(t);
+    for (size_t i = 0; i < n; ++i)
+        u = u << 8 | p[i];
+    switch (t) {
+    case 'b': return double(int8_t(u));
+    case 'B': case 'c': return double(uint8_t(u));
+    case 's': return double(int16_t(u));
+    case 'S': return double(uint16_t(u));
+    case 'l': return double(int32_t(uint32_t(u)));
+    case 'L': return double(uint32_t(u));
+    case 'f': { uint32_t w = uint32_t(u); float f; std::memcpy(&f, &w, 4); return f; }
+    case 'd': { double d; std::memcpy(&d, &u, 8); return d; }
+    case 'j': return double(int64_t(u));
+    case 'J': return double(u);
+    default: return NAN;
+    }
+}
+
+// What one STRM collects before its GPS data is turned into samples.
+struct StreamState {
+    std::vector<double> scale;
+    std::string type;   // TYPE string for '?' structures
+    bool have_fix_flag = false;
+    uint32_t fix = 0;   // GPSF
+    bool have_utc = false;
+    int64_t utc_us = 0; // GPSU
+};
+
+// "yymmddhhmmss.sss"
+bool parse_gpsu(const uint8_t* p, size_t n, int64_t* utc_us)
+{
+    if (n < 12)
+        return false;
+    int v[6];
+    for (int i = 0; i < 6; ++i) {
+        if (p[2 * i] < '0' || p[2 * i] > '9' || p[2 * i + 1] < '0' || p[2 * i + 1] > '9')
+            return false;
+        v[i] = (p[2 * i] - '0') * 10 + (p[2 * i + 1] - '0');
+    }
+    if (v[1] < 1 || v[1] > 12 || v[2] < 1 || v[2] > 31 || v[3] > 23 || v[4] > 59 || v[5] > 60)
+        return false;
+    int ms = 0;
+    if (n >= 16 && p[12] == '.') {
+        for (int i = 13; i < 16; ++i) {
+            if (p[i] < '0' || p[i] > '9')
+                return false;
+            ms = ms * 10 + (p[i] - '0');
+        }
+    }
+    const int64_t days = gps_days_from_civil(2000 + v[0], unsigned(v[1]), unsigned(v[2]));
+    *utc_us = ((days * 86400 + v[3] * 3600 + v[4] * 60 + v[5]) * 1000 + ms) * 1000;
+    return true;
+}
+
+double scale_for(const StreamState& st, size_t i)
+{
+    if (st.scale.empty())
+        return 1.0;
+    const double s = st.scale.size() == 1 ? st.scale[0] : (i < st.scale.size() ? st.scale[i] : 1.0);
+    return s == 0 || !std::isfinite(s) ? 1.0 : s;
+}
+
+void add_sample(double lat, double lon, bool has_utc, int64_t utc_us, bool payload_start,
+                std::vector<GpmfSample>* out)
+{
+    if (!gps_coordinates_valid(lat, lon) || out->size() >= kMaxFixes)
+        return;
+    GpmfSample s;
+    s.latitude = lat;
+    s.longitude = lon;
+    s.has_utc = has_utc;
+    s.utc_us = utc_us;
+    s.utc_is_payload_start = payload_start;
+    out->push_back(s);
+}
+
+void read_gps5(const StreamState& st, const uint8_t* d, size_t ss, size_t repeat,
+               std::vector<GpmfSample>* out)
+{
+    if (ss < 8 || (st.have_fix_flag && st.fix == 0))
+        return;
+    for (size_t k = 0; k < repeat; ++k) {
+        const uint8_t* p = d + k * ss;
+        const double lat = read_value('l', p) / scale_for(st, 0);
+        const double lon = read_value('l', p + 4) / scale_for(st, 1);
+        add_sample(lat, lon, st.have_utc, st.utc_us, true, out);
+    }
+}
+
+void read_gps9(const StreamState& st, char type, const uint8_t* d, size_t ss, size_t repeat,
+               std::vector<GpmfSample>* out)
+{
+    // Layout from TYPE (default: lat, lon, alt, speed2d, speed3d as 'l', days
+    // 'l', seconds 'l', dop 'S', fix 'S').
+    std::string layout = type == '?' && !st.type.empty() ? st.type : std::string("lllllllSS");
+    size_t offs[16];
+    size_t n = 0, off = 0;
+    for (char t : layout) {
+        if (n == 16)
+            break;
+        const size_t sz = type_size(t);
+        if (sz == 0)
+            return;
+        offs[n++] = off;
+        off += sz;
+    }
+    if (n < 2 || off > ss)
+        return;
+    for (size_t k = 0; k < repeat; ++k) {
+        const uint8_t* p = d + k * ss;
+        const double lat = read_value(layout[0], p + offs[0]) / scale_for(st, 0);
+        const double lon = read_value(layout[1], p + offs[1]) / scale_for(st, 1);
+        if (n >= 9 && read_value(layout[8], p + offs[8]) == 0)
+            continue;  // no lock
+        bool has_utc = false;
+        int64_t utc = 0;
+        if (n >= 7) {
+            const double days = read_value(layout[5], p + offs[5]) / scale_for(st, 5);
+            const double secs = read_value(layout[6], p + offs[6]) / scale_for(st, 6);
+            if (std::isfinite(days) && std::isfinite(secs) && days >= 0 && days < 100000 &&
+                secs >= 0 && secs < 86401) {
+                has_utc = true;
+                utc = int64_t(std::llround(((days + 10957) * 86400 + secs) * 1e6));
+            }
+        }
+        add_sample(lat, lon, has_utc, utc, false, out);
+    }
+}
+
+struct Parser {
+    ByteView v;
+    std::vector<GpmfSample>* out;
+    const char* error = nullptr;
+    size_t error_offset = 0;
+
+    bool fail(const char* what, size_t at)
+    {
+        error = what;
+        error_offset = at;
+        return false;
+    }
+
+    // Walks the items in [begin, end) at one nesting level.
+    bool walk(size_t begin, size_t end, int depth)
+    {
+        if (depth > 8)
+            return fail("GPMF nested too deeply", begin);
+        StreamState st;
+        size_t off = begin;
+        while (off + 8 <= end) {
+            uint32_t key = 0;
+            bv_u32be(v, off, &key);
+            if (key == 0)
+                return true;  // null key: padding to the end
+            const char type = char(v.data[off + 4]);
+            const size_t ss = v.data[off + 5];
+            uint16_t repeat = 0;
+            bv_u16be(v, off + 6, &repeat);
+            const size_t len = ss * repeat;
+            const size_t padded = (len + 3) & ~size_t(3);
+            if (padded > end - off - 8)
+                return fail("GPMF item runs past its parent", off);
+            const size_t data = off + 8;
+            const uint8_t* d = v.data + data;
+            if (type == 0) {
+                if (!walk(data, data + len, depth + 1))
+                    return false;
+            } else if (key == fourcc("SCAL")) {
+                st.scale.clear();
+                const size_t es = type_size(type);
+                if (es && ss >= es)
+                    for (size_t i = 0; i < repeat && i < 16; ++i)
+                        st.scale.push_back(read_value(type, d + i * ss));
+            } else if (key == fourcc("TYPE") && type == 'c') {
+                st.type.assign(reinterpret_cast<const char*>(d), len);
+                while (!st.type.empty() && st.type.back() == '\0')
+                    st.type.pop_back();
+            } else if (key == fourcc("GPSF") && type_size(type) && ss >= type_size(type) && repeat) {
+                st.have_fix_flag = true;
+                st.fix = uint32_t(read_value(type, d));
+            } else if (key == fourcc("GPSU") && (type == 'U' || type == 'c')) {
+                st.have_utc = parse_gpsu(d, len, &st.utc_us);
+            } else if (key == fourcc("GPS5") && type == 'l') {
+                read_gps5(st, d, ss, repeat, out);
+            } else if (key == fourcc("GPS9")) {
+                read_gps9(st, type, d, ss, repeat, out);
+            }
+            off = data + padded;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+bool gpmf_is_payload(ByteView payload)
+{
+    return bv_equals(payload, 0, "DEVC", 4);
+}
+
+bool gpmf_parse_payload(ByteView payload, std::vector<GpmfSample>* out, const char** error,
+                        size_t* error_offset)
+{
+    Parser p{payload, out};
+    if (!p.walk(0, payload.size, 0)) {
+        *error = p.error;
+        *error_offset = p.error_offset;
+        return false;
+    }
+    return true;
+}

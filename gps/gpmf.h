@@ -1,0 +1,28 @@
+// GoPro-style GPMF payloads (a 'gpmd' metadata track): nested big-endian KLV
+// items, DEVC { STRM { GPSF, GPSU, SCAL, TYPE, GPS5 | GPS9 } }.
+//
+// Time stamps: the packet's presentation time as FFmpeg gives it (edit lists
+// applied); the n samples of one payload spread evenly over its duration,
+// sample k at pts + k * duration / n.
+#pragma once
+#include "byte_view.h"
+
+#include <cstdint>
+#include <vector>
+
+struct GpmfSample {
+    double latitude = 0, longitude = 0;
+    bool has_utc = false;
+    int64_t utc_us = 0;  // from GPS9's own time, or the payload's GPSU
+    bool utc_is_payload_start = false;  // utc_us is GPSU: add the sample's offset in the payload
+};
+
+// Parses one payload. Appends the samples of every GPS stream that has a lock
+// (GPSF not 0, GPS9 fix not 0) and valid coordinates. Returns false, with
+// *error and *error_offset (into the payload), when the KLV structure is
+// broken; samples before the fault are kept. Pure function.
+bool gpmf_parse_payload(ByteView payload, std::vector<GpmfSample>* out, const char** error,
+                        size_t* error_offset);
+
+// True when a packet looks like GPMF (starts with a DEVC item).
+bool gpmf_is_payload(ByteView payload);

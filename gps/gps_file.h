@@ -1,0 +1,20 @@
+// Positioned, bounded reads from a file on disk. Used by the box parsers so
+// that an offset or size read from the file can never make us read outside it
+// or allocate more than asked.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct GpsFile {
+    int fd = -1;
+    int64_t size = 0;  // bytes, taken at open
+};
+
+// Opens `path` read-only. Returns 0 or a negative errno. Any thread.
+int gps_file_open(GpsFile* file, const char* path);
+void gps_file_close(GpsFile* file);
+
+// Reads up to `len` bytes at `offset` into *out (resized to what was read).
+// Returns false when the range starts outside the file or nothing could be read.
+bool gps_file_read(const GpsFile* file, int64_t offset, size_t len, std::vector<uint8_t>* out);

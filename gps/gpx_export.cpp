@@ -1,0 +1,118 @@
+#include "gpx_export.h"
+
+#include "gps_track.h"
+
+#include <cerrno>
+#include <cstring>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace {
+
+// Inverse of gps_days_from_civil (Howard Hinnant's civil_from_days).
+void civil_from_days(int64_t z, int64_t* y, unsigned* m, unsigned* d)
+{
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    *d = doy - (153 * mp + 2) / 5 + 1;
+    *m = mp < 10 ? mp + 3 : mp - 9;
+    *y = static_cast<int64_t>(yoe) + era * 400 + (*m <= 2);
+}
+
+std::string xml_escape(const std::string& s)
+{
+    std::string out;
+    for (const char c : s) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default:
+            // Control characters are not allowed in XML 1.0 text.
+            if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
+                out += '?';
+            else
+                out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string gps_format_utc(int64_t utc_us)
+{
+    int64_t ms = utc_us >= 0 ? utc_us / 1000 : -((-utc_us + 999) / 1000);
+    int64_t days = ms >= 0 ? ms / 86400000 : -((-ms + 86399999) / 86400000);
+    int64_t rest = ms - days * 86400000;
+    int64_t y;
+    unsigned m, d;
+    civil_from_days(days, &y, &m, &d);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ",
+                  static_cast<long long>(y), m, d, static_cast<long long>(rest / 3600000),
+                  static_cast<long long>(rest / 60000 % 60), static_cast<long long>(rest / 1000 % 60),
+                  static_cast<long long>(rest % 1000));
+    return buf;
+}
+
+int gps_write_gpx(const GpsTrack& track, const std::string& name, FILE* out)
+{
+    bool all_utc = !track.fixes.empty();
+    for (const GpsFix& f : track.fixes)
+        all_utc = all_utc && f.has_utc;
+    std::fprintf(out,
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                 "<gpx version=\"1.1\" creator=\"Wayloom\" "
+                 "xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                 "  <metadata>\n    <name>%s</name>\n",
+                 xml_escape(name).c_str());
+    if (!all_utc)
+        std::fprintf(out, "    <desc>The file gives no date: times are offsets from the start "
+                          "of the video, counted from 1970-01-01T00:00:00Z.</desc>\n");
+    std::fprintf(out, "  </metadata>\n  <trk>\n    <name>%s</name>\n    <trkseg>\n",
+                 xml_escape(name).c_str());
+    for (const GpsFix& f : track.fixes) {
+        const std::string t = gps_format_utc(all_utc ? f.utc_us : f.time_us);
+        std::fprintf(out, "      <trkpt lat=\"%.7f\" lon=\"%.7f\"><time>%s</time></trkpt>\n",
+                     f.latitude, f.longitude, t.c_str());
+    }
+    std::fprintf(out, "    </trkseg>\n  </trk>\n</gpx>\n");
+    return std::fflush(out) == 0 && !std::ferror(out) ? 0 : -1;
+}
+
+int gps_export_gpx_main(const char* path, FILE* out, FILE* err)
+{
+    if (!path || !*path) {
+        std::fprintf(err, "wayloom: --export-gpx needs a video file\n");
+        return 1;
+    }
+    AVFormatContext* fmt = nullptr;
+    const int ret = avformat_open_input(&fmt, path, nullptr, nullptr);
+    if (ret < 0) {
+        char msg[AV_ERROR_MAX_STRING_SIZE] = {0};
+        av_strerror(ret, msg, sizeof msg);
+        std::fprintf(err, "wayloom: cannot read %s: %s\n", path, msg);
+        return 1;
+    }
+    GpsTrack track;
+    gps_track_collect(path, fmt, &track);
+    avformat_close_input(&fmt);
+    if (track.fixes.empty()) {
+        std::fprintf(err, "wayloom: %s has no GPS track\n", path);
+        return 2;
+    }
+    const char* slash = std::strrchr(path, '/');
+    if (gps_write_gpx(track, slash ? slash + 1 : path, out) != 0) {
+        std::fprintf(err, "wayloom: cannot write the GPX track: %s\n", std::strerror(errno));
+        return 3;
+    }
+    return 0;
+}

@@ -1,0 +1,23 @@
+// `wayloom --export-gpx FILE`: writes a file's GPS track as GPX 1.1.
+#pragma once
+#include "gps_fix.h"
+
+#include <cstdio>
+#include <string>
+
+// Writes `track` as a GPX 1.1 document to `out`. Times are UTC when every fix
+// has one, else offsets from 1970-01-01T00:00:00Z equal to the fixes' times
+// on the video's clock (the document says so in its <desc>). `name` goes into
+// <metadata>. Returns 0, or -1 when writing failed. Pure apart from `out`.
+int gps_write_gpx(const GpsTrack& track, const std::string& name, FILE* out);
+
+// The whole command: opens `path`, reads its track and writes the GPX to
+// `out`. Returns the process exit status: 0 written; 1 the file cannot be
+// read or is not a video; 2 the file has no GPS track; 3 writing failed.
+// Messages (one line, naming the file) go to `err`. Needs no display. Any
+// thread; blocking I/O.
+int gps_export_gpx_main(const char* path, FILE* out, FILE* err);
+
+// UTC time as "YYYY-MM-DDTHH:MM:SS.mmmZ" (microseconds since 1970, may be
+// negative). Pure function.
+std::string gps_format_utc(int64_t utc_us);

@@ -1,0 +1,234 @@
+#include "novatek.h"
+
+#include "mp4_box.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr size_t kMinBlock = 92;         // shortest block with a 1J record
+constexpr size_t kReadBlock = 256;       // both record variants fit in this
+constexpr int64_t kScanGiveUp = 20 << 20;
+constexpr size_t kMaxIndex = 1u << 20;   // entries; a day of one-second blocks is 86 400
+
+bool utc_from_fields(uint32_t year, uint32_t month, uint32_t day, uint32_t h, uint32_t mi,
+                     uint32_t s, int64_t* utc_us)
+{
+    if (month < 1 || month > 12 || day < 1 || day > 31 || h > 23 || mi > 59 || s > 60 ||
+        year > 9999)
+        return false;
+    const int64_t days = gps_days_from_civil(year, month, day);
+    *utc_us = ((days * 86400) + h * 3600 + mi * 60 + s) * 1000000;
+    return true;
+}
+
+bool coords(char ns, char ew, float lat_ddmm, float lon_ddmm, NovatekRecord* out)
+{
+    if ((ns != 'N' && ns != 'S') || (ew != 'E' && ew != 'W'))
+        return false;
+    const double lat = gps_ddmm_to_degrees(double(lat_ddmm));
+    const double lon = gps_ddmm_to_degrees(double(lon_ddmm));
+    if (!std::isfinite(lat) || !std::isfinite(lon) || lat < 0 || lon < 0)
+        return false;
+    out->latitude = ns == 'S' ? -lat : lat;
+    out->longitude = ew == 'W' ? -lon : lon;
+    return gps_coordinates_valid(out->latitude, out->longitude);
+}
+
+}  // namespace
+
+bool novatek_parse_block(ByteView v, NovatekRecord* out, const char** error)
+{
+    *out = NovatekRecord{};
+    if (v.size < kMinBlock) {
+        *error = "block shorter than a GPS record";
+        return false;
+    }
+    if (!bv_equals(v, 4, "freeGPS ", 8)) {
+        *error = "block does not start with freeGPS";
+        return false;
+    }
+    const uint8_t* p = v.data;
+    // "1C": three NULs then 'A' at 0x25..0x28, hemispheres at 0x29/0x2A.
+    if (p[0x25] == 0 && p[0x26] == 0 && p[0x27] == 0 && p[0x28] == 'A' &&
+        (p[0x29] == 'N' || p[0x29] == 'S') && (p[0x2A] == 'E' || p[0x2A] == 'W')) {
+        uint32_t h, mi, s, y, mo, d;
+        float lat, lon;
+        bv_u32le(v, 0x10, &h);
+        bv_u32le(v, 0x14, &mi);
+        bv_u32le(v, 0x18, &s);
+        bv_u32le(v, 0x1C, &y);
+        bv_u32le(v, 0x20, &mo);
+        bv_u32le(v, 0x24, &d);  // only its low byte: 0x25.. are the NULs above
+        bv_f32le(v, 0x2C, &lat);
+        bv_f32le(v, 0x30, &lon);
+        out->valid = coords(char(p[0x29]), char(p[0x2A]), lat, lon, out);
+        // Years below 2000 are offsets from 2000. Larger ones are camera-local
+        // time, which we do not pass off as UTC.
+        if (y < 2000)
+            out->has_utc = utc_from_fields(y + 2000, mo, d & 0xff, h, mi, s, &out->utc_us);
+        if (!out->valid)
+            *error = "bad coordinates in 1C record";
+        return true;
+    }
+    // "1J"
+    uint32_t h, mi, s, y, mo, d;
+    float lat, lon;
+    bv_u32le(v, 0x30, &h);
+    bv_u32le(v, 0x34, &mi);
+    bv_u32le(v, 0x38, &s);
+    bv_u32le(v, 0x3C, &y);
+    bv_u32le(v, 0x40, &mo);
+    bv_u32le(v, 0x44, &d);
+    bv_f32le(v, 0x4C, &lat);
+    bv_f32le(v, 0x50, &lon);
+    const char status = char(p[0x48]);
+    if (status != 'A' && status != 'V') {
+        *error = "unknown GPS record variant";
+        return false;
+    }
+    if (status == 'V')
+        return true;  // void fix: known record, no position
+    out->valid = coords(char(p[0x49]), char(p[0x4A]), lat, lon, out);
+    if (y < 100)
+        out->has_utc = utc_from_fields(y + 2000, mo, d, h, mi, s, &out->utc_us);
+    if (!out->valid)
+        *error = "bad coordinates in 1J record";
+    return true;
+}
+
+bool novatek_read_one(const GpsFile* file, const NovatekBlock& b, NovatekRecord* rec,
+                      GpsTrack* issues)
+{
+    std::vector<uint8_t> buf;
+    const size_t want = static_cast<size_t>(b.size < int64_t(kReadBlock) ? b.size : kReadBlock);
+    if (!gps_file_read(file, b.offset, want, &buf) || buf.size() < want) {
+        gps_issue_add(issues, b.offset, "GPS block cut off by the end of the file");
+        return false;
+    }
+    const char* error = nullptr;
+    if (!novatek_parse_block(ByteView{buf.data(), buf.size()}, rec, &error)) {
+        gps_issue_add(issues, b.offset, error);
+        return false;
+    }
+    if (!rec->valid && error)
+        gps_issue_add(issues, b.offset, error);
+    return true;
+}
+
+bool novatek_read_index(const GpsFile* file, std::vector<NovatekBlock>* blocks, GpsTrack* issues)
+{
+    Mp4Box moov, gps;
+    if (!mp4_box_find(file, 0, file->size, mp4_fourcc("moov"), &moov))
+        return false;
+    if (!mp4_box_find(file, moov.offset + moov.header, moov.offset + moov.size,
+                      mp4_fourcc("gps "), &gps))
+        return false;
+    if (gps.truncated)
+        gps_issue_add(issues, gps.offset, "'gps ' box runs past its parent");
+    const int64_t payload = gps.size - gps.header;
+    if (payload < 8) {
+        gps_issue_add(issues, gps.offset, "'gps ' box too short for its count");
+        return true;
+    }
+    std::vector<uint8_t> head;
+    if (!gps_file_read(file, gps.offset + gps.header, 8, &head) || head.size() < 8)
+        return true;
+    uint32_t count = 0;
+    bv_u32be(ByteView{head.data(), head.size()}, 4, &count);
+    uint64_t fit = static_cast<uint64_t>(payload - 8) / 8;
+    if (count > fit) {
+        gps_issue_add(issues, gps.offset,
+                      "'gps ' box lists " + std::to_string(count) + " blocks but has room for " +
+                          std::to_string(fit));
+        count = static_cast<uint32_t>(fit);
+    }
+    if (count > kMaxIndex) {
+        gps_issue_add(issues, gps.offset, "'gps ' box lists too many blocks");
+        count = kMaxIndex;
+    }
+    std::vector<uint8_t> list;
+    gps_file_read(file, gps.offset + gps.header + 8, size_t(count) * 8, &list);
+    ByteView v{list.data(), list.size()};
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t off, size;
+        if (!bv_u32be(v, size_t(i) * 8, &off) || !bv_u32be(v, size_t(i) * 8 + 4, &size))
+            break;
+        if (off == 0 || size == 0)
+            continue;  // no block for that second
+        const int64_t entry = gps.offset + gps.header + 8 + int64_t(i) * 8;
+        if (int64_t(off) + int64_t(size) > file->size) {
+            gps_issue_add(issues, entry, "GPS block at " + std::to_string(off) + " outside the file");
+            continue;
+        }
+        if (size < kMinBlock) {
+            gps_issue_add(issues, entry, "GPS block size " + std::to_string(size) + " too small");
+            continue;
+        }
+        blocks->push_back(NovatekBlock{off, size, i});
+    }
+    return true;
+}
+
+void novatek_scan_mdat(const GpsFile* file, std::vector<NovatekBlock>* blocks)
+{
+    std::string error;
+    int64_t off = 0;
+    int64_t scanned = 0;
+    constexpr size_t kChunk = 1 << 20;
+    std::vector<uint8_t> buf;
+    for (int boxes = 0; boxes < 100000 && off < file->size; ++boxes) {
+        Mp4Box box;
+        if (!mp4_box_read(file, off, file->size, &box, &error))
+            return;
+        if (box.type == mp4_fourcc("mdat")) {
+            int64_t pos = box.offset + box.header;
+            const int64_t end = box.offset + box.size;
+            while (pos + 12 <= end) {
+                if (blocks->empty() && scanned >= kScanGiveUp)
+                    return;
+                if (blocks->size() >= kMaxIndex)
+                    return;
+                const size_t want = size_t(std::min<int64_t>(int64_t(kChunk), end - pos));
+                if (!gps_file_read(file, pos, want, &buf) || buf.size() < 12)
+                    return;
+                scanned += int64_t(buf.size());
+                // Pattern: \0 x x \0 "freeGPS ", i.e. a block's box header.
+                size_t i = 0;
+                size_t skip_to = 0;
+                while (i + 12 <= buf.size()) {
+                    const void* hit = std::memchr(buf.data() + i + 4, 'f', buf.size() - i - 4);
+                    if (!hit)
+                        break;
+                    size_t h = size_t(static_cast<const uint8_t*>(hit) - buf.data()) - 4;
+                    if (h + 12 > buf.size())
+                        break;
+                    if (std::memcmp(buf.data() + h + 4, "freeGPS ", 8) == 0 && buf[h] == 0 &&
+                        buf[h + 3] == 0) {
+                        uint32_t size = 0;
+                        bv_u32be(ByteView{buf.data(), buf.size()}, h, &size);
+                        const int64_t at = pos + int64_t(h);
+                        if (size >= kMinBlock && at + int64_t(size) <= end) {
+                            blocks->push_back(
+                                NovatekBlock{at, size, static_cast<int64_t>(blocks->size())});
+                            skip_to = h + size;
+                            i = skip_to;
+                            continue;
+                        }
+                    }
+                    i = h + 1;
+                }
+                // Overlap so a header straddling two reads is still seen.
+                int64_t next = pos + int64_t(buf.size()) - 11;
+                if (skip_to > buf.size() - 11)
+                    next = pos + int64_t(skip_to);
+                if (next <= pos)
+                    next = pos + 1;
+                pos = next;
+            }
+        }
+        off += box.size;
+    }
+}

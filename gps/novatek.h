@@ -1,0 +1,74 @@
+// The Novatek layout: a 'gps ' box in moov lists per-second "freeGPS " blocks
+// (absolute u32 offset + size each); without that index the blocks are found
+// by scanning mdat. Record variants read: "1J" (hh:mm:ss, date, status,
+// hemispheres, f32 ddmm lat/lon, all little-endian from 0x30) and "1C"
+// (u32 LE time/date from 0x10, status at 0x28, f32 lat/lon from 0x2C).
+//
+// Time stamps: the blocks carry only UTC, no media time. Where a block sits
+// between video samples in mdat, its time is that of the video sample stored
+// right after it (the camera writes a second's GPS next to that second's
+// pictures); otherwise block i of the index (or i-th found) is at i seconds
+// after the first picture.
+#pragma once
+#include "byte_view.h"
+#include "gps_file.h"
+#include "gps_fix.h"
+
+#include <cstdint>
+#include <vector>
+
+struct NovatekRecord {
+    bool valid = false;  // status 'A' with hemisphere letters and sane coordinates
+    double latitude = 0, longitude = 0;
+    bool has_utc = false;
+    int64_t utc_us = 0;
+};
+
+// Decodes one block (starting at its box header). Returns false with *error
+// when the block is not a recognised record; a void fix returns true with
+// valid false. Pure function.
+bool novatek_parse_block(ByteView block, NovatekRecord* out, const char** error);
+
+// One block as located in the file.
+struct NovatekBlock {
+    int64_t offset = 0;
+    int64_t size = 0;
+    int64_t index = 0;  // position in the 'gps ' list, or order found by the scan
+};
+
+// Reads the 'gps ' index box from moov, if present. Entries outside the file
+// or too small are reported in `issues` and skipped. Returns false when the
+// file has no such box. Reads only the box headers and the index.
+bool novatek_read_index(const GpsFile* file, std::vector<NovatekBlock>* blocks, GpsTrack* issues);
+
+// Scans the mdat boxes for blocks. Gives up after the first 20 MB of a file
+// without any, so that an ordinary video is not read whole at open.
+void novatek_scan_mdat(const GpsFile* file, std::vector<NovatekBlock>* blocks);
+
+// Reads each block and adds its valid fixes to *track with time stamps from
+// `block_time_us(block)`. Pure apart from the file reads.
+template <typename TimeFn>
+void novatek_read_blocks(const GpsFile* file, const std::vector<NovatekBlock>& blocks,
+                         TimeFn block_time_us, GpsTrack* track);
+
+// Non-template worker behind novatek_read_blocks.
+bool novatek_read_one(const GpsFile* file, const NovatekBlock& block, NovatekRecord* rec,
+                      GpsTrack* issues);
+
+template <typename TimeFn>
+void novatek_read_blocks(const GpsFile* file, const std::vector<NovatekBlock>& blocks,
+                         TimeFn block_time_us, GpsTrack* track)
+{
+    for (const NovatekBlock& b : blocks) {
+        NovatekRecord rec;
+        if (!novatek_read_one(file, b, &rec, track) || !rec.valid)
+            continue;
+        GpsFix fix;
+        fix.latitude = rec.latitude;
+        fix.longitude = rec.longitude;
+        fix.time_us = block_time_us(b);
+        fix.has_utc = rec.has_utc;
+        fix.utc_us = rec.utc_us;
+        gps_fix_add(track, fix);
+    }
+}

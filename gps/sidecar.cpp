@@ -1,0 +1,373 @@
+#include "sidecar.h"
+
+#include "gps_file.h"
+#include "nmea.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr size_t kMaxSidecar = 64u << 20;
+
+const char* find(const char* p, const char* end, const char* what)
+{
+    const size_t n = std::strlen(what);
+    if (n == 0 || size_t(end - p) < n)
+        return nullptr;
+    for (const char* q = p; q + n <= end; ++q)
+        if (std::memcmp(q, what, n) == 0)
+            return q;
+    return nullptr;
+}
+
+// Decimal number with optional sign, no exponent; skips leading spaces.
+bool number_at(const char* p, const char* end, double* out, const char** after)
+{
+    while (p < end && (*p == ' ' || *p == '\t'))
+        ++p;
+    bool neg = false;
+    if (p < end && (*p == '-' || *p == '+'))
+        neg = *p++ == '-';
+    double v = 0, scale = 1;
+    bool point = false, digits = false;
+    int count = 0;
+    for (; p < end && count < 24; ++p, ++count) {
+        if (*p == '.' && !point) {
+            point = true;
+        } else if (*p >= '0' && *p <= '9') {
+            digits = true;
+            if (point) {
+                scale /= 10;
+                v += (*p - '0') * scale;
+            } else {
+                v = v * 10 + (*p - '0');
+            }
+        } else {
+            break;
+        }
+    }
+    if (!digits)
+        return false;
+    *out = neg ? -v : v;
+    if (after)
+        *after = p;
+    return true;
+}
+
+bool digits_at(const char* p, const char* end, int n, int* out)
+{
+    if (end - p < n)
+        return false;
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return false;
+        v = v * 10 + (p[i] - '0');
+    }
+    *out = v;
+    return true;
+}
+
+// ISO 8601 "YYYY-MM-DDTHH:MM:SS[.fff][Z|+hh:mm|-hh:mm]" to microseconds since 1970.
+bool parse_iso_time(const char* p, const char* end, int64_t* utc_us)
+{
+    while (p < end && std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    int y, mo, d, h, mi, s;
+    if (!digits_at(p, end, 4, &y) || end - p < 19 || p[4] != '-' || !digits_at(p + 5, end, 2, &mo) ||
+        p[7] != '-' || !digits_at(p + 8, end, 2, &d) || (p[10] != 'T' && p[10] != ' ') ||
+        !digits_at(p + 11, end, 2, &h) || p[13] != ':' || !digits_at(p + 14, end, 2, &mi) ||
+        p[16] != ':' || !digits_at(p + 17, end, 2, &s))
+        return false;
+    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60)
+        return false;
+    p += 19;
+    int64_t frac_us = 0;
+    if (p < end && *p == '.') {
+        ++p;
+        int64_t scale = 100000;
+        while (p < end && *p >= '0' && *p <= '9') {
+            frac_us += (*p - '0') * scale;
+            scale /= 10;
+            ++p;
+        }
+    }
+    int64_t zone_s = 0;
+    if (p < end && (*p == '+' || *p == '-')) {
+        int zh = 0, zm = 0;
+        const int sign = *p == '-' ? -1 : 1;
+        if (digits_at(p + 1, end, 2, &zh)) {
+            const char* q = p + 3;
+            if (q < end && *q == ':')
+                ++q;
+            digits_at(q, end, 2, &zm);
+            zone_s = sign * (zh * 3600 + zm * 60);
+        }
+    }
+    const int64_t days = gps_days_from_civil(y, unsigned(mo), unsigned(d));
+    *utc_us = ((days * 86400 + h * 3600 + mi * 60 + s) - zone_s) * 1000000 + frac_us;
+    return true;
+}
+
+// Value of attribute `name` ("lat", "lon") inside the tag text [p, end).
+bool attribute(const char* p, const char* end, const char* name, double* out)
+{
+    const size_t n = std::strlen(name);
+    for (const char* q = p; q + n + 2 < end; ++q) {
+        if (std::memcmp(q, name, n) != 0 || (q > p && !std::isspace(static_cast<unsigned char>(q[-1]))))
+            continue;
+        const char* r = q + n;
+        while (r < end && std::isspace(static_cast<unsigned char>(*r)))
+            ++r;
+        if (r >= end || *r != '=')
+            continue;
+        ++r;
+        while (r < end && std::isspace(static_cast<unsigned char>(*r)))
+            ++r;
+        if (r >= end || (*r != '"' && *r != '\''))
+            continue;
+        const char quote = *r++;
+        const char* after = nullptr;
+        if (!number_at(r, end, out, &after) || after >= end || *after != quote)
+            return false;
+        return true;
+    }
+    return false;
+}
+
+// hh:mm:ss,mmm (or with '.')
+bool parse_srt_time(const char* p, const char* end, int64_t* us)
+{
+    int h, m, s, ms;
+    if (!digits_at(p, end, 2, &h) || end - p < 12 || p[2] != ':' || !digits_at(p + 3, end, 2, &m) ||
+        p[5] != ':' || !digits_at(p + 6, end, 2, &s) || (p[8] != ',' && p[8] != '.') ||
+        !digits_at(p + 9, end, 3, &ms) || m > 59 || s > 59)
+        return false;
+    *us = ((int64_t(h) * 3600 + m * 60 + s) * 1000 + ms) * 1000;
+    return true;
+}
+
+// Coordinates written as text in a cue: "GPS (lon, lat, alt)" or
+// "latitude: x ... longitude: y" (also "lat"/"lon"/"lng" with ':' or '=').
+bool free_text_coordinates(const char* p, const char* end, double* lat, double* lon)
+{
+    if (const char* g = find(p, end, "GPS (")) {
+        const char* after = nullptr;
+        double a, b;
+        if (number_at(g + 5, end, &a, &after) && after < end && *after == ',' &&
+            number_at(after + 1, end, &b, &after)) {
+            *lon = a;
+            *lat = b;
+            return true;
+        }
+    }
+    auto value_after = [&](const char* const* keys, double* out) {
+        for (const char* q = p; q < end; ++q) {
+            for (const char* const* k = keys; *k; ++k) {
+                const size_t n = std::strlen(*k);
+                if (size_t(end - q) < n || strncasecmp(q, *k, n) != 0)
+                    continue;
+                const char* r = q + n;
+                while (r < end && (*r == ' ' || *r == '"'))
+                    ++r;
+                if (r < end && (*r == ':' || *r == '=')) {
+                    if (number_at(r + 1, end, out, nullptr))
+                        return true;
+                }
+            }
+        }
+        return false;
+    };
+    static const char* lat_keys[] = {"latitude", "lat", nullptr};
+    static const char* lon_keys[] = {"longitude", "lon", "lng", nullptr};
+    return value_after(lat_keys, lat) && value_after(lon_keys, lon);
+}
+
+}  // namespace
+
+void sidecar_parse_nmea(const char* text, size_t len, int64_t start_us, GpsTrack* track)
+{
+    std::vector<NmeaFix> fixes;
+    nmea_parse_text(text, len, 1, &fixes, track);
+    bool first = true;
+    int64_t origin = 0, day_shift = 0, last_ms = 0;
+    for (const NmeaFix& f : fixes) {
+        int64_t t_us;
+        const int64_t utc = nmea_fix_utc_us(f);
+        if (utc >= 0) {
+            t_us = utc;
+        } else {
+            if (!first && f.ms_of_day + 43200000 < last_ms)
+                day_shift += 86400000;  // passed midnight without a date
+            last_ms = f.ms_of_day;
+            t_us = (f.ms_of_day + day_shift) * 1000;
+        }
+        if (first) {
+            origin = t_us;
+            first = false;
+        }
+        GpsFix fix;
+        fix.latitude = f.latitude;
+        fix.longitude = f.longitude;
+        fix.time_us = start_us + (t_us - origin);
+        fix.has_utc = utc >= 0;
+        fix.utc_us = utc;
+        gps_fix_add(track, fix);
+    }
+}
+
+void sidecar_parse_gpx(const char* text, size_t len, int64_t start_us, GpsTrack* track)
+{
+    const char* p = text;
+    const char* end = text + len;
+    bool first = true;
+    int64_t origin = 0;
+    int64_t index = 0;
+    while (const char* tag = find(p, end, "<trkpt")) {
+        const char* close = static_cast<const char*>(std::memchr(tag, '>', size_t(end - tag)));
+        if (!close) {
+            gps_issue_add(track, tag - text, "unterminated <trkpt> tag");
+            break;
+        }
+        double lat = NAN, lon = NAN;
+        const bool ok = attribute(tag + 6, close, "lat", &lat) && attribute(tag + 6, close, "lon", &lon);
+        const char* body_end = close;
+        bool has_time = false;
+        int64_t utc = 0;
+        if (close[-1] != '/') {
+            const char* stop = find(close, end, "</trkpt>");
+            body_end = stop ? stop : end;
+            if (const char* t = find(close, body_end, "<time>"))
+                has_time = parse_iso_time(t + 6, body_end, &utc);
+        }
+        p = body_end;
+        const int64_t this_index = index++;
+        if (!ok || !gps_coordinates_valid(lat, lon)) {
+            gps_issue_add(track, tag - text, "track point without valid lat/lon");
+            continue;
+        }
+        GpsFix fix;
+        fix.latitude = lat;
+        fix.longitude = lon;
+        if (has_time) {
+            if (first)
+                origin = utc;
+            fix.time_us = start_us + (utc - origin);
+            fix.has_utc = true;
+            fix.utc_us = utc;
+        } else {
+            fix.time_us = start_us + this_index * 1000000;
+        }
+        first = false;
+        gps_fix_add(track, fix);
+    }
+}
+
+void sidecar_parse_srt(const char* text, size_t len, GpsTrack* track)
+{
+    const char* p = text;
+    const char* end = text + len;
+    int64_t line = 0;
+    while (p < end) {
+        const char* eol = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+        if (!eol)
+            eol = end;
+        ++line;
+        const char* arrow = find(p, eol, "-->");
+        int64_t cue_us = 0;
+        if (!arrow || !parse_srt_time(p, arrow, &cue_us)) {
+            p = eol + (eol < end);
+            continue;
+        }
+        // The cue text runs to the first empty line.
+        const char* body = eol + (eol < end);
+        const char* q = body;
+        int64_t body_lines = 0;
+        while (q < end) {
+            const char* e = static_cast<const char*>(std::memchr(q, '\n', size_t(end - q)));
+            if (!e)
+                e = end;
+            const char* s = q;
+            while (s < e && (*s == '\r' || *s == ' '))
+                ++s;
+            if (s == e)
+                break;
+            ++body_lines;
+            q = e + (e < end);
+        }
+        std::vector<NmeaFix> fixes;
+        GpsTrack scratch;
+        nmea_parse_text(body, size_t(q - body), line + 1, &fixes, &scratch);
+        if (!fixes.empty()) {
+            const int64_t first_ms = fixes.front().ms_of_day;
+            for (const NmeaFix& f : fixes) {
+                GpsFix fix;
+                fix.latitude = f.latitude;
+                fix.longitude = f.longitude;
+                int64_t d = f.ms_of_day - first_ms;
+                if (d < 0)
+                    d += 86400000;
+                fix.time_us = cue_us + d * 1000;
+                const int64_t utc = nmea_fix_utc_us(f);
+                fix.has_utc = utc >= 0;
+                fix.utc_us = utc;
+                gps_fix_add(track, fix);
+            }
+        } else {
+            double lat, lon;
+            if (free_text_coordinates(body, q, &lat, &lon)) {
+                GpsFix fix;
+                fix.latitude = lat;
+                fix.longitude = lon;
+                fix.time_us = cue_us;
+                if (!gps_fix_add(track, fix))
+                    gps_issue_add_line(track, line, "cue coordinates out of range");
+            }
+        }
+        line += body_lines;
+        p = q;
+    }
+}
+
+bool sidecar_read(const char* video_path, int64_t start_us, GpsTrack* track,
+                  std::string* sidecar_path)
+{
+    std::string base(video_path);
+    const size_t slash = base.rfind('/');
+    const size_t dot = base.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        base.resize(dot);
+    static const char* exts[] = {".nmea", ".NMEA", ".log", ".LOG", ".gpx", ".GPX", ".srt", ".SRT"};
+    for (const char* ext : exts) {
+        const std::string path = base + ext;
+        if (path == video_path)
+            continue;
+        GpsFile file;
+        if (gps_file_open(&file, path.c_str()) != 0)
+            continue;
+        std::vector<uint8_t> data;
+        const size_t want = size_t(std::min<int64_t>(file.size, int64_t(kMaxSidecar)));
+        gps_file_read(&file, 0, want, &data);
+        gps_file_close(&file);
+        GpsTrack found;
+        const char* text = reinterpret_cast<const char*>(data.data());
+        const char e = char(std::tolower(static_cast<unsigned char>(ext[1])));
+        if (e == 'n' || e == 'l')
+            sidecar_parse_nmea(text, data.size(), start_us, &found);
+        else if (e == 'g')
+            sidecar_parse_gpx(text, data.size(), start_us, &found);
+        else
+            sidecar_parse_srt(text, data.size(), &found);
+        if (!found.fixes.empty()) {
+            found.source = std::string("sidecar") + ext;
+            *track = std::move(found);
+            *sidecar_path = path;
+            return true;
+        }
+    }
+    return false;
+}

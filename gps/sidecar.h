@@ -1,0 +1,24 @@
+// Sidecar files beside the video with the same base name.
+//
+// Time stamps:
+// - .nmea / .log and .gpx carry UTC only: each fix is placed at (its UTC - the
+//   first fix's UTC) after `start_us`, the first picture's time. GPX points
+//   without a time are one second apart. NMEA logs without a date roll over at
+//   midnight.
+// - .srt: the cue's start time is on the video's clock; several NMEA fixes in
+//   one cue get cue start + (their UTC - the cue's first UTC).
+#pragma once
+#include "gps_fix.h"
+
+#include <string>
+
+// Parsers over the text of one sidecar; append to *track. Pure functions.
+void sidecar_parse_nmea(const char* text, size_t len, int64_t start_us, GpsTrack* track);
+void sidecar_parse_gpx(const char* text, size_t len, int64_t start_us, GpsTrack* track);
+void sidecar_parse_srt(const char* text, size_t len, GpsTrack* track);
+
+// Looks for `<base>.nmea`, `.log`, `.gpx`, `.srt` (either case) beside
+// `video_path` and parses the first one with fixes. Reads at most 64 MB.
+// Returns true when one was found; *sidecar_path gets its path.
+bool sidecar_read(const char* video_path, int64_t start_us, GpsTrack* track,
+                  std::string* sidecar_path);

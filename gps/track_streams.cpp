@@ -1,0 +1,153 @@
+#include "track_streams.h"
+
+#include "gpmf.h"
+#include "nmea.h"
+
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace {
+
+enum class Kind { none, text, gpmd };
+
+Kind stream_kind(const AVStream* st)
+{
+    const AVCodecParameters* par = st->codecpar;
+    if (par->codec_type == AVMEDIA_TYPE_SUBTITLE && par->codec_id == AV_CODEC_ID_MOV_TEXT)
+        return Kind::text;
+    if (par->codec_type == AVMEDIA_TYPE_DATA && par->codec_tag == MKTAG('g', 'p', 'm', 'd'))
+        return Kind::gpmd;
+    return Kind::none;
+}
+
+int64_t to_us(int64_t ts, AVRational tb)
+{
+    return av_rescale_q(ts, tb, AVRational{1, 1000000});
+}
+
+void add_text_sample(const AVPacket* pkt, int64_t pts_us, int64_t line_base, GpsTrack* track)
+{
+    if (pkt->size < 2)
+        return;  // the muxer's empty gap samples
+    size_t len = size_t(pkt->data[0]) << 8 | pkt->data[1];
+    if (len > size_t(pkt->size) - 2) {
+        gps_issue_add(track, pkt->pos, "text sample length runs past the sample");
+        len = size_t(pkt->size) - 2;
+    }
+    std::vector<NmeaFix> fixes;
+    nmea_parse_text(reinterpret_cast<const char*>(pkt->data + 2), len, line_base, &fixes, track);
+    if (fixes.empty())
+        return;
+    const int64_t first_ms = fixes.front().ms_of_day;
+    for (const NmeaFix& f : fixes) {
+        GpsFix fix;
+        fix.latitude = f.latitude;
+        fix.longitude = f.longitude;
+        int64_t delta_ms = f.ms_of_day - first_ms;
+        if (delta_ms < 0)
+            delta_ms += 86400000;  // midnight inside one sample
+        fix.time_us = pts_us + delta_ms * 1000;
+        const int64_t utc = nmea_fix_utc_us(f);
+        fix.has_utc = utc >= 0;
+        fix.utc_us = utc;
+        gps_fix_add(track, fix);
+    }
+}
+
+struct PendingPayload {
+    bool have = false;
+    int64_t pts_us = 0, dur_us = 0, pos = 0;
+    std::vector<uint8_t> data;
+};
+
+void add_gpmd_payload(const PendingPayload& p, int64_t next_pts_us, GpsTrack* track)
+{
+    std::vector<GpmfSample> samples;
+    const char* error = nullptr;
+    size_t at = 0;
+    if (!gpmf_parse_payload(ByteView{p.data.data(), p.data.size()}, &samples, &error, &at))
+        gps_issue_add(track, p.pos + int64_t(at), error);
+    int64_t dur = p.dur_us;
+    if (dur <= 0)
+        dur = next_pts_us > p.pts_us ? next_pts_us - p.pts_us : 1000000;
+    const int64_t n = int64_t(samples.size());
+    for (int64_t k = 0; k < n; ++k) {
+        GpsFix fix;
+        fix.latitude = samples[size_t(k)].latitude;
+        fix.longitude = samples[size_t(k)].longitude;
+        fix.time_us = p.pts_us + k * dur / n;
+        fix.has_utc = samples[size_t(k)].has_utc;
+        fix.utc_us = samples[size_t(k)].utc_us;
+        if (samples[size_t(k)].utc_is_payload_start)
+            fix.utc_us += k * dur / n;
+        gps_fix_add(track, fix);
+    }
+}
+
+bool read_stream(const char* path, int index, Kind kind, GpsTrack* track)
+{
+    AVFormatContext* fmt = nullptr;
+    if (avformat_open_input(&fmt, path, nullptr, nullptr) < 0)
+        return false;
+    if (index >= int(fmt->nb_streams)) {
+        avformat_close_input(&fmt);
+        return false;
+    }
+    for (unsigned i = 0; i < fmt->nb_streams; ++i)
+        fmt->streams[i]->discard = int(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    const AVRational tb = fmt->streams[index]->time_base;
+    AVPacket* pkt = av_packet_alloc();
+    PendingPayload pending;
+    int64_t line_base = 1;
+    while (pkt && av_read_frame(fmt, pkt) >= 0) {
+        if (pkt->stream_index == index && pkt->data) {
+            const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
+            const int64_t pts_us = ts == AV_NOPTS_VALUE ? 0 : to_us(ts, tb);
+            if (kind == Kind::text) {
+                add_text_sample(pkt, pts_us, line_base, track);
+                ++line_base;
+            } else if (gpmf_is_payload(ByteView{pkt->data, size_t(pkt->size)})) {
+                if (pending.have)
+                    add_gpmd_payload(pending, pts_us, track);
+                pending.have = true;
+                pending.pts_us = pts_us;
+                pending.dur_us = pkt->duration > 0 ? to_us(pkt->duration, tb) : 0;
+                pending.pos = pkt->pos;
+                pending.data.assign(pkt->data, pkt->data + pkt->size);
+            }
+        }
+        av_packet_unref(pkt);
+        if (track->fixes.size() >= kMaxFixes)
+            break;
+    }
+    if (pending.have)
+        add_gpmd_payload(pending, pending.pts_us, track);
+    av_packet_free(&pkt);
+    avformat_close_input(&fmt);
+    return !track->fixes.empty();
+}
+
+}  // namespace
+
+bool track_streams_read(const char* path, const AVFormatContext* opened, GpsTrack* track)
+{
+    if (!opened)
+        return false;
+    for (unsigned i = 0; i < opened->nb_streams; ++i) {
+        const Kind kind = stream_kind(opened->streams[i]);
+        if (kind == Kind::none)
+            continue;
+        GpsTrack found;
+        if (read_stream(path, int(i), kind, &found)) {
+            found.source = kind == Kind::text ? "nmea-track" : "gpmf";
+            *track = std::move(found);
+            return true;
+        }
+        track->issues.insert(track->issues.end(), found.issues.begin(), found.issues.end());
+    }
+    return false;
+}

@@ -1,0 +1,174 @@
+// Every GPS layout on its fixture, through the same open the engine and the
+// track loader use: the points agree with exiftool (or, for what exiftool does
+// not read, with the drive the fixture was written from), come in time order,
+// and land on the pictures' presentation clock.
+#include "demuxer.h"
+#include "gps_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+using namespace gps_test;
+
+namespace {
+
+enum class Reader { exiftool, known };
+
+struct Layout {
+    const char* file;
+    Reader reader;
+    int expected;          // fixes: 180 s at 1 Hz minus the 2 s outage, etc.
+    int64_t written_at_us; // the fixture stores the position of second t at t + this
+    int rate_hz;           // fixes per second in the fixture
+};
+
+const Layout kLayouts[] = {
+    {"novatek_1j.mp4", Reader::exiftool, 178, 0, 1},
+    {"novatek_1c.mp4", Reader::exiftool, 178, 0, 1},
+    {"novatek_interleaved.mp4", Reader::exiftool, 178, 0, 1},
+    {"novatek_scan.mp4", Reader::exiftool, 28, 0, 1},
+    {"nmea_box.mp4", Reader::exiftool, 178, 300000, 1},
+    {"nmea_text.mov", Reader::exiftool, 178, 0, 1},
+    {"nmea_text_bframes.mov", Reader::exiftool, 178, 0, 1},
+    {"nmea_tx3g.mp4", Reader::known, 178, 0, 1},
+    {"gpmf_gps5.mp4", Reader::exiftool, 890, 0, 5},
+    {"gpmf_gps9.mp4", Reader::known, 890, 0, 5},
+    {"sidecar_nmea.mp4", Reader::known, 178, 0, 1},
+    {"sidecar_gpx.mp4", Reader::known, 178, 0, 1},
+    {"sidecar_srt.mp4", Reader::known, 178, 0, 1},
+};
+
+// Presentation times of the file's pictures, in microseconds.
+std::vector<int64_t> picture_times(const std::string& path)
+{
+    std::vector<int64_t> out;
+    AVFormatContext* fmt = nullptr;
+    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0)
+        return out;
+    const int v = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    AVPacket* pkt = av_packet_alloc();
+    while (v >= 0 && av_read_frame(fmt, pkt) >= 0) {
+        if (pkt->stream_index == v && pkt->pts != AV_NOPTS_VALUE)
+            out.push_back(av_rescale_q(pkt->pts, fmt->streams[v]->time_base, AVRational{1, 1000000}));
+        av_packet_unref(pkt);
+    }
+    av_packet_free(&pkt);
+    avformat_close_input(&fmt);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The display's rule: the first point within 20 000 us of the picture.
+const GpsPoint* match(const DemuxerContext* ctx, int64_t picture_us)
+{
+    for (int32_t i = 0; i < ctx->gps_point_count; ++i)
+        if (std::llabs(ctx->gps_points[i].time_us - picture_us) <= 20000)
+            return &ctx->gps_points[i];
+    return nullptr;
+}
+
+class GpsLayout : public ::testing::TestWithParam<Layout> {
+protected:
+    void SetUp() override
+    {
+        path_ = fixture(GetParam().file);
+        ASSERT_EQ(demuxer_open(&ctx_, path_.c_str(), nullptr, nullptr), 0) << path_;
+    }
+    void TearDown() override
+    {
+        demuxer_close(&ctx_);
+        EXPECT_EQ(ctx_, nullptr);
+    }
+    std::string path_;
+    DemuxerContext* ctx_ = nullptr;
+};
+
+TEST_P(GpsLayout, AttachesTheTrackInTimeOrderBeforeTheOpenReturns)
+{
+    ASSERT_EQ(ctx_->gps_point_count, GetParam().expected);
+    ASSERT_NE(ctx_->gps_points, nullptr);
+    for (int32_t i = 1; i < ctx_->gps_point_count; ++i)
+        ASSERT_LE(ctx_->gps_points[i - 1].time_us, ctx_->gps_points[i].time_us) << "record " << i;
+}
+
+TEST_P(GpsLayout, AgreesWithTheIndependentReader)
+{
+    const Layout& l = GetParam();
+    if (l.reader == Reader::exiftool) {
+        if (!have_exiftool())
+            GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
+        const std::vector<LatLon> ref = exiftool_fixes(path_);
+        ASSERT_EQ(int(ref.size()), ctx_->gps_point_count) << "exiftool found another number of fixes";
+        for (size_t i = 0; i < ref.size(); ++i) {
+            EXPECT_NEAR(ctx_->gps_points[i].latitude, ref[i].latitude, 2e-5) << "fix " << i;
+            EXPECT_NEAR(ctx_->gps_points[i].longitude, ref[i].longitude, 2e-5) << "fix " << i;
+        }
+    }
+    // Every layout: the point at time t is where the drive was at t, which
+    // checks the time stamps as well as the coordinates.
+    const auto& known = known_track();
+    ASSERT_FALSE(known.empty()) << "known_track.csv missing";
+    for (int32_t i = 0; i < ctx_->gps_point_count; ++i) {
+        const GpsPoint& p = ctx_->gps_points[i];
+        const long k = std::lround(double(p.time_us - l.written_at_us) / 100000.0);
+        ASSERT_GE(k, 0);
+        ASSERT_LT(size_t(k), known.size());
+        EXPECT_TRUE(known[size_t(k)].valid) << "void fix kept at " << p.time_us;
+        EXPECT_NEAR(p.latitude, known[size_t(k)].latitude, 2e-5) << "at " << p.time_us << " us";
+        EXPECT_NEAR(p.longitude, known[size_t(k)].longitude, 2e-5) << "at " << p.time_us << " us";
+    }
+}
+
+TEST_P(GpsLayout, PicturesAtTheFixTimesFindTheirPoints)
+{
+    const std::vector<int64_t> pictures = picture_times(path_);
+    ASSERT_FALSE(pictures.empty());
+    int matched = 0;
+    for (int32_t i = 0; i < ctx_->gps_point_count; ++i) {
+        const GpsPoint& p = ctx_->gps_points[i];
+        // The picture nearest to the fix.
+        auto it = std::lower_bound(pictures.begin(), pictures.end(), p.time_us);
+        int64_t best = INT64_MAX;
+        if (it != pictures.end())
+            best = *it;
+        if (it != pictures.begin() && std::llabs(*(it - 1) - p.time_us) < std::llabs(best - p.time_us))
+            best = *(it - 1);
+        ASSERT_LE(std::llabs(best - p.time_us), 20000) << "no picture shows fix " << i;
+        EXPECT_EQ(match(ctx_, best), &p) << "picture at " << best << " us finds another point";
+        ++matched;
+    }
+    EXPECT_EQ(matched, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, GpsLayout, ::testing::ValuesIn(kLayouts),
+                         [](const ::testing::TestParamInfo<Layout>& info) {
+                             std::string n = info.param.file;
+                             for (char& c : n)
+                                 if (!isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return n;
+                         });
+
+TEST(GpsOpen, FileWithoutTrackHasNoPoints)
+{
+    DemuxerContext* ctx = nullptr;
+    ASSERT_EQ(demuxer_open(&ctx, fixture("gps_base.mp4").c_str(), nullptr, nullptr), 0);
+    EXPECT_LT(ctx->gps_point_count, 1);
+    demuxer_close(&ctx);
+}
+
+TEST(GpsOpen, MissingFileFailsAndFreesTheContext)
+{
+    DemuxerContext* ctx = nullptr;
+    EXPECT_LT(demuxer_open(&ctx, fixture("no_such_file.mp4").c_str(), nullptr, nullptr), 0);
+    EXPECT_EQ(ctx, nullptr);
+    demuxer_close(&ctx);  // null is fine
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+# GPS fixtures: one known drive written in every layout the GPS reader reads,
+# into small clips made by the ffmpeg converter (tools/gps_fixtures.py).
+set(GPS_FIXTURE_DIR ${WAYLOOM_FIXTURE_DIR}/gps)
+set(GPS_FIXTURE_STAMP ${GPS_FIXTURE_DIR}/gps_fixtures.stamp)
+add_custom_command(
+  OUTPUT ${GPS_FIXTURE_STAMP}
+  COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/gps_fixtures.py ${GPS_FIXTURE_DIR}
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gps_fixtures.py
+  COMMENT "Writing GPS fixture clips"
+  VERBATIM)
+add_custom_target(gps_fixtures DEPENDS ${GPS_FIXTURE_STAMP})
+add_dependencies(fixtures gps_fixtures)
+
+# The extraction benchmark (bench/gps_extract.sh builds and runs it); not
+# part of the normal build.
+add_executable(gps_extract_bench EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/gps_extract.cpp)
+target_link_libraries(gps_extract_bench PRIVATE wayloom_gps)

@@ -1,0 +1,544 @@
+#!/usr/bin/env python3
+"""Writes the GPS fixture clips: one known drive, stored in every layout the
+GPS reader understands, in small clips made by the ffmpeg converter.
+
+  gps_fixtures.py OUTDIR                 all fixtures + known_track.csv
+  gps_fixtures.py --demo IN.mp4 OUT.mp4  adds the Novatek layout to a clip
+  gps_fixtures.py --bench OUT.mp4 [MB]   the large benchmark file (>= 500 MB)
+
+The drive: about 3 km through a southern/western-hemisphere city grid, with
+turns, two stops and a two-second GPS outage (void fixes) at 20-21 s.
+"""
+import math
+import os
+import shutil
+import struct
+import subprocess
+import sys
+
+DURATION = 180          # seconds of video and of track
+FPS = 10
+START_LAT, START_LON = -33.437200, -70.650600
+START_UTC = (2024, 3, 9, 14, 30, 0)   # 2024-03-09T14:30:00Z
+VOID = {20, 21}
+SCAN_SECONDS = 30   # seconds with blocks in the index-less fixture
+
+# (seconds, speed m/s at end, heading change in degrees over the leg)
+LEGS = [
+    (5, 0, 0),        # waiting at the start
+    (10, 14, 0),      # pulling away east
+    (25, 16, 0),
+    (6, 8, 90),       # right turn to south
+    (24, 17, 0),
+    (8, 0, 0),        # traffic light
+    (12, 0, 0),
+    (10, 15, 0),
+    (6, 9, -90),      # left turn back east
+    (30, 19, 0),
+    (8, 10, -45),     # bearing north-east
+    (26, 18, 0),
+    (10, 0, 0),       # parked
+]
+
+
+def known_track():
+    """[(t, lat, lon)] at 1 Hz for t in 0..DURATION-1, plus 5 Hz samples."""
+    fine = []           # 10 Hz integration
+    lat, lon = START_LAT, START_LON
+    heading, speed = 90.0, 0.0
+    t = 0.0
+    dt = 0.1
+    for secs, v_end, turn in LEGS:
+        steps = int(secs / dt)
+        v0 = speed
+        for k in range(steps):
+            speed = v0 + (v_end - v0) * (k + 1) / steps
+            heading += turn / steps
+            fine.append((round(t, 1), lat, lon))
+            d = speed * dt
+            lat += d * math.cos(math.radians(heading)) / 111320.0
+            lon += d * math.sin(math.radians(heading)) / (111320.0 * math.cos(math.radians(lat)))
+            t += dt
+    while len(fine) < DURATION * 10:
+        fine.append((round(t, 1), lat, lon))
+        t += dt
+    return fine
+
+
+FINE = known_track()
+
+
+def at(t):
+    """Position at time t (seconds, multiple of 0.1)."""
+    i = int(round(t * 10))
+    return FINE[i][1], FINE[i][2]
+
+
+def utc_parts(t):
+    y, mo, d, h, mi, s = START_UTC
+    total = h * 3600 + mi * 60 + s + int(t)
+    return y, mo, d, total // 3600, (total // 60) % 60, total % 60
+
+
+def ddmm(v):
+    a = abs(v)
+    deg = int(a)
+    return deg * 100 + (a - deg) * 60
+
+
+def nmea_cs(body):
+    c = 0
+    for ch in body.encode():
+        c ^= ch
+    return '%02X' % c
+
+
+def nmea_lines(t, void=False):
+    y, mo, d, h, mi, s = utc_parts(t)
+    hms = '%02d%02d%02d.000' % (h, mi, s)
+    date = '%02d%02d%02d' % (d, mo, y % 100)
+    if void:
+        rmc = 'GPRMC,%s,V,,,,,,,%s,,,N' % (hms, date)
+        gga = 'GPGGA,%s,,,,,0,00,99.9,,M,,M,,' % hms
+    else:
+        lat, lon = at(t)
+        la = '%09.4f' % ddmm(lat)
+        lo = '%010.4f' % ddmm(lon)
+        ns = 'S' if lat < 0 else 'N'
+        ew = 'W' if lon < 0 else 'E'
+        rmc = 'GPRMC,%s,A,%s,%s,%s,%s,%.1f,%.1f,%s,,,A' % (hms, la, ns, lo, ew, 0.0, 0.0, date)
+        gga = 'GPGGA,%s,%s,%s,%s,%s,1,08,0.9,545.4,M,46.9,M,,' % (hms, la, ns, lo, ew)
+    return ['$%s*%s' % (rmc, nmea_cs(rmc)), '$%s*%s' % (gga, nmea_cs(gga))]
+
+
+def ffmpeg(*args):
+    subprocess.run(['ffmpeg', '-hide_banner', '-loglevel', 'error', '-y'] + list(args), check=True)
+
+
+# ---------------------------------------------------------------- mp4 boxes
+
+CONTAINERS = {b'moov', b'trak', b'mdia', b'minf', b'stbl', b'edts', b'dinf'}
+
+
+def parse_boxes(data, start=0, end=None):
+    """[[type, payload-or-children]] for the boxes in data[start:end]."""
+    end = len(data) if end is None else end
+    out = []
+    while start + 8 <= end:
+        size, typ = struct.unpack('>I4s', data[start:start + 8])
+        hdr = 8
+        if size == 1:
+            size = struct.unpack('>Q', data[start + 8:start + 16])[0]
+            hdr = 16
+        elif size == 0:
+            size = end - start
+        body = data[start + hdr:start + size]
+        if typ in CONTAINERS:
+            out.append([typ, parse_boxes(body)])
+        else:
+            out.append([typ, body])
+        start += size
+    return out
+
+
+def build(boxes):
+    out = bytearray()
+    for typ, body in boxes:
+        payload = build(body) if isinstance(body, list) else bytes(body)
+        out += struct.pack('>I4s', len(payload) + 8, typ) + payload
+    return bytes(out)
+
+
+def find(boxes, *path):
+    for typ, body in boxes:
+        if typ == path[0]:
+            return body if len(path) == 1 else find(body, *path[1:])
+    return None
+
+
+def top_level(data):
+    """[(type, offset, size)] of the top-level boxes."""
+    out = []
+    pos = 0
+    while pos + 8 <= len(data):
+        size, typ = struct.unpack('>I4s', data[pos:pos + 8])
+        out.append((typ, pos, size))
+        pos += size
+    return out
+
+
+def video_stbl(moov):
+    for typ, body in moov:
+        if typ == b'trak':
+            hdlr = find(body, b'mdia', b'hdlr')
+            if hdlr is not None and hdlr[8:12] == b'vide':
+                return find(body, b'mdia', b'minf', b'stbl')
+    raise RuntimeError('no video track')
+
+
+def sample_offsets(stbl):
+    stsz = find(stbl, b'stsz')
+    fixed, count = struct.unpack('>II', stsz[4:12])
+    sizes = [fixed] * count if fixed else list(struct.unpack('>%dI' % count, stsz[12:12 + 4 * count]))
+    stsc = find(stbl, b'stsc')
+    n = struct.unpack('>I', stsc[4:8])[0]
+    runs = [struct.unpack('>III', stsc[8 + 12 * i:20 + 12 * i]) for i in range(n)]
+    stco = find(stbl, b'stco')
+    nc = struct.unpack('>I', stco[4:8])[0]
+    chunks = list(struct.unpack('>%dI' % nc, stco[8:8 + 4 * nc]))
+    offsets = []
+    s = 0
+    for ci, base in enumerate(chunks):
+        per = next(r[1] for r in reversed(runs) if r[0] <= ci + 1)
+        off = base
+        for _ in range(per):
+            if s >= count:
+                break
+            offsets.append(off)
+            off += sizes[s]
+            s += 1
+    return offsets, sizes
+
+
+def set_box(boxes, typ, body):
+    for b in boxes:
+        if b[0] == typ:
+            b[1] = body
+            return
+
+
+# ---------------------------------------------------------------- Novatek
+
+def novatek_1j(t, void, size=256):
+    b = bytearray(size)
+    struct.pack_into('>I4s4s', b, 0, size, b'free', b'GPS ')
+    struct.pack_into('<I', b, 0x0C, 0x4C)
+    y, mo, d, h, mi, s = utc_parts(t)
+    struct.pack_into('<6I', b, 0x30, h, mi, s, y - 2000, mo, d)
+    lat, lon = at(t)
+    b[0x48] = ord('V' if void else 'A')
+    b[0x49] = ord('S' if lat < 0 else 'N')
+    b[0x4A] = ord('W' if lon < 0 else 'E')
+    struct.pack_into('<4f', b, 0x4C, ddmm(lat), ddmm(lon), 0.0, 90.0)
+    return bytes(b)
+
+
+def novatek_1c(t, size=256):
+    b = bytearray(size)
+    struct.pack_into('>I4s4s', b, 0, size, b'free', b'GPS ')
+    y, mo, d, h, mi, s = utc_parts(t)
+    struct.pack_into('<6I', b, 0x10, h, mi, s, y - 2000, mo, d)
+    lat, lon = at(t)
+    b[0x28] = ord('A')
+    b[0x29] = ord('S' if lat < 0 else 'N')
+    b[0x2A] = ord('W' if lon < 0 else 'E')
+    struct.pack_into('<4f', b, 0x2C, ddmm(lat), ddmm(lon), 0.0, 90.0)
+    return bytes(b)
+
+
+def gps_index_box(entries):
+    body = struct.pack('>II', 0x101, len(entries))
+    for off, size in entries:
+        body += struct.pack('>II', off, size)
+    return body
+
+
+def insert_after_mvhd(moov, typ, body):
+    i = next(k for k, b in enumerate(moov) if b[0] == b'mvhd')
+    moov.insert(i + 1, [typ, body])
+
+
+def novatek_appended(src, dst, blocks):
+    """'gps ' after mvhd, blocks (None = no block that second) after moov."""
+    data = open(src, 'rb').read()
+    tops = top_level(data)
+    moov_t = next(t for t in tops if t[0] == b'moov')
+    assert moov_t[1] + moov_t[2] == len(data), 'moov must be last'
+    moov = parse_boxes(data, moov_t[1] + 8, moov_t[1] + moov_t[2])
+    n = len(blocks)
+    new_moov_size = moov_t[2] + 16 + 8 * n
+    pos = moov_t[1] + new_moov_size
+    entries = []
+    for blk in blocks:
+        if blk is None:
+            entries.append((0, 0))
+        else:
+            entries.append((pos, len(blk)))
+            pos += len(blk)
+    insert_after_mvhd(moov, b'gps ', gps_index_box(entries))
+    moov_bytes = build([[b'moov', moov]])
+    assert len(moov_bytes) == new_moov_size
+    with open(dst, 'wb') as f:
+        f.write(data[:moov_t[1]])
+        f.write(moov_bytes)
+        for blk in blocks:
+            if blk is not None:
+                f.write(blk)
+
+
+def novatek_interleaved(src, dst, block_for_second, with_index=True, chunk=1 << 22):
+    """Blocks inside mdat, each right before the first picture of its second;
+    the video gets one sample per chunk so that stco can say where each is.
+    Streams the media data, so it also serves for the large benchmark file."""
+    with open(src, 'rb') as f:
+        head = f.read(1 << 16)
+        f.seek(0, 2)
+        total = f.tell()
+        # Find moov (last) and mdat by walking top-level headers.
+        pos, tops = 0, []
+        while pos + 8 <= total:
+            f.seek(pos)
+            size, typ = struct.unpack('>I4s', f.read(8))
+            hdr = 8
+            if size == 1:
+                size = struct.unpack('>Q', f.read(8))[0]
+                hdr = 16
+            tops.append((typ, pos, size, hdr))
+            pos += size
+        moov_t = next(t for t in tops if t[0] == b'moov')
+        mdat_t = next(t for t in tops if t[0] == b'mdat')
+        f.seek(moov_t[1])
+        moov_data = f.read(moov_t[2])
+    moov = parse_boxes(moov_data, 8, len(moov_data))
+    stbl = video_stbl(moov)
+    offsets, sizes = sample_offsets(stbl)
+    seconds = len(offsets) // FPS
+    inserts = []   # (original offset, block bytes)
+    for sec in range(seconds):
+        blk = block_for_second(sec)
+        if blk is not None:
+            inserts.append((offsets[sec * FPS], blk))
+    # New offsets: shift every sample by the blocks inserted at or before it.
+    shift_at = []
+    acc = 0
+    new_offsets = []
+    j = 0
+    for o in offsets:
+        while j < len(inserts) and inserts[j][0] <= o:
+            acc += len(inserts[j][1])
+            j += 1
+        new_offsets.append(o + acc)
+    added = sum(len(b) for _, b in inserts)
+    mdat_end_new = mdat_t[1] + mdat_t[2] + added
+    use64 = mdat_end_new >= 1 << 32
+    set_box(stbl, b'stsc', struct.pack('>II', 0, 1) + struct.pack('>III', 1, 1, 1))
+    if use64:
+        stbl[:] = [b for b in stbl if b[0] != b'stco']
+        stbl.append([b'co64', struct.pack('>II', 0, len(new_offsets)) +
+                     struct.pack('>%dQ' % len(new_offsets), *new_offsets)])
+    else:
+        set_box(stbl, b'stco', struct.pack('>II', 0, len(new_offsets)) +
+                struct.pack('>%dI' % len(new_offsets), *new_offsets))
+    block_pos = []
+    acc = 0
+    for o, blk in inserts:
+        block_pos.append((o + acc, len(blk)))
+        acc += len(blk)
+    if with_index:
+        insert_after_mvhd(moov, b'gps ', gps_index_box(block_pos))
+    moov_bytes = build([[b'moov', moov]])
+    with open(src, 'rb') as f, open(dst, 'wb') as out:
+        f.seek(0)
+        out.write(f.read(mdat_t[1]))                      # ftyp, free
+        new_size = mdat_t[2] + added
+        if mdat_t[3] == 16 or new_size >= 1 << 32:
+            out.write(struct.pack('>I4sQ', 1, b'mdat', new_size + (16 - mdat_t[3])))
+        else:
+            out.write(struct.pack('>I4s', new_size, b'mdat'))
+        f.seek(mdat_t[1] + mdat_t[3])
+        pos = mdat_t[1] + mdat_t[3]
+        end = mdat_t[1] + mdat_t[2]
+        for o, blk in inserts + [(end, None)]:
+            while pos < o:
+                n = min(chunk, o - pos)
+                out.write(f.read(n))
+                pos += n
+            if blk is not None:
+                out.write(blk)
+        assert mdat_t[3] == 8 or new_size < 1 << 32
+        out.write(moov_bytes)
+
+
+# ---------------------------------------------------------------- other layouts
+
+def blackvue_box(start_ms):
+    start_ms += 0
+    lines = []
+    for t in range(DURATION):
+        for line in nmea_lines(t, t in VOID):
+            lines.append('[%d]%s\r\n' % (start_ms + t * 1000 + 300, line))
+    gps = ''.join(lines).encode() + b'\0' * 64
+    sub = struct.pack('>I4sQ', 16, b'sttm', start_ms)
+    sub += struct.pack('>I4s', 8 + 12, b'ptnm') + b'20240309_14\0'
+    sub += struct.pack('>I4s', 8 + len(gps), b'gps ') + gps
+    return struct.pack('>I4s', 8 + len(sub), b'free') + sub
+
+
+def srt_time(t):
+    ms = int(round(t * 1000))
+    return '%02d:%02d:%02d,%03d' % (ms // 3600000, ms // 60000 % 60, ms // 1000 % 60, ms % 1000)
+
+
+def klv(key, typ, ss, repeat, data):
+    pad = (-len(data)) % 4
+    return struct.pack('>4scBH', key, typ, ss, repeat) + data + b'\0' * pad
+
+
+def gpmf_payload(sec, gps9):
+    rate = 5
+    void = sec in VOID
+    y, mo, d, h, mi, s = utc_parts(sec)
+    items = klv(b'STNM', b'c', 1, 10, b'GPS stream')
+    if gps9:
+        items += klv(b'TYPE', b'c', 1, 9, b'lllllllSS')
+        items += klv(b'SCAL', b'l', 4, 9, struct.pack('>9i', 10000000, 10000000, 1000, 1000, 100, 1, 1000, 100, 1))
+        recs = b''
+        days = (y - 2000) * 365 + 0   # replaced below with an exact day count
+        import datetime
+        days = (datetime.date(y, mo, d) - datetime.date(2000, 1, 1)).days
+        for k in range(rate):
+            lat, lon = at(sec + k / rate)
+            secs_ms = (h * 3600 + mi * 60 + s) * 1000 + k * 1000 // rate
+            recs += struct.pack('>7i2H', round(lat * 1e7), round(lon * 1e7), 545000, 0, 0, days, secs_ms,
+                                150, 0 if void else 3)
+        items += klv(b'GPS9', b'?', 32, rate, recs)
+    else:
+        items += klv(b'GPSF', b'L', 4, 1, struct.pack('>I', 0 if void else 3))
+        items += klv(b'GPSU', b'U', 16, 1, ('%02d%02d%02d%02d%02d%02d.000' % (y % 100, mo, d, h, mi, s)).encode())
+        items += klv(b'GPSP', b'S', 2, 1, struct.pack('>H', 150))
+        if not void:
+            items += klv(b'SCAL', b'l', 4, 5, struct.pack('>5i', 10000000, 10000000, 1000, 1000, 100))
+            recs = b''
+            for k in range(rate):
+                lat, lon = at(sec + k / rate)
+                recs += struct.pack('>5i', round(lat * 1e7), round(lon * 1e7), 545000, 0, 0)
+            items += klv(b'GPS5', b'l', 20, rate, recs)
+    strm = klv(b'STRM', b'\0', 1, len(items), items)
+    devc_body = klv(b'DVID', b'L', 4, 1, struct.pack('>I', 1)) + klv(b'DVNM', b'c', 1, 6, b'Camera') + strm
+    return klv(b'DEVC', b'\0', 1, len(devc_body), devc_body)
+
+
+def make_gpmf(base, dst, gps9, tmp):
+    payloads = [gpmf_payload(sec, gps9) for sec in range(DURATION)]
+    # The raw data reader splits packets at its 32 KiB buffer boundaries, so
+    # the payload size must divide 32768.
+    size = 64
+    while size < max(len(p) for p in payloads):
+        size *= 2
+    raw = os.path.join(tmp, 'gpmf%d.bin' % gps9)
+    with open(raw, 'wb') as f:
+        for p in payloads:
+            f.write(p + b'\0' * (size - len(p)))
+    ffmpeg('-i', base, '-f', 'data', '-raw_packet_size', str(size), '-i', raw, '-map', '0:v', '-map', '1:0',
+           '-c', 'copy', '-tag:d', 'gpmd', '-bsf:d', 'setts=ts=N*1000:duration=1000:time_base=1/1000',
+           '-f', 'mov', dst)
+
+
+def make_text_track(base, dst, fmt, codec, tmp):
+    srt = os.path.join(tmp, 'nmea_%s.srt' % fmt)
+    with open(srt, 'w') as f:
+        for t in range(DURATION):
+            f.write('%d\n%s --> %s\n%s\n\n' % (t + 1, srt_time(t), srt_time(t + 1),
+                                              '\n'.join(nmea_lines(t, t in VOID))))
+    ffmpeg('-i', base, '-i', srt, '-map', '0:v', '-map', '1:s', '-c:v', 'copy', '-c:s', codec, '-f', fmt, dst)
+
+
+def write_sidecars(out):
+    with open(os.path.join(out, 'sidecar_nmea.nmea'), 'w', newline='') as f:
+        f.write('$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39\r\n')
+        for t in range(DURATION):
+            for line in nmea_lines(t, t in VOID):
+                f.write(line + '\r\n')
+    with open(os.path.join(out, 'sidecar_gpx.gpx'), 'w') as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<gpx version="1.1" creator="fixture" '
+                'xmlns="http://www.topografix.com/GPX/1/1">\n<trk><trkseg>\n')
+        for t in range(DURATION):
+            if t in VOID:
+                continue
+            y, mo, d, h, mi, s = utc_parts(t)
+            lat, lon = at(t)
+            f.write('<trkpt lat="%.7f" lon="%.7f"><ele>545.4</ele><time>%04d-%02d-%02dT%02d:%02d:%02dZ</time>'
+                    '</trkpt>\n' % (lat, lon, y, mo, d, h, mi, s))
+        f.write('</trkseg></trk>\n</gpx>\n')
+    with open(os.path.join(out, 'sidecar_srt.srt'), 'w') as f:
+        for t in range(DURATION):
+            lat, lon = at(t)
+            text = 'F/2.8, SS 320, ISO 100\nGPS (%.6f, %.6f, 18)' % (lon, lat) if t not in VOID else 'F/2.8'
+            f.write('%d\n%s --> %s\n%s\n\n' % (t + 1, srt_time(t), srt_time(t + 1), text))
+
+
+def write_known(out):
+    with open(os.path.join(out, 'known_track.csv'), 'w') as f:
+        f.write('# t_s,latitude,longitude,valid  (10 Hz; fixtures use 1 Hz or 5 Hz)\n')
+        for t10, lat, lon in FINE:
+            sec = int(t10)
+            f.write('%.1f,%.8f,%.8f,%d\n' % (t10, lat, lon, 0 if sec in VOID else 1))
+
+
+def make_all(out):
+    os.makedirs(out, exist_ok=True)
+    tmp = os.path.join(out, 'tmp')
+    os.makedirs(tmp, exist_ok=True)
+    base = os.path.join(out, 'gps_base.mp4')
+    ffmpeg('-f', 'lavfi', '-i', 'testsrc=size=160x120:rate=%d:duration=%d' % (FPS, DURATION),
+           '-c:v', 'mpeg4', '-q:v', '31', '-g', str(FPS), base)
+    # x264 with B-frames: the video gets an edit list, pictures are reordered.
+    base_bf = os.path.join(tmp, 'gps_base_bf.mp4')
+    ffmpeg('-f', 'lavfi', '-i', 'testsrc=size=160x120:rate=%d:duration=%d' % (FPS, DURATION),
+           '-c:v', 'libx264', '-preset', 'ultrafast', '-bf', '2', '-g', str(FPS), '-crf', '40', base_bf)
+    write_known(out)
+    novatek_appended(base, os.path.join(out, 'novatek_1j.mp4'),
+                     [novatek_1j(t, t in VOID) for t in range(DURATION)])
+    novatek_appended(base, os.path.join(out, 'novatek_1c.mp4'),
+                     [None if t in VOID else novatek_1c(t) for t in range(DURATION)])
+    novatek_interleaved(base, os.path.join(out, 'novatek_interleaved.mp4'),
+                        lambda t: novatek_1j(t, t in VOID))
+    # Without the index. ExifTool's scan reads 32 KiB per block found, so it
+    # only keeps up with 0x8000-byte blocks; the first 30 s have them.
+    novatek_interleaved(base, os.path.join(out, 'novatek_scan.mp4'),
+                        lambda t: novatek_1j(t, t in VOID, size=0x8000) if t < SCAN_SECONDS else None,
+                        with_index=False)
+    with open(os.path.join(out, 'nmea_box.mp4'), 'wb') as f:
+        f.write(open(base, 'rb').read())
+        f.write(blackvue_box(1709994600000))   # 2024-03-09T14:30:00Z
+    make_text_track(base, os.path.join(out, 'nmea_text.mov'), 'mov', 'mov_text', tmp)
+    make_text_track(base, os.path.join(out, 'nmea_tx3g.mp4'), 'mp4', 'mov_text', tmp)
+    make_text_track(base_bf, os.path.join(out, 'nmea_text_bframes.mov'), 'mov', 'mov_text', tmp)
+    make_gpmf(base, os.path.join(out, 'gpmf_gps5.mp4'), False, tmp)
+    make_gpmf(base, os.path.join(out, 'gpmf_gps9.mp4'), True, tmp)
+    for name in ('sidecar_nmea', 'sidecar_gpx', 'sidecar_srt'):
+        dst = os.path.join(out, name + '.mp4')
+        if os.path.lexists(dst):
+            os.remove(dst)
+        os.link(base, dst)
+    write_sidecars(out)
+    shutil.rmtree(tmp)
+    with open(os.path.join(out, 'gps_fixtures.stamp'), 'w') as f:
+        f.write('ok\n')
+
+
+def make_demo(src, dst):
+    """The demo clip with a Novatek track (one 1J block per second, in mdat)."""
+    novatek_interleaved(src, dst, lambda t: novatek_1j(t % DURATION, False))
+
+
+def make_bench(dst, megabytes):
+    tmp = dst + '.src.mov'
+    # Raw pictures: cheap to make, big on disk. 320x240 yuv420p is 115 200 bytes.
+    frames = megabytes * (1 << 20) // 115200 + FPS
+    seconds = (frames + FPS - 1) // FPS
+    ffmpeg('-f', 'lavfi', '-i', 'testsrc=size=320x240:rate=%d:duration=%d' % (FPS, seconds),
+           '-c:v', 'rawvideo', '-pix_fmt', 'yuv420p', '-f', 'mov', tmp)
+    novatek_interleaved(tmp, dst, lambda t: novatek_1j(t % DURATION, False, size=0x8000))
+    os.remove(tmp)
+
+
+if __name__ == '__main__':
+    if len(sys.argv) >= 3 and sys.argv[1] == '--bench':
+        make_bench(sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 520)
+    elif len(sys.argv) == 4 and sys.argv[1] == '--demo':
+        make_demo(sys.argv[2], sys.argv[3])
+    elif len(sys.argv) == 2:
+        make_all(sys.argv[1])
+    else:
+        sys.exit(__doc__)
