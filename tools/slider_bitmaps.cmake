@@ -15,3 +15,11 @@ add_custom_command(
   COMMENT "Generating the seek bar bitmaps")
 add_custom_target(slider_bitmaps DEPENDS ${_slider_bitmaps})
 add_dependencies(fixtures slider_bitmaps)
+# The program needs them too when it is built on its own; its target is made
+# later in the configure run, so the dependency is added at the end.
+function(_wayloom_program_needs_slider_bitmaps)
+  if(TARGET wayloom)
+    add_dependencies(wayloom slider_bitmaps)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wayloom_program_needs_slider_bitmaps)

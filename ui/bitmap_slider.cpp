@@ -105,12 +105,11 @@ BEGIN_MESSAGE_MAP(CBitmapSlider, CStatic)
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CBitmapSlider::CBitmapSlider() : own_window_(new OwnWindow(*this)) {}
+CBitmapSlider::CBitmapSlider() : own_window_(std::make_unique<OwnWindow>(*this)) {}
 
 CBitmapSlider::~CBitmapSlider()
 {
     DeleteAllBitmaps();
-    delete own_window_;
 }
 
 SliderWindowServices& CBitmapSlider::Services()
@@ -332,19 +331,25 @@ void CBitmapSlider::DrawPicture(CDC& dc, CBitmap& picture, CBitmap* mask, int x,
     // white (keep) for 1, whatever colours the target was left with.
     const COLORREF old_text = dc.SetTextColor(kBlack);
     const COLORREF old_bk = dc.SetBkColor(kWhite);
-    // Unstretched; a control wider than the picture repeats it.
-    int src = ((sx % bw) + bw) % bw;
-    for (int cur = x, left = w; left > 0;) {
-        const int chunk = std::min(left, bw - src);
-        if (mask) {
-            dc.BitBlt(cur, y, chunk, h, &mask_dc, src, 0, SRCAND);
-            dc.BitBlt(cur, y, chunk, h, &picture_dc, src, 0, SRCPAINT);
-        } else {
-            dc.BitBlt(cur, y, chunk, h, &picture_dc, src, 0, SRCCOPY);
+    // Unstretched; a control larger than the picture repeats it.
+    const int bh = picture.Height();
+    const int first_col = ((sx % bw) + bw) % bw;
+    for (int row = y, rows_left = h; rows_left > 0;) {
+        const int rows = std::min(rows_left, bh);
+        for (int col = x, cols_left = w, src = first_col; cols_left > 0;) {
+            const int cols = std::min(cols_left, bw - src);
+            if (mask) {
+                dc.BitBlt(col, row, cols, rows, &mask_dc, src, 0, SRCAND);
+                dc.BitBlt(col, row, cols, rows, &picture_dc, src, 0, SRCPAINT);
+            } else {
+                dc.BitBlt(col, row, cols, rows, &picture_dc, src, 0, SRCCOPY);
+            }
+            col += cols;
+            cols_left -= cols;
+            src = 0;
         }
-        cur += chunk;
-        left -= chunk;
-        src = 0;
+        row += rows;
+        rows_left -= rows;
     }
     dc.SetTextColor(old_text);
     dc.SetBkColor(old_bk);

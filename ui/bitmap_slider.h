@@ -14,6 +14,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "platform/gdi/dc.h"
 #include "platform/wnd.h"
@@ -123,8 +124,8 @@ private:
     void DragTo(int x);
     void Notify(UINT msg);
     void DrawFocus(CDC& dc);
-    // Draws picture (through mask when transparent) at x, y, w x h from source
-    // column sx; repeats the picture across w when it is narrower.
+    // Draws picture (through mask when given) at x, y, w x h from source
+    // column sx, row 0; repeats the picture where the area is larger.
     void DrawPicture(CDC& dc, CBitmap& picture, CBitmap* mask, int x, int y, int w, int h, int sx);
 
     // Atomic: written by any thread (the engine through the dialog), read by
@@ -156,5 +157,5 @@ private:
     CBitmap thumb_bg;
 
     SliderWindowServices* services_ = nullptr;  // null: own_window_
-    SliderWindowServices* own_window_ = nullptr;  // owned
+    std::unique_ptr<SliderWindowServices> own_window_;
 };

@@ -89,8 +89,9 @@ TEST_P(SliderBand, ActiveBandEndsExactlyAtThePositionPixel)
     int wrong = 0;
     for (int y = 0; y < c.height; ++y)
         for (int x = 0; x < c.width; ++x) {
-            // Rows below the 16-row pictures show the background colour.
-            COLORREF want = y >= 16 ? WHITE : (y >= 6 && y <= 9 && x < c.split ? BAND : PLAIN);
+            // The 620 x 16 pictures repeat where the control is larger.
+            const int row = y % 16;
+            COLORREF want = row >= 6 && row <= 9 && x < c.split ? BAND : PLAIN;
             if (screen.dc.GetPixel(x, y) != want && wrong++ < 5)
                 ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << screen.dc.GetPixel(x, y)
                               << " not " << want;
@@ -108,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BandCase{0, 3600000, 1234567, 320, 15, 111},  // an hour in ms: 105.62 -> 105
                       BandCase{-50, 50, 0, 112, 9, 56},
                       BandCase{0, 100, 150, 212, 9, 206},         // clamped to the end
-                      BandCase{0, 100, 75, 1000, 20, 747},        // wider than the 620-pixel pictures
+                      BandCase{0, 100, 75, 1000, 30, 747},        // larger than the 620 x 16 pictures
                       BandCase{5, 5, 5, 212, 9, 6},               // empty range: at the start
                       BandCase{0, 100, 60, 10, 9, 6}));           // narrower than the thumb's travel
 
