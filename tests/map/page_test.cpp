@@ -1,0 +1,439 @@
+// The map page and the offline page in a real WebKitGTK view: the page's own
+// state (positions, curve, the map's centre and zoom) read from the page, and
+// screenshots checked for the red trace, the controls and the world outline.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "page_harness.h"
+
+namespace fs = std::filesystem;
+using namespace wayloom_test;
+
+namespace {
+
+const Rgb kTileFill{150, 200, 150};   // our served tiles
+const Rgb kFolderFill{190, 160, 210};  // our tile folder
+const Rgb kLand{0xf2, 0xef, 0xe9};     // the built-in outline
+const Rgb kSea{0xaa, 0xd3, 0xdf};
+const char kLoaded[] = "GPS轨迹已经加载完成！";
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class MapPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = MakeTempDir();
+    ASSERT_FALSE(dir_.empty());
+    fs::create_directories(WAYLOOM_PAGE_SHOT_DIR);
+  }
+  void TearDown() override {
+    page_.reset();
+    tiles_.reset();
+    fs::remove_all(dir_);
+  }
+
+  // Deploys the pages with the given tile template and loads one of them.
+  void Open(const std::string& tile_url, const std::string& file = "baidumap.htm") {
+    std::string error;
+    ASSERT_TRUE(DeployPages(WAYLOOM_RES_DIR, dir_ + "/res", tile_url, &error)) << error;
+    page_ = std::make_unique<PageHarness>(900, 640);
+    ASSERT_TRUE(page_->Load(dir_ + "/res/" + file)) << page_->error();
+  }
+  // The map page with tiles from our own server.
+  void OpenServed() {
+    tiles_ = std::make_unique<TileServer>(kTileFill);
+    ASSERT_TRUE(tiles_->ok());
+    Open(tiles_->UrlTemplate());
+  }
+  void WaitForTiles() {
+    EXPECT_TRUE(page_->WaitUntil(
+        "document.querySelectorAll('.leaflet-tile-loaded').length > 0 && "
+        "document.querySelectorAll('.leaflet-tile:not(.leaflet-tile-loaded)').length == 0", 8000));
+    page_->Pump(300);  // tile fade-in
+  }
+
+  // Where a point is drawn in the view: the map's container pixel plus its border.
+  void PixelOf(double lng, double lat, int* x, int* y) {
+    std::string p = "map.pointToPixel(new BMap.Point(" + std::to_string(lng) + ", " +
+                    std::to_string(lat) + "))";
+    *x = int(std::lround(page_->Number(p + ".x"))) + 1;
+    *y = int(std::lround(page_->Number(p + ".y"))) + 1;
+  }
+
+  Shot TakeShot(const std::string& name) {
+    Shot shot;
+    EXPECT_TRUE(page_->Snapshot(&shot)) << page_->error();
+    if (shot.width > 0) shot.WritePng(std::string(WAYLOOM_PAGE_SHOT_DIR) + "/" + name + ".png");
+    return shot;
+  }
+
+  void ExpectCentre(double lng, double lat) {
+    EXPECT_NEAR(page_->Number("map.getCenter().lng"), lng, 1e-6);
+    EXPECT_NEAR(page_->Number("map.getCenter().lat"), lat, 1e-6);
+  }
+
+  std::string dir_;
+  std::unique_ptr<TileServer> tiles_;
+  std::unique_ptr<PageHarness> page_;
+};
+
+TEST_F(MapPage, PagesAreUtf8WithByteOrderMark) {
+  for (const char* name : {"baidumap.htm", "offline.htm"}) {
+    std::string text = ReadFile(std::string(WAYLOOM_RES_DIR) + "/" + name);
+    ASSERT_GE(text.size(), 3u) << name;
+    EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF") << name;
+    EXPECT_NE(text.find("content=\"text/html; charset=utf-8\""), std::string::npos) << name;
+    EXPECT_NE(text.find("content=\"initial-scale=1.0, user-scalable=no\""), std::string::npos) << name;
+  }
+  // The deployment setting is the library's first statement, OpenStreetMap by default.
+  std::string lib = ReadFile(std::string(WAYLOOM_RES_DIR) + "/getscript.htm");
+  EXPECT_EQ(lib.rfind("var BMAP_DEPLOYMENT = {", 0), 0u);
+  EXPECT_NE(lib.find("tileUrl: \"https://tile.openstreetmap.org/{z}/{x}/{y}.png\""), std::string::npos);
+  EXPECT_NE(lib.find("OpenStreetMap</a> contributors"), std::string::npos);
+}
+
+TEST_F(MapPage, LoadsOnBeijingAtZoom11WithTheFourControls) {
+  OpenServed();
+  EXPECT_EQ(page_->Text("document.title"), "添加弧线");
+  ExpectCentre(116.404, 39.915);
+  EXPECT_EQ(page_->Number("map.getZoom()"), 11);
+  EXPECT_EQ(page_->Text("map.getCurrentCity()"), "北京");
+  EXPECT_EQ(page_->Json("map.toJSON().controls"),
+            "[\"MapTypeControl\",\"NavigationControl\",\"OverviewMapControl\",\"ScaleControl\"]");
+  for (const char* fn : {"addBaiduPos", "showBaiduTrace", "resetBaiduTrace", "showAllBaiduTrace",
+                         "setCurrentPosAndZoom"})
+    EXPECT_EQ(page_->Text(std::string("typeof ") + fn), "function") << fn;
+  EXPECT_EQ(page_->Json("[positions, curve]"), "[[],[]]");
+  // Every control is on screen, and the map fills the window.
+  for (const char* sel : {".bmap-maptype", ".leaflet-control-zoom", ".bmap-overview",
+                          ".leaflet-control-scale", ".leaflet-control-attribution"})
+    EXPECT_GT(page_->Number(std::string("document.querySelector('") + sel + "').offsetWidth"), 0) << sel;
+  EXPECT_EQ(page_->Number("document.getElementById('container').offsetWidth"),
+            page_->Number("window.innerWidth"));
+  EXPECT_EQ(page_->Number("document.getElementById('container').offsetHeight"),
+            page_->Number("window.innerHeight"));
+  EXPECT_NE(page_->Text("document.querySelector('.leaflet-control-attribution').textContent")
+                .find("OpenStreetMap contributors"), std::string::npos);
+
+  WaitForTiles();
+  EXPECT_GT(tiles_->requests(), 0);
+  Shot shot = TakeShot("loaded");
+  ASSERT_GT(shot.width, 0);
+  EXPECT_GT(shot.Count([](const Rgb& c) { return Near(c, kTileFill, 4); }), shot.width * shot.height / 2)
+      << "served tiles cover the map";
+  EXPECT_EQ(shot.Count(IsRed), 0) << "no trace yet";
+}
+
+TEST_F(MapPage, WholeTraceIsOneRedLineCentredOnTheLastPoint) {
+  OpenServed();
+  const double pts[3][2] = {{116.330000, 39.880000}, {116.403999, 39.915001}, {116.480000, 39.950000}};
+  for (auto& p : pts) {
+    char lng[32], lat[32];
+    snprintf(lng, sizeof lng, "%f", p[0]);
+    snprintf(lat, sizeof lat, "%f", p[1]);
+    ASSERT_TRUE(page_->Call("addBaiduPos", {lng, lat})) << page_->error();
+  }
+  EXPECT_EQ(page_->Json("positions"),
+            "[{\"lng\":116.33,\"lat\":39.88},{\"lng\":116.403999,\"lat\":39.915001},"
+            "{\"lng\":116.48,\"lat\":39.95}]");
+  EXPECT_EQ(page_->Number("curve.length"), 0) << "addBaiduPos draws nothing";
+  EXPECT_TRUE(page_->alerts().empty());
+
+  ASSERT_TRUE(page_->Call("showAllBaiduTrace", {})) << page_->error();
+  ASSERT_EQ(page_->alerts().size(), 1u);
+  EXPECT_EQ(page_->alerts()[0], kLoaded);
+  EXPECT_EQ(page_->Json("curve"),
+            "[{\"kind\":\"CurveLine\",\"points\":3,\"strokeColor\":\"red\",\"strokeWeight\":3,"
+            "\"strokeOpacity\":1,\"editing\":true,\"onMap\":true}]");
+  EXPECT_EQ(page_->Json("curve[0].getPath()"), page_->Json("positions"));
+  EXPECT_EQ(page_->Number("positions.length"), 3) << "the drawing keeps the points";
+  ExpectCentre(116.48, 39.95);
+  EXPECT_EQ(page_->Number("map.getZoom()"), 11);
+
+  WaitForTiles();
+  Shot shot = TakeShot("whole_trace");
+  ASSERT_GT(shot.width, 0);
+  for (auto& p : pts) {
+    int x, y;
+    PixelOf(p[0], p[1], &x, &y);
+    EXPECT_GT(shot.CountNear(x, y, 3, IsRed), 0) << "line passes " << p[0] << "," << p[1];
+  }
+  // About chord length times stroke width, arcs a little longer.
+  int x0, y0, x2, y2;
+  PixelOf(pts[0][0], pts[0][1], &x0, &y0);
+  PixelOf(pts[2][0], pts[2][1], &x2, &y2);
+  double chord = std::hypot(x2 - x0, y2 - y0);
+  int red = shot.Count(IsRed);
+  EXPECT_GT(red, chord * 2);
+  EXPECT_LT(red, chord * 6);
+
+  // A second drawing draws a new line through old and new points on top.
+  ASSERT_TRUE(page_->Call("addBaiduPos", {"116.500000", "39.960000"}));
+  ASSERT_TRUE(page_->Call("showAllBaiduTrace", {}));
+  EXPECT_EQ(page_->alerts().size(), 2u);
+  EXPECT_EQ(page_->Json("curve.map(function (c) { return c.getPath().length; })"), "[3,4]");
+  EXPECT_EQ(page_->Number("map.getOverlays().length"), 2);
+}
+
+TEST_F(MapPage, PlaybackDrawsOneSegmentPerPoint) {
+  OpenServed();
+  ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.300000", "39.900000"})) << page_->error();
+  ExpectCentre(116.3, 39.9);
+  EXPECT_EQ(page_->Json("curve.map(function (c) { return c.getPath(); })"),
+            "[[{\"lng\":116.3,\"lat\":39.9}]]") << "a line of one point";
+  ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.310000", "39.905000"}));
+  ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.320000", "39.900000"}));
+  ExpectCentre(116.32, 39.9);
+  EXPECT_EQ(page_->Number("positions.length"), 3);
+  EXPECT_EQ(page_->Json("curve.map(function (c) { return c.getPath(); })"),
+            "[[{\"lng\":116.3,\"lat\":39.9}],"
+            "[{\"lng\":116.3,\"lat\":39.9},{\"lng\":116.31,\"lat\":39.905}],"
+            "[{\"lng\":116.31,\"lat\":39.905},{\"lng\":116.32,\"lat\":39.9}]]");
+  EXPECT_EQ(page_->Number("curve.filter(function (c) { return c.isEditing(); }).length"), 3);
+  EXPECT_TRUE(page_->alerts().empty());
+  EXPECT_EQ(page_->Number("map.getZoom()"), 11);
+}
+
+TEST_F(MapPage, ResetClearsTheTraceAndIsHarmlessOnAnEmptyPage) {
+  OpenServed();
+  ASSERT_TRUE(page_->Call("resetBaiduTrace", {})) << page_->error();
+  EXPECT_EQ(page_->Json("[positions, curve]"), "[[],[]]");
+
+  ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.400000", "39.910000"}));
+  ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.420000", "39.920000"}));
+  ASSERT_TRUE(page_->Call("addBaiduPos", {"116.430000", "39.930000"}));
+  ASSERT_TRUE(page_->Call("showAllBaiduTrace", {}));
+  EXPECT_EQ(page_->Number("curve.length"), 3);
+  page_->Json("window.keptLines = curve.slice(0), 0");
+  ASSERT_TRUE(page_->Call("resetBaiduTrace", {})) << page_->error();
+  EXPECT_EQ(page_->Json("[positions, curve]"), "[[],[]]");
+  EXPECT_EQ(page_->Number("map.getOverlays().length"), 0);
+  EXPECT_EQ(page_->Json("keptLines.map(function (c) { return [c.isEditing(), !!c.getMap()]; })"),
+            "[[false,false],[false,false],[false,false]]");
+  EXPECT_EQ(page_->Number("document.querySelectorAll('.bmap-line, .bmap-handle').length"), 0);
+  WaitForTiles();
+  EXPECT_EQ(TakeShot("after_reset").Count(IsRed), 0);
+
+  // The trace starts afresh.
+  ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.400000", "39.910000"}));
+  EXPECT_EQ(page_->Json("curve.map(function (c) { return c.getPath().length; })"), "[1]");
+}
+
+// A zoom chosen by hand (the zoom button, then the mouse wheel) survives the
+// next points; only the centre moves.
+TEST_F(MapPage, HandZoomIsKeptBetweenPoints) {
+  OpenServed();
+  ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.400000", "39.910000"}));
+  page_->Json("document.querySelector('.leaflet-control-zoom-in').click(), 0");
+  EXPECT_EQ(page_->Number("map.getZoom()"), 12);
+  ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.405000", "39.912000"}));
+  EXPECT_EQ(page_->Number("map.getZoom()"), 12);
+  ExpectCentre(116.405, 39.912);
+
+  page_->Json(
+      "(function () { var c = map.getContainer(), r = c.getBoundingClientRect();"
+      " c.dispatchEvent(new WheelEvent('wheel', {deltaY: -100, deltaMode: 0, bubbles: true,"
+      " cancelable: true, clientX: r.left + r.width / 2, clientY: r.top + r.height / 2})); })()");
+  ASSERT_TRUE(page_->WaitUntil("map.getZoom() > 12", 3000)) << "wheel zoom is on";
+  double zoom = page_->Number("map.getZoom()");
+  ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.410000", "39.914000"}));
+  EXPECT_EQ(page_->Number("map.getZoom()"), zoom);
+  ExpectCentre(116.41, 39.914);
+
+  ASSERT_TRUE(page_->Call("setCurrentPosAndZoom", {"116.000000", "40.000000", "8"}));
+  EXPECT_EQ(page_->Number("map.getZoom()"), 8);
+  ExpectCentre(116.0, 40.0);
+}
+
+TEST_F(MapPage, BadArgumentsFailTheCallAndKeepTheTrace) {
+  OpenServed();
+  ASSERT_TRUE(page_->Call("addBaiduPos", {"116.400000", "39.910000"}));
+  const std::vector<std::vector<std::string>> bad = {
+      {"abc", "39.9"}, {"", "39.9"}, {"116.4", "nan"}, {"116.4"}, {}};
+  for (const auto& args : bad) {
+    EXPECT_FALSE(page_->Call("addBaiduPos", args));
+    EXPECT_NE(page_->error().find("BMap.Point"), std::string::npos) << page_->error();
+    EXPECT_FALSE(page_->Call("showBaiduTrace", args));
+  }
+  EXPECT_EQ(page_->Number("positions.length"), 1);
+  EXPECT_EQ(page_->Number("curve.length"), 0);
+  ExpectCentre(116.404, 39.915);
+  EXPECT_FALSE(page_->Call("noSuchFunction", {}));
+}
+
+// With no tile service reachable the world outline shows land and sea under
+// the trace, and the scale and zoom controls still work.
+TEST_F(MapPage, OutlineShowsWithoutTileService) {
+  Open("http://127.0.0.1:" + std::to_string(ClosedLocalPort()) + "/{z}/{x}/{y}.png");
+  ASSERT_TRUE(page_->Call("setCurrentPosAndZoom", {"121.000000", "37.000000", "5"}));
+  ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.404000", "39.915000"}));
+  ASSERT_TRUE(page_->Call("showBaiduTrace", {"126.000000", "37.500000"}));
+  EXPECT_TRUE(page_->WaitUntil(
+      "document.querySelectorAll('.leaflet-tile').length > 0 && "
+      "document.querySelectorAll('.leaflet-tile:not(.leaflet-tile-loaded)').length == 0", 8000))
+      << "failed tiles settle";
+  page_->Pump(300);
+  Shot shot = TakeShot("no_tiles_zoom5");
+  ASSERT_GT(shot.width, 0);
+  int x, y;
+  PixelOf(110.0, 35.0, &x, &y);  // inland China
+  EXPECT_TRUE(Near(shot.At(x, y), kLand, 6)) << "land at " << x << "," << y;
+  PixelOf(124.0, 34.0, &x, &y);  // Yellow Sea
+  EXPECT_TRUE(Near(shot.At(x, y), kSea, 6)) << "sea at " << x << "," << y;
+  PixelOf(116.404, 39.915, &x, &y);
+  EXPECT_GT(shot.CountNear(x, y, 3, IsRed), 0) << "trace over the outline";
+  EXPECT_GT(shot.Count([](const Rgb& c) { return Near(c, kLand, 6); }), 10000);
+  EXPECT_GT(shot.Count([](const Rgb& c) { return Near(c, kSea, 6); }), 10000);
+
+  std::string scale5 = page_->Text("document.querySelector('.leaflet-control-scale-line').textContent");
+  EXPECT_FALSE(scale5.empty());
+  page_->Json("document.querySelector('.leaflet-control-zoom-in').click(), 0");
+  EXPECT_EQ(page_->Number("map.getZoom()"), 6);
+  EXPECT_NE(page_->Text("document.querySelector('.leaflet-control-scale-line').textContent"), scale5);
+
+  // At the page's own view the trace shows over land, not over a blank map.
+  ASSERT_TRUE(page_->Call("setCurrentPosAndZoom", {"116.404000", "39.915000", "11"}));
+  page_->Pump(300);
+  Shot near = TakeShot("no_tiles_zoom11");
+  EXPECT_GT(near.Count([](const Rgb& c) { return Near(c, kLand, 6); }), near.width * near.height / 2);
+}
+
+TEST_F(MapPage, FileTileTemplateLoadsLocalTiles) {
+  int tx, ty;
+  TileOf(116.404, 39.915, 11, &tx, &ty);
+  const std::string folder = dir_ + "/tiles";
+  ASSERT_TRUE(WriteTileFolder(folder, 11, tx, ty, 3, kFolderFill));
+  Open("file://" + folder + "/{z}/{x}/{y}.png");
+  WaitForTiles();
+  Shot shot = TakeShot("file_tiles");
+  ASSERT_GT(shot.width, 0);
+  EXPECT_GT(shot.Count([](const Rgb& c) { return Near(c, kFolderFill, 4); }), shot.width * shot.height / 2);
+}
+
+TEST_F(MapPage, OutlineOnlyMapTypeHidesTheTiles) {
+  OpenServed();
+  WaitForTiles();
+  page_->Json("document.querySelector('.bmap-maptype-outline').click(), 0");
+  EXPECT_EQ(page_->Text("map.getMapType()"), "outline");
+  page_->Pump(200);
+  Shot outline = TakeShot("outline_type");
+  EXPECT_EQ(outline.Count([](const Rgb& c) { return Near(c, kTileFill, 4); }), 0);
+  EXPECT_GT(outline.Count([](const Rgb& c) { return Near(c, kLand, 6); }), outline.width * outline.height / 2);
+  page_->Json("document.querySelector('.bmap-maptype-normal').click(), 0");
+  EXPECT_EQ(page_->Text("map.getMapType()"), "normal");
+  WaitForTiles();
+}
+
+// The curve line: a visible arc between far points, the road itself through
+// dense GPS points, at any zoom.
+TEST_F(MapPage, CurveLineArcsBetweenFarPointsAndFollowsDenseTracks) {
+  OpenServed();
+  // Largest distance, in pixels, of the drawn path from the chord of its ends.
+  const std::string bulge =
+      "(function (line) { var d = line.getDrawnPath(), a = map.pointToPixel(d[0]),"
+      " b = map.pointToPixel(d[d.length - 1]), worst = 0;"
+      " d.forEach(function (p) { var q = map.pointToPixel(p);"
+      "  worst = Math.max(worst, L.LineUtil.pointToSegmentDistance(L.point(q.x, q.y),"
+      "   L.point(a.x, a.y), L.point(b.x, b.y))); });"
+      " return worst; })";
+  page_->Json("window.far = new BMapLib.CurveLine([new BMap.Point(116.30, 39.90),"
+              " new BMap.Point(116.50, 39.90)], {strokeColor: 'red', strokeWeight: 3,"
+              " strokeOpacity: 1}), map.addOverlay(far), 0");
+  double chord = page_->Number("map.pointToPixel(new BMap.Point(116.50, 39.90)).x -"
+                               " map.pointToPixel(new BMap.Point(116.30, 39.90)).x");
+  double height = page_->Number(bulge + "(far)");
+  EXPECT_GT(height, 0.08 * chord);
+  EXPECT_LT(height, 0.11 * chord);
+  // Bends to the left of travel: north, for a line drawn eastwards.
+  EXPECT_GT(page_->Number("far.getDrawnPath()[Math.floor(far.getDrawnPath().length / 2)].lat"), 39.9);
+  EXPECT_EQ(page_->Json("far.getPath()"), "[{\"lng\":116.3,\"lat\":39.9},{\"lng\":116.5,\"lat\":39.9}]");
+
+  // 200 fixes 15 m apart along a straight road.
+  page_->Json("window.dense = new BMapLib.CurveLine((function () { var p = [];"
+              " for (var i = 0; i < 200; i++) p.push(new BMap.Point(116.40 + i * 0.000176, 39.91));"
+              " return p; })(), {strokeColor: 'red', strokeWeight: 3, strokeOpacity: 1}),"
+              " map.addOverlay(dense), 0");
+  for (const char* zoom : {"11", "19"}) {
+    ASSERT_TRUE(page_->Call("setCurrentPosAndZoom", {"116.4175", "39.91", zoom}));
+    EXPECT_LT(page_->Number(bulge + "(dense)"), 0.5) << "zoom " << zoom;
+    EXPECT_LT(page_->Number("dense.getDrawnPath().length"), 400) << "zoom " << zoom;
+  }
+}
+
+// Editing: the handle of a point can be dragged, and pressing the line between
+// points adds a point there.
+TEST_F(MapPage, EditableLineCanBeDragged) {
+  OpenServed();
+  ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.350000", "39.900000"}));
+  ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.450000", "39.900000"}));
+  ASSERT_EQ(page_->Number("document.querySelectorAll('.bmap-handle').length"), 3)
+      << "one handle on the first line, two on the second";
+  const std::string mouse =
+      "(function (type, el, x, y) { var r = map.getContainer().getBoundingClientRect();"
+      " el.dispatchEvent(new MouseEvent(type, {bubbles: true, cancelable: true, button: 0,"
+      "  clientX: r.left + x, clientY: r.top + y})); })";
+  // Drag the second line's far end 40 px down.
+  page_->Json("(function () { var p = map.pointToPixel(new BMap.Point(116.45, 39.90));"
+              " var h = [].slice.call(document.querySelectorAll('.bmap-handle')).pop();"
+              " var m = " + mouse + ", c = map.getContainer();"
+              " m('mousedown', h, p.x, p.y); m('mousemove', c, p.x + 5, p.y + 20);"
+              " m('mousemove', c, p.x, p.y + 40); m('mouseup', c, p.x, p.y + 40); })()");
+  double moved_lat = page_->Number("curve[1].getPath()[1].lat");
+  EXPECT_LT(moved_lat, 39.9 - 0.01);
+  EXPECT_NEAR(page_->Number("curve[1].getPath()[1].lng"), 116.45, 0.002);
+  EXPECT_EQ(page_->Number("curve[1].getPath().length"), 2);
+  EXPECT_EQ(page_->Json("map.getCenter().lat"), "39.9") << "the map did not pan";
+  EXPECT_EQ(page_->Number("positions[1].lat"), 39.9) << "the page's points stay";
+
+  // Press the middle of the second line: a new point appears there.
+  page_->Json("(function () { var d = curve[1].getDrawnPath(), q = d[Math.floor(d.length / 2)];"
+              " var p = map.pointToPixel(q), m = " + mouse + ", c = map.getContainer();"
+              " var line = document.querySelectorAll('.bmap-line')[1];"
+              " m('mousedown', line, p.x, p.y); m('mousemove', c, p.x + 30, p.y - 30);"
+              " m('mouseup', c, p.x + 30, p.y - 30); })()");
+  EXPECT_EQ(page_->Number("curve[1].getPath().length"), 3);
+  TakeShot("edited");
+
+  // Not editable any more: pressing the line changes nothing.
+  page_->Json("curve[1].disableEditing(), 0");
+  EXPECT_EQ(page_->Number("document.querySelectorAll('.bmap-handle').length"), 1);
+  std::string before = page_->Json("curve[1].getPath()");
+  page_->Json("(function () { var d = curve[1].getDrawnPath(), q = d[1];"
+              " var p = map.pointToPixel(q), m = " + mouse + ", c = map.getContainer();"
+              " var line = document.querySelectorAll('.bmap-line')[1];"
+              " m('mousedown', line, p.x, p.y); m('mousemove', c, p.x + 30, p.y - 30);"
+              " m('mouseup', c, p.x + 30, p.y - 30); })()");
+  EXPECT_EQ(page_->Json("curve[1].getPath()"), before);
+}
+
+TEST_F(MapPage, OfflinePageShowsTheNotice) {
+  Open("", "offline.htm");
+  EXPECT_EQ(page_->Text("document.title"), "无网络连接");
+  EXPECT_EQ(page_->Text("document.getElementById('container').textContent"), "网络已断开，请检查网络连接！");
+  EXPECT_EQ(page_->Number("document.scripts.length"), 0);
+  EXPECT_EQ(page_->Text("getComputedStyle(document.body).backgroundColor"), "rgb(243, 248, 255)");
+  EXPECT_EQ(page_->Text("getComputedStyle(document.getElementById('container')).color"), "rgb(255, 0, 0)");
+  EXPECT_EQ(page_->Text("getComputedStyle(document.getElementById('container')).position"), "fixed");
+  Shot shot = TakeShot("offline");
+  ASSERT_GT(shot.width, 0);
+  EXPECT_TRUE(Near(shot.At(10, 10), Rgb{243, 248, 255}, 1));
+  // The red text sits just below the window's middle.
+  int top = int(shot.height * 0.45);
+  EXPECT_GT(shot.Count(IsRed), 50);
+  int red_above = 0;
+  for (int y = 0; y < top - 2; ++y)
+    for (int x = 0; x < shot.width; ++x) red_above += IsRed(shot.At(x, y));
+  EXPECT_EQ(red_above, 0);
+}
+
+}  // namespace
