@@ -1,9 +1,11 @@
 #include "engine.h"
 
 #include "demux.h"
+#include "display.h"
 #include "engine_seams.h"
 #include "engine_settings.h"
 #include "event_loop.h"
+#include "gps_match.h"
 #include "player_messages.h"
 
 #include <csignal>
@@ -15,6 +17,7 @@
 
 extern "C" {
 #include <libavutil/log.h>
+#include <libswscale/swscale.h>
 }
 
 PlayerWindow* player_window = nullptr;
@@ -55,6 +58,7 @@ static void shutdown_steps(VideoState* vs)
         std::fputc('\n', stdout);
         std::fflush(stdout);
     }
+    forget_video_surface();
     SDL_Quit();
     av_log(nullptr, AV_LOG_QUIET, "%s", "");
     if (player_window)
@@ -199,6 +203,11 @@ void playback_close(VideoState* vs)
     queue_destroy(&vs->video_queue);
     queue_destroy(&vs->audio_queue);
     queue_destroy(&vs->subtitle_queue);
+    for (QueuedPicture& slot : vs->picture_queue) {
+        if (slot.overlay)
+            SDL_FreeYUVOverlay(slot.overlay);
+        slot.overlay = nullptr;
+    }
     if (vs->picture_mutex)
         SDL_DestroyMutex(vs->picture_mutex);
     if (vs->picture_cond)
@@ -209,6 +218,9 @@ void playback_close(VideoState* vs)
         SDL_DestroyCond(vs->subpicture_cond);
     if (vs->demux_wakeup)
         SDL_DestroyCond(vs->demux_wakeup);
+    sws_freeContext(vs->scaler);
+    av_free(vs->chroma_scratch);
+    gps_index_free(vs->gps_index);
     delete vs;
     current_playback = nullptr;
 }

@@ -1,9 +1,157 @@
 #include "refresh.h"
 
+#include "clocks.h"
+#include "display.h"
+#include "engine.h"
+#include "engine_settings.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+
+extern "C" {
+#include <libavutil/time.h>
+}
+
+int64_t last_status_time = 0;
+
+namespace {
+
+constexpr int REFRESH_INTERVAL_MS = 5;
+constexpr int64_t STATUS_INTERVAL_US = 30000;
+
+bool late_drop_enabled(const VideoState* vs)
+{
+    const int fd = engine_settings.framedrop;
+    return fd > 0 || (fd < 0 && vs->audio_stream);
+}
+
+void drop_picture(VideoState* vs) { advance_picture(vs); }
+
+void report_status(VideoState* vs)
+{
+    const int64_t t = av_gettime();
+    if (last_status_time && t - last_status_time < STATUS_INTERVAL_US)
+        return;
+    const bool av = vs->audio_stream && vs->video_stream;
+    const int aq = vs->audio_stream ? vs->audio_queue.byte_size / 1024 : 0;
+    const int vq = vs->video_stream ? vs->video_queue.byte_size / 1024 : 0;
+    const int sq = vs->subtitle_stream ? vs->subtitle_queue.byte_size : 0;
+    const int64_t faulty_dts = vs->video_codec ? vs->video_codec->pts_correction_num_faulty_dts : 0;
+    const int64_t faulty_pts = vs->video_codec ? vs->video_codec->pts_correction_num_faulty_pts : 0;
+    std::printf("%7.2f A-V:%7.3f fd=%4d aq=%5dKB vq=%5dKB sq=%5dB f=%" PRId64 "/%" PRId64 "   \r",
+                master_clock_now(vs), av ? audio_clock_now(vs) - video_clock_now(vs) : 0.0,
+                vs->early_drops + vs->late_drops, aq, vq, sq, faulty_dts, faulty_pts);
+
+    const double clock = master_clock_now(vs);
+    const int64_t t_us = int64_t(clock * 1000000);
+    const int64_t duration = vs->demuxer ? vs->demuxer->format->duration : 0;
+    if (t_us > 0 && t_us <= duration && player_window) {
+        const int hours = int(clock / 3600);
+        const int64_t s = int64_t(clock);
+        char text[32];
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d/", hours, int(s % 3600 / 60),
+                      int(s % 60));
+        player_window->SetElapsedTime(double(t_us / 1000), text);
+    }
+    std::fflush(stdout);
+    last_status_time = t;
+}
+
+// Shows the picture at the read index and moves past it. -1 when the display shut
+// the engine down.
+int show_and_advance(VideoState* vs)
+{
+    if (!engine_settings.nodisp && !video_surface && open_video_surface(vs) < 0)
+        return -1;
+    if (!(vs->audio_stream && vs->show_mode != 0))
+        show_picture(vs);
+    advance_picture(vs);
+    return 0;
+}
+
+}  // namespace
+
 int refresh_timer_thread(void* playback)
 {
-    (void)playback;
-    while (!engine_stopped)
-        SDL_Delay(5);
+    auto* vs = static_cast<VideoState*>(playback);
+    while (!engine_stopped) {
+        if (!vs->refresh_pending && (!vs->paused || vs->refresh_forced)) {
+            vs->refresh_pending = 1;
+            SDL_Event event{};
+            event.type = REFRESH_EVENT;
+            event.user.data1 = vs;
+            if (SDL_PushEvent(&event) < 0)
+                vs->refresh_pending = 0;  // queue full: try again next time
+        }
+        const bool visualising = vs->audio_stream && vs->show_mode != 0;
+        SDL_Delay(Uint32(visualising ? engine_settings.rdftspeed : REFRESH_INTERVAL_MS));
+    }
+    return 0;
+}
+
+int refresh_video(VideoState* vs)
+{
+    if (!vs->video_stream) {
+        if (vs->audio_stream && !engine_settings.nodisp) {
+            show_current_frame(vs);
+            if (engine_stopped)
+                return -1;  // the surface could not be opened
+        }
+    } else {
+        if (vs->refresh_forced)
+            restore_previous_picture(vs);
+        for (;;) {
+            if (vs->picture_count == 0) {
+                // The end: input read, decoder drained, every picture shown. Without
+                // the decoder check a short file read whole at once would stop before
+                // its first picture; while the input is to be played again it goes on.
+                if (vs->end_of_input == 1 && vs->video_drained && engine_settings.loop == 1)
+                    player_stop();
+                SDL_mutexP(vs->picture_mutex);
+                if (vs->last_dropped_pts != NO_PTS && vs->last_shown_pts < vs->last_dropped_pts) {
+                    set_video_clock(vs, vs->last_dropped_pts, vs->last_dropped_pos);
+                    vs->last_dropped_pts = NO_PTS;
+                }
+                SDL_mutexV(vs->picture_mutex);
+                break;
+            }
+            QueuedPicture& p = vs->picture_queue[vs->picture_read_index];
+            if (p.discard) {
+                drop_picture(vs);
+                continue;
+            }
+            if (!vs->paused) {
+                const double step = p.pts - vs->last_shown_pts;
+                if (step > 0 && step < 10)
+                    vs->last_frame_duration = step;
+                const double delay = adjust_frame_delay(vs, vs->last_frame_duration);
+                const double now = now_seconds();
+                if (now < vs->display_timer + delay)
+                    return 0;  // not due yet: nothing shown, nothing reported
+                if (delay > 0)
+                    vs->display_timer +=
+                        delay * std::max(1.0, std::floor((now - vs->display_timer) / delay));
+                SDL_mutexP(vs->picture_mutex);
+                set_video_clock(vs, p.pts, p.byte_pos);
+                SDL_mutexV(vs->picture_mutex);
+                if (vs->picture_count > 1) {
+                    const QueuedPicture& next =
+                        vs->picture_queue[(vs->picture_read_index + 1) % PICTURE_QUEUE_SIZE];
+                    if (late_drop_enabled(vs) && now > vs->display_timer + (next.pts - p.pts)) {
+                        vs->late_drops++;
+                        drop_picture(vs);
+                        continue;
+                    }
+                }
+            }
+            if (show_and_advance(vs) < 0)
+                return -1;
+            break;
+        }
+    }
+    vs->refresh_forced = 0;
+    if (engine_settings.stats)
+        report_status(vs);
     return 0;
 }

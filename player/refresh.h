@@ -1,7 +1,19 @@
-// The refresh timer thread of a playback.
+// Pacing pictures against the master clock: the refresh timer thread and the
+// refresh run by the event loop.
 #pragma once
 #include "video_state.h"
 
+// Wall-clock microseconds of the last status line (0 at process start).
+// Event-loop thread.
+extern int64_t last_status_time;
+
 // Thread entry (argument the VideoState), started by the demux thread once the
-// streams are open. Ends when engine_stopped becomes 1. Returns 0.
+// streams are open. Pushes REFRESH_EVENT every 5 ms (rdftspeed with a visualisation)
+// while none is pending. Ends when engine_stopped becomes 1. Returns 0.
 int refresh_timer_thread(void* playback);
+
+// Shows the next picture when it is due, drops late ones, stops the playback at the
+// end of the input, and at most every 30 ms writes the status line and reports the
+// position to the window. Event-loop thread, only while engine_stopped is 0.
+// Returns -1 when it ran engine_shutdown (vs is gone), else 0.
+int refresh_video(VideoState* vs);

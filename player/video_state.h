@@ -32,6 +32,25 @@ struct AudioFormat {
     AVSampleFormat sample_format;
 };
 
+// "No value" of a presentation time held as a double: -2^63.
+constexpr double NO_PTS = -9223372036854775808.0;
+
+// One slot of the picture queue.
+struct QueuedPicture {
+    double pts;                 // seconds on the stream's clock
+    int64_t byte_pos;           // of the packet the picture came from, -1 unset
+    int discard;                // thrown away unseen by the refresh (after a flush)
+    SDL_Overlay* overlay;       // YV12, owned by the slot, reused
+    int width;
+    int height;
+    AVRational sample_aspect;
+    int overlay_ready;          // overlay exists for width x height
+};
+
+constexpr int PICTURE_QUEUE_SIZE = 4;
+
+struct GpsIndex;  // gps_match.h
+
 struct VideoState {
     // Threads: written by the thread that starts them, joined by playback_close or
     // component_close.
@@ -62,8 +81,12 @@ struct VideoState {
     std::atomic<int> audio_stream_index;
     std::atomic<int> end_of_input;          // written by demux, read by the refresh
 
-    // Clocks and audio synchronisation.
+    // Clocks and audio synchronisation. The audio clock pair is written by the
+    // audio callback, the video clock by the event loop; each read whole.
     int master_clock_kind;                  // copied from `sync`
+    std::atomic<double> audio_clock_pts;
+    std::atomic<double> audio_clock_drift;
+    double audio_decode_clock;
     double sync_diff_sum;
     double sync_diff_coef;
     double sync_diff_threshold;
@@ -83,7 +106,7 @@ struct VideoState {
     AVPacket audio_packet_rest;
 
     // Visualisation.
-    int show_mode;
+    std::atomic<int> show_mode;             // 0 video, 1 waves, 2 spectrum
 
     // Subtitles.
     SDL_Thread* subtitle_thread_handle;
@@ -99,9 +122,39 @@ struct VideoState {
     AVCodecContext* video_codec;
     PacketQueue video_queue;
 
-    // Pictures.
+    // Frame timing (event-loop thread; reset by the decoder under picture_mutex on
+    // a flush).
+    double display_timer;
+    double last_shown_pts;
+    double last_frame_duration;
+    std::atomic<double> video_clock_pts;
+    std::atomic<double> video_clock_drift;
+    std::atomic<int64_t> video_clock_pos;
+    int late_drops;
+    std::atomic<int> refresh_pending;
+    std::atomic<int> step_mode;
+
+    // Pictures: picture_count, overlay_ready, discard and the timing fields above
+    // change under picture_mutex; picture_write_index is the decoder's,
+    // picture_read_index the refresh's.
+    QueuedPicture picture_queue[PICTURE_QUEUE_SIZE];
+    int picture_count;
+    int picture_read_index;
+    int picture_write_index;
     SDL_mutex* picture_mutex;
     SDL_cond* picture_cond;
+    struct SwsContext* scaler;
+    uint8_t* chroma_scratch;                // luma-only conversion target
+    int chroma_scratch_size;
+    double video_decode_clock;
+    std::atomic<int> early_drops;
+    double last_dropped_pts;
+    int64_t last_dropped_pos;
+    int video_decoder_has_output;           // decoder thread only
+    std::atomic<int> video_drained;         // decoder gave out every picture it had
+
+    // GPS lookup of the shown picture (event-loop thread).
+    GpsIndex* gps_index;
     SDL_mutex* subpicture_mutex;
     SDL_cond* subpicture_cond;
 
@@ -122,7 +175,7 @@ struct VideoState {
     // Woken when a consumer runs dry; the demux thread waits on it with its own mutex.
     SDL_cond* demux_wakeup;
 
-    int plane_mode;
+    std::atomic<int> plane_mode;            // 0 all planes, 1 luma only
 };
 
 // Engine-wide state. Plain words read and written whole without a lock.

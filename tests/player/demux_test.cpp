@@ -110,15 +110,17 @@ TEST_F(DemuxTest, EveryConsumerMeetsFlushFirstAtStartAndAfterSeek)
 
 TEST_F(DemuxTest, LoopCountPlaysInputAgainAndIsCountedDown)
 {
-    // Real consumers, no audio: the video decoder empties the queue quickly.
+    // Pictures decoded at full speed, and counted: three passes of 50.
     engine_seams_reset();
+    engine_seams.video_consumer = decode_only_consumer;
+    decode_log().clear();
     engine_settings.an = 1;
-    engine_settings.autoexit = 1;
     engine_settings.loop = 3;
     window.set_path(media("h264_only_25.mp4"));
     player_start(&window);
     ASSERT_TRUE(window.wait_stopped(1, 15000));
     EXPECT_EQ(engine_settings.loop, 1) << "kept for the rest of the process";
+    EXPECT_EQ(decode_log().size(), 150u);
     EXPECT_EQ(window.durations().size(), 1u) << "reported once per playback, not per pass";
     EXPECT_EQ(window.stopped(), 1);
 }

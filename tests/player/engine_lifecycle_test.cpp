@@ -49,19 +49,24 @@ TEST_F(EngineLifecycleTest, BadInputsEndInOneStoppedNoticeWithPathEmptied)
 struct GoodInput {
     const char* file;
     double seconds;  // duration the demuxer states
+    int autoexit;
 };
 
-// With autoexit the end of the input ends the playback by itself.
+// A file with video ends by itself once its last picture is out (pictures are
+// decoded at full speed here); audio alone ends only with autoexit, which counts
+// as a failed playback and empties the path.
 TEST_F(EngineLifecycleTest, EveryFixturePlaysToItsEndWithOneDurationAndOneNotice)
 {
     const GoodInput cases[] = {
-        {"h264_aac_25.mp4", 3.0}, {"h264_aac_30.3gp", 3.0}, {"mpeg4_mp3_25.avi", 3.04},
-        {"flv1_mp3_30.flv", 3.025}, {"h264_only_25.mp4", 2.0}, {"aac_only.m4a", 2.0},
-        {"truncated_end.mp4", 3.0},
+        {"h264_aac_25.mp4", 3.0, 0}, {"h264_aac_30.3gp", 3.0, 0},
+        {"mpeg4_mp3_25.avi", 3.04, 0}, {"flv1_mp3_30.flv", 3.025, 0},
+        {"h264_only_25.mp4", 2.0, 0}, {"truncated_end.mp4", 3.0, 0},
+        {"aac_only.m4a", 2.0, 1},
     };
-    engine_settings.autoexit = 1;
+    engine_seams.video_consumer = decode_only_consumer;
     for (const GoodInput& c : cases) {
-        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(std::string(c.file) + (c.autoexit ? " autoexit" : ""));
+        engine_settings.autoexit = c.autoexit;
         RecordingWindow w;
         w.set_path(media(c.file));
         player_start(&w);
@@ -71,7 +76,10 @@ TEST_F(EngineLifecycleTest, EveryFixturePlaysToItsEndWithOneDurationAndOneNotice
         EXPECT_TRUE(w.messages().empty());
         ASSERT_EQ(w.durations().size(), 1u);
         EXPECT_NEAR(double(w.durations()[0]), c.seconds * 1e6, 0.05e6);
-        EXPECT_EQ(w.play_path[0], '\0') << "an automatic end counts as the end of the file";
+        if (c.autoexit)
+            EXPECT_EQ(w.play_path[0], '\0') << "an automatic end empties the path";
+        else
+            EXPECT_STREQ(w.play_path, media(c.file).c_str());
         player_join_event_loop();
     }
 }

@@ -6,6 +6,7 @@
 #include "engine_seams.h"
 #include "engine_settings.h"
 #include "player_window.h"
+#include "video_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,39 @@ inline bool wait_until(const std::function<bool()>& done, int ms = 5000)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return done();
+}
+
+// A video consumer that decodes every picture at full speed and keeps only its
+// time (seconds), so whole files decode in a fraction of their length.
+struct DecodeLog {
+    std::mutex mutex;
+    std::vector<double> times;
+    void clear() { std::lock_guard<std::mutex> l(mutex); times.clear(); }
+    size_t size() { std::lock_guard<std::mutex> l(mutex); return times.size(); }
+    std::vector<double> copy() { std::lock_guard<std::mutex> l(mutex); return times; }
+};
+inline DecodeLog& decode_log()
+{
+    static DecodeLog log;
+    return log;
+}
+inline int decode_only_consumer(void* playback)
+{
+    auto* vs = static_cast<VideoState*>(playback);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    int64_t pts = 0;
+    int ret;
+    while ((ret = decode_next_picture(vs, frame, &pts, packet)) >= 0) {
+        if (ret == 1) {
+            std::lock_guard<std::mutex> l(decode_log().mutex);
+            decode_log().times.push_back(double(pts) * av_q2d(vs->video_stream->time_base));
+        }
+        av_frame_unref(frame);
+    }
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    return 0;
 }
 
 class RecordingWindow : public PlayerWindow {

@@ -1,0 +1,101 @@
+#include "clocks.h"
+
+#include <cmath>
+
+extern "C" {
+#include <libavutil/error.h>
+#include <libavutil/time.h>
+}
+
+double now_seconds() { return double(av_gettime()) / 1000000.0; }
+
+double audio_clock_now(const VideoState* vs)
+{
+    if (vs->paused)
+        return vs->audio_clock_pts;
+    return now_seconds() + vs->audio_clock_drift;
+}
+
+double video_clock_now(const VideoState* vs)
+{
+    if (vs->paused)
+        return vs->video_clock_pts;
+    return now_seconds() + vs->video_clock_drift;
+}
+
+double external_clock_now() { return now_seconds(); }
+
+double master_clock_now(const VideoState* vs)
+{
+    switch (vs->master_clock_kind) {
+    case 1:
+        return vs->video_stream ? video_clock_now(vs) : audio_clock_now(vs);
+    case 0:
+        return vs->audio_stream ? audio_clock_now(vs) : video_clock_now(vs);
+    default:
+        return external_clock_now();
+    }
+}
+
+bool master_is_not_video(const VideoState* vs)
+{
+    return (vs->master_clock_kind == 0 && vs->audio_stream) || vs->master_clock_kind == 2;
+}
+
+void toggle_pause(VideoState* vs)
+{
+    if (vs->paused) {
+        const double now = now_seconds();
+        vs->display_timer += now + vs->video_clock_drift - vs->video_clock_pts;
+        if (vs->read_pause_result != AVERROR(ENOSYS))
+            vs->video_clock_pts = now + vs->video_clock_drift;
+        vs->video_clock_drift = vs->video_clock_pts - now;
+    }
+    vs->paused = !vs->paused;
+}
+
+double adjust_frame_delay(const VideoState* vs, double delay)
+{
+    if (!master_is_not_video(vs))
+        return delay;
+    const double diff = video_clock_now(vs) - master_clock_now(vs);
+    const double threshold = delay > 0.01 ? delay : 0.01;
+    if (std::fabs(diff) < 10) {
+        if (diff <= -threshold)
+            return 0;
+        if (diff >= threshold)
+            return 2 * delay;
+    }
+    return delay;
+}
+
+void set_video_clock(VideoState* vs, double pts, int64_t byte_pos)
+{
+    vs->video_clock_pos = byte_pos;
+    vs->video_clock_pts = pts;
+    vs->video_clock_drift = pts - now_seconds();
+    vs->last_shown_pts = pts;
+}
+
+void advance_picture(VideoState* vs)
+{
+    vs->picture_read_index = (vs->picture_read_index + 1) % PICTURE_QUEUE_SIZE;
+    SDL_mutexP(vs->picture_mutex);
+    vs->picture_count--;
+    SDL_CondSignal(vs->picture_cond);
+    SDL_mutexV(vs->picture_mutex);
+}
+
+void restore_previous_picture(VideoState* vs)
+{
+    QueuedPicture& last = vs->picture_queue[(vs->picture_read_index + 3) % PICTURE_QUEUE_SIZE];
+    if (!last.overlay_ready || last.discard)
+        return;
+    SDL_mutexP(vs->picture_mutex);
+    if (vs->picture_count < 3) {
+        vs->picture_read_index = (vs->picture_read_index + 3) % PICTURE_QUEUE_SIZE;
+        vs->picture_count++;
+    }
+    SDL_CondSignal(vs->picture_cond);
+    SDL_mutexV(vs->picture_mutex);
+}

@@ -1,0 +1,144 @@
+#include "display.h"
+
+#include "engine.h"
+#include "engine_settings.h"
+#include "gps_match.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+SDL_Surface* video_surface = nullptr;
+
+// Keeps refresh_video_area (window thread) apart from surface changes (event loop).
+static std::mutex surface_mutex;
+
+static void area_size(const VideoState* vs, int* width, int* height)
+{
+    *width = player_window ? player_window->video_width.load() : 0;
+    *height = player_window ? player_window->video_height.load() : 0;
+    if (*width > 0 && *height > 0)
+        return;
+    // No laid-out video area (command line): the picture's own size.
+    const QueuedPicture& p = vs->picture_queue[vs->picture_write_index];
+    *width = p.width > 0 ? p.width : 640;
+    *height = p.height > 0 ? p.height : 480;
+}
+
+int set_video_mode(VideoState* vs)
+{
+    int width, height;
+    area_size(vs, &width, &height);
+    const Uint32 windowed = SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_RESIZABLE | SDL_HWACCEL;
+    const Uint32 full = SDL_FULLSCREEN | SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_HWACCEL;
+    // SDL cannot make a surface inside another program's window full screen.
+    const bool embedded = player_window && player_window->video_window_handle;
+    const bool want_full = engine_settings.fs && !embedded;
+    std::unique_lock<std::mutex> lock(surface_mutex);
+    SDL_Surface* surface = SDL_SetVideoMode(width, height, 0, want_full ? full : windowed);
+    if (!surface && want_full)
+        surface = SDL_SetVideoMode(width, height, 0, windowed);
+    video_surface = surface;
+    lock.unlock();
+    if (!surface)
+        return -1;
+    SDL_WM_SetCaption("Video Window", "Video Window");
+    vs->display_width = surface->w;
+    vs->display_height = surface->h;
+    return 0;
+}
+
+void video_mode_failed(VideoState* vs)
+{
+    if (player_window)
+        player_window->ShowMessageBox("SDL: could not set video mode - exiting");
+    engine_shutdown(vs);
+}
+
+int open_video_surface(VideoState* vs)
+{
+    if (set_video_mode(vs) == 0)
+        return 0;
+    video_mode_failed(vs);
+    return -1;
+}
+
+void show_current_frame(VideoState* vs)
+{
+    if (!video_surface && open_video_surface(vs) < 0)
+        return;
+    if (vs->audio_stream && vs->show_mode != 0)
+        return;  // waves and spectrum are not drawn
+    if (vs->video_stream)
+        show_picture(vs);
+}
+
+void compute_display_rect(SDL_Rect* out, int left, int top, int area_width,
+                          int area_height, const QueuedPicture* picture)
+{
+    float aspect = 0;
+    if (picture->sample_aspect.num && picture->sample_aspect.den)
+        aspect = float(picture->sample_aspect.num) / float(picture->sample_aspect.den);
+    if (aspect <= 0)
+        aspect = 1;
+    const float ratio = picture->height ? float(picture->width) / float(picture->height) * aspect
+                                        : 1.0f;
+    int height = area_height;
+    int width = int(std::lround(double(area_height) * ratio)) & ~1;
+    if (width > area_width) {
+        width = area_width;
+        height = int(std::lround(double(area_width) / ratio)) & ~1;
+    }
+    const int x = (area_width - width) / 2;
+    const int y = (area_height - height) / 2;
+    out->x = Sint16(left + x);
+    out->y = Sint16(top + y);
+    out->w = Uint16(width > 1 ? width : 1);
+    out->h = Uint16(height > 1 ? height : 1);
+}
+
+static void report_gps_point(VideoState* vs, const QueuedPicture& picture)
+{
+    const DemuxerContext* dc = vs->demuxer;
+    if (!dc || dc->gps_point_count < 1 || !dc->gps_points)
+        return;
+    if (!vs->gps_index)
+        vs->gps_index = gps_index_build(dc->gps_points, dc->gps_point_count);
+    const auto t = int64_t(picture.pts * 1000000);
+    const int32_t i = gps_index_find(vs->gps_index, t);
+    if (i >= 0 && player_window)
+        player_window->PostTracePoint(dc->gps_points[i].longitude, dc->gps_points[i].latitude);
+}
+
+void show_picture(VideoState* vs)
+{
+    QueuedPicture& picture = vs->picture_queue[vs->picture_read_index];
+    report_gps_point(vs, picture);
+    if (!picture.overlay || !video_surface)
+        return;
+    if (!player_window || player_window->video_area_ready != 1)
+        return;
+    int width, height;
+    area_size(vs, &width, &height);
+    SDL_Rect rect;
+    compute_display_rect(&rect, 0, 0, width, height, &picture);
+    const int update_w = vs->display_width > width ? vs->display_width : width;
+    const int update_h = vs->display_width > width ? vs->display_height : height;
+    SDL_UpdateRect(video_surface, 0, 0, Sint32(std::min(update_w, video_surface->w)),
+                   Sint32(std::min(update_h, video_surface->h)));
+    SDL_DisplayYUVOverlay(picture.overlay, &rect);
+}
+
+void refresh_video_area(int width, int height)
+{
+    std::lock_guard<std::mutex> lock(surface_mutex);
+    if (video_surface)
+        SDL_UpdateRect(video_surface, 0, 0, Sint32(std::min(width, video_surface->w)),
+                       Sint32(std::min(height, video_surface->h)));
+}
+
+void forget_video_surface()
+{
+    std::lock_guard<std::mutex> lock(surface_mutex);
+    video_surface = nullptr;
+}

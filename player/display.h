@@ -1,0 +1,39 @@
+// The SDL video surface and the showing of pictures, with the GPS point that
+// belongs to each shown picture. Event-loop thread unless said otherwise.
+#pragma once
+#include "video_state.h"
+
+// The surface of the current playback, or null; released by SDL_Quit.
+// Event-loop thread only.
+extern SDL_Surface* video_surface;
+
+// Sets the video mode to the window's video area (or, when the window gives no
+// size, the picture size). Full screen only when SDL owns its window; embedded, the
+// mode stays windowed. 0 on success; on failure shows "SDL: could not set video
+// mode - exiting", runs engine_shutdown(vs) and returns -1: vs is gone then.
+int open_video_surface(VideoState* vs);
+
+// The mode-setting part of open_video_surface: 0, or -1 with nothing else done.
+int set_video_mode(VideoState* vs);
+// The failure path of open_video_surface: message box, engine_shutdown(vs).
+void video_mode_failed(VideoState* vs);
+
+// The display step when no video stream is open.
+void show_current_frame(VideoState* vs);
+
+// Shows picture_queue[picture_read_index]: reports the matching GPS point, then
+// draws the overlay letterboxed into the video area while video_area_ready is 1.
+void show_picture(VideoState* vs);
+
+// The largest rectangle of the picture's aspect ratio centred in the area; sizes
+// even, at least 1.
+void compute_display_rect(SDL_Rect* out, int left, int top, int area_width,
+                          int area_height, const QueuedPicture* picture);
+
+// Copies (0, 0, width, height) of the surface to the window again. Window thread
+// (its resize handler); nothing without a surface.
+void refresh_video_area(int width, int height);
+
+// Drops the pointer before SDL_Quit releases the surface. Event-loop thread (or the
+// thread running engine_shutdown).
+void forget_video_surface();

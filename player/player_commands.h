@@ -1,0 +1,18 @@
+// Commands the window gives a running playback. Each pushes one SDL event (a
+// synthetic key press or an engine user event) and returns; the event-loop thread
+// carries it out. Any thread. Without a running engine SDL's queue refuses the
+// event and nothing happens.
+#pragma once
+#include <cstdint>
+
+void player_toggle_pause();                    // key p
+void player_seek_to(int32_t position_ms);      // SEEK_POSITION_EVENT, absolute
+void player_toggle_full_screen();              // key f
+void player_step_frame();                      // key s
+void player_set_show_mode(int mode);           // 0 w, 1 e, 2 r; others nothing
+// 60 Up, -60 Down, 600 Page Up, -600 Page Down, -5 Left, anything else Right (+5).
+void player_seek_by(int seconds);
+// Resizes the display to numerator:denominator at its current height.
+void player_resize_to_aspect(int numerator, int denominator);
+// Resizes the display to `percent` of the coded video size.
+void player_scale_video(int percent);
