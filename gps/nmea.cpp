@@ -42,6 +42,8 @@ bool parse_decimal(Field f, double* out)
 
 bool parse_digits(const char* p, size_t n, int* out)
 {
+    if (n > 9)
+        return false;  // more would overflow an int
     int v = 0;
     for (size_t i = 0; i < n; ++i) {
         if (p[i] < '0' || p[i] > '9')
@@ -218,7 +220,8 @@ void nmea_parse_text(const char* text, size_t len, int64_t first_line, std::vect
                 ++dollar;
             bool has_prefix = false;
             int64_t prefix = 0;
-            if (dollar < n && dollar >= 3 && l[0] == '[' && l[dollar - 1] == ']' && dollar <= 21) {
+            // At most 15 digits: ms since 1970 has 13, and more could overflow later sums.
+            if (dollar < n && dollar >= 3 && l[0] == '[' && l[dollar - 1] == ']' && dollar <= 17) {
                 has_prefix = true;
                 for (size_t i = 1; i + 1 < dollar; ++i) {
                     if (l[i] < '0' || l[i] > '9') {

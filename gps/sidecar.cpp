@@ -279,7 +279,11 @@ void sidecar_parse_srt(const char* text, size_t len, GpsTrack* track)
         ++line;
         const char* arrow = find(p, eol, "-->");
         int64_t cue_us = 0;
-        if (!arrow || !parse_srt_time(p, arrow, &cue_us)) {
+        int64_t cue_end_us = 0;
+        const char* end_at = arrow ? arrow + 3 : nullptr;
+        while (end_at && end_at < eol && *end_at == ' ')
+            ++end_at;
+        if (!arrow || !parse_srt_time(p, arrow, &cue_us) || !parse_srt_time(end_at, eol, &cue_end_us)) {
             p = eol + (eol < end);
             continue;
         }

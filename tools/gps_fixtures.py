@@ -5,6 +5,7 @@ GPS reader understands, in small clips made by the ffmpeg converter.
   gps_fixtures.py OUTDIR                 all fixtures + known_track.csv
   gps_fixtures.py --demo IN.mp4 OUT.mp4  adds the Novatek layout to a clip
   gps_fixtures.py --bench OUT.mp4 [MB]   the large benchmark file (>= 500 MB)
+  gps_fixtures.py --fuzz-seeds DIR       starting inputs for the fuzz target
 
 The drive: about 3 km through a southern/western-hemisphere city grid, with
 turns, two stops and a two-second GPS outage (void fixes) at 20-21 s.
@@ -361,10 +362,9 @@ def novatek_interleaved(src, dst, block_for_second, with_index=True, chunk=1 << 
 
 # ---------------------------------------------------------------- other layouts
 
-def blackvue_box(start_ms):
-    start_ms += 0
+def blackvue_box(start_ms, seconds=DURATION):
     lines = []
-    for t in range(DURATION):
+    for t in range(seconds):
         for line in nmea_lines(t, t in VOID):
             lines.append('[%d]%s\r\n' % (start_ms + t * 1000 + 300, line))
     gps = ''.join(lines).encode() + b'\0' * 64
@@ -533,8 +533,48 @@ def make_bench(dst, megabytes):
     os.remove(tmp)
 
 
+def make_fuzz_seeds(out):
+    """Small starting inputs for the fuzz target; the first byte picks the parser."""
+    os.makedirs(out, exist_ok=True)
+    nmea = ''.join(l + '\r\n' for t in range(18, 23) for l in nmea_lines(t, t in VOID)).encode()
+    box = blackvue_box(1709994600000, 3)
+    b1, b2 = novatek_1j(3, False), novatek_1c(4)
+    mvhd = struct.pack('>I4s', 108, b'mvhd') + b'\0' * 100
+    ftyp = struct.pack('>I4s4sI', 16, b'ftyp', b'isom', 0)
+    moov_size = 8 + len(mvhd) + 16 + 16
+    first = len(ftyp) + moov_size
+    gps = struct.pack('>I4s', 16 + 16, b'gps ') + gps_index_box([(first, len(b1)), (first + len(b1), len(b2))])
+    indexed = ftyp + struct.pack('>I4s', moov_size, b'moov') + mvhd + gps + b1 + b2
+    mdat = struct.pack('>I4s', 8 + 40 + len(b1) + 40, b'mdat') + b'\x55' * 40 + b1 + b'\x55' * 40
+    seeds = {
+        's0_nmea': b'\0' + nmea,
+        's1_novatek_1j': b'\1' + b1,
+        's1_novatek_1c': b'\1' + b2,
+        's2_gpmf_gps5': b'\2' + gpmf_payload(3, False),
+        's2_gpmf_gps9': b'\2' + gpmf_payload(3, True),
+        's3_nmea_box': b'\3' + box[8:],
+        's7_nmea_box_file': b'\7' + ftyp + box,
+        's7_novatek_index': b'\7' + indexed,
+        's7_novatek_scan': b'\7' + ftyp + mdat,
+    }
+    with open(os.path.join(out, 's4_gpx'), 'wb') as f:
+        f.write(b'\4<gpx><trk><trkseg><trkpt lat="-33.1" lon="-70.2"><time>2024-03-09T14:30:00.5+01:00</time>'
+                b'</trkpt><trkpt lat="-33.2" lon=\'-70.3\'/></trkseg></trk></gpx>')
+    with open(os.path.join(out, 's5_srt'), 'wb') as f:
+        f.write(b'\5' + b'1\r\n00:00:01,000 --> 00:00:02,000\r\nGPS (-70.5, -33.4, 18)\r\n\r\n'
+                b'2\n00:00:02,000 --> 00:00:03,000\n' + nmea[:160] + b'\n\n'
+                b'3\n00:00:03,000 --> 00:00:04,000\n[latitude: -33.5] [longitude: -70.6]\n')
+    with open(os.path.join(out, 's6_nmea'), 'wb') as f:
+        f.write(b'\6' + nmea.replace(b'090324', b'') + b'$GPGGA,000001.0,3326.2320,S,07039.0360,W,1,8,1,0,M,,,,\r\n')
+    for name, data in seeds.items():
+        with open(os.path.join(out, name), 'wb') as f:
+            f.write(data)
+
+
 if __name__ == '__main__':
-    if len(sys.argv) >= 3 and sys.argv[1] == '--bench':
+    if len(sys.argv) == 3 and sys.argv[1] == '--fuzz-seeds':
+        make_fuzz_seeds(sys.argv[2])
+    elif len(sys.argv) >= 3 and sys.argv[1] == '--bench':
         make_bench(sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 520)
     elif len(sys.argv) == 4 and sys.argv[1] == '--demo':
         make_demo(sys.argv[2], sys.argv[3])

@@ -1,0 +1,206 @@
+// Damaged GPS data never breaks the open: the file still opens with the
+// points that were valid, nothing is read outside the file (ASan), and the
+// inputs the fuzzer once crashed on stay harmless.
+#include "demuxer.h"
+#include "fuzz/gps_fuzz_one.h"
+#include "gps_test_util.h"
+#include "gps_track.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+using namespace gps_test;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes read_all(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_all(const std::string& path, const Bytes& b)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+size_t find(const Bytes& b, const std::string& what, size_t from = 0)
+{
+    auto it = std::search(b.begin() + long(from), b.end(), what.begin(), what.end());
+    return it == b.end() ? std::string::npos : size_t(it - b.begin());
+}
+
+void put_u32be(Bytes* b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        (*b)[at + size_t(i)] = uint8_t(v >> (24 - 8 * i));
+}
+
+// Offset of the Novatek index box type ("gps ") inside moov.
+size_t gps_box(const Bytes& b)
+{
+    return find(b, "gps ", find(b, "mvhd"));
+}
+
+struct BadCase {
+    const char* what;
+    const char* source;
+    std::function<void(Bytes*)> damage;
+    int min_points, max_points;  // what may survive
+};
+
+const BadCase kBad[] = {
+    {"index count far beyond the box", "novatek_1j.mp4",
+     [](Bytes* b) { put_u32be(b, gps_box(*b) + 8, 0xffffffffu); }, 178, 178},
+    {"index offsets outside the file", "novatek_1j.mp4",
+     [](Bytes* b) {
+         const size_t g = gps_box(*b);
+         for (size_t i = 0; i < 180; ++i)
+             put_u32be(b, g + 12 + 8 * i, 0xfffff000u - uint32_t(i));
+     },
+     0, 0},
+    {"index sizes huge", "novatek_1j.mp4",
+     [](Bytes* b) {
+         const size_t g = gps_box(*b);
+         for (size_t i = 0; i < 180; ++i)
+             put_u32be(b, g + 16 + 8 * i, 0x7fffffffu);
+     },
+     0, 0},
+    {"index pointing at the file start", "novatek_1j.mp4",
+     [](Bytes* b) {
+         const size_t g = gps_box(*b);
+         for (size_t i = 0; i < 180; ++i)
+             put_u32be(b, g + 12 + 8 * i, 0);
+         put_u32be(b, g + 12, 1);
+     },
+     0, 0},
+    {"empty index", "novatek_1j.mp4", [](Bytes* b) { put_u32be(b, gps_box(*b) + 8, 0); }, 0, 0},
+    {"index box claims more than moov", "novatek_1j.mp4",
+     [](Bytes* b) { put_u32be(b, gps_box(*b) - 4, 0x7ffffff0u); }, 0, 178},
+    // 79 whole blocks remain, two of them void.
+    {"file cut in the blocks", "novatek_1j.mp4", [](Bytes* b) { b->resize(b->size() - 256 * 100 - 50); },
+     77, 77},
+    {"NaN and infinite coordinates", "novatek_1j.mp4",
+     [](Bytes* b) {
+         size_t at = 0;
+         for (int i = 0; i < 50; ++i) {
+             at = find(*b, "freeGPS ", at + 1);
+             const uint32_t bits = i % 2 ? 0x7fc00000u : 0x7f800000u;  // NaN, +inf
+             std::memcpy(b->data() + at - 4 + 0x4C, &bits, 4);
+         }
+     },
+     130, 130},  // the first 50 blocks; two were void anyway
+    {"garbage over NMEA lines", "nmea_box.mp4",
+     [](Bytes* b) {
+         size_t at = 0;
+         for (int i = 0; i < 40; ++i) {
+             at = find(*b, "$GPRMC", at + 1);
+             for (size_t k = 1; k < 40; ++k)
+                 (*b)[at + k] = uint8_t(0x80 + k);
+             const size_t gga = find(*b, "$GPGGA", at);
+             (*b)[gga + 10] = 'x';  // and its GGA's time
+         }
+     },
+     140, 140},  // fixes of seconds 0-39 gone, two were void anyway
+    {"NMEA box cut short", "nmea_box.mp4", [](Bytes* b) { b->resize(b->size() - 13000); }, 60, 120},
+    {"GPMF counts beyond the payload", "gpmf_gps5.mp4",
+     [](Bytes* b) {
+         size_t at = 0;
+         for (int i = 0; i < 30; ++i) {
+             at = find(*b, "GPS5", at + 1);
+             (*b)[at + 6] = 0xff;
+             (*b)[at + 7] = 0xff;
+         }
+     },
+     (178 - 30) * 5, (178 - 28) * 5},
+    {"GPMF nesting sizes garbage", "gpmf_gps5.mp4",
+     [](Bytes* b) {
+         size_t at = 0;
+         for (int i = 0; i < 20; ++i) {
+             at = find(*b, "STRM", at + 1);
+             (*b)[at + 4] = 0;
+             (*b)[at + 5] = 0xff;
+         }
+     },
+     (178 - 20) * 5, (178 - 18) * 5},
+};
+
+class BadInput : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadInput, OpensWithTheValidPointsOnly)
+{
+    const BadCase& c = GetParam();
+    Bytes b = read_all(fixture(c.source));
+    ASSERT_FALSE(b.empty()) << c.source;
+    c.damage(&b);
+    const std::string path = fixture(std::string("bad_") + std::to_string(&c - kBad) + "_" + c.source);
+    write_all(path, b);
+    DemuxerContext* ctx = nullptr;
+    ASSERT_EQ(demuxer_open(&ctx, path.c_str(), nullptr, nullptr), 0) << c.what;
+    EXPECT_GE(ctx->gps_point_count, c.min_points) << c.what;
+    EXPECT_LE(ctx->gps_point_count, c.max_points) << c.what;
+    for (int32_t i = 0; i < ctx->gps_point_count; ++i) {
+        const GpsPoint& p = ctx->gps_points[i];
+        ASSERT_TRUE(std::isfinite(p.latitude) && std::fabs(p.latitude) <= 90) << c.what;
+        ASSERT_TRUE(std::isfinite(p.longitude) && std::fabs(p.longitude) <= 180) << c.what;
+    }
+    demuxer_close(&ctx);
+    std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Damaged, BadInput, ::testing::ValuesIn(kBad),
+                         [](const ::testing::TestParamInfo<BadCase>& info) {
+                             std::string n = info.param.what;
+                             for (char& ch : n)
+                                 if (!isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return n;
+                         });
+
+TEST(BadInput, IssuesSayWhatAndWhere)
+{
+    Bytes b = read_all(fixture("novatek_1j.mp4"));
+    const size_t g = gps_box(b);
+    put_u32be(&b, g + 8, 0xffffffffu);
+    put_u32be(&b, g + 12 + 8 * 5, 0xfffff000u);
+    const std::string path = fixture("bad_issues.mp4");
+    write_all(path, b);
+    GpsTrack track;
+    EXPECT_EQ(gps_track_collect(path.c_str(), nullptr, &track), 177u);
+    ASSERT_GE(track.issues.size(), 2u);
+    EXPECT_EQ(track.issues[0].offset, int64_t(g - 4));
+    EXPECT_NE(track.issues[0].what.find("room for 180"), std::string::npos) << track.issues[0].what;
+    EXPECT_EQ(track.issues[1].offset, int64_t(g + 12 + 8 * 5));
+    EXPECT_NE(track.issues[1].what.find("outside the file"), std::string::npos) << track.issues[1].what;
+    std::remove(path.c_str());
+}
+
+// Every input the fuzzer found a fault with, replayed through the same entry.
+TEST(FuzzRegressions, ReplayWithoutFaults)
+{
+    const std::string dir = std::string(WAYLOOM_SOURCE_DIR) + "/tests/gps/fuzz_regressions";
+    DIR* d = opendir(dir.c_str());
+    ASSERT_NE(d, nullptr) << dir;
+    int replayed = 0;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.')
+            continue;
+        const Bytes b = read_all(dir + "/" + e->d_name);
+        SCOPED_TRACE(e->d_name);
+        EXPECT_EQ(gps_fuzz_one(b.data(), b.size()), 0);
+        ++replayed;
+    }
+    closedir(d);
+    EXPECT_GT(replayed, 0);
+}
+
+}  // namespace
