@@ -17,6 +17,7 @@ public:
     CString(std::string s) : text_(std::move(s)) {}  // NOLINT
 
     operator const char*() const { return text_.c_str(); }  // NOLINT
+    operator const std::string&() const { return text_; }   // NOLINT
     const char* GetString() const { return text_.c_str(); }
     const std::string& str() const { return text_; }
 

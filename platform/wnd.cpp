@@ -706,9 +706,8 @@ BOOL CWnd::DestroyWindow()
     children_.clear();
     if (FromHandle(self) == this) WindowProc(WM_DESTROY, 0, 0);
     GtkWidget* w = widget_;
-    bool top_level = parent_ == nullptr;
     Unbind();
-    if (w && top_level) gtk_widget_destroy(w);
+    if (w) gtk_widget_destroy(w);
     PostNcDestroy();
     return TRUE;
 }

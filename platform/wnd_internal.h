@@ -49,6 +49,10 @@ struct WndAccess {
 
 // Connects the widget's toolkit signals to its window's messages, by handle.
 void ConnectWindowSignals(GtkWidget* widget, HWND hwnd, WidgetKind kind);
+// A new browser view (web_browser.cpp); its signals are connected by
+// ConnectWindowSignals with WidgetKind::Browser.
+GtkWidget* CreateBrowserWidget();
+void ConnectBrowserSignals(GtkWidget* view, HWND hwnd);
 // Records a key going down or up (any top-level's key events pass here first).
 void NoteKeyEvent(const GdkEventKey* event, bool down);
 // Maps a GDK key value to a virtual key code; 0 when there is none.

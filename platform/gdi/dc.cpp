@@ -167,26 +167,29 @@ BOOL CDC::BitBlt(int x, int y, int w, int h, CDC* src, int xs, int ys, DWORD rop
     return TRUE;
 }
 
-COLORREF CDC::GetPixel(int x, int y) const
+COLORREF* CDC::PixelAt(int x, int y) const
 {
     if (!selected_)
-        return CLR_INVALID;
+        return nullptr;
     const long dx = static_cast<long>(x) - origin_.x, dy = static_cast<long>(y) - origin_.y;
     if (dx < 0 || dy < 0 || dx >= selected_->width_ || dy >= selected_->height_)
-        return CLR_INVALID;
-    return selected_->pixels_[static_cast<size_t>(dy * selected_->width_ + dx)];
+        return nullptr;
+    return &selected_->pixels_[static_cast<size_t>(dy * selected_->width_ + dx)];
+}
+
+COLORREF CDC::GetPixel(int x, int y) const
+{
+    const COLORREF* p = PixelAt(x, y);
+    return p ? *p : CLR_INVALID;
 }
 
 COLORREF CDC::SetPixel(int x, int y, COLORREF colour)
 {
-    if (!selected_)
+    COLORREF* p = PixelAt(x, y);
+    if (!p)
         return CLR_INVALID;
-    const long dx = static_cast<long>(x) - origin_.x, dy = static_cast<long>(y) - origin_.y;
-    if (dx < 0 || dy < 0 || dx >= selected_->width_ || dy >= selected_->height_)
-        return CLR_INVALID;
-    const COLORREF stored = selected_->IsMonochrome() ? nearest_mono(colour) : (colour & kWhite);
-    selected_->pixels_[static_cast<size_t>(dy * selected_->width_ + dx)] = stored;
-    return stored;
+    *p = selected_->IsMonochrome() ? nearest_mono(colour) : (colour & kWhite);
+    return *p;
 }
 
 COLORREF CDC::SetBkColor(COLORREF colour)
@@ -207,15 +210,11 @@ void CDC::DrawFocusRect(const CRect& rect)
 {
     if (!selected_ || rect.IsRectEmpty())
         return;
-    CBitmap& bm = *selected_;
     auto invert = [&](long lx, long ly) {
-        const long dx = lx - origin_.x, dy = ly - origin_.y;
-        if (dx < 0 || dy < 0 || dx >= bm.width_ || dy >= bm.height_)
-            return;
-        if (((dx + dy) & 1) != 0)
-            return;
-        COLORREF& p = bm.pixels_[static_cast<size_t>(dy * bm.width_ + dx)];
-        p = (~p) & kWhite;
+        COLORREF* p = PixelAt(static_cast<int>(lx), static_cast<int>(ly));
+        const long device_sum = (lx - origin_.x) + (ly - origin_.y);
+        if (p && (device_sum & 1) == 0)
+            *p = (~*p) & kWhite;
     };
     // Each frame pixel exactly once, so a second call undoes the first.
     const long l = rect.left, t = rect.top, r = rect.right - 1, b = rect.bottom - 1;

@@ -98,6 +98,8 @@ public:
 private:
     friend class CBitmap;
     void ForgetBitmap(CBitmap* bitmap);  // bitmap is being destroyed
+    // The selected bitmap's pixel at a logical point, or null outside it.
+    COLORREF* PixelAt(int x, int y) const;
 
     bool created_ = false;
     std::unique_ptr<CBitmap> default_bitmap_;  // 1 x 1 monochrome, as a new context has

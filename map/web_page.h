@@ -1,0 +1,59 @@
+// CWebPage: calls the global script functions of the page shown in the hosted
+// browser, by name, with every argument as a string. It never raises or shows
+// a failure: a failed call returns false and leaves its text in last_error.
+//
+// Thread: window thread only (the thread that owns the browser). A call is
+// synchronous: it returns when the page function has finished, and the window
+// thread's loop runs meanwhile (a page alert is answered before it returns).
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/dispatch.h"
+
+class CWebPage {
+public:
+    CWebPage() = default;
+    virtual ~CWebPage();  // releases the bound document
+    CWebPage(const CWebPage&) = delete;
+    CWebPage& operator=(const CWebPage&) = delete;
+
+    // Binds to the document d (the browser's Document). Releases the document
+    // bound before. false when d is null (the binding stays) or is no HTML
+    // document (the bridge is then unbound). The caller keeps its own
+    // reference to d.
+    bool AttachDocument(IDispatch* d);
+
+    // *out := the script object of the bound document, a reference owned by
+    // the caller. false when unbound or when the document gives none.
+    bool GetScriptObject(IDispatch** out);
+
+    // Calls the page's global function `function` with the strings of
+    // arguments, first element first. result (may be null) receives the
+    // function's return value; the caller initialises and clears it.
+    bool CallScriptFunction(const std::string& function, const std::vector<std::string>& arguments,
+                            VARIANT* result);
+    bool CallScriptFunction(const std::string& function, VARIANT* result);
+    bool CallScriptFunction(const std::string& function, const std::string& a1, VARIANT* result);
+    bool CallScriptFunction(const std::string& function, const std::string& a1, const std::string& a2,
+                            VARIANT* result);
+    bool CallScriptFunction(const std::string& function, const std::string& a1, const std::string& a2,
+                            const std::string& a3, VARIANT* result);
+
+    // last_error := "JSCall Error:\n" followed by text.
+    void RecordError(const std::string& text);
+    // The system's text for code, with its line end; "FormatMessage Netive
+    // Error" when the system has none.
+    static std::string SystemErrorText(HRESULT code);
+
+    // Text of the most recent failure ("" until one happens).
+    const std::string& LastError() const { return last_error; }
+    // True while a document is bound.
+    bool IsBound() const { return document != nullptr; }
+
+private:
+    // Window thread: the bound document (one counted reference) and the text
+    // of the last failure.
+    IHTMLDocument2* document = nullptr;
+    std::string last_error;
+};

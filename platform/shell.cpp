@@ -1,0 +1,160 @@
+// Message boxes, the open-file dialog and the existence test over GTK.
+#include "platform/shell.h"
+
+#include <gtk/gtk.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "platform/test_seam.h"
+#include "platform/window_thread.h"
+
+namespace {
+// The active top-level window, as the parent of a box (may be null).
+GtkWindow* ActiveWindow()
+{
+    GList* tops = gtk_window_list_toplevels();
+    GtkWindow* found = nullptr;
+    for (GList* it = tops; it; it = it->next) {
+        GtkWindow* w = GTK_WINDOW(it->data);
+        if (gtk_widget_get_visible(GTK_WIDGET(w)) && (gtk_window_is_active(w) || !found)) found = w;
+    }
+    g_list_free(tops);
+    return found;
+}
+
+int RunGtkMessageBox(const std::string& text, const std::string& caption, UINT type)
+{
+    GtkMessageType kind = GTK_MESSAGE_OTHER;
+    switch (type & MB_ICONMASK) {
+    case MB_ICONERROR: kind = GTK_MESSAGE_ERROR; break;
+    case MB_ICONQUESTION: kind = GTK_MESSAGE_QUESTION; break;
+    case MB_ICONWARNING: kind = GTK_MESSAGE_WARNING; break;
+    case MB_ICONINFORMATION: kind = GTK_MESSAGE_INFO; break;
+    default: break;
+    }
+    bool ok_cancel = (type & 0xF) == MB_OKCANCEL;
+    GtkWidget* dlg = gtk_message_dialog_new(ActiveWindow(), GTK_DIALOG_MODAL, kind, GTK_BUTTONS_NONE, "%s",
+                                            text.c_str());
+    if (!caption.empty()) gtk_window_set_title(GTK_WINDOW(dlg), caption.c_str());
+    gtk_dialog_add_button(GTK_DIALOG(dlg), "确定", GTK_RESPONSE_OK);
+    if (ok_cancel) gtk_dialog_add_button(GTK_DIALOG(dlg), "取消", GTK_RESPONSE_CANCEL);
+    gtk_dialog_set_default_response(GTK_DIALOG(dlg), GTK_RESPONSE_OK);
+    int response = gtk_dialog_run(GTK_DIALOG(dlg));
+    gtk_widget_destroy(dlg);
+    if (response == GTK_RESPONSE_OK) return IDOK;
+    return ok_cancel ? IDCANCEL : IDOK;
+}
+}  // namespace
+
+int ShowMessageBox(const std::string& text, const std::string& caption, UINT type, BoxOrigin origin)
+{
+    int answer = IDOK;
+    if (DialogSeam::AnswerMessageBox(MessageBoxCall{text, caption, type, origin}, &answer)) return answer;
+    if (!AfxHasWindowThread()) {
+        // No display to show it on: say it where someone may read it.
+        fprintf(stderr, "%s%s%s\n", caption.c_str(), caption.empty() ? "" : ": ", text.c_str());
+        return IDOK;
+    }
+    AfxRunOnWindowThreadAndWait([&] { answer = RunGtkMessageBox(text, caption, type); });
+    return answer;
+}
+
+int AfxMessageBox(LPCTSTR text, UINT type, UINT)
+{
+    const char* app = g_get_application_name();
+    return ShowMessageBox(text ? text : "", app ? app : "", type, BoxOrigin::Application);
+}
+
+std::vector<FileFilter> ParseFileFilter(const char* filter)
+{
+    std::vector<FileFilter> out;
+    if (!filter) return out;
+    std::vector<std::string> parts;
+    std::string cur;
+    for (const char* p = filter; *p; ++p) {
+        if (*p == '|') {
+            parts.push_back(cur);
+            cur.clear();
+        } else {
+            cur += *p;
+        }
+    }
+    if (!cur.empty()) parts.push_back(cur);
+    // Pairs of description and pattern list; an empty description ends the list.
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].empty()) break;
+        FileFilter f;
+        f.description = parts[i];
+        std::string pat;
+        for (char c : parts[i + 1] + ";") {
+            if (c == ';') {
+                if (!pat.empty()) f.patterns.push_back(pat);
+                pat.clear();
+            } else if (c != ' ') {
+                pat += c;
+            }
+        }
+        if (!f.patterns.empty()) out.push_back(std::move(f));
+    }
+    return out;
+}
+
+CFileDialog::CFileDialog(BOOL open_dialog, LPCTSTR default_ext, LPCTSTR file_name, DWORD, LPCTSTR filter,
+                         CWnd* parent, DWORD, BOOL)
+    : open_(open_dialog != FALSE),
+      default_ext_(default_ext ? default_ext : ""),
+      file_name_(file_name ? file_name : ""),
+      filter_(filter ? filter : ""),
+      parent_(parent)
+{
+}
+
+CString CFileDialog::GetFileName() const
+{
+    const char* p = path_.GetString();
+    const char* slash = strrchr(p, '/');
+    return CString(slash ? slash + 1 : p);
+}
+
+INT_PTR CFileDialog::DoModal()
+{
+    std::string chosen_path;
+    bool chosen = false;
+    if (DialogSeam::AnswerFileDialog(FileDialogCall{filter_, open_}, &chosen_path, &chosen)) {
+        path_ = chosen ? chosen_path.c_str() : "";
+        return chosen ? IDOK : IDCANCEL;
+    }
+    if (!AfxIsWindowThread()) return IDCANCEL;
+    GtkWindow* parent = parent_ && parent_->GetWidget() && GTK_IS_WINDOW(parent_->GetWidget())
+                            ? GTK_WINDOW(parent_->GetWidget())
+                            : ActiveWindow();
+    GtkWidget* dlg = gtk_file_chooser_dialog_new(
+        open_ ? "打开" : "另存为", parent, open_ ? GTK_FILE_CHOOSER_ACTION_OPEN : GTK_FILE_CHOOSER_ACTION_SAVE,
+        "取消", GTK_RESPONSE_CANCEL, open_ ? "打开" : "保存", GTK_RESPONSE_ACCEPT, nullptr);
+    for (const FileFilter& f : ParseFileFilter(filter_.c_str())) {
+        GtkFileFilter* ff = gtk_file_filter_new();
+        gtk_file_filter_set_name(ff, f.description.c_str());
+        for (const std::string& p : f.patterns) gtk_file_filter_add_pattern(ff, p.c_str());
+        gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dlg), ff);
+    }
+    if (!file_name_.empty()) gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dlg), file_name_.c_str());
+    if (!open_) gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dlg), TRUE);
+    INT_PTR result = IDCANCEL;
+    if (gtk_dialog_run(GTK_DIALOG(dlg)) == GTK_RESPONSE_ACCEPT) {
+        char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dlg));
+        if (name) {
+            path_ = name;
+            g_free(name);
+            result = IDOK;
+        }
+    }
+    gtk_widget_destroy(dlg);
+    return result;
+}
+
+BOOL PathFileExistsA(LPCSTR path)
+{
+    struct stat st;
+    return path && *path && stat(path, &st) == 0 ? TRUE : FALSE;
+}

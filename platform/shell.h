@@ -1,0 +1,76 @@
+// Shell services of the framework layer: the modal message box, the
+// open-file dialog with the MFC filter syntax, and the file existence test.
+//
+// Threads: AfxMessageBox may be called from any thread (off the window thread
+// the box is shown by the window thread while the caller waits); CFileDialog
+// on the window thread; PathFileExistsA anywhere. Under a test seam
+// (platform/test_seam.h) boxes and file dialogs are answered by the test on
+// the calling thread instead of being shown.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/cstring.h"
+#include "platform/wnd.h"
+
+// Message box types (buttons | icon).
+constexpr UINT MB_OK = 0x00000000;
+constexpr UINT MB_OKCANCEL = 0x00000001;
+constexpr UINT MB_ICONERROR = 0x00000010;
+constexpr UINT MB_ICONQUESTION = 0x00000020;
+constexpr UINT MB_ICONWARNING = 0x00000030;
+constexpr UINT MB_ICONINFORMATION = 0x00000040;
+constexpr UINT MB_ICONEXCLAMATION = MB_ICONWARNING;
+constexpr UINT MB_ICONSTOP = MB_ICONERROR;
+constexpr UINT MB_ICONMASK = 0x000000F0;
+
+// Shows a modal box with text and the buttons of type; returns IDOK or
+// IDCANCEL (IDOK for a box with only OK, also when it is closed otherwise).
+// The window thread's loop runs while it is open.
+int AfxMessageBox(LPCTSTR text, UINT type = MB_OK, UINT help_id = 0);
+
+// Where a box comes from (recorded by the test seam).
+enum class BoxOrigin { Application, PageAlert, PageConfirm, PagePrompt };
+// The one path every box takes: seam, or a real modal box. caption may be empty.
+int ShowMessageBox(const std::string& text, const std::string& caption, UINT type, BoxOrigin origin);
+
+// ---- open-file dialog ----------------------------------------------------------------
+constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
+constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
+constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
+
+// One entry of an MFC filter string "Description|*.a;*.b|...||".
+struct FileFilter {
+    std::string description;
+    std::vector<std::string> patterns;
+};
+// Splits a filter string; entries without patterns are dropped.
+std::vector<FileFilter> ParseFileFilter(const char* filter);
+
+class CFileDialog {
+public:
+    CFileDialog(BOOL open_dialog, LPCTSTR default_ext = nullptr, LPCTSTR file_name = nullptr,
+                DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCTSTR filter = nullptr,
+                CWnd* parent = nullptr, DWORD size = 0, BOOL vista_style = TRUE);
+    virtual ~CFileDialog() = default;
+
+    // Shows the dialog; IDOK when a file was chosen, IDCANCEL otherwise.
+    // Window thread.
+    virtual INT_PTR DoModal();
+    // Full path of the chosen file ("" before a successful DoModal).
+    CString GetPathName() const { return path_; }
+    // Its last component.
+    CString GetFileName() const;
+
+private:
+    bool open_;
+    std::string default_ext_;
+    std::string file_name_;
+    std::string filter_;
+    CWnd* parent_;
+    CString path_;
+};
+
+// Non-zero when something exists at path.
+BOOL PathFileExistsA(LPCSTR path);
+#define PathFileExists PathFileExistsA

@@ -1,0 +1,488 @@
+// The browser control over WebKitWebView: navigation, the DocumentComplete
+// event, page boxes, and the document / script objects whose calls evaluate
+// in the page and wait for the answer while the window thread's loop runs.
+#include "platform/web_browser.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/shell.h"
+#include "platform/window_thread.h"
+#include "platform/wnd_internal.h"
+
+namespace {
+std::atomic<int> script_timeout_ms{20000};
+
+// What the layer keeps per view; owned by the view (freed with it), used on
+// the window thread only.
+struct ViewState {
+    int boxes_open = 0;           // page boxes being shown right now
+    unsigned generation = 0;      // counts page loads; cached name checks are per load
+    std::vector<std::string> names;                     // dispatch id k+1 = names[k]
+    std::unordered_map<std::string, unsigned> checked;  // name -> generation it was a function in
+};
+
+ViewState* StateOf(WebKitWebView* view)
+{
+    return static_cast<ViewState*>(g_object_get_data(G_OBJECT(view), "wayloom-view-state"));
+}
+
+// ---- synchronous evaluation --------------------------------------------------------
+struct Evaluation {
+    int refs = 2;  // the waiter and the callback
+    bool done = false;
+    JSCValue* value = nullptr;
+    GError* error = nullptr;
+    void Unref()
+    {
+        if (--refs > 0) return;
+        if (value) g_object_unref(value);
+        if (error) g_error_free(error);
+        delete this;
+    }
+};
+
+void OnEvaluated(GObject* source, GAsyncResult* result, gpointer data)
+{
+    auto* ev = static_cast<Evaluation*>(data);
+    ev->value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &ev->error);
+    ev->done = true;
+    ev->Unref();
+}
+
+// Runs script in the page and waits. On success *value holds the result (a
+// new reference, released by the caller).
+HRESULT EvaluateAndWait(WebKitWebView* view, const std::string& script, JSCValue** value, std::string* error_text)
+{
+    GCancellable* cancel = g_cancellable_new();
+    auto* ev = new Evaluation();
+    GWeakRef alive;
+    g_weak_ref_init(&alive, view);
+    webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        cancel, OnEvaluated, ev);
+    HRESULT hr = S_OK;
+    gint64 timeout_us = static_cast<gint64>(script_timeout_ms.load()) * 1000;
+    gint64 deadline = g_get_monotonic_time() + timeout_us;
+    guint tick = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    while (!ev->done) {
+        auto* v = static_cast<WebKitWebView*>(g_weak_ref_get(&alive));
+        if (!v) {
+            hr = WL_E_BROWSER_GONE;
+            break;
+        }
+        ViewState* st = StateOf(v);
+        g_object_unref(v);
+        // A page box is the user's time, not the page's: the wait restarts.
+        if (st && st->boxes_open > 0) deadline = g_get_monotonic_time() + timeout_us;
+        if (g_get_monotonic_time() >= deadline) {
+            hr = WL_E_PAGE_TIMEOUT;
+            break;
+        }
+        g_main_context_iteration(nullptr, TRUE);
+    }
+    g_source_remove(tick);
+    g_weak_ref_clear(&alive);
+    if (!ev->done) g_cancellable_cancel(cancel);
+    if (hr == S_OK) {
+        if (ev->error) {
+            if (error_text) *error_text = ev->error->message;
+            hr = DISP_E_EXCEPTION;
+        } else {
+            *value = ev->value;
+            ev->value = nullptr;
+        }
+    }
+    ev->Unref();
+    g_object_unref(cancel);
+    return hr;
+}
+
+// A JavaScript string literal holding text, safe for any content.
+std::string JsString(const char* text)
+{
+    gchar* valid = g_utf8_make_valid(text ? text : "", -1);
+    std::string out = "\"";
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(valid); *p; ++p) {
+        unsigned char c = *p;
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7F) {
+            char buf[8];
+            snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else if (c == 0xE2 && p[1] == 0x80 && (p[2] == 0xA8 || p[2] == 0xA9)) {
+            out += p[2] == 0xA8 ? "\\u2028" : "\\u2029";
+            p += 2;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += '"';
+    g_free(valid);
+    return out;
+}
+
+// The page's answer as a VARIANT.
+void ToVariant(JSCValue* v, VARIANT* out)
+{
+    VariantInit(out);
+    if (!v || jsc_value_is_undefined(v)) return;
+    if (jsc_value_is_null(v)) {
+        out->vt = VT_NULL;
+    } else if (jsc_value_is_boolean(v)) {
+        out->vt = VT_BOOL;
+        out->boolVal = jsc_value_to_boolean(v) ? VARIANT_TRUE : VARIANT_FALSE;
+    } else if (jsc_value_is_number(v)) {
+        double d = jsc_value_to_double(v);
+        if (d == static_cast<double>(static_cast<int32_t>(d)) && d >= -2147483648.0 && d <= 2147483647.0) {
+            out->vt = VT_I4;
+            out->lVal = static_cast<int32_t>(d);
+        } else {
+            out->vt = VT_R8;
+            out->dblVal = d;
+        }
+    } else {
+        gchar* s = jsc_value_is_string(v) ? jsc_value_to_string(v) : jsc_value_to_json(v, 0);
+        if (s) {
+            out->vt = VT_BSTR;
+            out->bstrVal = SysAllocString(s);
+            g_free(s);
+        }
+    }
+}
+
+// Checks shared by the script object's calls.
+HRESULT UsableView(GWeakRef* ref, WebKitWebView** view)
+{
+    if (!AfxIsWindowThread()) return WL_E_NO_WINDOW_THREAD;
+    auto* v = static_cast<WebKitWebView*>(g_weak_ref_get(ref));
+    if (!v) return WL_E_BROWSER_GONE;
+    if (webkit_web_view_is_loading(v)) {
+        g_object_unref(v);
+        return WL_E_PAGE_LOADING;
+    }
+    *view = v;
+    return S_OK;
+}
+
+// ---- the script object (the page's window) -------------------------------------------------
+class ScriptObject : public IDispatch {
+public:
+    explicit ScriptObject(WebKitWebView* view) { g_weak_ref_init(&view_, view); }
+
+    HRESULT QueryInterface(REFIID iid, void** out) override
+    {
+        if (!out) return E_POINTER;
+        if (iid == IID_IUnknown || iid == IID_IDispatch) {
+            *out = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override
+    {
+        ULONG n = --refs_;
+        if (n == 0) delete this;
+        return n;
+    }
+
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override
+    {
+        if (!names || !ids || count != 1 || !names[0]) return E_INVALIDARG;
+        ids[0] = DISPID_UNKNOWN;
+        WebKitWebView* view = nullptr;
+        HRESULT hr = UsableView(&view_, &view);
+        if (FAILED(hr)) return hr;
+        ViewState* st = StateOf(view);
+        std::string name = names[0];
+        auto it = st->checked.find(name);
+        if (it == st->checked.end() || it->second != st->generation) {
+            JSCValue* v = nullptr;
+            unsigned generation = st->generation;
+            hr = EvaluateAndWait(view, "typeof window[" + JsString(name.c_str()) + "] === 'function'", &v, nullptr);
+            st = StateOf(view);
+            if (SUCCEEDED(hr)) {
+                bool is_function = jsc_value_is_boolean(v) && jsc_value_to_boolean(v);
+                g_object_unref(v);
+                if (!is_function) hr = DISP_E_UNKNOWNNAME;
+                else if (st) st->checked[name] = generation;
+            }
+            if (FAILED(hr) || !st) {
+                g_object_unref(view);
+                return FAILED(hr) ? hr : WL_E_BROWSER_GONE;
+            }
+        }
+        DISPID id = 0;
+        for (size_t k = 0; k < st->names.size(); ++k) {
+            if (st->names[k] == name) id = static_cast<DISPID>(k + 1);
+        }
+        if (id == 0) {
+            st->names.push_back(name);
+            id = static_cast<DISPID>(st->names.size());
+        }
+        ids[0] = id;
+        g_object_unref(view);
+        return S_OK;
+    }
+
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep,
+                   UINT* arg_err) override
+    {
+        if (!(flags & DISPATCH_METHOD)) return DISP_E_MEMBERNOTFOUND;
+        if (params && params->cNamedArgs) return DISP_E_BADPARAMCOUNT;
+        if (params && params->cArgs && !params->rgvarg) return E_INVALIDARG;
+        WebKitWebView* view = nullptr;
+        HRESULT hr = UsableView(&view_, &view);
+        if (FAILED(hr)) return hr;
+        ViewState* st = StateOf(view);
+        if (id < 1 || static_cast<size_t>(id) > st->names.size()) {
+            g_object_unref(view);
+            return DISP_E_MEMBERNOTFOUND;
+        }
+        // The arguments come last first; the page gets them first first.
+        std::string args;
+        UINT n = params ? params->cArgs : 0;
+        for (UINT k = 0; k < n; ++k) {
+            const VARIANT& a = params->rgvarg[n - 1 - k];
+            std::string text;
+            switch (a.vt) {
+            case VT_BSTR: text = JsString(a.bstrVal); break;
+            case VT_I4: text = std::to_string(a.lVal); break;
+            case VT_R8: {
+                char buf[40];
+                snprintf(buf, sizeof buf, "%.17g", a.dblVal);
+                text = buf;
+                break;
+            }
+            case VT_BOOL: text = a.boolVal ? "true" : "false"; break;
+            case VT_NULL: text = "null"; break;
+            case VT_EMPTY: text = "undefined"; break;
+            default:
+                if (arg_err) *arg_err = n - 1 - k;
+                g_object_unref(view);
+                return DISP_E_TYPEMISMATCH;
+            }
+            if (k) args += ",";
+            args += text;
+        }
+        // One round trip: the wrapper tells "no such function" apart from a
+        // function that ran (and what it returned); a throw fails the call.
+        std::string script = "(function(){var f=window[" + JsString(st->names[static_cast<size_t>(id) - 1].c_str()) +
+                             "];if(typeof f!=='function')return [0];return [1,f.call(window" +
+                             (n ? "," + args : std::string()) + ")];})()";
+        JSCValue* v = nullptr;
+        std::string error_text;
+        hr = EvaluateAndWait(view, script, &v, &error_text);
+        g_object_unref(view);
+        if (hr == DISP_E_EXCEPTION && excep) {
+            memset(excep, 0, sizeof *excep);
+            excep->scode = DISP_E_EXCEPTION;
+            excep->bstrDescription = SysAllocString(error_text.c_str());
+        }
+        if (FAILED(hr)) return hr;
+        JSCValue* ran = jsc_value_object_get_property_at_index(v, 0);
+        bool found = ran && jsc_value_is_number(ran) && jsc_value_to_int32(ran) == 1;
+        if (ran) g_object_unref(ran);
+        if (!found) {
+            g_object_unref(v);
+            return DISP_E_MEMBERNOTFOUND;
+        }
+        if (result) {
+            JSCValue* r = jsc_value_object_get_property_at_index(v, 1);
+            VariantClear(result);
+            ToVariant(r, result);
+            if (r) g_object_unref(r);
+        }
+        g_object_unref(v);
+        return S_OK;
+    }
+
+private:
+    ~ScriptObject() override { g_weak_ref_clear(&view_); }
+    std::atomic<ULONG> refs_{1};
+    GWeakRef view_;  // the view; empty once it is destroyed
+};
+
+// ---- the document --------------------------------------------------------------------------------
+class HtmlDocument : public IHTMLDocument2 {
+public:
+    explicit HtmlDocument(WebKitWebView* view) { g_weak_ref_init(&view_, view); }
+
+    HRESULT QueryInterface(REFIID iid, void** out) override
+    {
+        if (!out) return E_POINTER;
+        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLDocument2) {
+            *out = static_cast<IHTMLDocument2*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override
+    {
+        ULONG n = --refs_;
+        if (n == 0) delete this;
+        return n;
+    }
+    // The document's own members are not reachable by name.
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID* ids) override
+    {
+        if (ids) ids[0] = DISPID_UNKNOWN;
+        return DISP_E_UNKNOWNNAME;
+    }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+    HRESULT get_Script(IDispatch** script) override
+    {
+        if (!script) return E_POINTER;
+        *script = nullptr;
+        auto* v = static_cast<WebKitWebView*>(g_weak_ref_get(&view_));
+        if (!v) return WL_E_BROWSER_GONE;
+        *script = new ScriptObject(v);
+        g_object_unref(v);
+        return S_OK;
+    }
+
+private:
+    ~HtmlDocument() override { g_weak_ref_clear(&view_); }
+    std::atomic<ULONG> refs_{1};
+    GWeakRef view_;
+};
+
+// ---- signals -------------------------------------------------------------------------------------
+void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
+{
+    if (ViewState* st = StateOf(view)) {
+        if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_COMMITTED) ++st->generation;
+    }
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    HWND hwnd = static_cast<HWND>(data);
+    const char* uri = webkit_web_view_get_uri(view);
+    std::string url = uri ? uri : "";
+    // Raised from the queue, not from inside the toolkit's signal, so the
+    // handler may make script calls.
+    AfxQueueOnWindowThread([hwnd, url] {
+        auto* browser = dynamic_cast<CWebBrowser2*>(CWnd::FromHandle(hwnd));
+        CWnd* browser_wnd = browser ? browser : CWnd::FromHandle(hwnd);
+        if (!browser_wnd || !browser_wnd->GetParent()) return;
+        auto* view = WEBKIT_WEB_VIEW(browser_wnd->GetWidget());
+        IDispatch* frame = view ? new HtmlDocument(view) : nullptr;
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_BSTR;
+        v.bstrVal = SysAllocString(url.c_str());
+        ControlEventArgs args{static_cast<UINT>(DISPID_DOCUMENTCOMPLETE), frame, &v};
+        browser_wnd->GetParent()->WindowProc(WM_CONTROL_EVENT, static_cast<WPARAM>(browser_wnd->GetDlgCtrlID()),
+                                             reinterpret_cast<LPARAM>(&args));
+        VariantClear(&v);
+        if (frame) frame->Release();
+    });
+}
+
+gboolean OnScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer)
+{
+    g_object_ref(view);
+    ViewState* st = StateOf(view);
+    if (st) ++st->boxes_open;
+    const char* title = webkit_web_view_get_title(view);
+    std::string caption = title ? title : "";
+    std::string text = webkit_script_dialog_get_message(dialog) ? webkit_script_dialog_get_message(dialog) : "";
+    switch (webkit_script_dialog_get_dialog_type(dialog)) {
+    case WEBKIT_SCRIPT_DIALOG_ALERT:
+        ShowMessageBox(text, caption, MB_OK | MB_ICONWARNING, BoxOrigin::PageAlert);
+        break;
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM: {
+        int a = ShowMessageBox(text, caption, MB_OKCANCEL | MB_ICONQUESTION, BoxOrigin::PageConfirm);
+        webkit_script_dialog_confirm_set_confirmed(dialog, a == IDOK);
+        break;
+    }
+    case WEBKIT_SCRIPT_DIALOG_PROMPT: {
+        // No text entry in our boxes: OK answers with the page's default text.
+        int a = ShowMessageBox(text, caption, MB_OKCANCEL | MB_ICONQUESTION, BoxOrigin::PagePrompt);
+        if (a == IDOK) webkit_script_dialog_prompt_set_text(dialog, webkit_script_dialog_prompt_get_default_text(dialog));
+        break;
+    }
+    default:
+        break;
+    }
+    if ((st = StateOf(view))) --st->boxes_open;
+    g_object_unref(view);
+    return TRUE;
+}
+
+void FreeViewState(gpointer p) { delete static_cast<ViewState*>(p); }
+}  // namespace
+
+// ---- layer hooks ---------------------------------------------------------------------------
+GtkWidget* CreateBrowserWidget()
+{
+    GtkWidget* w = webkit_web_view_new();
+    WebKitSettings* s = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(w));
+    // Local pages load their scripts from beside them.
+    webkit_settings_set_allow_file_access_from_file_urls(s, TRUE);
+    webkit_settings_set_hardware_acceleration_policy(s, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    g_object_set_data_full(G_OBJECT(w), "wayloom-view-state", new ViewState(), FreeViewState);
+    return w;
+}
+
+void ConnectBrowserSignals(GtkWidget* view, HWND hwnd)
+{
+    g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), hwnd);
+    g_signal_connect(view, "script-dialog", G_CALLBACK(OnScriptDialog), hwnd);
+}
+
+void SetScriptCallTimeout(int ms) { script_timeout_ms.store(ms > 0 ? ms : 1); }
+
+// ---- CWebBrowser2 ------------------------------------------------------------------------------
+void CWebBrowser2::Navigate(LPCTSTR url, VARIANT*, VARIANT*, VARIANT*, VARIANT*)
+{
+    GtkWidget* w = GetWidget();
+    if (!w || !WEBKIT_IS_WEB_VIEW(w) || !url) return;
+    std::string target = url;
+    gchar* scheme = g_uri_parse_scheme(url);
+    if (!scheme) {
+        // A local path: made absolute against the current directory, then a
+        // file URI with every special character escaped.
+        gchar* abs = g_canonicalize_filename(url, nullptr);
+        gchar* uri = g_filename_to_uri(abs, nullptr, nullptr);
+        if (uri) target = uri;
+        g_free(uri);
+        g_free(abs);
+    }
+    g_free(scheme);
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(w), target.c_str());
+}
+
+LPDISPATCH CWebBrowser2::GetDocument()
+{
+    GtkWidget* w = GetWidget();
+    if (!w || !WEBKIT_IS_WEB_VIEW(w) || !webkit_web_view_get_uri(WEBKIT_WEB_VIEW(w))) return nullptr;
+    return new HtmlDocument(WEBKIT_WEB_VIEW(w));
+}
+
+CString CWebBrowser2::GetLocationURL()
+{
+    GtkWidget* w = GetWidget();
+    const char* uri = w && WEBKIT_IS_WEB_VIEW(w) ? webkit_web_view_get_uri(WEBKIT_WEB_VIEW(w)) : nullptr;
+    return CString(uri ? uri : "");
+}
+
+BOOL CWebBrowser2::GetBusy()
+{
+    GtkWidget* w = GetWidget();
+    return w && WEBKIT_IS_WEB_VIEW(w) && webkit_web_view_is_loading(WEBKIT_WEB_VIEW(w)) ? TRUE : FALSE;
+}
