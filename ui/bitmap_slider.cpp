@@ -58,6 +58,26 @@ bool load_picture(CBitmap& bm, CBitmap& mask, UINT id, bool transparent, COLORRE
     return true;
 }
 
+// Loads a normal picture and, unless active_id is 0, an active one, each with
+// its mask when transparent. False when either fails to load (the caller then
+// unloads the pair); *has_active tells whether an active picture is there.
+bool load_pair(CBitmap& normal, CBitmap& normal_mask, CBitmap& active, CBitmap& active_mask, UINT normal_id,
+               UINT active_id, bool transparent, COLORREF key, int kx, int ky, bool* has_active)
+{
+    *has_active = false;
+    if (!load_picture(normal, normal_mask, normal_id, transparent, key, kx, ky))
+        return false;
+    if (active_id == 0) {
+        active.DeleteObject();
+        active_mask.DeleteObject();
+        return true;
+    }
+    if (!load_picture(active, active_mask, active_id, transparent, key, kx, ky))
+        return false;
+    *has_active = true;
+    return true;
+}
+
 }  // namespace
 
 // The slider's own window, as the default window services.
@@ -259,20 +279,10 @@ BOOL CBitmapSlider::LoadChannelBitmaps(UINT normal_id, UINT active_id, BOOL tran
         return TRUE;
     }
     // A failed load leaves the channel unloaded (never drawn from freed pictures).
-    if (!load_picture(channel, channel_mask, normal_id, transparent, key_colour, kx, ky)) {
+    if (!load_pair(channel, channel_mask, active_channel, active_channel_mask, normal_id, active_id, transparent,
+                   key_colour, kx, ky, &has_active_channel)) {
         DeleteChannelBitmaps();
         return FALSE;
-    }
-    if (active_id != 0) {
-        if (!load_picture(active_channel, active_channel_mask, active_id, transparent, key_colour, kx, ky)) {
-            DeleteChannelBitmaps();
-            return FALSE;
-        }
-        has_active_channel = true;
-    } else {
-        active_channel.DeleteObject();
-        active_channel_mask.DeleteObject();
-        has_active_channel = false;
     }
     client_rect = Services().ResizeTo(track_width, track_height);
     channel_transparent = transparent != FALSE;
@@ -287,20 +297,10 @@ BOOL CBitmapSlider::LoadThumbBitmaps(UINT normal_id, UINT active_id, BOOL transp
         DeleteThumbBitmaps();
         return TRUE;
     }
-    if (!load_picture(thumb, thumb_mask, normal_id, transparent, key_colour, kx, ky)) {
+    if (!load_pair(thumb, thumb_mask, active_thumb, active_thumb_mask, normal_id, active_id, transparent,
+                   key_colour, kx, ky, &has_active_thumb)) {
         DeleteThumbBitmaps();
         return FALSE;
-    }
-    if (active_id != 0) {
-        if (!load_picture(active_thumb, active_thumb_mask, active_id, transparent, key_colour, kx, ky)) {
-            DeleteThumbBitmaps();
-            return FALSE;
-        }
-        has_active_thumb = true;
-    } else {
-        active_thumb.DeleteObject();
-        active_thumb_mask.DeleteObject();
-        has_active_thumb = false;
     }
     thumb_width = thumb.Width();
     thumb_height = thumb.Height();

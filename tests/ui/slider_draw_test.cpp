@@ -157,33 +157,32 @@ TEST_F(SliderDraw, KeyedThumbShowsOnlyItsNonKeyPixels)
 // an opaque thumb: each paint must put back what was under the previous thumb.
 TEST_F(SliderDraw, SecondPaintRestoresTheSavedBackgroundNoTrail)
 {
-    Offscreen window;
-    CBitmapSlider slider;
-    slider.UseWindowServices(&window);
-    slider.SetTrackSize(212, 12);
-    ASSERT_TRUE(slider.LoadChannelBitmaps(147, 0, TRUE, PLAIN));
-    ASSERT_TRUE(slider.LoadThumbBitmaps(148, 149, FALSE));
-    slider.SetMargin(1, 1, 1, 1);
     const COLORREF GREEN = RGB(0, 160, 0);
-
+    struct BandOnly {
+        Offscreen window;
+        CBitmapSlider slider;
+        BandOnly()
+        {
+            slider.UseWindowServices(&window);
+            slider.SetTrackSize(212, 12);
+            EXPECT_TRUE(slider.LoadChannelBitmaps(147, 0, TRUE, PLAIN));
+            EXPECT_TRUE(slider.LoadThumbBitmaps(148, 149, FALSE));
+            slider.SetMargin(1, 1, 1, 1);
+        }
+    };
+    BandOnly moved;
     Screen twice(212, 12, GREEN);
-    slider.SetPos(80);
-    slider.Paint(twice.dc);
+    moved.slider.SetPos(80);
+    moved.slider.Paint(twice.dc);
     EXPECT_EQ(twice.dc.GetPixel(166, 2), RGB(50, 50, 255));  // thumb at 161..170
-    slider.SetPos(20);
-    slider.Paint(twice.dc);
+    moved.slider.SetPos(20);
+    moved.slider.Paint(twice.dc);
 
     // The same picture as painting position 20 once on a clean screen.
-    CBitmapSlider fresh_slider;
-    Offscreen fresh_window;
-    fresh_slider.UseWindowServices(&fresh_window);
-    fresh_slider.SetTrackSize(212, 12);
-    ASSERT_TRUE(fresh_slider.LoadChannelBitmaps(147, 0, TRUE, PLAIN));
-    ASSERT_TRUE(fresh_slider.LoadThumbBitmaps(148, 149, FALSE));
-    fresh_slider.SetMargin(1, 1, 1, 1);
-    fresh_slider.SetPos(20);
+    BandOnly fresh;
+    fresh.slider.SetPos(20);
     Screen once(212, 12, GREEN);
-    fresh_slider.Paint(once.dc);
+    fresh.slider.Paint(once.dc);
     EXPECT_EQ(twice.bm.Pixels(), once.bm.Pixels());
     EXPECT_EQ(twice.dc.GetPixel(166, 2), GREEN);
     EXPECT_EQ(twice.dc.GetPixel(166, 7), BAND);
