@@ -1,0 +1,168 @@
+// `wayloom --export-gpx FILE`: the GPX it writes reads back to the same track
+// (through our reader and through exiftool's geotagging), and failures give a
+// clear message and a non-zero status.
+#include "gps_test_util.h"
+#include "gps_track.h"
+#include "gpx_export.h"
+#include "sidecar.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+using namespace gps_test;
+
+namespace {
+
+struct Export {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(FILE* f)
+{
+    std::string s;
+    std::rewind(f);
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        s.append(buf, n);
+    std::fclose(f);
+    return s;
+}
+
+Export run_export(const std::string& path)
+{
+    FILE* out = std::tmpfile();
+    FILE* err = std::tmpfile();
+    Export e;
+    e.status = gps_export_gpx_main(path.c_str(), out, err);
+    e.out = slurp(out);
+    e.err = slurp(err);
+    return e;
+}
+
+GpsTrack collect(const std::string& path)
+{
+    AVFormatContext* fmt = nullptr;
+    GpsTrack t;
+    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) == 0) {
+        gps_track_collect(path.c_str(), fmt, &t);
+        avformat_close_input(&fmt);
+    }
+    return t;
+}
+
+struct RoundTrip {
+    const char* file;
+    bool utc;  // the layout gives dates
+};
+
+class GpxRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
+
+TEST_P(GpxRoundTrip, ReadsBackToTheSameTrack)
+{
+    const std::string path = fixture(GetParam().file);
+    const Export e = run_export(path);
+    ASSERT_EQ(e.status, 0) << e.err;
+    EXPECT_TRUE(e.err.empty());
+    EXPECT_EQ(e.out.compare(0, 5, "<?xml"), 0);
+    EXPECT_NE(e.out.find("version=\"1.1\""), std::string::npos);
+    EXPECT_EQ(e.out.find("<desc>") == std::string::npos, GetParam().utc);
+
+    const GpsTrack original = collect(path);
+    GpsTrack back;
+    sidecar_parse_gpx(e.out.data(), e.out.size(), 0, &back);
+    ASSERT_EQ(back.fixes.size(), original.fixes.size());
+    ASSERT_FALSE(back.fixes.empty());
+    for (size_t i = 0; i < back.fixes.size(); ++i) {
+        EXPECT_NEAR(back.fixes[i].latitude, original.fixes[i].latitude, 1e-7) << i;
+        EXPECT_NEAR(back.fixes[i].longitude, original.fixes[i].longitude, 1e-7) << i;
+        const int64_t want = GetParam().utc ? original.fixes[i].utc_us : original.fixes[i].time_us;
+        EXPECT_EQ(back.fixes[i].utc_us / 1000, want / 1000) << i;  // written to the millisecond
+    }
+}
+
+TEST_P(GpxRoundTrip, ExiftoolGeotagsFromIt)
+{
+    if (!have_exiftool())
+        GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
+    const std::string path = fixture(GetParam().file);
+    const Export e = run_export(path);
+    ASSERT_EQ(e.status, 0) << e.err;
+    char dir[] = "/tmp/wayloom_gpx_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string gpx = std::string(dir) + "/track.gpx";
+    FILE* f = std::fopen(gpx.c_str(), "w");
+    std::fwrite(e.out.data(), 1, e.out.size(), f);
+    std::fclose(f);
+    // Second 50 of the drive, given as UTC or as the relative time.
+    const char* when = GetParam().utc ? "2024:03:09 14:30:50Z" : "1970:01:01 00:00:50Z";
+    const std::string xmp = std::string(dir) + "/at50.xmp";
+    const std::string out = run("exiftool -q -geotag '" + gpx + "' '-geotime=" + when + "' -o '" + xmp +
+                                "' >/dev/null 2>&1; exiftool -n -s3 -GPSLatitude -GPSLongitude '" + xmp + "'");
+    double lat = 0, lon = 0;
+    ASSERT_EQ(std::sscanf(out.c_str(), "%lf %lf", &lat, &lon), 2) << out;
+    const KnownPoint& k = known_track().at(500);
+    EXPECT_NEAR(lat, k.latitude, 2e-5);
+    EXPECT_NEAR(lon, k.longitude, 2e-5);
+    run("rm -rf '" + std::string(dir) + "'");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, GpxRoundTrip,
+                         ::testing::Values(RoundTrip{"novatek_1j.mp4", true}, RoundTrip{"gpmf_gps5.mp4", true},
+                                           RoundTrip{"nmea_text.mov", true},
+                                           RoundTrip{"sidecar_srt.mp4", false}),
+                         [](const ::testing::TestParamInfo<RoundTrip>& info) {
+                             std::string n = info.param.file;
+                             for (char& c : n)
+                                 if (!isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return n;
+                         });
+
+TEST(GpxExport, FailuresExitNonZeroWithAClearMessage)
+{
+    const Export missing = run_export(fixture("no_such_clip.mp4"));
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("cannot read"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("no_such_clip.mp4"), std::string::npos) << missing.err;
+    EXPECT_TRUE(missing.out.empty());
+
+    const Export none = run_export(fixture("gps_base.mp4"));
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.err.find("has no GPS track"), std::string::npos) << none.err;
+    EXPECT_TRUE(none.out.empty());
+
+    // A directory is not a video.
+    const Export dir = run_export(std::string(WAYLOOM_FIXTURE_DIR));
+    EXPECT_NE(dir.status, 0);
+    EXPECT_FALSE(dir.err.empty());
+
+    FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    FILE* err = std::tmpfile();
+    EXPECT_EQ(gps_export_gpx_main(fixture("novatek_1j.mp4").c_str(), full, err), 3);
+    std::fclose(full);
+    EXPECT_NE(slurp(err).find("cannot write"), std::string::npos);
+}
+
+TEST(GpxExport, NamesAreEscaped)
+{
+    GpsTrack t;
+    GpsFix f;
+    f.latitude = -33.5;
+    f.longitude = -70.5;
+    t.fixes.push_back(f);
+    FILE* out = std::tmpfile();
+    ASSERT_EQ(gps_write_gpx(t, "r&d <1>\x01.mp4", out), 0);
+    const std::string s = slurp(out);
+    EXPECT_NE(s.find("<name>r&amp;d &lt;1&gt;?.mp4</name>"), std::string::npos) << s;
+}
+
+}  // namespace
