@@ -1,6 +1,6 @@
 // The seek bar in a real window on a private X server: a screenshot shows the
 // active band up to the position's pixel and the plain channel after it, and
-// a real mouse click on the bar reaches the dialog as the two notifications.
+// real mouse and key input on the bar reaches the dialog as notifications.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -101,7 +101,7 @@ CRect find_bar(const BmpImage& img)
     return box;
 }
 
-TEST(SliderWindow, ScreenshotShowsTheBandUpToThePositionAndAClickSeeks)
+TEST(SliderWindow, ScreenshotShowsTheBandAndRealInputMovesTheBar)
 {
     int argc = 1;
     char name[] = "slider_window_test";
@@ -155,6 +155,32 @@ TEST(SliderWindow, ScreenshotShowsTheBandUpToThePositionAndAClickSeeks)
     const int y6 = bar.top + 6;
     EXPECT_EQ(shot.pixels[static_cast<size_t>(y6) * shot.width + bar.left + split2 - 1], BAND);
     EXPECT_EQ(shot.pixels[static_cast<size_t>(y6) * shot.width + bar.left + split2], PLAIN);
+
+    // A real drag from the thumb to the left end: MOVING while it moves, one
+    // MOVED on release, clamped to the start of the range.
+    dlg.notes.clear();
+    const int y = bar.top + bar.Height() / 2;
+    const std::string drag = "xdotool mousemove " + std::to_string(bar.left + split2) + " " + std::to_string(y) +
+                             " mousedown 1 mousemove " + std::to_string(bar.left + split2 - 40) + " " +
+                             std::to_string(y) + " sleep 0.1 mousemove " + std::to_string(bar.left - 300) + " " +
+                             std::to_string(y) + " sleep 0.1 mouseup 1";
+    ASSERT_EQ(std::system(drag.c_str()), 0);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !dlg.notes.empty() && dlg.notes.back().msg == WM_SLIDER_MOVED; },
+                                  5000));
+    ASSERT_GE(dlg.notes.size(), 3u);
+    for (size_t i = 0; i + 1 < dlg.notes.size(); ++i)
+        EXPECT_EQ(dlg.notes[i].msg, WM_SLIDER_MOVING) << i;
+    EXPECT_EQ(dlg.notes.back().pos, 0);
+
+    // The bar has the keyboard focus since the press: End goes to the end.
+    dlg.notes.clear();
+    // (With no window manager, keys go to the window under the pointer.)
+    const std::string key = "xdotool mousemove " + std::to_string(bar.left + 10) + " " + std::to_string(y) + " key End";
+    ASSERT_EQ(std::system(key.c_str()), 0);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !dlg.notes.empty(); }, 5000));
+    EXPECT_EQ(dlg.notes.back().msg, WM_SLIDER_MOVED);
+    EXPECT_EQ(dlg.notes.back().pos, 100000);
+    EXPECT_EQ(dlg.slider.GetPos(), 100000);
 
     dlg.DestroyWindow();
     PumpMessagesFor(50);
