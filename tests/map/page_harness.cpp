@@ -318,6 +318,42 @@ bool PageHarness::Snapshot(Shot* shot, int timeout_ms) {
   return true;
 }
 
+bool PageHarness::XDoTool(const std::string& args) {
+  // Bounded: xdotool talks only to our private X server and returns at once.
+  std::string cmd = "timeout 5 xdotool " + args + " >/dev/null 2>&1";
+  bool ok = std::system(cmd.c_str()) == 0;
+  if (!ok) error_ = "xdotool " + args + " failed";
+  Pump(60);
+  return ok;
+}
+
+bool PageHarness::XScroll(int x, int y, bool up, int clicks) {
+  if (!view_) return false;
+  int ox = 0, oy = 0, wx = 0, wy = 0;
+  gdk_window_get_origin(gtk_widget_get_window(window_), &ox, &oy);
+  gtk_widget_translate_coordinates(GTK_WIDGET(view_), window_, 0, 0, &wx, &wy);
+  std::string at = std::to_string(ox + wx + x) + " " + std::to_string(oy + wy + y);
+  if (!XDoTool("mousemove --sync " + at)) return false;
+  for (int i = 0; i < clicks; ++i)
+    if (!XDoTool(std::string("click ") + (up ? "4" : "5"))) return false;
+  return true;
+}
+
+bool PageHarness::XDrag(int x0, int y0, int x1, int y1) {
+  if (!view_) return false;
+  int ox = 0, oy = 0, wx = 0, wy = 0;
+  gdk_window_get_origin(gtk_widget_get_window(window_), &ox, &oy);
+  gtk_widget_translate_coordinates(GTK_WIDGET(view_), window_, 0, 0, &wx, &wy);
+  auto at = [&](int x, int y) {
+    return std::to_string(ox + wx + x) + " " + std::to_string(oy + wy + y);
+  };
+  bool ok = XDoTool("mousemove --sync " + at(x0, y0)) && XDoTool("mousedown 1");
+  const int steps = 5;
+  for (int i = 1; ok && i <= steps; ++i)
+    ok = XDoTool("mousemove --sync " + at(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps));
+  return XDoTool("mouseup 1") && ok;
+}
+
 // ---- Pages and tiles --------------------------------------------------------
 
 bool DeployPages(const std::string& res_dir, const std::string& dest, const std::string& tile_url,

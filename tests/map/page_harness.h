@@ -90,12 +90,19 @@ class PageHarness {
 
   bool Snapshot(Shot* shot, int timeout_ms = 5000);
 
+  // Real pointer input through the X server (xdotool), at pixel (x, y) of the
+  // view, as a user's hand would give it. Each returns after the page has had
+  // a moment to handle the events.
+  bool XScroll(int x, int y, bool up, int clicks);
+  bool XDrag(int x0, int y0, int x1, int y1);
+
   // Texts of every alert() the page has shown, oldest first. The harness
   // closes each at once, as a user pressing OK would.
   const std::vector<std::string>& alerts() const { return alerts_; }
   const std::string& error() const { return error_; }
 
  private:
+  bool XDoTool(const std::string& args);
   static int OnScriptDialog(WebKitWebView* view, void* dialog, void* self);
   static void OnLoadChanged(WebKitWebView* view, int event, void* self);
   static int OnLoadFailed(WebKitWebView* view, int event, const char* uri, void* error,

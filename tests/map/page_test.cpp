@@ -9,6 +9,8 @@
 #include <memory>
 #include <sstream>
 
+#include <glib.h>
+
 #include "page_harness.h"
 
 namespace fs = std::filesystem;
@@ -414,6 +416,57 @@ TEST_F(MapPage, EditableLineCanBeDragged) {
               " m('mousedown', line, p.x, p.y); m('mousemove', c, p.x + 30, p.y - 30);"
               " m('mouseup', c, p.x + 30, p.y - 30); })()");
   EXPECT_EQ(page_->Json("curve[1].getPath()"), before);
+}
+
+// The same by real pointer input through the X server: the wheel zooms, a
+// handle drags the line's point, and the map still pans when pressed elsewhere.
+TEST_F(MapPage, RealPointerZoomsAndEditsTheLine) {
+  OpenServed();
+  ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.350000", "39.900000"}));
+  ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.450000", "39.900000"}));
+  int x, y;
+  PixelOf(116.45, 39.90, &x, &y);
+  ASSERT_TRUE(page_->XScroll(x + 100, y + 100, true, 1)) << page_->error();
+  ASSERT_TRUE(page_->WaitUntil("map.getZoom() > 11", 3000)) << "wheel zoom is on";
+  double zoom = page_->Number("map.getZoom()");
+  ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.460000", "39.905000"}));
+  EXPECT_EQ(page_->Number("map.getZoom()"), zoom);
+  ExpectCentre(116.46, 39.905);
+
+  PixelOf(116.46, 39.905, &x, &y);
+  ASSERT_TRUE(page_->XDrag(x, y, x, y + 60)) << page_->error();
+  EXPECT_EQ(page_->Number("curve[2].getPath().length"), 2);
+  EXPECT_LT(page_->Number("curve[2].getPath()[1].lat"), 39.905 - 0.001) << "the point moved south";
+  EXPECT_EQ(page_->Number("positions[2].lat"), 39.905);
+  ExpectCentre(116.46, 39.905);  // the drag moved the line, not the map
+
+  ASSERT_TRUE(page_->XDrag(200, 200, 300, 250));
+  EXPECT_LT(page_->Number("map.getCenter().lng"), 116.46 - 0.001) << "the map pans";
+  TakeShot("real_pointer");
+}
+
+// A long drive (36 000 fixes, ten hours at one a second) as one line: the
+// page stays usable and the line is drawn.
+TEST_F(MapPage, LongTrackDrawsAsOneLine) {
+  OpenServed();
+  const int64_t start = g_get_monotonic_time();
+  page_->Json("(function () { for (var i = 0; i < 36000; i++) {"
+              " var t = i / 36000 * 2 * Math.PI;"
+              " addBaiduPos((116.40 + 0.3 * Math.cos(t)).toFixed(6), (39.90 + 0.2 * Math.sin(t)).toFixed(6)); }"
+              " return positions.length; })()");
+  ASSERT_TRUE(page_->Call("showAllBaiduTrace", {}, 20000)) << page_->error();
+  const double seconds = (g_get_monotonic_time() - start) / 1e6;
+  RecordProperty("long_track_seconds", std::to_string(seconds));
+  EXPECT_EQ(page_->alerts().size(), 1u);
+  EXPECT_EQ(page_->Number("curve[0].getPath().length"), 36000);
+  EXPECT_EQ(page_->Number("document.querySelectorAll('.bmap-handle').length"), 0)
+      << "no handles for thousands of points in view";
+  for (const char* step : {"in", "in", "out", "out", "out"}) {
+    double before = page_->Number("map.getZoom()");
+    page_->Json(std::string("document.querySelector('.leaflet-control-zoom-") + step + "').click(), 0");
+    EXPECT_EQ(page_->Number("map.getZoom()"), before + (step[0] == 'i' ? 1 : -1));
+  }
+  EXPECT_GT(TakeShot("long_track").Count(IsRed), 1000);
 }
 
 TEST_F(MapPage, OfflinePageShowsTheNotice) {
