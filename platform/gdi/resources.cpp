@@ -1,5 +1,6 @@
 #include "platform/gdi/resources.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -12,6 +13,14 @@ namespace {
 std::mutex resource_lock;
 std::string resource_dir;  // empty: the default applies
 
+bool is_directory(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The environment variable, else beside the program (a build tree), else the
+// installed data folder next to the program's bin folder.
 std::string default_directory()
 {
     if (const char* env = std::getenv("WAYLOOM_RESOURCE_DIR"); env && *env)
@@ -22,7 +31,12 @@ std::string default_directory()
         return "res";
     std::string path(exe, static_cast<size_t>(n));
     const size_t slash = path.rfind('/');
-    return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/res";
+    const std::string exe_dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    const std::string beside = exe_dir + "/res";
+    const std::string installed = exe_dir + "/../share/wayloom/res";
+    if (!is_directory(beside) && is_directory(installed))
+        return installed;
+    return beside;
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 
 // Sets the directory bitmap resources are read from. An empty string goes back
 // to the default: the environment variable WAYLOOM_RESOURCE_DIR when set, else
-// the folder "res" beside the running executable.
+// the folder "res" beside the running executable (the build tree), else, when
+// that is missing, "../share/wayloom/res" from the executable's folder (an
+// installed program).
 void SetResourceDirectory(const std::string& dir);
 
 // The directory in force (see above); returns a copy.
