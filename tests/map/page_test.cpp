@@ -418,6 +418,27 @@ TEST_F(MapPage, EditableLineCanBeDragged) {
   EXPECT_EQ(page_->Json("curve[1].getPath()"), before);
 }
 
+// The page holds the trace: a credit link, a dropped file or the browser's
+// context menu must not navigate it away.
+TEST_F(MapPage, NothingOnTheMapNavigatesThePageAway) {
+  OpenServed();
+  ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.400000", "39.910000"}));
+  page_->Json("window.opened = [], window.open = function (u) { opened.push(u); return null; }, 0");
+  page_->Json("document.querySelector('.leaflet-control-attribution a[href*=openstreetmap]').click(), 0");
+  page_->Pump(300);
+  EXPECT_EQ(page_->Json("opened"), "[\"https://www.openstreetmap.org/copyright\"]");
+  EXPECT_EQ(page_->Number("positions.length"), 1) << "still the same page";
+  const std::string prevented =
+      "(function (type) { var e = new Event(type, {bubbles: true, cancelable: true});"
+      " map.getContainer().dispatchEvent(e); return e.defaultPrevented; })";
+  for (const char* type : {"dragover", "drop", "contextmenu"})
+    EXPECT_EQ(page_->Json(prevented + "('" + type + "')"), "true") << type;
+  // The map's own buttons still work.
+  page_->Json("document.querySelector('.leaflet-control-zoom-out').click(), 0");
+  EXPECT_EQ(page_->Number("map.getZoom()"), 10);
+  EXPECT_EQ(page_->Json("opened.length"), "1");
+}
+
 // The same by real pointer input through the X server: the wheel zooms, a
 // handle drags the line's point, and the map still pans when pressed elsewhere.
 TEST_F(MapPage, RealPointerZoomsAndEditsTheLine) {
