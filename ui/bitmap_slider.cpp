@@ -31,8 +31,12 @@ bool build_mask(CBitmap& image, CBitmap& mask, COLORREF key, int kx, int ky)
     if (!old_image || !old_mask)
         return false;
     if (key == SLIDER_KEY_FROM_PIXEL)
-        key = image_dc.GetPixel(kx, ky);  // outside: CLR_INVALID, which matches no pixel
-    const COLORREF old_bk = image_dc.SetBkColor(key);
+        key = image_dc.GetPixel(kx, ky);
+    // A key pixel outside the picture gives no key colour: the mask stays all
+    // 0 (nothing transparent) instead of keying on whatever CLR_INVALID becomes.
+    if (key == CLR_INVALID)
+        return true;
+    const COLORREF old_bk = image_dc.SetBkColor(key & 0xFFFFFF);
     mask_dc.BitBlt(0, 0, w, h, &image_dc, 0, 0, SRCCOPY);
     const COLORREF old_text = image_dc.SetTextColor(kWhite);
     image_dc.SetBkColor(kBlack);

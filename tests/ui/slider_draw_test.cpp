@@ -148,7 +148,19 @@ TEST_F(SliderDraw, KeyedThumbShowsOnlyItsNonKeyPixels)
             const COLORREF channel = (y >= 6 && y <= 9 && x < 106) ? BAND : PLAIN;
             EXPECT_EQ(screen.dc.GetPixel(x, y), red ? RGB(200, 0, 0) : channel) << x << "," << y;
         }
-    for (const char* f : {"/146.bmp", "/147.bmp", "/900.bmp"})
+
+    // A key pixel outside the picture keys nothing: the whole thumb shows,
+    // its white pixels included.
+    write({901, 10, 10, 255, 255, 255, 3, 6, 200, 0, 0});
+    ASSERT_TRUE(slider.LoadThumbBitmaps(901, 0, TRUE, SLIDER_KEY_FROM_PIXEL, 50, 50));
+    Screen opaque(212, 12, RGB(9, 9, 9));
+    slider.Paint(opaque.dc);
+    EXPECT_EQ(opaque.dc.GetPixel(101, 1), WHITE);
+    EXPECT_EQ(opaque.dc.GetPixel(110, 10), WHITE);
+    EXPECT_EQ(opaque.dc.GetPixel(105, 5), RGB(200, 0, 0));
+    EXPECT_EQ(opaque.dc.GetPixel(100, 5), PLAIN);
+
+    for (const char* f : {"/146.bmp", "/147.bmp", "/900.bmp", "/901.bmp"})
         std::remove((std::string(dir) + f).c_str());
     rmdir(dir);
 }
