@@ -524,11 +524,11 @@ def make_demo(src, dst):
 
 def make_bench(dst, megabytes):
     tmp = dst + '.src.mov'
-    # Raw pictures: cheap to make, big on disk. 320x240 yuv420p is 115 200 bytes.
-    frames = megabytes * (1 << 20) // 115200 + FPS
+    # Raw pictures: cheap to make, big on disk. 320x240 UYVY is 153 600 bytes.
+    frames = megabytes * (1 << 20) // 153600 + FPS
     seconds = (frames + FPS - 1) // FPS
     ffmpeg('-f', 'lavfi', '-i', 'testsrc=size=320x240:rate=%d:duration=%d' % (FPS, seconds),
-           '-c:v', 'rawvideo', '-pix_fmt', 'yuv420p', '-f', 'mov', tmp)
+           '-c:v', 'rawvideo', '-pix_fmt', 'uyvy422', '-f', 'mov', tmp)
     novatek_interleaved(tmp, dst, lambda t: novatek_1j(t % DURATION, False, size=0x8000))
     os.remove(tmp)
 
