@@ -3,7 +3,9 @@
 // input leaves the position outside the range.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "bitmap_slider.h"
@@ -26,7 +28,7 @@ std::ostream& operator<<(std::ostream& os, const Posted& p)
 // Records what the control asks of its window.
 class RecordingWindow : public SliderWindowServices {
 public:
-    void Invalidate() override { ++invalidations; }
+    void Invalidate() override { invalidations.fetch_add(1); }
     void SetCapture() override { captured = true; }
     void ReleaseCapture() override { captured = false; }
     void SetFocus() override { focus_requested = true; }
@@ -38,7 +40,7 @@ public:
     LRESULT DefaultProcessing() override { return 0x77; }
 
     std::vector<Posted> posted;
-    int invalidations = 0;
+    std::atomic<int> invalidations{0};
     bool captured = false, focus_requested = false, tab_down = false;
 };
 
@@ -104,8 +106,14 @@ TEST_F(SliderInput, PressOnTheThumbKeepsTheGrabPoint)
 TEST_F(SliderInput, DragReportsMovingPerChangeAndClampsAtTheEnds)
 {
     slider.OnLButtonDown(MK_LBUTTON, CPoint(6, 4));  // on the thumb at position 0
-    for (int x : {26, 26, 46, -5000, 90000, 90001})
+    // One repaint per move that changes the picture, none for the others.
+    std::vector<int> repaints;
+    for (int x : {26, 26, 46, -5000, 90000, 90001}) {
+        const int before = window.invalidations;
         slider.OnMouseMove(MK_LBUTTON, CPoint(x, 4));
+        repaints.push_back(window.invalidations - before);
+    }
+    EXPECT_EQ(repaints, (std::vector<int>{1, 0, 1, 1, 1, 0}));
     slider.OnLButtonUp(0, CPoint(90001, 4));
     EXPECT_EQ(window.posted, (std::vector<Posted>{{WM_SLIDER_MOVING, 1012, 10},
                                                   {WM_SLIDER_MOVING, 1012, 20},
@@ -212,6 +220,29 @@ TEST_F(SliderInput, NoSequenceOfInputLeavesTheRange)
             slider.Paint(dc);
         }
     }
+}
+
+// The engine sets range and position from its threads while the user works
+// the bar: whatever interleaving, a position read lies within the bounds that
+// any of the ranges allows.
+TEST_F(SliderInput, ConcurrentRangeAndPositionWritesStayInside)
+{
+    std::atomic<bool> stop{false};
+    std::thread engine([&] {
+        for (int i = 0; !stop; ++i) {
+            slider.SetRange(i % 2 ? 0 : 500, i % 2 ? 400 : 1000);
+            slider.SetPos(i % 3 == 0 ? -100000 : 100000);
+        }
+    });
+    for (int i = 0; i < 20000; ++i) {
+        if (i % 3 == 0)
+            slider.OnKeyDown(i % 2 ? VK_NEXT : VK_PRIOR, 1, 0);
+        const int p = slider.GetPos();
+        ASSERT_GE(p, 0);
+        ASSERT_LE(p, 1000);
+    }
+    stop = true;
+    engine.join();
 }
 
 }  // namespace
