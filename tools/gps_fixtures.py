@@ -11,6 +11,7 @@ The drive: about 3 km through a southern/western-hemisphere city grid, with
 turns, two stops and a two-second GPS outage (void fixes) at 20-21 s.
 """
 import math
+import bisect
 import os
 import shutil
 import struct
@@ -277,15 +278,48 @@ def novatek_appended(src, dst, blocks):
                 f.write(blk)
 
 
+def sample_times(trak):
+    """Decode times of the samples in seconds (stts over the mdhd timescale)."""
+    mdhd = find(trak, b'mdia', b'mdhd')
+    scale = struct.unpack('>I', mdhd[12:16] if mdhd[0] == 0 else mdhd[20:24])[0]
+    stts = find(trak, b'mdia', b'minf', b'stbl', b'stts')
+    n = struct.unpack('>I', stts[4:8])[0]
+    out, t = [], 0
+    for i in range(n):
+        count, delta = struct.unpack('>II', stts[8 + 8 * i:16 + 8 * i])
+        for _ in range(count):
+            out.append(t / scale)
+            t += delta
+    return out
+
+
+def chunk_offsets(stbl):
+    stco = find(stbl, b'stco')
+    if stco is not None:
+        n = struct.unpack('>I', stco[4:8])[0]
+        return list(struct.unpack('>%dI' % n, stco[8:8 + 4 * n]))
+    co64 = find(stbl, b'co64')
+    n = struct.unpack('>I', co64[4:8])[0]
+    return list(struct.unpack('>%dQ' % n, co64[8:8 + 8 * n]))
+
+
+def set_chunk_offsets(stbl, offsets, use64):
+    stbl[:] = [b for b in stbl if b[0] not in (b'stco', b'co64')]
+    if use64:
+        stbl.append([b'co64', struct.pack('>II', 0, len(offsets)) + struct.pack('>%dQ' % len(offsets), *offsets)])
+    else:
+        stbl.append([b'stco', struct.pack('>II', 0, len(offsets)) + struct.pack('>%dI' % len(offsets), *offsets)])
+
+
 def novatek_interleaved(src, dst, block_for_second, with_index=True, chunk=1 << 22):
-    """Blocks inside mdat, each right before the first picture of its second;
-    the video gets one sample per chunk so that stco can say where each is.
-    Streams the media data, so it also serves for the large benchmark file."""
+    """Blocks inside mdat, each right before the first picture (in file order)
+    of its second; the video gets one sample per chunk so that its chunk
+    table can say where each picture is, and every track's chunk offsets move
+    past the inserted blocks. Streams the media data, so it also serves for
+    the large benchmark file. Needs moov after mdat (no faststart)."""
     with open(src, 'rb') as f:
-        head = f.read(1 << 16)
         f.seek(0, 2)
         total = f.tell()
-        # Find moov (last) and mdat by walking top-level headers.
         pos, tops = 0, []
         while pos + 8 <= total:
             f.seek(pos)
@@ -294,56 +328,56 @@ def novatek_interleaved(src, dst, block_for_second, with_index=True, chunk=1 << 
             if size == 1:
                 size = struct.unpack('>Q', f.read(8))[0]
                 hdr = 16
+            elif size == 0:
+                size = total - pos
             tops.append((typ, pos, size, hdr))
             pos += size
         moov_t = next(t for t in tops if t[0] == b'moov')
         mdat_t = next(t for t in tops if t[0] == b'mdat')
+        assert moov_t[1] > mdat_t[1], 'moov must follow mdat'
         f.seek(moov_t[1])
         moov_data = f.read(moov_t[2])
     moov = parse_boxes(moov_data, 8, len(moov_data))
-    stbl = video_stbl(moov)
+    vtrak = next(body for typ, body in moov if typ == b'trak' and
+                 find(body, b'mdia', b'hdlr')[8:12] == b'vide')
+    stbl = find(vtrak, b'mdia', b'minf', b'stbl')
     offsets, sizes = sample_offsets(stbl)
-    seconds = len(offsets) // FPS
-    inserts = []   # (original offset, block bytes)
-    for sec in range(seconds):
-        blk = block_for_second(sec)
-        if blk is not None:
-            inserts.append((offsets[sec * FPS], blk))
-    # New offsets: shift every sample by the blocks inserted at or before it.
-    shift_at = []
-    acc = 0
-    new_offsets = []
-    j = 0
-    for o in offsets:
-        while j < len(inserts) and inserts[j][0] <= o:
-            acc += len(inserts[j][1])
-            j += 1
-        new_offsets.append(o + acc)
-    added = sum(len(b) for _, b in inserts)
-    mdat_end_new = mdat_t[1] + mdat_t[2] + added
-    use64 = mdat_end_new >= 1 << 32
+    times = sample_times(vtrak)
+    inserts = []   # (original offset, block bytes), in file order
+    sec = 0
+    for k, t in enumerate(times):
+        while t >= sec - 1e-9 and sec <= times[-1]:
+            blk = block_for_second(sec)
+            if blk is not None:
+                inserts.append((offsets[k], blk))
+            sec += 1
+    inserts.sort(key=lambda x: x[0])
+    starts = [o for o, _ in inserts]
+    cum = [0]
+    for _, b in inserts:
+        cum.append(cum[-1] + len(b))
+
+    def moved(o):
+        return o + cum[bisect.bisect_right(starts, o)]
+
+    added = cum[-1]
+    use64 = mdat_t[1] + mdat_t[2] + added >= 1 << 32
     set_box(stbl, b'stsc', struct.pack('>II', 0, 1) + struct.pack('>III', 1, 1, 1))
-    if use64:
-        stbl[:] = [b for b in stbl if b[0] != b'stco']
-        stbl.append([b'co64', struct.pack('>II', 0, len(new_offsets)) +
-                     struct.pack('>%dQ' % len(new_offsets), *new_offsets)])
-    else:
-        set_box(stbl, b'stco', struct.pack('>II', 0, len(new_offsets)) +
-                struct.pack('>%dI' % len(new_offsets), *new_offsets))
-    block_pos = []
-    acc = 0
-    for o, blk in inserts:
-        block_pos.append((o + acc, len(blk)))
-        acc += len(blk)
+    set_chunk_offsets(stbl, [moved(o) for o in offsets], use64)
+    for typ, body in moov:
+        if typ == b'trak' and body is not vtrak:
+            other = find(body, b'mdia', b'minf', b'stbl')
+            set_chunk_offsets(other, [moved(o) for o in chunk_offsets(other)], use64)
+    block_pos = [(o + cum[i], len(b)) for i, (o, b) in enumerate(inserts)]
     if with_index:
         insert_after_mvhd(moov, b'gps ', gps_index_box(block_pos))
     moov_bytes = build([[b'moov', moov]])
+    new_size = mdat_t[2] + added
+    assert mdat_t[3] == 16 or new_size < 1 << 32, 'mdat would need a 64-bit size'
     with open(src, 'rb') as f, open(dst, 'wb') as out:
-        f.seek(0)
-        out.write(f.read(mdat_t[1]))                      # ftyp, free
-        new_size = mdat_t[2] + added
-        if mdat_t[3] == 16 or new_size >= 1 << 32:
-            out.write(struct.pack('>I4sQ', 1, b'mdat', new_size + (16 - mdat_t[3])))
+        out.write(f.read(mdat_t[1]))                      # ftyp, free, ...
+        if mdat_t[3] == 16:
+            out.write(struct.pack('>I4sQ', 1, b'mdat', new_size))
         else:
             out.write(struct.pack('>I4s', new_size, b'mdat'))
         f.seek(mdat_t[1] + mdat_t[3])
@@ -356,8 +390,11 @@ def novatek_interleaved(src, dst, block_for_second, with_index=True, chunk=1 << 
                 pos += n
             if blk is not None:
                 out.write(blk)
-        assert mdat_t[3] == 8 or new_size < 1 << 32
+        # Whatever sat between mdat and moov (e.g. 'free'), then the new moov.
+        out.write(f.read(moov_t[1] - end))
         out.write(moov_bytes)
+        f.seek(moov_t[1] + moov_t[2])
+        out.write(f.read())
 
 
 # ---------------------------------------------------------------- other layouts
@@ -492,6 +529,8 @@ def make_all(out):
     novatek_appended(base, os.path.join(out, 'novatek_1c.mp4'),
                      [None if t in VOID else novatek_1c(t) for t in range(DURATION)])
     novatek_interleaved(base, os.path.join(out, 'novatek_interleaved.mp4'),
+                        lambda t: novatek_1j(t, t in VOID))
+    novatek_interleaved(base_bf, os.path.join(out, 'novatek_bframes.mp4'),
                         lambda t: novatek_1j(t, t in VOID))
     # Without the index. ExifTool's scan reads 32 KiB per block found, so it
     # only keeps up with 0x8000-byte blocks; the first 30 s have them.

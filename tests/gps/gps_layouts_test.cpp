@@ -33,6 +33,7 @@ const Layout kLayouts[] = {
     {"novatek_1c.mp4", Reader::exiftool, 178, 0, 1},
     {"novatek_interleaved.mp4", Reader::exiftool, 178, 0, 1},
     {"novatek_scan.mp4", Reader::exiftool, 28, 0, 1},
+    {"novatek_bframes.mp4", Reader::exiftool, 178, 0, 1},
     {"nmea_box.mp4", Reader::exiftool, 178, 300000, 1},
     {"nmea_text.mov", Reader::exiftool, 178, 0, 1},
     {"nmea_text_bframes.mov", Reader::exiftool, 178, 0, 1},
