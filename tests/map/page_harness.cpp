@@ -318,6 +318,13 @@ bool PageHarness::Snapshot(Shot* shot, int timeout_ms) {
   return true;
 }
 
+bool PageHarness::Resize(int width, int height, int timeout_ms) {
+  if (!window_) return false;
+  gtk_window_resize(GTK_WINDOW(window_), width, height);
+  return WaitUntil("window.innerWidth == " + std::to_string(width) +
+                   " && window.innerHeight == " + std::to_string(height), timeout_ms);
+}
+
 bool PageHarness::XDoTool(const std::string& args) {
   // Bounded: xdotool talks only to our private X server and returns at once.
   std::string cmd = "timeout 5 xdotool " + args + " >/dev/null 2>&1";

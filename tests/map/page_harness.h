@@ -89,6 +89,8 @@ class PageHarness {
   void Pump(int ms);
 
   bool Snapshot(Shot* shot, int timeout_ms = 5000);
+  // Resizes the window, and returns once the page has seen the new size.
+  bool Resize(int width, int height, int timeout_ms = 5000);
 
   // Real pointer input through the X server (xdotool), at pixel (x, y) of the
   // view, as a user's hand would give it. Each returns after the page has had

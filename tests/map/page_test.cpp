@@ -127,6 +127,14 @@ TEST_F(MapPage, LoadsOnBeijingAtZoom11WithTheFourControls) {
   EXPECT_NE(page_->Text("document.querySelector('.leaflet-control-attribution').textContent")
                 .find("OpenStreetMap contributors"), std::string::npos);
 
+  // The overview folds away and back.
+  const std::string overview = "document.querySelector('.bmap-overview-map').offsetHeight";
+  EXPECT_GT(page_->Number(overview), 50);
+  page_->Json("document.querySelector('.bmap-overview-toggle').click(), 0");
+  EXPECT_EQ(page_->Number(overview), 0);
+  page_->Json("document.querySelector('.bmap-overview-toggle').click(), 0");
+  EXPECT_GT(page_->Number(overview), 50);
+
   WaitForTiles();
   EXPECT_GT(tiles_->requests(), 0);
   Shot shot = TakeShot("loaded");
@@ -134,6 +142,30 @@ TEST_F(MapPage, LoadsOnBeijingAtZoom11WithTheFourControls) {
   EXPECT_GT(shot.Count([](const Rgb& c) { return Near(c, kTileFill, 4); }), shot.width * shot.height / 2)
       << "served tiles cover the map";
   EXPECT_EQ(shot.Count(IsRed), 0) << "no trace yet";
+}
+
+TEST_F(MapPage, MapFollowsTheWindowSize) {
+  OpenServed();
+  ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.420000", "39.920000"}));
+  for (auto size : {std::pair<int, int>{600, 420}, {1100, 800}}) {
+    ASSERT_TRUE(page_->Resize(size.first, size.second)) << page_->error();
+    // Inside the container's 1-pixel border.
+    EXPECT_TRUE(page_->WaitUntil("map.getLeafletMap().getSize().x == " + std::to_string(size.first - 2) +
+                                 " && map.getLeafletMap().getSize().y == " +
+                                 std::to_string(size.second - 2), 3000))
+        << size.first << "x" << size.second << ": " << page_->Json("map.getLeafletMap().getSize()");
+    EXPECT_NEAR(page_->Number("map.getCenter().lng"), 116.42, 0.001);
+    EXPECT_NEAR(page_->Number("map.getCenter().lat"), 39.92, 0.001);
+    EXPECT_EQ(page_->Number("map.getZoom()"), 11);
+  }
+  WaitForTiles();
+  Shot shot = TakeShot("resized");
+  EXPECT_EQ(shot.width, 1100);
+  int x, y;
+  PixelOf(116.42, 39.92, &x, &y);
+  EXPECT_GT(shot.CountNear(x, y, 6, IsRed), 0) << "the handle's rim at the point";
+  // The scale bar is still in its corner.
+  EXPECT_GT(page_->Number("document.querySelector('.leaflet-control-scale').getBoundingClientRect().bottom"), 700);
 }
 
 TEST_F(MapPage, WholeTraceIsOneRedLineCentredOnTheLastPoint) {
@@ -204,6 +236,19 @@ TEST_F(MapPage, PlaybackDrawsOneSegmentPerPoint) {
   EXPECT_EQ(page_->Number("curve.filter(function (c) { return c.isEditing(); }).length"), 3);
   EXPECT_TRUE(page_->alerts().empty());
   EXPECT_EQ(page_->Number("map.getZoom()"), 11);
+}
+
+// A load whose every record was skipped: an empty line, the view stays, and the
+// user still learns that loading has ended.
+TEST_F(MapPage, WholeTraceOfNoPointsKeepsTheView) {
+  OpenServed();
+  ASSERT_TRUE(page_->Call("showAllBaiduTrace", {})) << page_->error();
+  EXPECT_EQ(page_->alerts().size(), 1u);
+  EXPECT_EQ(page_->Json("curve.map(function (c) { return c.getPath().length; })"), "[0]");
+  ExpectCentre(116.404, 39.915);
+  EXPECT_EQ(page_->Number("map.getZoom()"), 11);
+  ASSERT_TRUE(page_->Call("resetBaiduTrace", {}));
+  EXPECT_EQ(page_->Json("[positions, curve]"), "[[],[]]");
 }
 
 TEST_F(MapPage, ResetClearsTheTraceAndIsHarmlessOnAnEmptyPage) {
