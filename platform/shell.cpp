@@ -81,9 +81,9 @@ std::vector<FileFilter> ParseFileFilter(const char* filter)
         }
     }
     if (!cur.empty()) parts.push_back(cur);
-    // Pairs of description and pattern list; an empty description ends the list.
+    // Pairs of description and pattern list; an empty field ("||") ends the list.
     for (size_t i = 0; i + 1 < parts.size(); i += 2) {
-        if (parts[i].empty()) break;
+        if (parts[i].empty() || parts[i + 1].empty()) break;
         FileFilter f;
         f.description = parts[i];
         std::string pat;

@@ -128,7 +128,8 @@ void AfxRunOnWindowThreadAndWait(std::function<void()> fn)
         }
     };
     auto done = std::make_shared<Done>();
-    auto guard = std::make_shared<Guard>(Guard{done});
+    auto guard = std::make_shared<Guard>();
+    guard->d = done;
     AfxQueueOnWindowThread([fn = std::move(fn), guard]() mutable {
         fn();
         guard->d->Set();

@@ -20,8 +20,11 @@ std::mutex registry_lock;
 std::unordered_map<uintptr_t, CWnd*> registry;
 uintptr_t next_handle = 0x1000;
 
-// Owned by the window thread: mouse capture.
+// Owned by the window thread: mouse capture, and the window that has the
+// keyboard focus as its messages told it (the toolkit may not tell a window
+// that is not active, so SetFocus notifies at once, as the original does).
 HWND capture_window = nullptr;
+HWND focus_window = nullptr;
 
 // Written by the window thread's key events, read from any thread.
 std::atomic<bool> key_down[256];
@@ -71,6 +74,7 @@ void CWnd::Unbind()
     if (m_hWnd) {
         if (WindowRegistry::Find(m_hWnd) == this) WindowRegistry::Remove(m_hWnd);
         if (capture_window == m_hWnd) capture_window = nullptr;
+        if (focus_window == m_hWnd) focus_window = nullptr;
     }
     m_hWnd = nullptr;
     widget_ = nullptr;
@@ -281,34 +285,29 @@ BOOL ReleaseCapture()
     return TRUE;
 }
 
-namespace {
-HWND HandleOfWidget(GtkWidget* w)
-{
-    return w ? static_cast<HWND>(g_object_get_data(G_OBJECT(w), "wayloom-hwnd")) : nullptr;
-}
-}  // namespace
+CWnd* CWnd::GetFocus() { return FromHandle(focus_window); }
 
-CWnd* CWnd::GetFocus()
+void NoteFocusChange(HWND gained, HWND lost)
 {
-    GList* tops = gtk_window_list_toplevels();
-    CWnd* found = nullptr;
-    for (GList* it = tops; it; it = it->next) {
-        GtkWindow* win = GTK_WINDOW(it->data);
-        CWnd* f = FromHandle(HandleOfWidget(gtk_window_get_focus(win)));
-        if (f && (gtk_window_is_active(win) || !found)) found = f;
+    if (lost && focus_window == lost && !gained) {
+        focus_window = nullptr;
+        if (CWnd* w = CWnd::FromHandle(lost)) w->WindowProc(WM_KILLFOCUS, 0, 0);
+        return;
     }
-    g_list_free(tops);
-    return found;
+    if (!gained || focus_window == gained) return;
+    HWND old = focus_window;
+    focus_window = gained;
+    if (CWnd* o = CWnd::FromHandle(old)) o->WindowProc(WM_KILLFOCUS, reinterpret_cast<WPARAM>(gained), 0);
+    if (CWnd* g = CWnd::FromHandle(gained)) g->WindowProc(WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
 }
 
 CWnd* CWnd::SetFocus()
 {
-    CWnd* old = nullptr;
+    CWnd* old = GetFocus();
     if (widget_) {
-        GtkWidget* top = gtk_widget_get_toplevel(widget_);
-        if (GTK_IS_WINDOW(top)) old = FromHandle(HandleOfWidget(gtk_window_get_focus(GTK_WINDOW(top))));
         gtk_widget_set_can_focus(widget_, TRUE);
         gtk_widget_grab_focus(widget_);
+        NoteFocusChange(m_hWnd, nullptr);
     }
     return old;
 }

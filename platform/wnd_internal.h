@@ -53,6 +53,9 @@ void ConnectWindowSignals(GtkWidget* widget, HWND hwnd, WidgetKind kind);
 // ConnectWindowSignals with WidgetKind::Browser.
 GtkWidget* CreateBrowserWidget();
 void ConnectBrowserSignals(GtkWidget* view, HWND hwnd);
+// The focus moved to `gained` (or, with gained null, left `lost`): sends
+// WM_KILLFOCUS / WM_SETFOCUS when it changes what the layer knew.
+void NoteFocusChange(HWND gained, HWND lost);
 // Records a key going down or up (any top-level's key events pass here first).
 void NoteKeyEvent(const GdkEventKey* event, bool down);
 // Maps a GDK key value to a virtual key code; 0 when there is none.

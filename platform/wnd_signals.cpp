@@ -79,13 +79,13 @@ gboolean OnKeyPress(GtkWidget*, GdkEventKey* e, gpointer data)
 
 gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer data)
 {
-    if (CWnd* w = WindowOf(data)) w->WindowProc(WM_SETFOCUS, 0, 0);
+    NoteFocusChange(static_cast<HWND>(data), nullptr);
     return FALSE;
 }
 
 gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer data)
 {
-    if (CWnd* w = WindowOf(data)) w->WindowProc(WM_KILLFOCUS, 0, 0);
+    NoteFocusChange(nullptr, static_cast<HWND>(data));
     return FALSE;
 }
 
