@@ -208,7 +208,9 @@ struct Parser {
                     st.type.pop_back();
             } else if (key == fourcc("GPSF") && type_size(type) && ss >= type_size(type) && repeat) {
                 st.have_fix_flag = true;
-                st.fix = uint32_t(read_value(type, d));
+                // Any type may hold it; only "zero or not" matters.
+                const double f = read_value(type, d);
+                st.fix = std::isfinite(f) && f != 0 ? 1 : 0;
             } else if (key == fourcc("GPSU") && (type == 'U' || type == 'c')) {
                 st.have_utc = parse_gpsu(d, len, &st.utc_us);
             } else if (key == fourcc("GPS5") && type == 'l') {

@@ -48,6 +48,27 @@ bool gps_fix_add(GpsTrack* track, const GpsFix& fix);
 // Stable sort by time_us, so records come in time order.
 void gps_fixes_sort(std::vector<GpsFix>* fixes);
 
+// a + b, held at the int64 limits instead of overflowing (time stamps read
+// from a damaged file can be anything).
+inline int64_t gps_add_sat(int64_t a, int64_t b)
+{
+    if (b > 0 && a > INT64_MAX - b)
+        return INT64_MAX;
+    if (b < 0 && a < INT64_MIN - b)
+        return INT64_MIN;
+    return a + b;
+}
+
+// a - b, held at the int64 limits.
+inline int64_t gps_sub_sat(int64_t a, int64_t b)
+{
+    if (b < 0 && a > INT64_MAX + b)
+        return INT64_MAX;
+    if (b > 0 && a < INT64_MIN + b)
+        return INT64_MIN;
+    return a - b;
+}
+
 // Days since 1970-01-01 for a proleptic Gregorian date (month 1-12).
 int64_t gps_days_from_civil(int64_t year, unsigned month, unsigned day);
 

@@ -23,7 +23,7 @@ bool read_novatek(const GpsFile* file, const VideoClock& clock, GpsTrack* track)
             int64_t t;
             if (video_clock_time_after(clock, b.offset, &t))
                 return t;
-            return clock.first_us + b.index * 1000000;
+            return gps_add_sat(clock.first_us, b.index * 1000000);
         },
         &found);
     track->issues.insert(track->issues.end(), found.issues.begin(), found.issues.end());

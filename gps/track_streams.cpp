@@ -50,7 +50,7 @@ void add_text_sample(const AVPacket* pkt, int64_t pts_us, int64_t line_base, Gps
         int64_t delta_ms = f.ms_of_day - first_ms;
         if (delta_ms < 0)
             delta_ms += 86400000;  // midnight inside one sample
-        fix.time_us = pts_us + delta_ms * 1000;
+        fix.time_us = gps_add_sat(pts_us, delta_ms * 1000);
         const int64_t utc = nmea_fix_utc_us(f);
         fix.has_utc = utc >= 0;
         fix.utc_us = utc;
@@ -73,17 +73,18 @@ void add_gpmd_payload(const PendingPayload& p, int64_t next_pts_us, GpsTrack* tr
         gps_issue_add(track, p.pos + int64_t(at), error);
     int64_t dur = p.dur_us;
     if (dur <= 0)
-        dur = next_pts_us > p.pts_us ? next_pts_us - p.pts_us : 1000000;
+        dur = next_pts_us > p.pts_us ? gps_sub_sat(next_pts_us, p.pts_us) : 1000000;
     const int64_t n = int64_t(samples.size());
     for (int64_t k = 0; k < n; ++k) {
         GpsFix fix;
         fix.latitude = samples[size_t(k)].latitude;
         fix.longitude = samples[size_t(k)].longitude;
-        fix.time_us = p.pts_us + k * dur / n;
+        const int64_t offset = av_rescale(k, dur, n);  // k * dur / n without overflow
+        fix.time_us = gps_add_sat(p.pts_us, offset);
         fix.has_utc = samples[size_t(k)].has_utc;
         fix.utc_us = samples[size_t(k)].utc_us;
         if (samples[size_t(k)].utc_is_payload_start)
-            fix.utc_us += k * dur / n;
+            fix.utc_us = gps_add_sat(fix.utc_us, offset);
         gps_fix_add(track, fix);
     }
 }

@@ -1,5 +1,7 @@
 #include "video_clock.h"
 
+#include "gps_fix.h"
+
 #include <algorithm>
 
 extern "C" {
@@ -33,9 +35,9 @@ void video_clock_build(const AVFormatContext* format, VideoClock* clock)
         // first shown picture is later by the stream's start offset.
         if (st->start_time != AV_NOPTS_VALUE) {
             const int64_t start = av_rescale_q(st->start_time, st->time_base, AVRational{1, 1000000});
-            const int64_t shift = start - first;
+            const int64_t shift = first == INT64_MAX ? 0 : gps_sub_sat(start, first);
             for (auto& s : clock->by_pos)
-                s.time_us += shift;
+                s.time_us = gps_add_sat(s.time_us, shift);
             first = start;
         }
         clock->first_us = first == INT64_MAX ? 0 : first;
