@@ -161,8 +161,16 @@ BOOL CDC::BitBlt(int x, int y, int w, int h, CDC* src, int xs, int ys, DWORD rop
     const unsigned nibble = (rop >> 16) & 0xF;
     for (long j = 0; j < ch; ++j) {
         COLORREF* row = dst_bm.pixels_.data() + (dy0 + j0 + j) * dst_bm.width_ + (dx0 + i0);
-        for (long i = 0; i < cw; ++i)
-            row[i] = apply_rop(nibble, s[static_cast<size_t>(j * cw + i)], row[i]);
+        const COLORREF* src_row = s.data() + j * cw;
+        // The three operations every paint uses, directly; the rest by table.
+        switch (nibble) {
+        case 0xC: std::copy(src_row, src_row + cw, row); break;                        // SRCCOPY
+        case 0x8: for (long i = 0; i < cw; ++i) row[i] &= src_row[i]; break;           // SRCAND
+        case 0xE: for (long i = 0; i < cw; ++i) row[i] |= src_row[i]; break;           // SRCPAINT
+        default:
+            for (long i = 0; i < cw; ++i)
+                row[i] = apply_rop(nibble, src_row[i], row[i]);
+        }
     }
     return TRUE;
 }
