@@ -66,7 +66,10 @@ int show_and_advance(VideoState* vs)
         return -1;
     if (!(vs->audio_stream && vs->show_mode != 0))
         show_picture(vs);
+    vs->shown_count++;
     advance_picture(vs);
+    if (vs->step_mode && !vs->paused)
+        toggle_pause(vs);  // one picture per step
     return 0;
 }
 

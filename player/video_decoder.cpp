@@ -296,8 +296,9 @@ int video_decoder_thread(void* playback)
         const double time = double(pts) * av_q2d(vs->video_stream->time_base);
         if (enqueue_picture(vs, frame, time, frame->pkt_pos) < 0)
             break;
-        if (vs->step_mode)
-            toggle_pause(vs);
+        // Frame stepping pauses in the refresh, once the next picture is on screen:
+        // pausing here, when it is merely queued, could stop before anything new
+        // was shown.
     }
     avcodec_flush_buffers(vs->video_codec);
     av_packet_free(&packet);

@@ -131,6 +131,7 @@ struct VideoState {
     std::atomic<double> video_clock_drift;
     std::atomic<int64_t> video_clock_pos;
     int late_drops;
+    std::atomic<int> shown_count;           // pictures the refresh has shown
     std::atomic<int> refresh_pending;
     std::atomic<int> step_mode;
 

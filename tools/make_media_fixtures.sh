@@ -40,6 +40,23 @@ ff -f lavfi -i "color=c=gray:size=64x48:rate=1/600:duration=2400" \
 # cannot be opened at all.
 clip h264_aac_tail.mp4     3   25   "${h264[@]}" "${aac[@]}"
 
+# Two audio streams (440 Hz and 880 Hz) beside one picture.
+ff -f lavfi -i "$(video_src 3 25)" -f lavfi -i "$(audio_src 3)" \
+   -f lavfi -i "sine=frequency=880:sample_rate=44100:duration=3" \
+   -map 0 -map 1 -map 2 -g 25 "${h264[@]}" "${aac[@]}" "$tmp/two_audio.mp4"
+# The picture size changes from 320x240 to 160x120 after one second (two transport
+# stream pieces joined byte by byte, as a camera writes them).
+ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=1" -g 25 "${h264[@]}" "$tmp/a.ts"
+ff -f lavfi -i "testsrc2=size=160x120:rate=25:duration=1" -g 25 "${h264[@]}" \
+   -output_ts_offset 1.2 "$tmp/b.ts"
+cat "$tmp/a.ts" "$tmp/b.ts" > "$tmp/size_change.ts"
+rm "$tmp/a.ts" "$tmp/b.ts"
+# 4 KiB of garbage over a picture in the middle of the file.
+cp "$tmp/h264_only_25.mp4" "$tmp/corrupt_frame.mp4"
+size=$(stat -c %s "$tmp/corrupt_frame.mp4")
+head -c 4096 /dev/zero | tr '\0' '\377' |
+  dd of="$tmp/corrupt_frame.mp4" bs=1 seek=$((size / 2)) conv=notrunc status=none
+
 size=$(stat -c %s "$tmp/h264_aac_25.mp4")
 head -c $((size / 2)) "$tmp/h264_aac_25.mp4" > "$tmp/truncated_end.mp4"
 size=$(stat -c %s "$tmp/h264_aac_tail.mp4")

@@ -8,7 +8,18 @@
 
 namespace {
 
-using EngineLifecycleTest = EngineTest;
+// Pictures play no part here: the video queue is left to fill, so a playback runs
+// until it is stopped.
+int idle_video_consumer(void*) { return 0; }
+
+class EngineLifecycleTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        engine_seams.video_consumer = idle_video_consumer;
+    }
+};
 
 // Lets a late second notice show up before the count is checked.
 void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }

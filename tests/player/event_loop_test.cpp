@@ -1,0 +1,272 @@
+// The event loop and the window's commands, driven through pushed events on SDL's
+// dummy video driver: pause, step, seeks, stream cycling, quit, size changes, and
+// commands without a playback.
+#include "clocks.h"
+#include "engine_test_support.h"
+#include "player_commands.h"
+
+#include <SDL.h>
+
+namespace {
+
+class EventLoopTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        // Pictures need a real (private Xvfb) display: the dummy driver's 8-bit
+        // surface takes no YUV overlay.
+        if (std::getenv("DISPLAY"))
+            unsetenv("SDL_VIDEODRIVER");
+        engine_settings.sync = 1;  // the video clock leads until sound is played
+        window.video_width = 320;
+        window.video_height = 240;
+        window.video_area_ready = 1;
+        window.play_state = 1;
+    }
+
+    VideoState* play(const char* file)
+    {
+        window.set_path(media(file));
+        player_start(&window);
+        EXPECT_TRUE(wait_until([] {
+            VideoState* vs = current_playback;
+            return vs && vs->shown_count > 0;
+        })) << "the first picture is shown";
+        return current_playback;
+    }
+
+    void stop()
+    {
+        player_stop();
+        ASSERT_TRUE(window.wait_stopped(window.stopped() + 1));
+    }
+
+    // Polls the time of the picture on screen until one satisfies `wanted`;
+    // returns it, or NAN when none did within the wait.
+    // Time of the picture shown last (the slot just behind the read index).
+    static double last_picture_pts(const VideoState* vs)
+    {
+        return vs->picture_queue[(vs->picture_read_index + 3) % PICTURE_QUEUE_SIZE].pts;
+    }
+
+    static double first_shown(VideoState* vs, const std::function<bool(double)>& wanted)
+    {
+        double found = NAN;
+        wait_until([&] {
+            const double t = vs->video_clock_pts;
+            if (!wanted(t))
+                return false;
+            found = t;
+            return true;
+        }, 3000);
+        return found;
+    }
+};
+
+TEST_F(EventLoopTest, PauseHoldsPositionAndResumeGoesOnFromIt)
+{
+    VideoState* vs = play("h264_only_25.mp4");
+    ASSERT_NE(vs, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    player_toggle_pause();
+    ASSERT_TRUE(wait_until([&] { return vs->paused == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int shown = vs->shown_count;
+    const double held = video_clock_now(vs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(vs->shown_count.load(), shown) << "no picture while paused";
+    EXPECT_DOUBLE_EQ(video_clock_now(vs), held);
+
+    player_toggle_pause();
+    ASSERT_TRUE(wait_until([&] { return vs->paused == 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const double moved = video_clock_now(vs) - held;
+    EXPECT_GT(moved, 0.1) << "playing again";
+    EXPECT_LT(moved, 0.45) << "the pause did not count as playing time";
+    stop();
+}
+
+TEST_F(EventLoopTest, ClickInVideoFlipsPlayStateAndPause)
+{
+    VideoState* vs = play("h264_only_25.mp4");
+    ASSERT_NE(vs, nullptr);
+    for (int click = 1; click <= 2; click++) {
+        SCOPED_TRACE(click);
+        SDL_Event event{};
+        event.type = SDL_MOUSEBUTTONDOWN;
+        event.button.button = click == 1 ? SDL_BUTTON_LEFT : SDL_BUTTON_WHEELUP;
+        SDL_PushEvent(&event);
+        const int paused = click == 1 ? 1 : 0;
+        ASSERT_TRUE(wait_until([&] { return vs->paused == paused; }));
+        EXPECT_EQ(window.play_state.load(), click == 1 ? 2 : 1);
+    }
+    stop();
+}
+
+TEST_F(EventLoopTest, StepShowsExactlyOneNewPictureThenPauses)
+{
+    VideoState* vs = play("h264_only_25.mp4");
+    ASSERT_NE(vs, nullptr);
+    player_toggle_pause();
+    ASSERT_TRUE(wait_until([&] { return vs->paused == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int step = 1; step <= 3; step++) {
+        SCOPED_TRACE(step);
+        const int shown = vs->shown_count;
+        const double before = last_picture_pts(vs);
+        player_step_frame();
+        ASSERT_TRUE(wait_until([&] { return vs->shown_count > shown; }));
+        ASSERT_TRUE(wait_until([&] { return vs->paused == 1; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        EXPECT_EQ(vs->shown_count.load(), shown + 1);
+        EXPECT_NEAR(last_picture_pts(vs) - before, 0.04, 0.001) << "the next picture";
+    }
+    stop();
+}
+
+TEST_F(EventLoopTest, SeeksForwardAndBackLandOnTheTargetPicture)
+{
+    engine_settings.an = 1;
+    VideoState* vs = play("h264_aac_25.mp4");
+    ASSERT_NE(vs, nullptr);
+    const double frame = 0.04;
+
+    player_seek_to(2000);
+    double landed = first_shown(vs, [](double t) { return t >= 1.5; });
+    EXPECT_NEAR(landed, 2.0, frame) << "forward";
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    player_seek_to(1000);
+    landed = first_shown(vs, [](double t) { return t < 1.9; });
+    EXPECT_NEAR(landed, 1.0, frame) << "back";
+    stop();
+}
+
+TEST_F(EventLoopTest, SeekKeysRequestRelativeSeeksAndArePendingOnlyOnce)
+{
+    engine_settings.an = 1;
+    VideoState* vs = play("h264_aac_25.mp4");
+    ASSERT_NE(vs, nullptr);
+    // Left from near the start asks for a negative position, which the demuxer
+    // clamps to the first picture.
+    player_seek_by(-5);
+    double landed = first_shown(vs, [](double t) { return t < 0.05; });
+    EXPECT_NEAR(landed, 0.0, 0.04);
+    stop();
+}
+
+TEST_F(EventLoopTest, AudioStreamKeyCyclesBetweenTwoAudioStreams)
+{
+    VideoState* vs = play("two_audio.mp4");
+    ASSERT_NE(vs, nullptr);
+    const int first = vs->audio_stream_index;
+    ASSERT_GE(first, 0);
+    for (int press = 1; press <= 2; press++) {
+        SCOPED_TRACE(press);
+        const int before = vs->audio_stream_index;
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        key.key.keysym.sym = SDLK_a;
+        SDL_PushEvent(&key);
+        ASSERT_TRUE(wait_until([&] {
+            const int now = vs->audio_stream_index;
+            return now >= 0 && now != before;
+        }));
+    }
+    EXPECT_EQ(vs->audio_stream_index.load(), first) << "two presses come back";
+    stop();
+}
+
+TEST_F(EventLoopTest, AudioStreamKeyWithSingleAudioStreamChangesNothing)
+{
+    VideoState* vs = play("h264_aac_25.mp4");
+    ASSERT_NE(vs, nullptr);
+    const int audio = vs->audio_stream_index;
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_a;
+    SDL_PushEvent(&key);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(vs->audio_stream_index.load(), audio);
+    stop();
+}
+
+TEST_F(EventLoopTest, QuitKeysEndInOneStoppedNotice)
+{
+    for (SDLKey quit : {SDLK_ESCAPE, SDLK_q}) {
+        SCOPED_TRACE(int(quit));
+        RecordingWindow w;
+        w.video_width = 320;
+        w.video_height = 240;
+        w.video_area_ready = 1;
+        w.set_path(media("h264_only_25.mp4"));
+        player_start(&w);
+        ASSERT_TRUE(wait_until([&] { return !w.durations().empty(); }));
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        key.key.keysym.sym = quit;
+        SDL_PushEvent(&key);
+        ASSERT_TRUE(w.wait_stopped());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(w.stopped(), 1);
+        player_join_event_loop();
+    }
+}
+
+TEST_F(EventLoopTest, PictureSizeChangeMakesNewOverlay)
+{
+    VideoState* vs = play("size_change.ts");
+    ASSERT_NE(vs, nullptr);
+    auto overlay_width_seen = [&](int width) {
+        return wait_until([&] {
+            for (const QueuedPicture& slot : vs->picture_queue)
+                if (slot.overlay && slot.overlay->w == width && slot.overlay_ready)
+                    return true;
+            return false;
+        }, 4000);
+    };
+    EXPECT_TRUE(overlay_width_seen(320));
+    EXPECT_TRUE(overlay_width_seen(160)) << "the smaller pictures got their own overlay";
+    stop();
+}
+
+TEST_F(EventLoopTest, FullScreenKeyKeepsPlaying)
+{
+    VideoState* vs = play("h264_only_25.mp4");
+    ASSERT_NE(vs, nullptr);
+    player_toggle_full_screen();
+    ASSERT_TRUE(wait_until([] { return engine_settings.fs == 1; }));
+    const int shown = vs->shown_count;
+    EXPECT_TRUE(wait_until([&] { return vs->shown_count > shown + 3; }))
+        << "pictures keep coming";
+    EXPECT_EQ(window.stopped(), 0);
+    player_toggle_full_screen();
+    ASSERT_TRUE(wait_until([] { return engine_settings.fs == 0; }));
+    stop();
+}
+
+TEST_F(EventLoopTest, CommandsWithoutPlaybackAreHarmless)
+{
+    player_toggle_pause();
+    player_seek_to(1500);
+    player_toggle_full_screen();
+    player_step_frame();
+    for (int mode : {0, 1, 2, 7})
+        player_set_show_mode(mode);
+    for (int s : {60, -60, 600, -600, -5, 5, 7})
+        player_seek_by(s);
+    player_resize_to_aspect(16, 9);
+    player_scale_video(50);
+    EXPECT_EQ(window.stopped(), 0);
+    EXPECT_EQ(engine_settings.fs, 0);
+
+    // None of them leaks into the next playback.
+    VideoState* vs = play("h264_only_25.mp4");
+    ASSERT_NE(vs, nullptr);
+    EXPECT_EQ(vs->paused.load(), 0);
+    EXPECT_LT(vs->video_clock_pts.load(), 1.0);
+    stop();
+}
+
+}  // namespace
