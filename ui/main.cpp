@@ -1,13 +1,12 @@
 #include "console_window.h"
+#include "wayloom_dlg.h"
 
 #include <cstdio>
 #include <cstring>
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 || !std::strcmp(argv[1], "--help")) {
-        std::fprintf(stderr, "usage: wayloom FILE\n");
-        return 2;
-    }
-    return RunConsolePlayback(argv[1]);
+    // The window program; its --console FILE (and FILE without a display)
+    // runs RunConsolePlayback.
+    return RunWayloom(argc, argv);
 }

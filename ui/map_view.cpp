@@ -1,0 +1,147 @@
+// The dialog's map: the trace point the picture display reports, the three
+// trace messages, the two map buttons, the page switches and the binding of
+// the script bridge. Every map action is dropped or refused unless the last
+// network poll found the network up (network_state 1).
+#include <cstdio>
+#include <string>
+
+#include "map_pages.h"
+#include "platform/shell.h"
+#include "resource.h"
+#include "wayloom_dlg.h"
+
+namespace {
+std::string CoordinateText(float value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
+    return text;
+}
+
+void CallPage(CWebPage& page, const char* function, const std::string* a1 = nullptr, const std::string* a2 = nullptr)
+{
+    VARIANT result;
+    VariantInit(&result);
+    if (a1 && a2)
+        page.CallScriptFunction(function, *a1, *a2, &result);
+    else
+        page.CallScriptFunction(function, &result);
+    VariantClear(&result);
+}
+}  // namespace
+
+void CWayloomDlg::SetTracePoint(float longitude, float latitude)
+{
+    trace_lock.Lock();
+    trace_longitude = longitude;
+    trace_latitude = latitude;
+    trace_lock.Unlock();
+}
+
+void CWayloomDlg::GetTracePoint(float* longitude, float* latitude)
+{
+    trace_lock.Lock();
+    *longitude = trace_longitude;
+    *latitude = trace_latitude;
+    trace_lock.Unlock();
+}
+
+void CWayloomDlg::PostTracePoint(float longitude, float latitude)
+{
+    if (network_state.load() != 1) return;
+    SetTracePoint(longitude, latitude);
+    PostMessage(WM_SHOW_TRACE_POINT, 0, 0);
+}
+
+LRESULT CWayloomDlg::OnShowTracePoint(WPARAM, LPARAM)
+{
+    float lng = 0, lat = 0;
+    GetTracePoint(&lng, &lat);
+    if (lng == 0.0f || lat == 0.0f) return 0;
+    std::string a = CoordinateText(lng), b = CoordinateText(lat);
+    CallPage(page, "showBaiduTrace", &a, &b);
+    return 0;
+}
+
+LRESULT CWayloomDlg::OnResetTrace(WPARAM, LPARAM)
+{
+    CallPage(page, "resetBaiduTrace");
+    SetTracePoint(0, 0);
+    return 0;
+}
+
+LRESULT CWayloomDlg::OnShowWholeTrace(WPARAM, LPARAM)
+{
+    // Returns when the page's alert has been closed.
+    CallPage(page, "showAllBaiduTrace");
+    SetTracePoint(0, 0);
+    return 0;
+}
+
+void CWayloomDlg::AddTrackPoint(float longitude, float latitude)
+{
+    if (network_state.load() != 1) return;
+    if (longitude == 0.0f || latitude == 0.0f) return;
+    SetTracePoint(longitude, latitude);
+    float lng = 0, lat = 0;
+    GetTracePoint(&lng, &lat);
+    std::string a = CoordinateText(lng), b = CoordinateText(lat);
+    CallPage(page, "addBaiduPos", &a, &b);
+}
+
+void CWayloomDlg::RequestWholeTrace()
+{
+    if (network_state.load() == 1) PostMessage(WM_SHOW_WHOLE_TRACE, 0, 0);
+}
+
+void CWayloomDlg::OnClearTrack()
+{
+    if (network_state.load() == 1) PostMessage(WM_RESET_TRACE, 0, 0);
+    FocusVideoArea();
+}
+
+void CWayloomDlg::OnShowTrackOnly()
+{
+    if (network_state.load() == 1)
+        OpenVideoFile(true);
+    else
+        AfxMessageBox("网络已断开，请连接网络！", MB_OK);
+    FocusVideoArea();
+}
+
+void CWayloomDlg::ShowMapPage()
+{
+    std::string path = FindMapPage("baidumap.htm");
+    browser.Navigate(path.c_str(), nullptr, nullptr, nullptr, nullptr);
+}
+
+void CWayloomDlg::ShowOfflinePage()
+{
+    std::string path = FindMapPage("offline.htm");
+    browser.Navigate(path.c_str(), nullptr, nullptr, nullptr, nullptr);
+}
+
+LRESULT CWayloomDlg::OnShowNetworkPage(WPARAM wp, LPARAM)
+{
+    if (closing) return 0;
+    if (wp == 1)
+        ShowMapPage();
+    else
+        ShowOfflinePage();
+    return 0;
+}
+
+void CWayloomDlg::OnDocumentComplete(LPDISPATCH, VARIANT*)
+{
+    // Bound once: the browser's document keeps reaching the functions of the
+    // pages loaded later.
+    if (page.IsBound()) return;
+    LPDISPATCH document = browser.GetDocument();
+    if (!document) return;
+    page.AttachDocument(document);
+    document->Release();
+    if (CWnd* button = GetDlgItem(IDC_SHOW_TRACK_ONLY)) {
+        button->ShowWindow(SW_HIDE);
+        button->ShowWindow(SW_SHOW);
+    }
+}

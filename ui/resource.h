@@ -1,0 +1,37 @@
+// Resource and control ids of the main window.
+#pragma once
+#include "platform/win_types.h"
+
+constexpr UINT IDR_MAINFRAME = 128;       // application icon
+constexpr UINT IDD_WAYLOOM_DIALOG = 102;  // main dialog template
+constexpr UINT IDR_MAIN_MENU = 130;       // menu "主菜单"
+
+constexpr int IDC_VIDEO_AREA = 1001;
+constexpr int IDC_BROWSER = 1002;
+constexpr int IDC_BAR_BACKGROUND = 1003;
+constexpr int IDC_REWIND = 1005;
+constexpr int IDC_PAUSE = 1006;
+constexpr int IDC_PLAY = 1007;
+constexpr int IDC_STOP = 1008;
+constexpr int IDC_FAST_FORWARD = 1009;
+constexpr int IDC_CLEAR_TRACK = 1010;
+constexpr int IDC_SHOW_TRACK_ONLY = 1011;
+constexpr int IDC_SEEK_BAR = 1012;
+constexpr int IDC_ELAPSED = 1013;
+constexpr int IDC_TOTAL = 1014;
+constexpr int IDC_BAR_PICTURE = 1015;
+constexpr int IDC_PATH_BOX = 1016;
+
+constexpr UINT ID_OPEN_FILE = 32777;
+constexpr UINT ID_PLAY = 32778;
+constexpr UINT ID_PAUSE = 32781;
+constexpr UINT ID_EXIT = 32782;
+constexpr UINT ID_STOP = 32784;
+
+// Messages the dialog posts to itself (wParam/lParam described at each poster).
+constexpr UINT WM_SHOW_TRACE_POINT = WM_USER + 1;  // 0x401
+constexpr UINT WM_RESET_TRACE = WM_USER + 2;       // 0x402
+constexpr UINT WM_SHOW_WHOLE_TRACE = WM_USER + 3;  // 0x403
+constexpr UINT WM_PLAYER_STOPPED = WM_USER + 4;    // 0x404
+// The watcher's page switch: wParam 1 map page, 0 offline page.
+constexpr UINT WM_SHOW_NETWORK_PAGE = WM_USER + 5;

@@ -1,0 +1,258 @@
+// The main dialog: construction, initialisation, painting, the layout and the
+// way out. Playback commands are in playback_controls.cpp, the map side in
+// map_view.cpp and network_watch.cpp.
+#include "wayloom_dlg.h"
+
+#include "display.h"
+#include "engine.h"
+#include "platform/paint_dc.h"
+#include "platform/shell.h"
+#include "platform/window_thread.h"
+#include "resource.h"
+
+BEGIN_MESSAGE_MAP(CWayloomDlg, CDialogEx)
+    ON_WM_PAINT()
+    ON_WM_QUERYDRAGICON()
+    ON_WM_GETMINMAXINFO()
+    ON_WM_SYSCOMMAND()
+    ON_WM_SIZE()
+    ON_WM_CLOSE()
+    ON_COMMAND(ID_EXIT, OnExitCommand)
+    ON_COMMAND(ID_OPEN_FILE, OnOpenFile)
+    ON_COMMAND(ID_PLAY, OnPlayButton)
+    ON_COMMAND(ID_PAUSE, OnPauseButton)
+    ON_COMMAND(ID_STOP, OnStopButton)
+    ON_BN_CLICKED(IDC_PLAY, OnPlayButton)
+    ON_BN_CLICKED(IDC_PAUSE, OnPauseButton)
+    ON_BN_CLICKED(IDC_STOP, OnStopButton)
+    ON_BN_CLICKED(IDC_FAST_FORWARD, OnFastForward)
+    ON_BN_CLICKED(IDC_REWIND, OnRewind)
+    ON_BN_CLICKED(IDC_CLEAR_TRACK, OnClearTrack)
+    ON_BN_CLICKED(IDC_SHOW_TRACK_ONLY, OnShowTrackOnly)
+    ON_EN_CHANGE(IDC_PATH_BOX, OnPathChanged)
+    ON_MESSAGE(WM_SLIDER_MOVING, OnSliderMoving)
+    ON_MESSAGE(WM_SLIDER_MOVED, OnSliderMoved)
+    ON_MESSAGE(WM_PLAYER_STOPPED, OnPlayerStopped)
+    ON_MESSAGE(WM_SHOW_TRACE_POINT, OnShowTracePoint)
+    ON_MESSAGE(WM_RESET_TRACE, OnResetTrace)
+    ON_MESSAGE(WM_SHOW_WHOLE_TRACE, OnShowWholeTrace)
+    ON_MESSAGE(WM_SHOW_NETWORK_PAGE, OnShowNetworkPage)
+    ON_EVENT(CWayloomDlg, IDC_BROWSER, DISPID_DOCUMENTCOMPLETE, OnDocumentComplete, VTS_DISPATCH VTS_PVARIANT)
+END_MESSAGE_MAP()
+
+CWayloomDlg::CWayloomDlg(CWnd* parent) : CDialogEx(IDD_WAYLOOM_DIALOG, parent)
+{
+    app_icon = LoadIconResource(IDR_MAINFRAME);
+}
+
+CWayloomDlg::~CWayloomDlg()
+{
+    Teardown();
+    for (INT_PTR i = 0; i < controls.GetSize(); ++i) delete controls[i];
+    controls.RemoveAll();
+}
+
+void CWayloomDlg::DoDataExchange(CDataExchange* dx)
+{
+    CDialogEx::DoDataExchange(dx);
+    DDX_Control(dx, IDC_BROWSER, browser);
+    DDX_Control(dx, IDC_SEEK_BAR, slider);
+    DDX_Control(dx, IDC_TOTAL, total_label);
+    DDX_Control(dx, IDC_ELAPSED, elapsed_label);
+}
+
+BOOL CWayloomDlg::OnInitDialog()
+{
+    CDialogEx::OnInitDialog();
+
+    CRect client, outer;
+    GetClientRect(&client);
+    GetWindowRect(&outer);
+    layout_client_width = client.Width();
+    layout_client_height = client.Height();
+    min_window_width = outer.Width();
+    min_window_height = outer.Height();
+
+    SetIcon(app_icon, TRUE);
+    SetIcon(app_icon, FALSE);
+    CenterWindow();
+
+    AddControl(GetDlgItem(IDC_VIDEO_AREA), 0, 0, 60, 96);
+    AddControl(GetDlgItem(IDC_BROWSER), 60, 0, 40, 96);
+    AddControl(GetDlgItem(IDC_BAR_BACKGROUND), 0, 96, 100, 4);
+    AddControl(GetDlgItem(IDC_SEEK_BAR), 0, 96, 56, 1);
+    AddControl(GetDlgItem(IDC_ELAPSED), 56, 96, 2, 1);
+    AddControl(GetDlgItem(IDC_TOTAL), 58, 96, 2, 1);
+    for (int i = 0; i < 7; ++i) AddControl(GetDlgItem(IDC_REWIND + i), 27 + 3 * i, 99, 2, 1);
+
+    CWnd* video = GetDlgItem(IDC_VIDEO_AREA);
+    CRect vr;
+    video->GetWindowRect(&vr);
+    video_window_handle = video->GetNativeWindowId();
+    video_width.store(vr.Width());
+    video_height.store(vr.Height());
+
+    play_path[0] = '\0';
+    SetTracePoint(0, 0);
+    play_state.store(0);
+    video_area_ready.store(1, std::memory_order_release);
+
+    UpdateSliderBitmaps();
+    slider.EnableFocusRect(FALSE, FALSE);
+    slider.SetMargin(1, 1, 1, 1);
+
+    pending_path.Empty();
+    network_state.store(-1);
+    watch_running.store(1);
+    watch_wakeup.ResetEvent();
+    watch_thread = AfxBeginThread(&CWayloomDlg::NetworkWatchThread, this);
+
+    InstallVideoKeys();
+    FocusVideoArea();
+    return TRUE;
+}
+
+void CWayloomDlg::OnPaint()
+{
+    CPaintDC dc(this);
+    if (IsIconic()) {
+        SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(&dc), 0);
+        return;  // the desktop shows the window icon itself
+    }
+    if (CWnd* video = GetDlgItem(IDC_VIDEO_AREA)) {
+        CRect r;
+        video->GetClientRect(&r);
+        dc.FillSolidRect(r, RGB(0, 0, 0));
+    }
+}
+
+HICON CWayloomDlg::OnQueryDragIcon() { return app_icon; }
+
+void CWayloomDlg::OnGetMinMaxInfo(MINMAXINFO* info)
+{
+    info->ptMinTrackSize.x = min_window_width;
+    info->ptMinTrackSize.y = min_window_height;
+    Default();
+}
+
+void CWayloomDlg::OnSysCommand(UINT id, LPARAM lp)
+{
+    (void)lp;
+    UINT cmd = id & 0xFFF0;
+    // Pictures wait until the layout has handed over the new size.
+    if (cmd == SC_MAXIMIZE || cmd == SC_RESTORE) video_area_ready.store(0, std::memory_order_release);
+    Default();
+}
+
+// ---- layout ----------------------------------------------------------------------------
+void CWayloomDlg::AddControl(CWnd* control, int x_percent, int y_percent, int width_percent, int height_percent)
+{
+    auto* r = new tagCONTROL;
+    r->control = control;
+    r->x_percent = x_percent;
+    r->y_percent = y_percent;
+    r->width_percent = width_percent;
+    r->height_percent = height_percent;
+    if (control) {
+        CRect rect;
+        control->GetWindowRect(&rect);
+        ScreenToClient(&rect);
+        r->initial_rect = rect;
+    }
+    controls.Add(r);
+}
+
+void CWayloomDlg::OnSize(UINT type, int cx, int cy)
+{
+    Default();
+    if (type == SIZE_MINIMIZED) return;
+    if (play_state.load() != 0) refresh_video_area(video_width.load(), video_height.load());
+    int dx = cx - layout_client_width;
+    int dy = cy - layout_client_height;
+    INT_PTR count = controls.GetSize();
+    for (INT_PTR i = 0; i < count; ++i) {
+        tagCONTROL* r = controls[i];
+        if (!r->control || !IsWindow(r->control->GetSafeHwnd())) continue;
+        CRect to = LayoutRect(*r, dx, dy);
+        r->control->MoveWindow(to.left, to.top, to.Width(), to.Height(), TRUE);
+        if (i == 0) {
+            CRect now;
+            r->control->GetWindowRect(&now);
+            video_width.store(now.Width());
+            video_height.store(now.Height());
+            video_area_ready.store(1, std::memory_order_release);
+        }
+    }
+    UpdateSliderBitmaps();
+    if (network_state.load() != 1) ShowOfflinePage();
+}
+
+void CWayloomDlg::UpdateSliderBitmaps()
+{
+    if (!slider.GetSafeHwnd()) return;
+    CRect r;
+    slider.GetWindowRect(&r);
+    slider.SetTrackSize(r.Width(), r.Height());
+    slider.LoadChannelBitmaps(146, 147, FALSE);
+    slider.LoadThumbBitmaps(148, 149, TRUE, SLIDER_KEY_FROM_PIXEL, 0, 0);
+}
+
+// ---- the way out -----------------------------------------------------------------------
+bool CWayloomDlg::ConfirmExit()
+{
+    if (AfxMessageBox("确定要退出吗？", MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) return false;
+    Teardown();
+    return true;
+}
+
+void CWayloomDlg::OnClose()
+{
+    if (ConfirmExit()) Default();
+}
+
+void CWayloomDlg::OnExitCommand()
+{
+    if (ConfirmExit()) EndDialog(IDCANCEL);
+}
+
+// Enter and Escape end the dialog without the question, but through the same
+// shut-down, so the engine never draws into a window that is gone.
+void CWayloomDlg::OnOK()
+{
+    Teardown();
+    CDialogEx::OnOK();
+}
+
+void CWayloomDlg::OnCancel()
+{
+    Teardown();
+    CDialogEx::OnCancel();
+}
+
+void CWayloomDlg::Teardown()
+{
+    if (torn_down) return;
+    torn_down = true;
+    closing = true;
+    play_path[0] = '\0';
+    pending_path.Empty();
+    if (play_state.load() != 0) {
+        unsigned before = stop_reports_posted.load();
+        player_stop();
+        // The engine may still show a box or report on its way out: keep the
+        // window thread's loop running while it winds down.
+        if (AfxIsWindowThread())
+            PumpMessagesUntil([&] { return stop_reports_posted.load() != before; }, 15000);
+    }
+    player_join_event_loop();
+    StopWatcher();
+    SetTrackWindow(nullptr);
+}
+
+void CWayloomDlg::StopWatcher()
+{
+    watch_running.store(0);
+    watch_wakeup.SetEvent();
+    delete watch_thread;  // waits for the thread, which the event has woken
+    watch_thread = nullptr;
+}

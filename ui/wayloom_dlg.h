@@ -1,0 +1,187 @@
+// CWayloomDlg: the main dialog. Video area left, map right, control bar below.
+// It is the window the playback engine reports to (PlayerWindow) and the one
+// the GPS track loader sends points to (TrackWindow).
+//
+// Threads: every handler and every method not marked otherwise runs on the
+// window thread. The engine's threads call the PlayerWindow methods; the
+// network watcher runs NetworkWatchThread.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "bitmap_slider.h"
+#include "layout.h"
+#include "map/gps_track_loader.h"
+#include "map/web_page.h"
+#include "platform/app.h"
+#include "platform/dialog.h"
+#include "platform/threads.h"
+#include "platform/web_browser.h"
+#include "player_window.h"
+
+class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow {
+public:
+    explicit CWayloomDlg(CWnd* parent = nullptr);
+    ~CWayloomDlg() override;
+
+    // ---- playback engine's side (PlayerWindow), engine threads ----
+    // Demux thread. Shows the seek group with the range of the new file.
+    void SetTotalDuration(int64_t duration_us) override;
+    // Event-loop thread. Moves the bar when the report is within 2 s of it.
+    void SetElapsedTime(double position_ms, const char* text) override;
+    // Event-loop thread. Stores the point (under trace_lock) and posts
+    // WM_SHOW_TRACE_POINT while online.
+    void PostTracePoint(float longitude, float latitude) override;
+    // Event-loop thread or the caller of player_stop. Posts WM_PLAYER_STOPPED
+    // with wParam = the playback number it belongs to.
+    void PostPlayerStopped() override;
+    // Any engine thread; blocks it until the box is answered.
+    void ShowMessageBox(const char* text) override;
+
+    // ---- GPS track loader's side (TrackWindow) ----
+    void AddTrackPoint(float longitude, float latitude) override;  // window thread
+    void RequestWholeTrace() override;                             // any thread
+    char* TrackPlayPath() override { return play_path; }
+
+    // ---- playback commands ----
+    void OpenVideoFile(bool track_only);
+    bool Play();
+    void Pause();
+    void Stop();
+    bool SeekBy(int seconds);
+
+    // Plays `path` as if it had been typed into the hidden path box (the
+    // command line does this). Window thread, after the dialog exists.
+    void SetPathFromOutside(const char* path);
+
+    // Copies the current trace point (under its lock). Any thread.
+    void GetTracePoint(float* longitude, float* latitude);
+
+    // The network watcher's entry; the argument is the dialog.
+    static UINT NetworkWatchThread(LPVOID dialog);
+
+    // Shut-down: stops the engine and waits (running the window loop, so the
+    // engine's last boxes and reports are handled) until it has gone, then
+    // ends the watcher without waiting for its pause. Idempotent; the dialog
+    // window stays valid throughout. Window thread.
+    void Teardown();
+
+    // The engine's keys while the video area has the focus: true when the key
+    // was an engine command. Window thread.
+    bool HandleVideoKeyPublic(unsigned keyval);
+    bool VideoAreaHasFocus();
+
+    // Copies text into play_path; false (and a message box) when it does not
+    // fit. Window thread.
+    bool SetPlayPath(const std::string& text);
+
+    // ---- layout ----
+    void AddControl(CWnd* control, int x_percent, int y_percent, int width_percent, int height_percent);
+    void UpdateSliderBitmaps();
+    const CArray<tagCONTROL*>& RegisteredControls() const { return controls; }
+    CSize LayoutReference() const { return CSize(layout_client_width, layout_client_height); }
+
+    // Read-only views for tests and diagnostics. Window thread.
+    CBitmapSlider& Slider() { return slider; }
+    CWebPage& Page() { return page; }
+    CWebBrowser2& Browser() { return browser; }
+    const CString& PendingPath() const { return pending_path; }
+    int StopReportsHandled() const { return stop_reports_handled; }
+
+    // Fields the engine and the map side use directly; no lock, word-sized
+    // and atomic (play_path: see PlayerWindow).
+    HICON app_icon = nullptr;
+    int min_window_width = 0, min_window_height = 0;
+    int layout_client_width = 0, layout_client_height = 0;
+    std::atomic<int> watch_running{0};
+    std::atomic<int> network_state{-1};  // -1 not yet known, 0 offline, 1 online
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+
+    afx_msg void OnPaint();
+    afx_msg HICON OnQueryDragIcon();
+    afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
+    afx_msg void OnSysCommand(UINT id, LPARAM lp);
+    afx_msg void OnSize(UINT type, int cx, int cy);
+    afx_msg void OnClose();
+    afx_msg void OnExitCommand();
+    afx_msg void OnOpenFile();
+    afx_msg void OnPlayButton();
+    afx_msg void OnPauseButton();
+    afx_msg void OnStopButton();
+    afx_msg void OnFastForward();
+    afx_msg void OnRewind();
+    afx_msg void OnPathChanged();
+    afx_msg void OnClearTrack();
+    afx_msg void OnShowTrackOnly();
+    afx_msg LRESULT OnSliderMoving(WPARAM wp, LPARAM lp);
+    afx_msg LRESULT OnSliderMoved(WPARAM wp, LPARAM lp);
+    afx_msg LRESULT OnPlayerStopped(WPARAM wp, LPARAM lp);
+    afx_msg LRESULT OnShowTracePoint(WPARAM wp, LPARAM lp);
+    afx_msg LRESULT OnResetTrace(WPARAM wp, LPARAM lp);
+    afx_msg LRESULT OnShowWholeTrace(WPARAM wp, LPARAM lp);
+    afx_msg LRESULT OnShowNetworkPage(WPARAM wp, LPARAM lp);
+    afx_msg void OnDocumentComplete(LPDISPATCH frame, VARIANT* url);
+    DECLARE_MESSAGE_MAP()
+
+public:
+    bool ConfirmExit();
+    void ShowMapPage();
+    void ShowOfflinePage();
+
+private:
+    void SetTracePoint(float longitude, float latitude);
+    void ResetSeekGroup();
+    void FocusVideoArea();
+    void InstallVideoKeys();
+    bool HandleVideoKey(unsigned keyval);
+    void StopWatcher();
+
+    // Window thread: layout records (owned), the seek bar, labels, map.
+    CArray<tagCONTROL*> controls;
+    CWebBrowser2 browser;
+    CWebPage page;
+    CBitmapSlider slider;
+    CStatic total_label;
+    CStatic elapsed_label;
+    CString pending_path;
+
+    // Guarded by trace_lock: the current trace point (0, 0 = none).
+    CCriticalSection trace_lock;
+    float trace_longitude = 0, trace_latitude = 0;
+
+    // Window thread: the watcher thread (owned) and the event that cuts its
+    // pause short at exit.
+    CWinThread* watch_thread = nullptr;
+    CEvent watch_wakeup;
+
+    // Playback numbering, so that a late second stop report of an earlier
+    // playback never resets the controls of a newer one. playback_number is
+    // written by the window thread, read by the engine's threads.
+    std::atomic<unsigned> playback_number{0};
+    std::atomic<unsigned> stop_reports_posted{0};
+    int stop_reports_handled = 0;  // window thread
+    bool torn_down = false;        // window thread
+    bool closing = false;          // window thread: no new playback once set
+    unsigned long video_key_handler = 0;
+};
+
+class CWayloomApp : public CWinApp {
+public:
+    CWayloomApp();
+    BOOL InitInstance() override;
+
+    // The file to play at start ("" none), set from the command line.
+    std::string start_file;
+    // The dialog while it runs (null otherwise). Window thread.
+    CWayloomDlg* dialog = nullptr;
+};
+
+// The whole program's window side: parses the command line, starts the
+// framework and runs the dialog. Returns the exit status.
+int RunWayloom(int argc, char** argv);
