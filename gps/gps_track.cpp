@@ -8,6 +8,11 @@
 #include "video_clock.h"
 
 #include <cstdlib>
+#include <cstring>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
 
 namespace {
 
@@ -47,7 +52,12 @@ size_t gps_track_collect(const char* path, const AVFormatContext* format, GpsTra
         video_clock_build(format, &clock);
         GpsFile file;
         bool found = false;
-        if (gps_file_open(&file, path) == 0) {
+        // Box layouts live in ISO/QuickTime files only; other containers
+        // are not walked as boxes.
+        const bool iso = !format || !format->iformat || !format->iformat->name ||
+                         std::strstr(format->iformat->name, "mov") ||
+                         std::strstr(format->iformat->name, "mp4");
+        if (iso && gps_file_open(&file, path) == 0) {
             found = read_novatek(&file, clock, track);
             if (!found) {
                 GpsTrack box;

@@ -12,7 +12,7 @@ extern "C" {
 
 namespace {
 
-enum class Kind { none, text, gpmd };
+enum class Kind { none, text, gpmd, data };
 
 Kind stream_kind(const AVStream* st)
 {
@@ -21,6 +21,10 @@ Kind stream_kind(const AVStream* st)
         return Kind::text;
     if (par->codec_type == AVMEDIA_TYPE_DATA && par->codec_tag == MKTAG('g', 'p', 'm', 'd'))
         return Kind::gpmd;
+    // Other timed data may be plain NMEA text; the packets tell.
+    if (par->codec_type == AVMEDIA_TYPE_DATA && par->codec_id != AV_CODEC_ID_TIMED_ID3 &&
+        par->codec_tag != MKTAG('t', 'm', 'c', 'd'))
+        return Kind::data;
     return Kind::none;
 }
 
@@ -29,17 +33,25 @@ int64_t to_us(int64_t ts, AVRational tb)
     return av_rescale_q(ts, tb, AVRational{1, 1000000});
 }
 
-void add_text_sample(const AVPacket* pkt, int64_t pts_us, int64_t line_base, GpsTrack* track)
+// `prefixed`: a text-track sample (u16 BE length, text, style boxes);
+// otherwise the whole packet is text, as in a data track.
+void add_text_sample(const AVPacket* pkt, bool prefixed, int64_t pts_us, int64_t line_base,
+                     GpsTrack* track)
 {
-    if (pkt->size < 2)
-        return;  // the muxer's empty gap samples
-    size_t len = size_t(pkt->data[0]) << 8 | pkt->data[1];
-    if (len > size_t(pkt->size) - 2) {
-        gps_issue_add(track, pkt->pos, "text sample length runs past the sample");
-        len = size_t(pkt->size) - 2;
+    const char* text = reinterpret_cast<const char*>(pkt->data);
+    size_t len = size_t(pkt->size);
+    if (prefixed) {
+        if (pkt->size < 2)
+            return;  // the muxer's empty gap samples
+        len = size_t(pkt->data[0]) << 8 | pkt->data[1];
+        if (len > size_t(pkt->size) - 2) {
+            gps_issue_add(track, pkt->pos, "text sample length runs past the sample");
+            len = size_t(pkt->size) - 2;
+        }
+        text += 2;
     }
     std::vector<NmeaFix> fixes;
-    nmea_parse_text(reinterpret_cast<const char*>(pkt->data + 2), len, line_base, &fixes, track);
+    nmea_parse_text(text, len, line_base, &fixes, track);
     if (fixes.empty())
         return;
     const int64_t first_ms = fixes.front().ms_of_day;
@@ -56,6 +68,18 @@ void add_text_sample(const AVPacket* pkt, int64_t pts_us, int64_t line_base, Gps
         fix.utc_us = utc;
         gps_fix_add(track, fix);
     }
+}
+
+bool looks_like_nmea(const AVPacket* pkt)
+{
+    const size_t n = size_t(pkt->size) < 256 ? size_t(pkt->size) : 256;
+    for (size_t i = 0; i + 6 <= n; ++i) {
+        const uint8_t* p = pkt->data + i;
+        if (p[0] == '$' && p[1] >= 'A' && p[1] <= 'Z' && p[2] >= 'A' && p[2] <= 'Z' &&
+            ((p[3] == 'R' && p[4] == 'M' && p[5] == 'C') || (p[3] == 'G' && p[4] == 'G' && p[5] == 'A')))
+            return true;
+    }
+    return false;
 }
 
 struct PendingPayload {
@@ -108,8 +132,11 @@ bool read_stream(const char* path, int index, Kind kind, GpsTrack* track)
         if (pkt->stream_index == index && pkt->data) {
             const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
             const int64_t pts_us = ts == AV_NOPTS_VALUE ? 0 : to_us(ts, tb);
-            if (kind == Kind::text) {
-                add_text_sample(pkt, pts_us, line_base, track);
+            if (kind == Kind::text || kind == Kind::data) {
+                // A data track that does not start like NMEA is something else.
+                if (kind == Kind::data && line_base == 1 && !looks_like_nmea(pkt))
+                    break;
+                add_text_sample(pkt, kind == Kind::text, pts_us, line_base, track);
                 ++line_base;
             } else if (gpmf_is_payload(ByteView{pkt->data, size_t(pkt->size)})) {
                 if (pending.have)
@@ -144,7 +171,7 @@ bool track_streams_read(const char* path, const AVFormatContext* opened, GpsTrac
             continue;
         GpsTrack found;
         if (read_stream(path, int(i), kind, &found)) {
-            found.source = kind == Kind::text ? "nmea-track" : "gpmf";
+            found.source = kind == Kind::gpmd ? "gpmf" : "nmea-track";
             *track = std::move(found);
             return true;
         }

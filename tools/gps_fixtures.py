@@ -480,6 +480,19 @@ def make_text_track(base, dst, fmt, codec, tmp):
     ffmpeg('-i', base, '-i', srt, '-map', '0:v', '-map', '1:s', '-c:v', 'copy', '-c:s', codec, '-f', fmt, dst)
 
 
+def make_nmea_data(base, dst, tmp):
+    """NMEA text as the samples of a timed data track, one 256-byte sample a second."""
+    raw = os.path.join(tmp, 'nmea_data.bin')
+    with open(raw, 'wb') as f:
+        for t in range(DURATION):
+            text = ''.join(l + '\r\n' for l in nmea_lines(t, t in VOID)).encode()
+            assert len(text) <= 256
+            f.write(text + b'\0' * (256 - len(text)))
+    ffmpeg('-i', base, '-f', 'data', '-raw_packet_size', '256', '-i', raw, '-map', '0:v', '-map', '1:0',
+           '-c', 'copy', '-tag:d', 'nmea', '-bsf:d', 'setts=ts=N*1000:duration=1000:time_base=1/1000',
+           '-f', 'mov', dst)
+
+
 def write_sidecars(out):
     with open(os.path.join(out, 'sidecar_nmea.nmea'), 'w', newline='') as f:
         f.write('$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39\r\n')
@@ -543,6 +556,7 @@ def make_all(out):
     make_text_track(base, os.path.join(out, 'nmea_text.mov'), 'mov', 'mov_text', tmp)
     make_text_track(base, os.path.join(out, 'nmea_tx3g.mp4'), 'mp4', 'mov_text', tmp)
     make_text_track(base_bf, os.path.join(out, 'nmea_text_bframes.mov'), 'mov', 'mov_text', tmp)
+    make_nmea_data(base, os.path.join(out, 'nmea_data.mov'), tmp)
     make_gpmf(base, os.path.join(out, 'gpmf_gps5.mp4'), False, tmp)
     make_gpmf(base, os.path.join(out, 'gpmf_gps9.mp4'), True, tmp)
     for name in ('sidecar_nmea', 'sidecar_gpx', 'sidecar_srt'):

@@ -38,6 +38,7 @@ const Layout kLayouts[] = {
     {"nmea_text.mov", Reader::exiftool, 178, 0, 1},
     {"nmea_text_bframes.mov", Reader::exiftool, 178, 0, 1},
     {"nmea_tx3g.mp4", Reader::known, 178, 0, 1},
+    {"nmea_data.mov", Reader::known, 178, 0, 1},
     {"gpmf_gps5.mp4", Reader::exiftool, 890, 0, 5},
     {"gpmf_gps9.mp4", Reader::known, 890, 0, 5},
     {"sidecar_nmea.mp4", Reader::known, 178, 0, 1},
