@@ -174,3 +174,39 @@ TEST(GpsOpen, MissingFileFailsAndFreesTheContext)
 }
 
 }  // namespace
+
+namespace {
+
+// exiftool reads .gpx and .nmea logs only for geotagging: ask it where the
+// drive was at a few UTC times and compare with our point at the same video
+// time (the sidecar's first fix is at the video's start, 14:30:00Z).
+TEST(GpsSidecar, ExiftoolGeotagAgreesWithOurPoints)
+{
+    if (!have_exiftool())
+        GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
+    for (const char* name : {"sidecar_gpx", "sidecar_nmea"}) {
+        const std::string video = fixture(std::string(name) + ".mp4");
+        const std::string side = fixture(std::string(name) + (name[8] == 'g' ? ".gpx" : ".nmea"));
+        DemuxerContext* ctx = nullptr;
+        ASSERT_EQ(demuxer_open(&ctx, video.c_str(), nullptr, nullptr), 0);
+        for (int second : {37, 121}) {
+            const GpsPoint* p = match(ctx, int64_t(second) * 1000000);
+            ASSERT_NE(p, nullptr) << name << " at " << second;
+            char when[64];
+            std::snprintf(when, sizeof when, "2024:03:09 14:%02d:%02dZ", 30 + second / 60, second % 60);
+            const std::string xmp = fixture(std::string("geotag_") + name + ".xmp");
+            std::remove(xmp.c_str());
+            const std::string out = run("exiftool -q -geotag '" + side + "' '-geotime=" + when + "' -o '" + xmp +
+                                        "' >/dev/null 2>&1; exiftool -n -s3 -GPSLatitude -GPSLongitude '" +
+                                        xmp + "'");
+            std::remove(xmp.c_str());
+            double lat = 0, lon = 0;
+            ASSERT_EQ(std::sscanf(out.c_str(), "%lf %lf", &lat, &lon), 2) << name << ": " << out;
+            EXPECT_NEAR(p->latitude, lat, 2e-5) << name << " at " << second;
+            EXPECT_NEAR(p->longitude, lon, 2e-5) << name << " at " << second;
+        }
+        demuxer_close(&ctx);
+    }
+}
+
+}  // namespace
