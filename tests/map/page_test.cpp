@@ -251,6 +251,26 @@ TEST_F(MapPage, WholeTraceOfNoPointsKeepsTheView) {
   EXPECT_EQ(page_->Json("[positions, curve]"), "[[],[]]");
 }
 
+// A played track is one editable line per segment: handles show only while
+// few points of all of them are in view.
+TEST_F(MapPage, HandlesAreSharedOutOverAPlayedTrack) {
+  OpenServed();
+  page_->Json("(function () { for (var i = 0; i < 250; i++)"
+              " showBaiduTrace((116.35 + i * 0.0004).toFixed(6), '39.910000'); })()");
+  EXPECT_EQ(page_->Number("curve.length"), 250);
+  page_->Pump(200);
+  EXPECT_EQ(page_->Number("document.querySelectorAll('.bmap-handle').length"), 0);
+  ASSERT_TRUE(page_->Call("setCurrentPosAndZoom", {"116.400000", "39.910000", "18"}));
+  EXPECT_TRUE(page_->WaitUntil("document.querySelectorAll('.bmap-handle').length > 0 &&"
+                               " document.querySelectorAll('.bmap-handle').length < 40", 3000))
+      << page_->Json("document.querySelectorAll('.bmap-handle').length");
+  TakeShot("handles_zoom18");
+  ASSERT_TRUE(page_->Call("resetBaiduTrace", {}));
+  EXPECT_EQ(page_->Number("document.querySelectorAll('.bmap-handle, .bmap-line').length"), 0);
+  page_->Pump(100);
+  EXPECT_EQ(page_->Number("document.querySelectorAll('.bmap-handle, .bmap-line').length"), 0);
+}
+
 TEST_F(MapPage, ResetClearsTheTraceAndIsHarmlessOnAnEmptyPage) {
   OpenServed();
   ASSERT_TRUE(page_->Call("resetBaiduTrace", {})) << page_->error();
@@ -423,7 +443,7 @@ TEST_F(MapPage, EditableLineCanBeDragged) {
   OpenServed();
   ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.350000", "39.900000"}));
   ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.450000", "39.900000"}));
-  ASSERT_EQ(page_->Number("document.querySelectorAll('.bmap-handle').length"), 3)
+  ASSERT_TRUE(page_->WaitUntil("document.querySelectorAll('.bmap-handle').length == 3", 3000))
       << "one handle on the first line, two on the second";
   const std::string mouse =
       "(function (type, el, x, y) { var r = map.getContainer().getBoundingClientRect();"
@@ -453,7 +473,7 @@ TEST_F(MapPage, EditableLineCanBeDragged) {
 
   // Not editable any more: pressing the line changes nothing.
   page_->Json("curve[1].disableEditing(), 0");
-  EXPECT_EQ(page_->Number("document.querySelectorAll('.bmap-handle').length"), 1);
+  EXPECT_TRUE(page_->WaitUntil("document.querySelectorAll('.bmap-handle').length == 1", 3000));
   std::string before = page_->Json("curve[1].getPath()");
   page_->Json("(function () { var d = curve[1].getDrawnPath(), q = d[1];"
               " var p = map.pointToPixel(q), m = " + mouse + ", c = map.getContainer();"
@@ -525,6 +545,7 @@ TEST_F(MapPage, LongTrackDrawsAsOneLine) {
   RecordProperty("long_track_seconds", std::to_string(seconds));
   EXPECT_EQ(page_->alerts().size(), 1u);
   EXPECT_EQ(page_->Number("curve[0].getPath().length"), 36000);
+  page_->Pump(200);
   EXPECT_EQ(page_->Number("document.querySelectorAll('.bmap-handle').length"), 0)
       << "no handles for thousands of points in view";
   for (const char* step : {"in", "in", "out", "out", "out"}) {
