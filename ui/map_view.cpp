@@ -2,22 +2,15 @@
 // trace messages, the two map buttons, the page switches and the binding of
 // the script bridge. Every map action is dropped or refused unless the last
 // network poll found the network up (network_state 1).
-#include <cstdio>
 #include <string>
 
+#include "coordinate_text.h"
 #include "map_pages.h"
 #include "platform/shell.h"
 #include "resource.h"
 #include "wayloom_dlg.h"
 
 namespace {
-std::string CoordinateText(float value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
-    return text;
-}
-
 void CallPage(CWebPage& page, const char* function, const std::string* a1 = nullptr, const std::string* a2 = nullptr)
 {
     VARIANT result;
@@ -58,7 +51,7 @@ LRESULT CWayloomDlg::OnShowTracePoint(WPARAM, LPARAM)
     float lng = 0, lat = 0;
     GetTracePoint(&lng, &lat);
     if (lng == 0.0f || lat == 0.0f) return 0;
-    std::string a = CoordinateText(lng), b = CoordinateText(lat);
+    std::string a = FormatCoordinate(lng), b = FormatCoordinate(lat);
     CallPage(page, "showBaiduTrace", &a, &b);
     return 0;
 }
@@ -85,7 +78,7 @@ void CWayloomDlg::AddTrackPoint(float longitude, float latitude)
     SetTracePoint(longitude, latitude);
     float lng = 0, lat = 0;
     GetTracePoint(&lng, &lat);
-    std::string a = CoordinateText(lng), b = CoordinateText(lat);
+    std::string a = FormatCoordinate(lng), b = FormatCoordinate(lat);
     CallPage(page, "addBaiduPos", &a, &b);
 }
 
