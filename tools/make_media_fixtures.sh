@@ -51,6 +51,21 @@ ff -f lavfi -i "testsrc2=size=160x120:rate=25:duration=1" -g 25 "${h264[@]}" \
    -output_ts_offset 1.2 "$tmp/b.ts"
 cat "$tmp/a.ts" "$tmp/b.ts" > "$tmp/size_change.ts"
 rm "$tmp/a.ts" "$tmp/b.ts"
+# 16:9 pictures, for letterboxing.
+ff -f lavfi -i "testsrc2=size=320x180:rate=25:duration=2" -g 25 "${h264[@]}" "$tmp/wide_16x9.mp4"
+# A GPS track in a subtitle sidecar: a point 5 ms after pictures 0, 10, 25, 40 and
+# 60 (of 75), and one after the end that no picture meets. Longitude first.
+clip gps_srt.mp4 3 25 "${h264[@]}" -an
+: > "$tmp/gps_srt.srt"
+cue=1
+for ms in 5 405 1005 1605 2405 5005; do
+  lon=$(printf '116.%06d' $((ms * 7))); lat=$(printf '39.%06d' $((ms * 3)))
+  printf '%d\n00:00:%02d,%03d --> 00:00:%02d,%03d\nGPS (%s, %s, 18)\n\n' \
+    $cue $((ms / 1000)) $((ms % 1000)) $((ms / 1000)) $((ms % 1000 + 1)) "$lon" "$lat" \
+    >> "$tmp/gps_srt.srt"
+  cue=$((cue + 1))
+done
+
 # 4 KiB of garbage over a picture in the middle of the file.
 cp "$tmp/h264_only_25.mp4" "$tmp/corrupt_frame.mp4"
 size=$(stat -c %s "$tmp/corrupt_frame.mp4")

@@ -1,0 +1,233 @@
+// Showing pictures: the letterbox rectangle, the GPS point of each shown picture,
+// the end of a file and the position reports, on a private Xvfb display.
+#include "display.h"
+#include "engine_test_support.h"
+#include "gps_match.h"
+
+#include <SDL.h>
+#include <cmath>
+
+namespace {
+
+TEST(DisplayRect, FitsPictureIntoAreaKeepingItsShape)
+{
+    struct Case {
+        const char* name;
+        int width, height, sar_num, sar_den, area_w, area_h;
+        SDL_Rect expected;
+    };
+    const Case cases[] = {
+        {"720p in 400x300: 533 is made 532, too wide, 225 made 224", 1280, 720, 1, 1, 400, 300,
+         {0, 38, 400, 224}},
+        {"unset sample aspect counts as square", 1280, 720, 0, 1, 400, 300, {0, 38, 400, 224}},
+        {"4:3 in a square: letterboxed", 320, 240, 1, 1, 300, 300, {0, 38, 300, 224}},
+        {"16:9 in a square: letterboxed", 320, 180, 1, 1, 300, 300, {0, 66, 300, 168}},
+        {"4:3 in 16:9: pillarboxed", 320, 240, 1, 1, 640, 360, {80, 0, 480, 360}},
+        {"anamorphic 2:1 pixels: 3:1 on screen", 360, 240, 2, 1, 600, 600, {0, 200, 600, 200}},
+        {"1x1 area: never empty", 1280, 720, 1, 1, 1, 1, {0, 0, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QueuedPicture p{};
+        p.width = c.width;
+        p.height = c.height;
+        p.sample_aspect = AVRational{c.sar_num, c.sar_den};
+        SDL_Rect r;
+        compute_display_rect(&r, 0, 0, c.area_w, c.area_h, &p);
+        EXPECT_EQ(r.x, c.expected.x);
+        EXPECT_EQ(r.y, c.expected.y);
+        EXPECT_EQ(r.w, c.expected.w);
+        EXPECT_EQ(r.h, c.expected.h);
+    }
+}
+
+TEST(GpsMatch, FirstPointInArrayOrderStrictlyWithin20ms)
+{
+    const GpsPoint track[] = {
+        {1, 10, 1000000},   // 0
+        {2, 20, 500000},    // 1: out of time order
+        {3, 30, 1015000},   // 2: within 20 ms of 1.0 s but after point 0
+        {4, 40, 2020000},   // 3: exactly 20 ms after 2.0 s
+        {5, 50, 2980001},   // 4: 19 999 us before 3.0 s
+        {6, 60, 500000},    // 5: same time as point 1
+    };
+    const GpsIndex* index = gps_index_build(track, 6);
+    ASSERT_NE(index, nullptr);
+    struct Case { int64_t t_us; int32_t expected; const char* why; };
+    const Case cases[] = {
+        {1000000, 0, "exact time"},
+        {1014000, 0, "both near: the earlier in the array wins although farther"},
+        {1030000, 2, "only the second is within reach"},
+        {2000000, -1, "20 000 us away is not within"},
+        {3000000, 4, "19 999 us away is"},
+        {500000, 1, "equal times: array order"},
+        {-5000000, -1, "before every point"},
+        {INT64_MAX, -1, "no overflow at the edge"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(gps_index_find(index, c.t_us), c.expected) << c.why;
+    gps_index_free(const_cast<GpsIndex*>(index));
+    EXPECT_EQ(gps_index_build(track, 0), nullptr);
+}
+
+TEST(GpsMatch, AgreesWithLinearScanOnLongTrack)
+{
+    // An hour at 10 Hz with jitter and a few repeated times.
+    std::vector<GpsPoint> track;
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int i = 0; i < 36000; i++) {
+        int64_t t = int64_t(i) * 100000 + int64_t(next() % 30000) - 15000;
+        if (i % 997 == 0 && i)
+            t = track.back().time_us;
+        track.push_back({float(i), float(-i), t});
+    }
+    GpsIndex* index = gps_index_build(track.data(), int32_t(track.size()));
+    ASSERT_NE(index, nullptr);
+    for (int k = 0; k < 2000; k++) {
+        const int64_t t = int64_t(next() % 3600000) * 1000;
+        int32_t expected = -1;
+        for (size_t i = 0; i < track.size(); i++)
+            if (std::llabs(t - track[i].time_us) < GPS_MATCH_WINDOW_US) {
+                expected = int32_t(i);
+                break;
+            }
+        ASSERT_EQ(gps_index_find(index, t), expected) << t;
+    }
+    gps_index_free(index);
+}
+
+class DisplayTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (std::getenv("DISPLAY"))
+            unsetenv("SDL_VIDEODRIVER");
+        engine_settings.sync = 1;
+        window.video_width = 320;
+        window.video_height = 240;
+        window.video_area_ready = 1;
+        window.play_state = 1;
+    }
+};
+
+TEST_F(DisplayTest, GpsPointsOfShownPicturesAreReportedOnceInOrder)
+{
+    window.set_path(media("gps_srt.mp4"));
+    player_start(&window);
+    ASSERT_TRUE(window.wait_stopped(1, 10000)) << "the clip ends by itself";
+    struct Expected { float lon, lat; };
+    const Expected expected[] = {
+        {116.000035f, 39.000015f}, {116.002835f, 39.001215f}, {116.007035f, 39.003015f},
+        {116.011235f, 39.004815f}, {116.016835f, 39.007215f},
+    };
+    std::vector<RecordingWindow::Point> got = window.trace();
+    ASSERT_EQ(got.size(), 5u) << "the point after the end meets no picture";
+    for (size_t i = 0; i < got.size(); i++) {
+        EXPECT_EQ(got[i].longitude, expected[i].lon) << i;
+        EXPECT_EQ(got[i].latitude, expected[i].lat) << i;
+    }
+}
+
+TEST_F(DisplayTest, FileWithoutGpsReportsNoPoint)
+{
+    window.set_path(media("h264_only_25.mp4"));
+    player_start(&window);
+    ASSERT_TRUE(window.wait_stopped(1, 10000));
+    EXPECT_TRUE(window.trace().empty());
+}
+
+TEST_F(DisplayTest, EndOfClipStopsWithOneNoticeAndPositionReachesDuration)
+{
+    engine_settings.stats = 1;
+    struct Report { std::chrono::steady_clock::time_point at; double ms; };
+    window.set_path(media("h264_only_25.mp4"));
+    player_start(&window);
+    ASSERT_TRUE(window.wait_stopped(1, 10000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(window.stopped(), 1);
+    const auto reports = window.elapsed();
+    ASSERT_GT(reports.size(), 10u);
+    for (size_t i = 1; i < reports.size(); i++)
+        EXPECT_GE(reports[i].ms, reports[i - 1].ms) << "never backwards";
+    EXPECT_GE(reports.back().ms, 2000 - 40 - 1) << "within one frame of the duration";
+    EXPECT_LE(reports.back().ms, 2000);
+    EXPECT_EQ(reports.back().text, "00:00:01/");
+    // At most one report per 30 ms: 2 s of playing gives at most 67.
+    EXPECT_LE(reports.size(), 2000u / 30 + 1);
+}
+
+// Reads the picture SDL shows (its software overlay draws into the screen surface).
+struct Pixel { int r, g, b; };
+Pixel pixel_at(SDL_Surface* s, int x, int y)
+{
+    SDL_LockSurface(s);
+    const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
+    Uint32 value = 0;
+    std::memcpy(&value, row + x * s->format->BytesPerPixel, s->format->BytesPerPixel);
+    SDL_UnlockSurface(s);
+    Uint8 r, g, b;
+    SDL_GetRGB(value, s->format, &r, &g, &b);
+    return {r, g, b};
+}
+
+TEST_F(DisplayTest, PicturesAreLetterboxedInSquareArea)
+{
+    struct Case { const char* file; SDL_Rect picture; };
+    const Case cases[] = {
+        {"h264_only_25.mp4", {0, 38, 300, 224}},  // 4:3
+        {"wide_16x9.mp4", {0, 66, 300, 168}},    // 16:9
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        RecordingWindow w;
+        w.video_width = 300;
+        w.video_height = 300;
+        w.video_area_ready = 1;
+        w.set_path(media(c.file));
+        player_start(&w);
+        ASSERT_TRUE(wait_until([] {
+            VideoState* vs = current_playback;
+            return vs && vs->shown_count > 5;
+        }));
+        VideoState* vs = current_playback;
+        vs->paused = 1;  // hold the picture while it is read
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_NE(video_surface, nullptr);
+        EXPECT_EQ(video_surface->w, 300);
+        EXPECT_EQ(video_surface->h, 300);
+        auto dark = [](Pixel p) { return p.r + p.g + p.b < 30; };
+        const SDL_Rect& r = c.picture;
+        EXPECT_TRUE(dark(pixel_at(video_surface, 150, r.y / 2))) << "band above";
+        EXPECT_TRUE(dark(pixel_at(video_surface, 150, r.y + r.h + (300 - r.y - r.h) / 2)))
+            << "band below";
+        int lit = 0;
+        for (int x = 10; x < 300; x += 20)
+            lit += !dark(pixel_at(video_surface, x, r.y + 4)) + !dark(pixel_at(video_surface, x, r.y + r.h - 5));
+        EXPECT_GT(lit, 10) << "the picture reaches its top and bottom edges";
+        vs->paused = 0;
+        player_stop();
+        ASSERT_TRUE(w.wait_stopped());
+        player_join_event_loop();
+    }
+}
+
+TEST_F(DisplayTest, NothingDrawnWhileVideoAreaNotReadyButGpsStillReported)
+{
+    window.video_area_ready = 0;
+    window.set_path(media("gps_srt.mp4"));
+    player_start(&window);
+    ASSERT_TRUE(wait_until([] {
+        VideoState* vs = current_playback;
+        return vs && vs->shown_count > 3;
+    }));
+    ASSERT_NE(video_surface, nullptr);
+    const Pixel centre = pixel_at(video_surface, 160, 120);
+    EXPECT_LT(centre.r + centre.g + centre.b, 30) << "the surface stays black";
+    EXPECT_FALSE(window.trace().empty()) << "the first point is still reported";
+    player_stop();
+    ASSERT_TRUE(window.wait_stopped());
+}
+
+}  // namespace
