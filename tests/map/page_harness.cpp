@@ -366,6 +366,7 @@ bool PageHarness::XDrag(int x0, int y0, int x1, int y1) {
 bool DeployPages(const std::string& res_dir, const std::string& dest, const std::string& tile_url,
                  std::string* error) {
   std::error_code ec;
+  fs::create_directories(dest, ec);
   fs::copy(res_dir, dest, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
   if (ec) {
     *error = "copying " + res_dir + ": " + ec.message();

@@ -45,11 +45,13 @@ class MapPage : public ::testing::Test {
   }
 
   // Deploys the pages with the given tile template and loads one of them.
-  void Open(const std::string& tile_url, const std::string& file = "baidumap.htm") {
+  void Open(const std::string& tile_url, const std::string& file = "baidumap.htm",
+            const std::string& folder = "res") {
     std::string error;
-    ASSERT_TRUE(DeployPages(WAYLOOM_RES_DIR, dir_ + "/res", tile_url, &error)) << error;
+    const std::string res = dir_ + "/" + folder;
+    ASSERT_TRUE(DeployPages(WAYLOOM_RES_DIR, res, tile_url, &error)) << error;
     page_ = std::make_unique<PageHarness>(900, 640);
-    ASSERT_TRUE(page_->Load(dir_ + "/res/" + file)) << page_->error();
+    ASSERT_TRUE(page_->Load(res + "/" + file)) << page_->error();
   }
   // The map page with tiles from our own server.
   void OpenServed() {
@@ -105,7 +107,7 @@ TEST_F(MapPage, PagesAreUtf8WithByteOrderMark) {
 }
 
 TEST_F(MapPage, LoadsOnBeijingAtZoom11WithTheFourControls) {
-  OpenServed();
+  ASSERT_NO_FATAL_FAILURE(OpenServed());
   EXPECT_EQ(page_->Text("document.title"), "添加弧线");
   ExpectCentre(116.404, 39.915);
   EXPECT_EQ(page_->Number("map.getZoom()"), 11);
@@ -145,7 +147,7 @@ TEST_F(MapPage, LoadsOnBeijingAtZoom11WithTheFourControls) {
 }
 
 TEST_F(MapPage, MapFollowsTheWindowSize) {
-  OpenServed();
+  ASSERT_NO_FATAL_FAILURE(OpenServed());
   ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.420000", "39.920000"}));
   for (auto size : {std::pair<int, int>{600, 420}, {1100, 800}}) {
     ASSERT_TRUE(page_->Resize(size.first, size.second)) << page_->error();
@@ -169,7 +171,7 @@ TEST_F(MapPage, MapFollowsTheWindowSize) {
 }
 
 TEST_F(MapPage, WholeTraceIsOneRedLineCentredOnTheLastPoint) {
-  OpenServed();
+  ASSERT_NO_FATAL_FAILURE(OpenServed());
   const double pts[3][2] = {{116.330000, 39.880000}, {116.403999, 39.915001}, {116.480000, 39.950000}};
   for (auto& p : pts) {
     char lng[32], lat[32];
@@ -220,7 +222,7 @@ TEST_F(MapPage, WholeTraceIsOneRedLineCentredOnTheLastPoint) {
 }
 
 TEST_F(MapPage, PlaybackDrawsOneSegmentPerPoint) {
-  OpenServed();
+  ASSERT_NO_FATAL_FAILURE(OpenServed());
   ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.300000", "39.900000"})) << page_->error();
   ExpectCentre(116.3, 39.9);
   EXPECT_EQ(page_->Json("curve.map(function (c) { return c.getPath(); })"),
@@ -241,7 +243,7 @@ TEST_F(MapPage, PlaybackDrawsOneSegmentPerPoint) {
 // A load whose every record was skipped: an empty line, the view stays, and the
 // user still learns that loading has ended.
 TEST_F(MapPage, WholeTraceOfNoPointsKeepsTheView) {
-  OpenServed();
+  ASSERT_NO_FATAL_FAILURE(OpenServed());
   ASSERT_TRUE(page_->Call("showAllBaiduTrace", {})) << page_->error();
   EXPECT_EQ(page_->alerts().size(), 1u);
   EXPECT_EQ(page_->Json("curve.map(function (c) { return c.getPath().length; })"), "[0]");
@@ -254,7 +256,7 @@ TEST_F(MapPage, WholeTraceOfNoPointsKeepsTheView) {
 // A played track is one editable line per segment: handles show only while
 // few points of all of them are in view.
 TEST_F(MapPage, HandlesAreSharedOutOverAPlayedTrack) {
-  OpenServed();
+  ASSERT_NO_FATAL_FAILURE(OpenServed());
   page_->Json("(function () { for (var i = 0; i < 250; i++)"
               " showBaiduTrace((116.35 + i * 0.0004).toFixed(6), '39.910000'); })()");
   EXPECT_EQ(page_->Number("curve.length"), 250);
@@ -272,7 +274,7 @@ TEST_F(MapPage, HandlesAreSharedOutOverAPlayedTrack) {
 }
 
 TEST_F(MapPage, ResetClearsTheTraceAndIsHarmlessOnAnEmptyPage) {
-  OpenServed();
+  ASSERT_NO_FATAL_FAILURE(OpenServed());
   ASSERT_TRUE(page_->Call("resetBaiduTrace", {})) << page_->error();
   EXPECT_EQ(page_->Json("[positions, curve]"), "[[],[]]");
 
@@ -299,7 +301,7 @@ TEST_F(MapPage, ResetClearsTheTraceAndIsHarmlessOnAnEmptyPage) {
 // A zoom chosen by hand (the zoom button, then the mouse wheel) survives the
 // next points; only the centre moves.
 TEST_F(MapPage, HandZoomIsKeptBetweenPoints) {
-  OpenServed();
+  ASSERT_NO_FATAL_FAILURE(OpenServed());
   ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.400000", "39.910000"}));
   page_->Json("document.querySelector('.leaflet-control-zoom-in').click(), 0");
   EXPECT_EQ(page_->Number("map.getZoom()"), 12);
@@ -323,7 +325,7 @@ TEST_F(MapPage, HandZoomIsKeptBetweenPoints) {
 }
 
 TEST_F(MapPage, BadArgumentsFailTheCallAndKeepTheTrace) {
-  OpenServed();
+  ASSERT_NO_FATAL_FAILURE(OpenServed());
   ASSERT_TRUE(page_->Call("addBaiduPos", {"116.400000", "39.910000"}));
   const std::vector<std::vector<std::string>> bad = {
       {"abc", "39.9"}, {"", "39.9"}, {"116.4", "nan"}, {"116.4"}, {}};
@@ -341,7 +343,8 @@ TEST_F(MapPage, BadArgumentsFailTheCallAndKeepTheTrace) {
 // With no tile service reachable the world outline shows land and sea under
 // the trace, and the scale and zoom controls still work.
 TEST_F(MapPage, OutlineShowsWithoutTileService) {
-  Open("http://127.0.0.1:" + std::to_string(ClosedLocalPort()) + "/{z}/{x}/{y}.png");
+  const std::string refused = "http://127.0.0.1:" + std::to_string(ClosedLocalPort());
+  ASSERT_NO_FATAL_FAILURE(Open(refused + "/{z}/{x}/{y}.png"));
   ASSERT_TRUE(page_->Call("setCurrentPosAndZoom", {"121.000000", "37.000000", "5"}));
   ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.404000", "39.915000"}));
   ASSERT_TRUE(page_->Call("showBaiduTrace", {"126.000000", "37.500000"}));
@@ -380,15 +383,26 @@ TEST_F(MapPage, FileTileTemplateLoadsLocalTiles) {
   TileOf(116.404, 39.915, 11, &tx, &ty);
   const std::string folder = dir_ + "/tiles";
   ASSERT_TRUE(WriteTileFolder(folder, 11, tx, ty, 3, kFolderFill));
-  Open("file://" + folder + "/{z}/{x}/{y}.png");
+  ASSERT_NO_FATAL_FAILURE(Open("file://" + folder + "/{z}/{x}/{y}.png"));
   WaitForTiles();
   Shot shot = TakeShot("file_tiles");
   ASSERT_GT(shot.width, 0);
   EXPECT_GT(shot.Count([](const Rgb& c) { return Near(c, kFolderFill, 4); }), shot.width * shot.height / 2);
 }
 
+// The libraries are found beside the page wherever it lives, as in a user's
+// folder with spaces and Chinese in its name.
+TEST_F(MapPage, LoadsFromAFolderWithSpacesAndChinese) {
+  tiles_ = std::make_unique<TileServer>(kTileFill);
+  ASSERT_NO_FATAL_FAILURE(Open(tiles_->UrlTemplate(), "baidumap.htm", "我的 视频/res #1"));
+  EXPECT_EQ(page_->Number("map.getZoom()"), 11);
+  ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.400000", "39.910000"}));
+  EXPECT_EQ(page_->Number("curve.length"), 1);
+  EXPECT_GT(page_->Number("document.querySelectorAll('.leaflet-control-zoom').length"), 0);
+}
+
 TEST_F(MapPage, OutlineOnlyMapTypeHidesTheTiles) {
-  OpenServed();
+  ASSERT_NO_FATAL_FAILURE(OpenServed());
   WaitForTiles();
   page_->Json("document.querySelector('.bmap-maptype-outline').click(), 0");
   EXPECT_EQ(page_->Text("map.getMapType()"), "outline");
@@ -404,7 +418,7 @@ TEST_F(MapPage, OutlineOnlyMapTypeHidesTheTiles) {
 // The curve line: a visible arc between far points, the road itself through
 // dense GPS points, at any zoom.
 TEST_F(MapPage, CurveLineArcsBetweenFarPointsAndFollowsDenseTracks) {
-  OpenServed();
+  ASSERT_NO_FATAL_FAILURE(OpenServed());
   // Largest distance, in pixels, of the drawn path from the chord of its ends.
   const std::string bulge =
       "(function (line) { var d = line.getDrawnPath(), a = map.pointToPixel(d[0]),"
@@ -440,7 +454,7 @@ TEST_F(MapPage, CurveLineArcsBetweenFarPointsAndFollowsDenseTracks) {
 // Editing: the handle of a point can be dragged, and pressing the line between
 // points adds a point there.
 TEST_F(MapPage, EditableLineCanBeDragged) {
-  OpenServed();
+  ASSERT_NO_FATAL_FAILURE(OpenServed());
   ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.350000", "39.900000"}));
   ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.450000", "39.900000"}));
   ASSERT_TRUE(page_->WaitUntil("document.querySelectorAll('.bmap-handle').length == 3", 3000))
@@ -486,7 +500,7 @@ TEST_F(MapPage, EditableLineCanBeDragged) {
 // The page holds the trace: a credit link, a dropped file or the browser's
 // context menu must not navigate it away.
 TEST_F(MapPage, NothingOnTheMapNavigatesThePageAway) {
-  OpenServed();
+  ASSERT_NO_FATAL_FAILURE(OpenServed());
   ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.400000", "39.910000"}));
   page_->Json("window.opened = [], window.open = function (u) { opened.push(u); return null; }, 0");
   page_->Json("document.querySelector('.leaflet-control-attribution a[href*=openstreetmap]').click(), 0");
@@ -507,7 +521,7 @@ TEST_F(MapPage, NothingOnTheMapNavigatesThePageAway) {
 // The same by real pointer input through the X server: the wheel zooms, a
 // handle drags the line's point, and the map still pans when pressed elsewhere.
 TEST_F(MapPage, RealPointerZoomsAndEditsTheLine) {
-  OpenServed();
+  ASSERT_NO_FATAL_FAILURE(OpenServed());
   ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.350000", "39.900000"}));
   ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.450000", "39.900000"}));
   int x, y;
@@ -534,7 +548,7 @@ TEST_F(MapPage, RealPointerZoomsAndEditsTheLine) {
 // A long drive (36 000 fixes, ten hours at one a second) as one line: the
 // page stays usable and the line is drawn.
 TEST_F(MapPage, LongTrackDrawsAsOneLine) {
-  OpenServed();
+  ASSERT_NO_FATAL_FAILURE(OpenServed());
   const int64_t start = g_get_monotonic_time();
   page_->Json("(function () { for (var i = 0; i < 36000; i++) {"
               " var t = i / 36000 * 2 * Math.PI;"
@@ -557,7 +571,7 @@ TEST_F(MapPage, LongTrackDrawsAsOneLine) {
 }
 
 TEST_F(MapPage, OfflinePageShowsTheNotice) {
-  Open("", "offline.htm");
+  ASSERT_NO_FATAL_FAILURE(Open("", "offline.htm"));
   EXPECT_EQ(page_->Text("document.title"), "无网络连接");
   EXPECT_EQ(page_->Text("document.getElementById('container').textContent"), "网络已断开，请检查网络连接！");
   EXPECT_EQ(page_->Number("document.scripts.length"), 0);
