@@ -64,7 +64,17 @@ void CWayloomDlg::Pause()
 
 void CWayloomDlg::Stop()
 {
-    if (play_state.load() != 0) player_stop();
+    if (play_state.load() != 0) RequestStop();
+}
+
+void CWayloomDlg::RequestStop()
+{
+    // One request per playback: a second one while the first is carried out
+    // can outlive that shutdown and end the next playback at its start.
+    unsigned number = playback_number.load();
+    if (stop_requested_for == number) return;
+    stop_requested_for = number;
+    player_stop();
 }
 
 bool CWayloomDlg::SeekBy(int seconds)
@@ -144,7 +154,7 @@ void CWayloomDlg::OpenVideoFile(bool track_only)
             return;
         }
         pending_path = path.c_str();
-        player_stop();
+        RequestStop();
     }
 }
 

@@ -238,11 +238,18 @@ void CWayloomDlg::Teardown()
     pending_path.Empty();
     if (play_state.load() != 0) {
         unsigned before = stop_reports_posted.load();
-        player_stop();
+        bool had_request = stop_requested_for == playback_number.load();
+        RequestStop();
         // The engine may still show a box or report on its way out: keep the
-        // window thread's loop running while it winds down.
+        // window thread's loop running until its stop report has been handled
+        // (or, with the window already gone, posted).
         if (AfxIsWindowThread())
-            PumpMessagesUntil([&] { return stop_reports_posted.load() != before; }, 15000);
+            PumpMessagesUntil(
+                [&] {
+                    if (GetSafeHwnd()) return play_state.load() == 0;
+                    return had_request || stop_reports_posted.load() != before;
+                },
+                15000);
     }
     player_join_event_loop();
     StopWatcher();

@@ -141,6 +141,7 @@ private:
     void InstallVideoKeys();
     bool HandleVideoKey(unsigned keyval);
     void StopWatcher();
+    void RequestStop();
 
     // Window thread: layout records (owned), the seek bar, labels, map.
     CArray<tagCONTROL*> controls;
@@ -166,6 +167,7 @@ private:
     std::atomic<unsigned> playback_number{0};
     std::atomic<unsigned> stop_reports_posted{0};
     int stop_reports_handled = 0;  // window thread
+    unsigned stop_requested_for = 0;  // window thread: playback number of the last stop request
     bool torn_down = false;        // window thread
     bool closing = false;          // window thread: no new playback once set
     unsigned long video_key_handler = 0;

@@ -1,0 +1,143 @@
+// Runs the real main dialog (real engine, real browser) in the test process on
+// the private X server, and drives it through its own controls: button clicks
+// go through the toolkit's buttons, menu commands as the menu sends them,
+// message boxes and the file dialog are answered by the framework's seam, and
+// the network by the network-state seam.
+#pragma once
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/dialog.h"
+#include "platform/gdi/resources.h"
+#include "platform/network_state.h"
+#include "platform/test_seam.h"
+#include "platform/window_thread.h"
+#include "network_watch.h"
+#include "resource.h"
+#include "wayloom_dlg.h"
+#include "wayloom_resources.h"
+
+inline std::string Fixture(const std::string& name) { return std::string(WAYLOOM_FIXTURE_DIR) + "/" + name; }
+
+// The network seam: online with one Ethernet address, or offline (loopback only).
+inline void SetNetworkUp(bool up)
+{
+    SetNetworkInterfaceSource([up] {
+        std::vector<NetworkInterfaceInfo> list = {{"lo", true, true, AF_INET, "127.0.0.1"}};
+        if (up) list.push_back({"eth0", true, false, AF_INET, "192.0.2.10"});
+        return list;
+    });
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        int argc = 1;
+        static char name[] = "main_window_test";
+        static char* args[] = {name, nullptr};
+        char** argv = args;
+        ASSERT_TRUE(AfxWinInit(&argc, &argv));
+        RegisterWayloomResources();
+        SetResourceDirectory(WAYLOOM_BUILD_RES_DIR);
+        // The map pages are found as the program finds them: res/ below the
+        // current directory.
+        ASSERT_EQ(chdir(WAYLOOM_BINARY_DIR), 0);
+        SetNetworkPollInterval(100);
+    }
+
+    void SetUp() override
+    {
+        SetNetworkUp(true);
+        seam = std::make_unique<DialogSeam>();
+        dlg = std::make_unique<CWayloomDlg>();
+        ASSERT_TRUE(dlg->Create(IDD_WAYLOOM_DIALOG));
+        ASSERT_TRUE(Wait([&] { return dlg->IsWindowVisible() != FALSE; }, 5000));
+        PumpMessagesFor(100);
+    }
+
+    void TearDown() override
+    {
+        if (dlg) {
+            dlg->Teardown();
+            if (dlg->GetSafeHwnd()) dlg->DestroyWindow();
+            dlg.reset();
+        }
+        PumpMessagesFor(50);
+        seam.reset();
+        SetNetworkInterfaceSource(nullptr);
+    }
+
+    bool Wait(const std::function<bool()>& done, int ms = 8000) { return PumpMessagesUntil(done, ms); }
+
+    // A click on the dialog's own push button.
+    void Click(int id)
+    {
+        CWnd* b = dlg->GetDlgItem(id);
+        ASSERT_TRUE(b && b->GetWidget());
+        gtk_button_clicked(GTK_BUTTON(b->GetWidget()));
+    }
+    // A menu command as the menu sends it.
+    void Menu(UINT id) { dlg->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0); }
+
+    std::string Text(int id)
+    {
+        CString t;
+        dlg->GetDlgItem(id)->GetWindowText(t);
+        return t.str();
+    }
+    bool Visible(int id) { return dlg->GetDlgItem(id)->IsWindowVisible() != FALSE; }
+    int State() { return dlg->play_state.load(); }
+
+    // Opens a file through the menu, the file dialog answered with path.
+    void OpenThroughMenu(const std::string& path)
+    {
+        seam->QueueFileDialogAnswer(path);
+        Menu(ID_OPEN_FILE);
+    }
+    // Waits until a playback of a file of that total text runs.
+    bool WaitPlaying(const char* total)
+    {
+        return Wait([&] { return State() == 1 && Visible(IDC_SEEK_BAR) && Text(IDC_TOTAL) == total; });
+    }
+    bool WaitStopped()
+    {
+        return Wait([&] { return State() == 0 && !Visible(IDC_SEEK_BAR); });
+    }
+
+    // Evaluates a script expression in the page through the bridge; its text.
+    std::string PageEval(const std::string& expression)
+    {
+        VARIANT v;
+        VariantInit(&v);
+        std::string out = "<failed>";
+        if (dlg->Page().CallScriptFunction("eval", "String(" + expression + ")", &v) && v.vt == VT_BSTR)
+            out = BstrText(v.bstrVal);
+        VariantClear(&v);
+        return out;
+    }
+    static std::string BstrText(BSTR b) { return b ? std::string(b, SysStringLen(b)) : std::string(); }
+
+    // A screenshot of the whole screen into the build tree's artefacts folder.
+    std::string Screenshot(const std::string& name)
+    {
+        std::string dir = std::string(WAYLOOM_BINARY_DIR) + "/tests/ui/artefacts";
+        std::system(("mkdir -p '" + dir + "'").c_str());
+        std::string path = dir + "/" + name + ".png";
+        PumpMessagesFor(100);
+        std::string cmd = "import -window root '" + path + "' 2>/dev/null";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        return path;
+    }
+
+    std::unique_ptr<DialogSeam> seam;
+    std::unique_ptr<CWayloomDlg> dlg;
+};
