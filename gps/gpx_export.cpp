@@ -25,22 +25,46 @@ void civil_from_days(int64_t z, int64_t* y, unsigned* m, unsigned* d)
     *y = static_cast<int64_t>(yoe) + era * 400 + (*m <= 2);
 }
 
+// Length of the valid UTF-8 sequence at s[i], or 0.
+size_t utf8_length(const std::string& s, size_t i)
+{
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || (n == 2 && c < 0xC2) || i + n > s.size())
+        return 0;
+    for (size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2)
+            return 0;
+    return n;
+}
+
+// Text for an XML element: markup characters escaped, control characters
+// and bytes that are not UTF-8 (file names can hold any) replaced by '?'.
 std::string xml_escape(const std::string& s)
 {
     std::string out;
-    for (const char c : s) {
+    for (size_t i = 0; i < s.size();) {
+        const char c = s[i];
+        const size_t n = utf8_length(s, i);
+        if (n == 0) {
+            out += '?';
+            ++i;
+            continue;
+        }
+        if (n > 1) {
+            out.append(s, i, n);
+            i += n;
+            continue;
+        }
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
         default:
-            // Control characters are not allowed in XML 1.0 text.
-            if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
-                out += '?';
-            else
-                out += c;
+            out += (static_cast<unsigned char>(c) < 0x20 && c != '\t') ? '?' : c;
         }
+        ++i;
     }
     return out;
 }

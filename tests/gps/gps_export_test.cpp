@@ -160,9 +160,9 @@ TEST(GpxExport, NamesAreEscaped)
     f.longitude = -70.5;
     t.fixes.push_back(f);
     FILE* out = std::tmpfile();
-    ASSERT_EQ(gps_write_gpx(t, "r&d <1>\x01.mp4", out), 0);
+    ASSERT_EQ(gps_write_gpx(t, "r&d <1>\x01\xff\xc3\xa9.mp4", out), 0);
     const std::string s = slurp(out);
-    EXPECT_NE(s.find("<name>r&amp;d &lt;1&gt;?.mp4</name>"), std::string::npos) << s;
+    EXPECT_NE(s.find("<name>r&amp;d &lt;1&gt;??\xc3\xa9.mp4</name>"), std::string::npos) << s;
 }
 
 }  // namespace
