@@ -1,6 +1,7 @@
 // The format parsers on hand-made inputs: what each keeps, what it drops, and
 // that it says where a bad input went wrong.
 #include "gpmf.h"
+#include "gps_file.h"
 #include "gps_fix.h"
 #include "gpx_export.h"
 #include "nmea.h"
@@ -9,6 +10,8 @@
 #include "sidecar.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -341,6 +344,40 @@ TEST(Gpx, UtcFormatting)
     EXPECT_EQ(gps_format_utc(1709994602500000LL), "2024-03-09T14:30:02.500Z");
     EXPECT_EQ(gps_format_utc(951782400000000LL), "2000-02-29T00:00:00.000Z");
     EXPECT_EQ(gps_format_utc(-1000), "1969-12-31T23:59:59.999Z");
+}
+
+}  // namespace
+
+namespace {
+
+// The same sub-boxes inside moov/udta, found in a file.
+TEST(NmeaBox, FoundInMoovUserData)
+{
+    std::string sttm;
+    const uint64_t start = 1709994600000ULL;
+    for (int i = 7; i >= 0; --i)
+        sttm += char(uint8_t(start >> (8 * i)));
+    auto udta_payload = sub_box("sttm", sttm);
+    auto gps = sub_box("gps ", "[1709994601000]$GPRMC,143001,A,3326.2320,S,07039.0360,W,0,0,090324,,\r\n");
+    udta_payload.insert(udta_payload.end(), gps.begin(), gps.end());
+    auto udta = sub_box("udta", std::string(udta_payload.begin(), udta_payload.end()));
+    auto moov = sub_box("moov", std::string(udta.begin(), udta.end()));
+    auto file = sub_box("ftyp", "isom\0\0\0\0");
+    file.insert(file.end(), moov.begin(), moov.end());
+    char path[] = "/tmp/wayloom_udta_XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, file.data(), file.size()), ssize_t(file.size()));
+    close(fd);
+    GpsFile f;
+    ASSERT_EQ(gps_file_open(&f, path), 0);
+    GpsTrack track;
+    EXPECT_TRUE(nmea_box_read(&f, &track));
+    gps_file_close(&f);
+    unlink(path);
+    ASSERT_EQ(track.fixes.size(), 1u);
+    EXPECT_EQ(track.fixes[0].time_us, 1000000);
+    EXPECT_NEAR(track.fixes[0].longitude, -70.6506, 1e-9);
 }
 
 }  // namespace
