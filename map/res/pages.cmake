@@ -4,8 +4,8 @@
 # by map/package-lock.json; `npm ci` runs again only when that file changes.
 #
 # Gives (cache, for the program and the tests):
-#   WAYLOOM_RES_DIR          <build>/res, the assembled folder
-#   WAYLOOM_INSTALL_RES_DIR  where `cmake --install` puts it (absolute)
+#   WAYLOOM_RES_DIR            <build>/res, the assembled folder
+#   WAYLOOM_INSTALLED_RES_DIR  where `cmake --install` puts it (absolute)
 # Target: wayloom_map_pages (part of `all`).
 
 include(GNUInstallDirs)
@@ -19,7 +19,7 @@ set(_pages_src ${CMAKE_CURRENT_LIST_DIR})
 set(_pages_pkg ${CMAKE_CURRENT_LIST_DIR}/..)
 set(_pages_npm ${CMAKE_BINARY_DIR}/npm)
 set(WAYLOOM_RES_DIR ${CMAKE_BINARY_DIR}/res CACHE INTERNAL "assembled map pages")
-set(WAYLOOM_INSTALL_RES_DIR ${CMAKE_INSTALL_FULL_DATADIR}/wayloom/res CACHE INTERNAL "installed map pages")
+set(WAYLOOM_INSTALLED_RES_DIR ${CMAKE_INSTALL_FULL_DATADIR}/wayloom/res CACHE INTERNAL "installed map pages")
 
 add_custom_command(
   OUTPUT ${_pages_npm}/npm-ci.stamp

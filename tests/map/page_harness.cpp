@@ -364,7 +364,7 @@ bool PageHarness::XDrag(int x0, int y0, int x1, int y1) {
 // ---- Pages and tiles --------------------------------------------------------
 
 bool DeployPages(const std::string& res_dir, const std::string& dest, const std::string& tile_url,
-                 std::string* error) {
+                 std::string* error, int max_zoom) {
   std::error_code ec;
   fs::create_directories(dest, ec);
   fs::copy(res_dir, dest, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
@@ -383,6 +383,13 @@ bool DeployPages(const std::string& res_dir, const std::string& dest, const std:
     return false;
   }
   s.replace(size_t(found.position(0)), size_t(found.length(0)), "tileUrl: " + JsString(tile_url));
+  if (max_zoom > 0) {
+    if (!std::regex_search(s, found, std::regex("maxZoom: [0-9]+"))) {
+      *error = "no maxZoom in " + lib;
+      return false;
+    }
+    s.replace(size_t(found.position(0)), size_t(found.length(0)), "maxZoom: " + std::to_string(max_zoom));
+  }
   std::ofstream out(lib, std::ios::binary | std::ios::trunc);
   out << s;
   return bool(out);

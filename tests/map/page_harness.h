@@ -119,9 +119,10 @@ class PageHarness {
 };
 
 // Copies an assembled res folder to `dest` and sets the tile URL template of
-// its deployment setting (the first statement of getscript.htm).
+// its deployment setting (the first statement of getscript.htm), and the tiles'
+// deepest zoom level when `max_zoom` is above 0.
 bool DeployPages(const std::string& res_dir, const std::string& dest,
-                 const std::string& tile_url, std::string* error);
+                 const std::string& tile_url, std::string* error, int max_zoom = 0);
 
 // A made-up tile: one flat colour with a darker frame, as PNG bytes.
 std::string MakeTilePng(const Rgb& fill);

@@ -46,10 +46,10 @@ class MapPage : public ::testing::Test {
 
   // Deploys the pages with the given tile template and loads one of them.
   void Open(const std::string& tile_url, const std::string& file = "baidumap.htm",
-            const std::string& folder = "res") {
+            const std::string& folder = "res", int max_zoom = 0) {
     std::string error;
     const std::string res = dir_ + "/" + folder;
-    ASSERT_TRUE(DeployPages(WAYLOOM_RES_DIR, res, tile_url, &error)) << error;
+    ASSERT_TRUE(DeployPages(WAYLOOM_RES_DIR, res, tile_url, &error, max_zoom)) << error;
     page_ = std::make_unique<PageHarness>(900, 640);
     ASSERT_TRUE(page_->Load(res + "/" + file)) << page_->error();
   }
@@ -383,11 +383,19 @@ TEST_F(MapPage, FileTileTemplateLoadsLocalTiles) {
   TileOf(116.404, 39.915, 11, &tx, &ty);
   const std::string folder = dir_ + "/tiles";
   ASSERT_TRUE(WriteTileFolder(folder, 11, tx, ty, 3, kFolderFill));
-  ASSERT_NO_FATAL_FAILURE(Open("file://" + folder + "/{z}/{x}/{y}.png"));
+  // The folder has level 11 only, and says so: deeper levels enlarge it.
+  ASSERT_NO_FATAL_FAILURE(Open("file://" + folder + "/{z}/{x}/{y}.png", "baidumap.htm", "res", 11));
+  auto covered = [](const Shot& shot) {
+    return shot.Count([](const Rgb& c) { return Near(c, kFolderFill, 4); }) > shot.width * shot.height / 2;
+  };
   WaitForTiles();
   Shot shot = TakeShot("file_tiles");
   ASSERT_GT(shot.width, 0);
-  EXPECT_GT(shot.Count([](const Rgb& c) { return Near(c, kFolderFill, 4); }), shot.width * shot.height / 2);
+  EXPECT_TRUE(covered(shot));
+  ASSERT_TRUE(page_->Call("setCurrentPosAndZoom", {"116.404000", "39.915000", "13"}));
+  WaitForTiles();
+  EXPECT_EQ(page_->Number("map.getZoom()"), 13);
+  EXPECT_TRUE(covered(TakeShot("file_tiles_enlarged")));
 }
 
 // The libraries are found beside the page wherever it lives, as in a user's
