@@ -1,5 +1,6 @@
 // Bounds-checked reads from a byte range. Every getter returns false (and
 // leaves the output alone) instead of reading past the end.
+// Pure inline functions; the view does not own its bytes.
 #pragma once
 #include <cstddef>
 #include <cstdint>

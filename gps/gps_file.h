@@ -1,6 +1,8 @@
 // Positioned, bounded reads from a file on disk. Used by the box parsers so
 // that an offset or size read from the file can never make us read outside it
 // or allocate more than asked.
+// Any thread; a GpsFile is used by one thread at a time (no locking). pread
+// keeps no file position, so reads do not disturb each other.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,7 @@
 // The parsers' common output: fixes in double precision, with UTC where the
 // file gives a date, and the problems met on the way.
+// Plain records and pure functions: any thread, no locking; a GpsTrack is
+// owned by whoever declared it.
 #pragma once
 #include <cstdint>
 #include <string>

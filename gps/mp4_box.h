@@ -1,4 +1,5 @@
 // ISO/QuickTime box headers read from a file, bounded by the parent box.
+// Any thread; blocking reads through GpsFile; nothing allocated for the caller.
 #pragma once
 #include "gps_file.h"
 
