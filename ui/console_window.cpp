@@ -1,6 +1,7 @@
 #include "console_window.h"
 
 #include "engine.h"
+#include "engine_settings.h"
 
 #include <chrono>
 #include <cinttypes>
@@ -61,17 +62,26 @@ bool ConsoleWindow::WaitForStopped(int timeout_ms)
 
 int RunConsolePlayback(const char* path)
 {
-    // Without a display the engine runs on SDL's dummy video driver.
-    if (!std::getenv("DISPLAY"))
+    // With a display the file plays in SDL's own window, sized to the picture, until
+    // it ends (or Escape/q, or Ctrl-C). Without one the engine runs on SDL's dummy
+    // driver and only reports what it opened.
+    const bool display = std::getenv("DISPLAY") != nullptr;
+    if (!display)
         setenv("SDL_VIDEODRIVER", "dummy", 0);
+    // Sound is not played yet, so the pictures keep their own time.
+    engine_settings.sync = 1;
     ConsoleWindow window;
     std::snprintf(window.play_path, sizeof window.play_path, "%s", path);
     window.play_state = 1;
+    window.video_area_ready = display ? 1 : 0;
     player_start(&window);
     const bool opened = window.WaitForDuration(20000);
     std::printf("status: %s\n", opened ? "playing" : "could not play the file");
-    player_stop();
-    window.WaitForStopped(10000);
+    std::fflush(stdout);
+    if (!display || !opened)
+        player_stop();
+    while (!window.WaitForStopped(1000)) {
+    }
     player_join_event_loop();
     std::printf("status: stopped\n");
     return opened ? 0 : 1;
