@@ -4,11 +4,13 @@
 // and land on the pictures' presentation clock.
 #include "demuxer.h"
 #include "gps_test_util.h"
+#include "gps_track.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -207,6 +209,42 @@ TEST(GpsSidecar, ExiftoolGeotagAgreesWithOurPoints)
         }
         demuxer_close(&ctx);
     }
+}
+
+}  // namespace
+
+namespace {
+
+long long bytes_read_so_far()
+{
+    FILE* f = std::fopen("/proc/self/io", "r");
+    if (!f)
+        return -1;
+    char line[128];
+    long long v = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "rchar:", 6) == 0)
+            v = std::atoll(line + 6);
+    std::fclose(f);
+    return v;
+}
+
+// With the index, only the boxes' headers, the index and the blocks are read;
+// without it the media data is scanned.
+TEST(GpsOpen, TheIndexSparesReadingTheMediaData)
+{
+    const long long before = bytes_read_so_far();
+    if (before < 0)
+        GTEST_SKIP() << "no /proc/self/io";
+    GpsTrack indexed, scanned;
+    gps_track_collect(fixture("novatek_interleaved.mp4").c_str(), nullptr, &indexed);
+    const long long with_index = bytes_read_so_far() - before;
+    gps_track_collect(fixture("novatek_scan.mp4").c_str(), nullptr, &scanned);
+    const long long without = bytes_read_so_far() - before - with_index;
+    EXPECT_EQ(indexed.fixes.size(), 178u);
+    EXPECT_EQ(scanned.fixes.size(), 28u);
+    EXPECT_LT(with_index, 178 * 256 + 16 * 1024) << "read " << with_index << " bytes";
+    EXPECT_GT(without, 1000 * 1000) << "the scan should have read the media data";
 }
 
 }  // namespace
