@@ -141,6 +141,18 @@ void CWayloomDlg::OnSysCommand(UINT id, LPARAM lp)
     UINT cmd = id & 0xFFF0;
     // Pictures wait until the layout has handed over the new size.
     if (cmd == SC_MAXIMIZE || cmd == SC_RESTORE) video_area_ready.store(0, std::memory_order_release);
+    // Restoring returns to the reference size: give the controls their
+    // template rectangles first, so that their present (larger) sizes do not
+    // hold the window at the maximised size. The WM_SIZE that follows lays
+    // them out again from the same records.
+    if (cmd == SC_RESTORE && IsZoomed()) {
+        for (INT_PTR i = 0; i < controls.GetSize(); ++i) {
+            tagCONTROL* r = controls[i];
+            if (!r->control || !IsWindow(r->control->GetSafeHwnd())) continue;
+            const CRect& to = r->initial_rect;
+            r->control->MoveWindow(to.left, to.top, to.Width(), to.Height(), FALSE);
+        }
+    }
     Default();
 }
 

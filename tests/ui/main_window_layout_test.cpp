@@ -1,0 +1,203 @@
+// The proportional layout of the real dialog: the template in pixels, the
+// registrations, the integer arithmetic on the live controls, minimise,
+// maximise and restore while a file plays, with screenshots of both.
+#include "main_window_harness.h"
+
+#include <cstdio>
+
+namespace {
+struct TemplateRect {
+    int id, x, y, w, h;
+};
+// The template's rectangles in dialog units.
+const TemplateRect kTemplate[] = {
+    {IDC_VIDEO_AREA, 0, 0, 274, 242}, {IDC_BROWSER, 274, 0, 216, 242},    {IDC_BAR_BACKGROUND, 0, 242, 490, 32},
+    {IDC_REWIND, 44, 255, 33, 16},    {IDC_PAUSE, 82, 255, 33, 16},       {IDC_PLAY, 121, 255, 33, 16},
+    {IDC_STOP, 158, 255, 33, 16},     {IDC_FAST_FORWARD, 197, 255, 33, 16}, {IDC_CLEAR_TRACK, 236, 255, 39, 16},
+    {IDC_SHOW_TRACK_ONLY, 281, 255, 45, 16}, {IDC_ELAPSED, 213, 242, 32, 10}, {IDC_TOTAL, 245, 242, 29, 10},
+    {IDC_SEEK_BAR, 0, 242, 213, 9},
+};
+
+CRect TemplatePixels(int id)
+{
+    CSize base = DialogBaseUnits("MS Shell Dlg", 9);
+    for (const auto& t : kTemplate)
+        if (t.id == id) return DialogUnitsToPixels(base, t.x, t.y, t.w, t.h);
+    ADD_FAILURE() << "no template rect for " << id;
+    return CRect();
+}
+}  // namespace
+
+class LayoutTest : public MainWindowTest {
+protected:
+    CRect RectOf(int id)
+    {
+        CRect r;
+        dlg->GetDlgItem(id)->GetWindowRect(&r);
+        dlg->ScreenToClient(&r);
+        return r;
+    }
+    void Resize(UINT type, int dx, int dy)
+    {
+        CSize ref = dlg->LayoutReference();
+        dlg->SendMessage(WM_SIZE, type, MAKELPARAM(static_cast<WORD>(ref.cx + dx), static_cast<WORD>(ref.cy + dy)));
+    }
+    void ExpectTemplateRects()
+    {
+        for (const auto& t : kTemplate) {
+            CRect r = RectOf(t.id), e = TemplatePixels(t.id);
+            EXPECT_EQ(r, e) << "control " << t.id << ": " << r.left << "," << r.top << "," << r.right << ","
+                            << r.bottom << " expected " << e.left << "," << e.top << "," << e.right << "," << e.bottom;
+        }
+    }
+    // Mean brightness (0..1) of a rectangle of the dialog's client area in a screenshot.
+    double Brightness(const std::string& shot, CRect client_rect)
+    {
+        CRect r = client_rect;
+        dlg->ClientToScreen(&r);
+        char cmd[512];
+        std::snprintf(cmd, sizeof cmd, "convert '%s' -crop %dx%d+%d+%d -colorspace Gray -format '%%[fx:mean]' info:",
+                      shot.c_str(), r.Width(), r.Height(), r.left, r.top);
+        FILE* p = popen(cmd, "r");
+        double v = -1;
+        if (p) {
+            if (std::fscanf(p, "%lf", &v) != 1) v = -1;
+            pclose(p);
+        }
+        return v;
+    }
+};
+
+TEST_F(LayoutTest, TemplateAndRegistrations)
+{
+    ExpectTemplateRects();
+    CSize base = DialogBaseUnits("MS Shell Dlg", 9);
+    CRect client;
+    dlg->GetClientRect(&client);
+    EXPECT_EQ(client.Size().cx, DialogUnitsToPixels(base, 0, 0, 491, 274).Width());
+    EXPECT_EQ(client.Size().cy, DialogUnitsToPixels(base, 0, 0, 491, 274).Height());
+    EXPECT_EQ(dlg->LayoutReference().cx, client.Width());
+
+    struct Reg {
+        int id, x, y, w, h;
+    } expected[] = {
+        {IDC_VIDEO_AREA, 0, 0, 60, 96}, {IDC_BROWSER, 60, 0, 40, 96}, {IDC_BAR_BACKGROUND, 0, 96, 100, 4},
+        {IDC_SEEK_BAR, 0, 96, 56, 1},   {IDC_ELAPSED, 56, 96, 2, 1},  {IDC_TOTAL, 58, 96, 2, 1},
+        {IDC_REWIND, 27, 99, 2, 1},     {IDC_PAUSE, 30, 99, 2, 1},    {IDC_PLAY, 33, 99, 2, 1},
+        {IDC_STOP, 36, 99, 2, 1},       {IDC_FAST_FORWARD, 39, 99, 2, 1}, {IDC_CLEAR_TRACK, 42, 99, 2, 1},
+        {IDC_SHOW_TRACK_ONLY, 45, 99, 2, 1},
+    };
+    const auto& regs = dlg->RegisteredControls();
+    ASSERT_EQ(regs.GetSize(), 13);
+    for (int i = 0; i < 13; ++i) {
+        const tagCONTROL* r = regs[i];
+        EXPECT_EQ(r->control, dlg->GetDlgItem(expected[i].id)) << i;
+        EXPECT_EQ(r->x_percent, expected[i].x) << i;
+        EXPECT_EQ(r->y_percent, expected[i].y) << i;
+        EXPECT_EQ(r->width_percent, expected[i].w) << i;
+        EXPECT_EQ(r->height_percent, expected[i].h) << i;
+        EXPECT_EQ(r->initial_rect, TemplatePixels(expected[i].id)) << i;
+    }
+    // The smallest size is the size after initialisation.
+    MINMAXINFO mmi{};
+    dlg->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    CRect outer;
+    dlg->GetWindowRect(&outer);
+    EXPECT_EQ(mmi.ptMinTrackSize.x, dlg->min_window_width);
+    EXPECT_EQ(mmi.ptMinTrackSize.y, dlg->min_window_height);
+    EXPECT_EQ(dlg->min_window_width, outer.Width());
+}
+
+TEST_F(LayoutTest, SizeChangesMoveControlsByTheirShares)
+{
+    struct Case {
+        int dx, dy;
+        int id;
+        int dleft, dtop, dwidth, dheight;  // expected change against the template
+    } cases[] = {
+        {7, 0, IDC_REWIND, 1, 0, 0, 0},            // 27 * 7 / 100 = 1
+        {7, 0, IDC_PAUSE, 2, 0, 0, 0},             // 210 / 100
+        {7, 0, IDC_SHOW_TRACK_ONLY, 3, 0, 0, 0},   // 315 / 100
+        {7, 0, IDC_VIDEO_AREA, 0, 0, 4, 0},        // 420 / 100
+        {7, 0, IDC_BROWSER, 4, 0, 2, 0},
+        {7, 0, IDC_BAR_BACKGROUND, 0, 0, 7, 0},
+        {100, 50, IDC_VIDEO_AREA, 0, 0, 60, 48},
+        {100, 50, IDC_BROWSER, 60, 0, 40, 48},
+        {100, 50, IDC_SEEK_BAR, 0, 48, 56, 0},
+        {100, 50, IDC_ELAPSED, 56, 48, 2, 0},
+        {100, 50, IDC_TOTAL, 58, 48, 2, 0},
+        {100, 50, IDC_PLAY, 33, 49, 2, 0},
+        {100, 50, IDC_BAR_BACKGROUND, 0, 48, 100, 2},
+        {613, 331, IDC_FAST_FORWARD, 239, 327, 12, 3},  // 39*613/100, 99*331/100, 2*613/100, 331/100
+    };
+    for (const auto& c : cases) {
+        Resize(SIZE_RESTORED, c.dx, c.dy);
+        CRect t = TemplatePixels(c.id), r = RectOf(c.id);
+        EXPECT_EQ(r.left - t.left, c.dleft) << c.id << " dx " << c.dx;
+        EXPECT_EQ(r.top - t.top, c.dtop) << c.id << " dy " << c.dy;
+        EXPECT_EQ(r.Width() - t.Width(), c.dwidth) << c.id << " dx " << c.dx;
+        EXPECT_EQ(r.Height() - t.Height(), c.dheight) << c.id << " dy " << c.dy;
+        // The engine is told the new size of the video area.
+        CRect v = RectOf(IDC_VIDEO_AREA);
+        EXPECT_EQ(dlg->video_width.load(), v.Width());
+        EXPECT_EQ(dlg->video_height.load(), v.Height());
+        EXPECT_EQ(dlg->video_area_ready.load(), 1);
+    }
+    // Back at the reference size every control is exactly where the template put it.
+    Resize(SIZE_RESTORED, 0, 0);
+    ExpectTemplateRects();
+
+    // Minimising changes nothing, not even the ready flag.
+    Resize(SIZE_RESTORED, 50, 20);
+    CRect before = RectOf(IDC_PLAY);
+    dlg->video_area_ready.store(0);
+    Resize(SIZE_MINIMIZED, -dlg->LayoutReference().cx, -dlg->LayoutReference().cy);
+    EXPECT_EQ(RectOf(IDC_PLAY), before);
+    EXPECT_EQ(dlg->video_area_ready.load(), 0);
+    Resize(SIZE_RESTORED, 0, 0);
+    EXPECT_EQ(dlg->video_area_ready.load(), 1);
+
+    // A registered control that has gone is skipped; the others still move.
+    dlg->GetDlgItem(IDC_BAR_BACKGROUND)->DestroyWindow();
+    Resize(SIZE_RESTORED, 7, 0);
+    EXPECT_EQ(RectOf(IDC_REWIND).left - TemplatePixels(IDC_REWIND).left, 1);
+    Resize(SIZE_RESTORED, 0, 0);
+}
+
+TEST_F(LayoutTest, MaximiseAndRestoreWhilePlaying)
+{
+    OpenThroughMenu(Fixture("media/h264_aac_25.mp4"));
+    ASSERT_TRUE(WaitPlaying("00:00:03"));
+    PumpMessagesFor(600);
+    Click(IDC_PAUSE);
+    PumpMessagesFor(300);
+    std::string normal = Screenshot("playing_normal");
+    // The picture is on screen: the video area is not black.
+    EXPECT_GT(Brightness(normal, RectOf(IDC_VIDEO_AREA)), 0.05);
+
+    dlg->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    int screen_w = GetSystemMetrics(SM_CXSCREEN);
+    ASSERT_TRUE(Wait([&] { return RectOf(IDC_BROWSER).right > screen_w * 9 / 10; }, 5000));
+    ASSERT_TRUE(Wait([&] { return dlg->video_area_ready.load() == 1; }, 2000));
+    CRect v = RectOf(IDC_VIDEO_AREA);
+    EXPECT_EQ(dlg->video_width.load(), v.Width());
+    EXPECT_EQ(dlg->video_height.load(), v.Height());
+    EXPECT_GT(v.Width(), TemplatePixels(IDC_VIDEO_AREA).Width());
+    Click(IDC_PLAY);
+    PumpMessagesFor(500);
+    Click(IDC_PAUSE);
+    PumpMessagesFor(300);
+    std::string maximised = Screenshot("playing_maximised");
+    EXPECT_GT(Brightness(maximised, RectOf(IDC_VIDEO_AREA)), 0.05);
+
+    dlg->SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_TRUE(Wait([&] { return dlg->video_area_ready.load() == 1 && !dlg->IsZoomed(); }, 5000));
+    PumpMessagesFor(200);
+    ExpectTemplateRects();
+    CRect client;
+    dlg->GetClientRect(&client);
+    EXPECT_EQ(client.Width(), dlg->LayoutReference().cx);
+    EXPECT_EQ(client.Height(), dlg->LayoutReference().cy);
+    EXPECT_EQ(dlg->video_width.load(), TemplatePixels(IDC_VIDEO_AREA).Width());
+    EXPECT_EQ(State(), 2);
+}
