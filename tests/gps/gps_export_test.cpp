@@ -116,6 +116,7 @@ TEST_P(GpxRoundTrip, ExiftoolGeotagsFromIt)
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, GpxRoundTrip,
                          ::testing::Values(RoundTrip{"novatek_1j.mp4", true}, RoundTrip{"gpmf_gps5.mp4", true},
+                                           RoundTrip{"gpmf_gps9.mp4", true}, RoundTrip{"nmea_box.mp4", true},
                                            RoundTrip{"nmea_text.mov", true},
                                            RoundTrip{"sidecar_srt.mp4", false}),
                          [](const ::testing::TestParamInfo<RoundTrip>& info) {
