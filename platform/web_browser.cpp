@@ -57,18 +57,41 @@ void OnEvaluated(GObject* source, GAsyncResult* result, gpointer data)
 
 // Runs script in the page and waits. On success *value holds the result (a
 // new reference, released by the caller).
+// Wakes the waiting loop at its deadline. One source for all calls, re-armed
+// by ready time: cheaper than a timer per call. Window thread.
+GSource* DeadlineSource()
+{
+    static GSourceFuncs funcs = {nullptr, nullptr,
+                                 [](GSource* s, GSourceFunc, gpointer) -> gboolean {
+                                     g_source_set_ready_time(s, -1);
+                                     return G_SOURCE_CONTINUE;
+                                 },
+                                 nullptr, nullptr, nullptr};
+    static GSource* source = nullptr;
+    if (!source) {
+        source = g_source_new(&funcs, sizeof(GSource));
+        g_source_set_ready_time(source, -1);
+        g_source_attach(source, nullptr);
+    }
+    return source;
+}
+
 HRESULT EvaluateAndWait(WebKitWebView* view, const std::string& script, JSCValue** value, std::string* error_text)
 {
-    GCancellable* cancel = g_cancellable_new();
+    // No cancellable: WebKit's cancellation support costs a third of the
+    // round trip, and a call given up on completes later into its record.
+    // (Evaluating a script is also cheaper here than the function-call API
+    // with arguments as data, so the arguments go as escaped literals.)
     auto* ev = new Evaluation();
     GWeakRef alive;
     g_weak_ref_init(&alive, view);
     webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        cancel, OnEvaluated, ev);
+                                        nullptr, OnEvaluated, ev);
     HRESULT hr = S_OK;
     gint64 timeout_us = static_cast<gint64>(script_timeout_ms.load()) * 1000;
     gint64 deadline = g_get_monotonic_time() + timeout_us;
-    guint tick = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    GSource* wake = DeadlineSource();
+    gint64 armed = -1;
     while (!ev->done) {
         auto* v = static_cast<WebKitWebView*>(g_weak_ref_get(&alive));
         if (!v) {
@@ -83,11 +106,14 @@ HRESULT EvaluateAndWait(WebKitWebView* view, const std::string& script, JSCValue
             hr = WL_E_PAGE_TIMEOUT;
             break;
         }
+        if (armed != deadline) {
+            g_source_set_ready_time(wake, deadline);
+            armed = deadline;
+        }
         g_main_context_iteration(nullptr, TRUE);
     }
-    g_source_remove(tick);
+    g_source_set_ready_time(wake, -1);
     g_weak_ref_clear(&alive);
-    if (!ev->done) g_cancellable_cancel(cancel);
     if (hr == S_OK) {
         if (ev->error) {
             if (error_text) *error_text = ev->error->message;
@@ -98,7 +124,6 @@ HRESULT EvaluateAndWait(WebKitWebView* view, const std::string& script, JSCValue
         }
     }
     ev->Unref();
-    g_object_unref(cancel);
     return hr;
 }
 
@@ -170,6 +195,9 @@ HRESULT UsableView(GWeakRef* ref, WebKitWebView** view)
     *view = v;
     return S_OK;
 }
+
+// Thrown by the call wrapper when the page has no function of the name.
+constexpr char kNoFunction[] = "wayloom:no-such-function";
 
 // ---- the script object (the page's window) -------------------------------------------------
 class ScriptObject : public IDispatch {
@@ -275,34 +303,27 @@ public:
             args += text;
         }
         // One round trip: the wrapper tells "no such function" apart from a
-        // function that ran (and what it returned); a throw fails the call.
+        // function that ran by throwing a marker; any other throw fails the
+        // call as the page's exception.
         std::string script = "(function(){var f=window[" + JsString(st->names[static_cast<size_t>(id) - 1].c_str()) +
-                             "];if(typeof f!=='function')return [0];return [1,f.call(window" +
-                             (n ? "," + args : std::string()) + ")];})()";
+                             "];if(typeof f!=='function')throw '" + kNoFunction + "';return f.call(window" +
+                             (n ? "," + args : std::string()) + ");})()";
         JSCValue* v = nullptr;
         std::string error_text;
         hr = EvaluateAndWait(view, script, &v, &error_text);
         g_object_unref(view);
+        if (hr == DISP_E_EXCEPTION && error_text.find(kNoFunction) != std::string::npos) return DISP_E_MEMBERNOTFOUND;
         if (hr == DISP_E_EXCEPTION && excep) {
             memset(excep, 0, sizeof *excep);
             excep->scode = DISP_E_EXCEPTION;
             excep->bstrDescription = SysAllocString(error_text.c_str());
         }
         if (FAILED(hr)) return hr;
-        JSCValue* ran = jsc_value_object_get_property_at_index(v, 0);
-        bool found = ran && jsc_value_is_number(ran) && jsc_value_to_int32(ran) == 1;
-        if (ran) g_object_unref(ran);
-        if (!found) {
-            g_object_unref(v);
-            return DISP_E_MEMBERNOTFOUND;
-        }
         if (result) {
-            JSCValue* r = jsc_value_object_get_property_at_index(v, 1);
             VariantClear(result);
-            ToVariant(r, result);
-            if (r) g_object_unref(r);
+            ToVariant(v, result);
         }
-        g_object_unref(v);
+        if (v) g_object_unref(v);
         return S_OK;
     }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <unordered_map>
 
 #include "platform/window_thread.h"
@@ -58,6 +59,17 @@ void WindowRegistry::Rebind(HWND hwnd, CWnd* wnd)
     auto it = registry.find(reinterpret_cast<uintptr_t>(hwnd));
     if (it != registry.end()) it->second = wnd;
 }
+
+namespace {
+// Runs fn at once on the window thread, else queues it there in call order.
+void ApplyOnWindowThread(std::function<void()> fn)
+{
+    if (AfxIsWindowThread())
+        fn();
+    else
+        AfxQueueOnWindowThread(std::move(fn));
+}
+}  // namespace
 
 // ---- CWnd basics ----------------------------------------------------------
 CWnd::CWnd() = default;
@@ -322,7 +334,7 @@ BOOL CWnd::EnableWindow(BOOL enable)
     }
     HWND h = m_hWnd;
     bool en = enable != FALSE;
-    AfxQueueOnWindowThread([h, en] {
+    ApplyOnWindowThread([h, en] {
         if (CWnd* w = FromHandle(h); w && w->widget_) gtk_widget_set_sensitive(w->widget_, en);
     });
     return was_disabled ? TRUE : FALSE;
@@ -381,7 +393,7 @@ void CWnd::InvalidateRect(const CRect* rect, BOOL)
     HWND h = m_hWnd;
     bool has_rect = rect != nullptr;
     CRect r = rect ? *rect : CRect();
-    AfxQueueOnWindowThread([h, has_rect, r] {
+    ApplyOnWindowThread([h, has_rect, r] {
         CWnd* w = FromHandle(h);
         if (!w || !w->widget_) return;
         GtkWidget* target = w->container_ ? w->container_ : w->widget_;
@@ -407,8 +419,7 @@ void CWnd::InvalidateRect(const CRect* rect, BOOL)
 
 void CWnd::UpdateWindow()
 {
-    // Run the queued invalidations, then let the toolkit paint at once.
-    PumpMessagesUntil([] { return false; }, 0);
+    // Invalidations made on this thread are already with the toolkit: paint now.
     if (widget_) {
         GdkWindow* gw = gtk_widget_get_window(widget_);
         G_GNUC_BEGIN_IGNORE_DEPRECATIONS
@@ -496,7 +507,7 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
     }
     HWND h = m_hWnd;
     bool redraw = repaint != FALSE;
-    AfxQueueOnWindowThread([h, x, y, width, height, redraw, top_level] {
+    ApplyOnWindowThread([h, x, y, width, height, redraw, top_level] {
         CWnd* w = FromHandle(h);
         if (!w || !w->widget_) return;
         if (top_level) {
@@ -655,7 +666,7 @@ BOOL CWnd::ShowWindow(int cmd)
         visible_ = cmd != SW_HIDE;
     }
     HWND h = m_hWnd;
-    AfxQueueOnWindowThread([h, cmd] {
+    ApplyOnWindowThread([h, cmd] {
         CWnd* w = FromHandle(h);
         if (!w || !w->widget_) return;
         if (cmd == SW_HIDE) {

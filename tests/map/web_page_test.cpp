@@ -1,0 +1,324 @@
+// CWebPage against real WebKitGTK pages in a dialog on a private X server:
+// argument order, empty argument lists, the failure texts, page alerts
+// answered through the seam, rebinding, and calls while a page loads.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "map/web_page.h"
+#include "platform/dialog.h"
+#include "platform/test_seam.h"
+#include "platform/web_browser.h"
+#include "platform/window_thread.h"
+
+namespace {
+
+constexpr UINT kTemplate = 9101;
+constexpr UINT WM_PROBE = WM_USER + 7;
+const std::string kPageA = WAYLOOM_SOURCE_DIR "/tests/map/web_page_test.htm";
+const std::string kPageB = WAYLOOM_SOURCE_DIR "/tests/map/web_page_other.htm";
+
+class BrowserDialog : public CDialogEx {
+public:
+    BrowserDialog() : CDialogEx(kTemplate) {}
+    CWebBrowser2 a, b;
+    int completed_a = 0, completed_b = 0;
+    std::string last_url;
+    bool event_on_window_thread = true;
+    int probes = 0;
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override
+    {
+        CDialogEx::DoDataExchange(dx);
+        DDX_Control(dx, 1002, a);
+        DDX_Control(dx, 1003, b);
+    }
+    void OnDocumentCompleteA(LPDISPATCH, VARIANT* url)
+    {
+        event_on_window_thread &= AfxIsWindowThread();
+        if (url && url->vt == VT_BSTR) last_url = url->bstrVal;
+        ++completed_a;
+    }
+    void OnDocumentCompleteB(LPDISPATCH, VARIANT*) { ++completed_b; }
+    LRESULT OnProbe(WPARAM, LPARAM)
+    {
+        ++probes;
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(BrowserDialog, CDialogEx)
+    ON_EVENT(BrowserDialog, 1002, DISPID_DOCUMENTCOMPLETE, OnDocumentCompleteA, VTS_DISPATCH VTS_PVARIANT)
+    ON_EVENT(BrowserDialog, 1003, DISPID_DOCUMENTCOMPLETE, OnDocumentCompleteB, VTS_DISPATCH VTS_PVARIANT)
+    ON_MESSAGE(WM_PROBE, OnProbe)
+END_MESSAGE_MAP()
+
+// An object that is a dispatch interface but no HTML document.
+class PlainDispatch : public IDispatch {
+public:
+    ULONG refs = 1;
+    HRESULT QueryInterface(REFIID iid, void** out) override
+    {
+        if (iid == IID_IUnknown || iid == IID_IDispatch) {
+            *out = this;
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+};
+
+std::string Text(HRESULT code) { return "JSCall Error:\n" + CWebPage::SystemErrorText(code); }
+
+class WebPageTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        int argc = 1;
+        char name[] = "web_page_test";
+        char* args[] = {name, nullptr};
+        char** argv = args;
+        ASSERT_TRUE(AfxWinInit(&argc, &argv));
+        RegisterDialogTemplate(kTemplate, DialogTemplate{"browsers", 300, 150, "MS Shell Dlg", 9, 0,
+                                                         {
+                                                             {1002, ControlKind::Browser, nullptr, 0, 0, 150, 150, WS_VISIBLE},
+                                                             {1003, ControlKind::Browser, nullptr, 150, 0, 150, 150, WS_VISIBLE},
+                                                         }});
+    }
+
+    void SetUp() override
+    {
+        SetScriptCallTimeout(20000);
+        ASSERT_TRUE(dlg.Create(kTemplate));
+        ASSERT_TRUE(Load(dlg.a, &dlg.completed_a, kPageA));
+    }
+    void TearDown() override { dlg.DestroyWindow(); }
+
+    bool Load(CWebBrowser2& browser, int* counter, const std::string& path)
+    {
+        int before = *counter;
+        browser.Navigate(path.c_str(), nullptr, nullptr, nullptr, nullptr);
+        return PumpMessagesUntil([&] { return *counter > before; }, 20000);
+    }
+
+    // Binds page to browser a's document.
+    void Bind()
+    {
+        LPDISPATCH doc = dlg.a.GetDocument();
+        ASSERT_NE(doc, nullptr);
+        ASSERT_TRUE(page.AttachDocument(doc));
+        doc->Release();
+    }
+
+    std::string Call(const std::string& fn, const std::vector<std::string>& args, bool* ok = nullptr)
+    {
+        VARIANT r;
+        VariantInit(&r);
+        bool done = page.CallScriptFunction(fn, args, &r);
+        if (ok) *ok = done;
+        std::string out;
+        if (r.vt == VT_BSTR) out = r.bstrVal ? r.bstrVal : "";
+        if (r.vt == VT_I4) out = "i4:" + std::to_string(r.lVal);
+        VariantClear(&r);
+        return out;
+    }
+
+    BrowserDialog dlg;
+    CWebPage page;
+};
+
+TEST_F(WebPageTest, DocumentCompleteIsRaisedOnTheWindowThreadWithTheUrl)
+{
+    EXPECT_TRUE(dlg.event_on_window_thread);
+    EXPECT_EQ(dlg.last_url.rfind("file:///", 0), 0u) << dlg.last_url;
+    EXPECT_NE(dlg.last_url.find("web_page_test.htm"), std::string::npos);
+    EXPECT_STREQ(dlg.a.GetLocationURL(), dlg.last_url.c_str());
+}
+
+TEST_F(WebPageTest, BindingFailuresLeaveTheirTexts)
+{
+    EXPECT_EQ(page.LastError(), "");
+    // Before any binding.
+    EXPECT_FALSE(page.CallScriptFunction("two", "a", "b", nullptr));
+    EXPECT_EQ(page.LastError(), "JSCall Error:\nCannot GetScript");
+    EXPECT_FALSE(page.AttachDocument(nullptr));
+    EXPECT_EQ(page.LastError(), "JSCall Error:\nNULL pointer");
+
+    Bind();
+    // A null document keeps the binding.
+    EXPECT_FALSE(page.AttachDocument(nullptr));
+    EXPECT_TRUE(page.IsBound());
+    EXPECT_EQ(Call("echo", {"still"}), "still");
+    // Something that is no HTML document unbinds, and is not kept.
+    PlainDispatch plain;
+    EXPECT_FALSE(page.AttachDocument(&plain));
+    EXPECT_EQ(page.LastError(), "JSCall Error:\nFailed to get HTML document COM object");
+    EXPECT_FALSE(page.IsBound());
+    EXPECT_EQ(plain.refs, 1u);
+    EXPECT_FALSE(page.CallScriptFunction("echo", "x", nullptr));
+    EXPECT_EQ(page.LastError(), "JSCall Error:\nCannot GetScript");
+}
+
+TEST_F(WebPageTest, ArgumentsArriveFirstFirstAndAnEmptyListIsEmpty)
+{
+    Bind();
+    EXPECT_EQ(Call("two", {"a", "b"}), "a|b");
+    EXPECT_EQ(Call("record", {}), R"([{"n":2,"a":"a","b":"b","ta":"string","tb":"string"}])");
+    struct Case {
+        std::vector<std::string> args;
+        const char* want;
+    } counts[] = {{{}, "i4:0"}, {{""}, "i4:1"}, {{"x"}, "i4:1"}, {{"x", "y", "z"}, "i4:3"}};
+    for (const Case& c : counts) EXPECT_EQ(Call("count", c.args), c.want) << c.args.size();
+    // The short forms build the same lists.
+    VARIANT r;
+    VariantInit(&r);
+    EXPECT_TRUE(page.CallScriptFunction("count", &r));
+    EXPECT_EQ(r.lVal, 0);
+    EXPECT_TRUE(page.CallScriptFunction("count", "1", "2", "3", &r));
+    EXPECT_EQ(r.lVal, 3);
+    VariantClear(&r);
+    // Texts reach the page unchanged, whatever they hold.
+    const char* texts[] = {"", "114.057865", "quote \" and 'single'", "back\\slash\\", "line\nbreak\r\ttab",
+                           "</script><script>calls.push(1)</script>", "中文 轨迹", "sep\xE2\x80\xA8" "ara\xE2\x80\xA9tor",
+                           "\");calls.push('injected');(\""};
+    for (const char* t : texts) EXPECT_EQ(Call("echo", {t}), t);
+    EXPECT_EQ(page.LastError(), "");  // successes leave it alone
+}
+
+TEST_F(WebPageTest, UnknownFunctionRunsNothingAndThrowingFunctionFails)
+{
+    Bind();
+    std::string before = Call("record", {});
+    bool ok = true;
+    for (const char* name : {"nope", "notAFunction", "calls", "two(1);x"}) {
+        Call(name, {"a"}, &ok);
+        EXPECT_FALSE(ok) << name;
+        EXPECT_EQ(page.LastError(), Text(DISP_E_UNKNOWNNAME)) << name;
+    }
+    EXPECT_EQ(Call("record", {}), before);
+    EXPECT_NE(page.LastError().find("Unknown name"), std::string::npos);
+
+    Call("thrower", {}, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(page.LastError(), Text(DISP_E_EXCEPTION));
+    // The next success keeps the text of the last failure.
+    EXPECT_EQ(Call("echo", {"fine"}, &ok), "fine");
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(page.LastError(), Text(DISP_E_EXCEPTION));
+}
+
+TEST_F(WebPageTest, AnAlertBlocksTheCallUntilTheSeamConfirmsItWhileTheLoopRuns)
+{
+    Bind();
+    DialogSeam seam;
+    bool returned = false;
+    bool blocked_while_open = false;
+    int probes_while_open = 0;
+    std::string record_while_open;
+    seam.SetOnMessageBox([&](const MessageBoxCall&) {
+        // Posted messages still reach the dialog while the box is open.
+        dlg.PostMessage(WM_PROBE);
+        PumpMessagesUntil([&] { return dlg.probes > 0; }, 2000);
+        PumpMessagesFor(200);
+        blocked_while_open = !returned;
+        probes_while_open = dlg.probes;
+    });
+    bool ok = false;
+    std::string result = Call("alerter", {"x"}, &ok);
+    returned = true;
+    EXPECT_TRUE(ok) << page.LastError();
+    EXPECT_EQ(result, "done");
+    EXPECT_TRUE(blocked_while_open);
+    EXPECT_EQ(probes_while_open, 1);
+    auto boxes = seam.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "hello x");
+    EXPECT_EQ(boxes[0].origin, BoxOrigin::PageAlert);
+    // The function went on after the box: its last step ran.
+    EXPECT_NE(Call("record", {}).find("\"n\":99"), std::string::npos);
+}
+
+TEST_F(WebPageTest, BindingASecondDocumentReleasesTheFirst)
+{
+    ASSERT_TRUE(Load(dlg.b, &dlg.completed_b, kPageB));
+    LPDISPATCH doc_a = dlg.a.GetDocument();
+    LPDISPATCH doc_b = dlg.b.GetDocument();
+    ASSERT_TRUE(doc_a && doc_b);
+    ASSERT_TRUE(page.AttachDocument(doc_a));
+    EXPECT_EQ(doc_a->AddRef(), 3u);  // ours, the bridge's, this one
+    doc_a->Release();
+    ASSERT_TRUE(page.AttachDocument(doc_b));
+    EXPECT_EQ(doc_a->AddRef(), 2u);  // the bridge let go
+    doc_a->Release();
+    EXPECT_EQ(Call("second", {"q"}), "second:q");
+    EXPECT_EQ(doc_a->Release(), 0u);
+    EXPECT_EQ(doc_b->Release(), 1u);  // the bridge still holds it
+}
+
+TEST_F(WebPageTest, TheFirstBindingReachesThePageLoadedLater)
+{
+    Bind();
+    ASSERT_TRUE(Load(dlg.a, &dlg.completed_a, kPageB));
+    EXPECT_EQ(Call("second", {"z"}), "second:z");
+    bool ok = true;
+    Call("two", {"a", "b"}, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(page.LastError(), Text(DISP_E_UNKNOWNNAME));
+}
+
+TEST_F(WebPageTest, ACallWhileThePageLoadsFailsAtOnce)
+{
+    Bind();
+    int before = dlg.completed_a;
+    dlg.a.Navigate(kPageB.c_str(), nullptr, nullptr, nullptr, nullptr);
+    auto start = std::chrono::steady_clock::now();
+    bool ok = true;
+    Call("second", {"early"}, &ok);
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(page.LastError(), Text(WL_E_PAGE_LOADING));
+    EXPECT_LT(took, std::chrono::seconds(2));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return dlg.completed_a > before; }, 20000));
+    EXPECT_EQ(Call("second", {"late"}), "second:late");
+}
+
+TEST_F(WebPageTest, APageThatDoesNotAnswerInTimeFailsAndTheNextCallWorks)
+{
+    Bind();
+    SetScriptCallTimeout(200);
+    bool ok = true;
+    Call("busy", {"1200"}, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(page.LastError(), Text(WL_E_PAGE_TIMEOUT));
+    SetScriptCallTimeout(20000);
+    EXPECT_EQ(Call("echo", {"after"}, &ok), "after");
+    EXPECT_TRUE(ok);
+}
+
+TEST(WebPageText, RecordErrorAndSystemErrorText)
+{
+    CWebPage page;
+    page.RecordError("abc");
+    EXPECT_EQ(page.LastError(), "JSCall Error:\nabc");
+    EXPECT_EQ(CWebPage::SystemErrorText(MakeHresult(0x8123ABCD)), "FormatMessage Netive Error");
+    for (HRESULT code : {DISP_E_UNKNOWNNAME, DISP_E_EXCEPTION, WL_E_PAGE_LOADING, WL_E_PAGE_TIMEOUT}) {
+        std::string t = CWebPage::SystemErrorText(code);
+        EXPECT_GT(t.size(), 10u);
+        EXPECT_EQ(t.back(), '\n');  // as the system gives it, with its line end
+    }
+}
+
+}  // namespace
