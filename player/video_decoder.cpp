@@ -162,8 +162,15 @@ int decode_next_picture(VideoState* vs, AVFrame* frame, int64_t* pts, AVPacket* 
             }
         }
         av_packet_unref(packet);
-        if (queue_get(&vs->video_queue, packet, 1) < 0)
+        // Running dry: wake the reader now rather than at its next 10 ms check,
+        // which a fast decoder would otherwise spend waiting.
+        if (queue_get(&vs->video_queue, packet, 0) == 0) {
+            SDL_CondSignal(vs->demux_wakeup);
+            if (queue_get(&vs->video_queue, packet, 1) < 0)
+                return -1;
+        } else if (vs->video_queue.aborted) {
             return -1;
+        }
         if (is_flush_packet(packet)) {
             std::memset(packet, 0, sizeof *packet);  // the marker is never released
             handle_flush(vs);

@@ -3,7 +3,27 @@
 # Small synthetic clips (320x240, 2-3 s) made with the ffmpeg converter, plus the
 # broken inputs the engine must refuse cleanly. One table row per file:
 #   name | seconds | fps | container/codec arguments
+#
+# tools/make_media_fixtures.sh --bench OUTDIR makes the benchmark clips instead:
+# 1080p30 H.264 (10 s and 60 s) and 2160p30 H.265 (5 s), kept when present.
 set -euo pipefail
+if [ "${1:-}" = "--bench" ]; then
+  out=$2
+  mkdir -p "$out"
+  bench() {  # bench NAME SIZE SECONDS ENCODER-ARGS...
+    local name=$1 size=$2 secs=$3
+    shift 3
+    [ -f "$out/$name" ] && return 0
+    ffmpeg -hide_banner -loglevel error -nostdin -y \
+      -f lavfi -i "testsrc2=size=$size:rate=30:duration=$secs" -g 30 "$@" "$out/$name.tmp.mp4"
+    mv "$out/$name.tmp.mp4" "$out/$name"
+  }
+  bench h264_1080p30_10s.mp4 1920x1080 10 -c:v libx264 -preset veryfast -pix_fmt yuv420p
+  bench h264_1080p30_60s.mp4 1920x1080 60 -c:v libx264 -preset veryfast -pix_fmt yuv420p
+  bench hevc_2160p30_5s.mp4 3840x2160 5 -c:v libx265 -preset ultrafast -pix_fmt yuv420p \
+    -x265-params log-level=error
+  exit 0
+fi
 out=$1
 mkdir -p "$out"
 tmp=$(mktemp -d "$out/.tmp.XXXXXX")

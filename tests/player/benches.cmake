@@ -1,0 +1,2 @@
+# The engine's benchmarks (bench/decode.sh, bench/playback.sh); built on demand.
+include(${PROJECT_SOURCE_DIR}/bench/decode.cmake)
