@@ -1,0 +1,100 @@
+// bench/playback: plays one clip to its end in SDL's own window at the clip's size,
+// paced by the video clock, and prints what it cost.
+//   playback CLIP -> "wayloom: dropped N, cpu U+S s, peak RSS M MB, wall W s"
+// Dropped pictures are read from the engine's own status line (fd=).
+#include "engine.h"
+#include "engine_settings.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace {
+
+struct BenchWindow : PlayerWindow {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool stopped = false;
+    void SetTotalDuration(int64_t) override {}
+    void SetElapsedTime(double, const char*) override {}
+    void PostTracePoint(float, float) override {}
+    void PostPlayerStopped() override
+    {
+        std::lock_guard<std::mutex> l(mutex);
+        stopped = true;
+        cv.notify_all();
+    }
+    void ShowMessageBox(const char* text) override { std::fprintf(stderr, "%s\n", text); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: playback CLIP [WIDTH HEIGHT]\n");
+        return 2;
+    }
+    av_log_set_level(AV_LOG_ERROR);
+    engine_settings.sync = 1;  // video clock
+    // The status line goes to a pipe of our own, so its last fd= can be read.
+    int fds[2];
+    if (pipe(fds) != 0)
+        return 1;
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    dup2(fds[1], STDOUT_FILENO);
+    close(fds[1]);
+    std::string status;
+    std::thread reader([&] {
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(fds[0], buf, sizeof buf)) > 0) {
+            status.append(buf, size_t(n));
+            if (status.size() > 65536)
+                status.erase(0, status.size() - 4096);
+        }
+    });
+
+    BenchWindow window;
+    window.video_width = argc > 3 ? std::atoi(argv[2]) : 0;  // 0: the clip's size
+    window.video_height = argc > 3 ? std::atoi(argv[3]) : 0;
+    window.video_area_ready = 1;
+    std::snprintf(window.play_path, sizeof window.play_path, "%s", argv[1]);
+    const auto start = std::chrono::steady_clock::now();
+    player_start(&window);
+    {
+        std::unique_lock<std::mutex> l(window.mutex);
+        window.cv.wait(l, [&] { return window.stopped; });
+    }
+    player_join_event_loop();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    reader.join();
+    close(fds[0]);
+
+    int dropped = -1;
+    const size_t at = status.rfind("fd=");
+    if (at != std::string::npos)
+        dropped = std::atoi(status.c_str() + at + 3);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double user = double(usage.ru_utime.tv_sec) + usage.ru_utime.tv_usec / 1e6;
+    const double sys = double(usage.ru_stime.tv_sec) + usage.ru_stime.tv_usec / 1e6;
+    std::printf("wayloom: dropped %d, cpu %.2f+%.2f = %.2f s, peak RSS %.1f MB, wall %.2f s\n",
+                dropped, user, sys, user + sys, double(usage.ru_maxrss) / 1024.0, wall);
+    return 0;
+}
