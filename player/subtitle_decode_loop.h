@@ -17,8 +17,8 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
-// Runs until `packets` is aborted (while waiting for a packet) or `subpictures` is
-// aborted (while paused or waiting for room); returns 0. While *paused is set it
+// Runs until `packets` is aborted (while waiting for a packet or paused) or
+// `subpictures` is aborted (while paused or waiting for room); returns 0. While *paused is set it
 // sleeps in 10 ms steps. flush_packet flushes `codec`. Decoding errors are
 // ignored. Subtitle decoder thread, which owns `codec` meanwhile; takes the packet
 // queue's lock and the subpicture queue's lock, never both at once.

@@ -273,6 +273,18 @@ TEST(SubtitleDecoderLoop, WaitsWhilePausedAndEndsWhenClosedPaused)
     EXPECT_EQ(d.result, 0);
 }
 
+TEST(SubtitleDecoderLoop, APausedDecoderEndsWhenOnlyItsPacketQueueIsAborted)
+{
+    DecoderThread d("dvdsub.mkv");
+    ASSERT_NE(d.clip.codec, nullptr);
+    d.paused = 1;
+    d.start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    queue_abort(&d.packets);
+    d.thread.join();
+    EXPECT_EQ(d.result, 0);
+}
+
 TEST(SubtitleDecoderLoop, TextOnlyStreamIsConsumedWithoutQueueingAnything)
 {
     DecoderThread d("text_only.mp4");
