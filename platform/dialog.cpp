@@ -25,7 +25,9 @@ struct IconResource {
 std::mutex resource_lock;
 std::map<UINT, DialogTemplate> dialog_templates;
 std::map<UINT, std::vector<MenuPopupTemplate>> menus;
-std::map<UINT, IconResource*> icons;  // live for the process, like icon handles
+// Live for the process, like icon handles: the table itself is never destroyed,
+// so the icons stay reachable to the end (no leak report at exit).
+std::map<UINT, IconResource*>& icons = *new std::map<UINT, IconResource*>;
 }  // namespace
 
 void RegisterDialogTemplate(UINT id, DialogTemplate tmpl)
@@ -392,8 +394,10 @@ BOOL CDialog::Create(UINT template_id, CWnd* parent)
         g.min_height = mmi.ptMinTrackSize.y;
         gtk_window_set_geometry_hints(GTK_WINDOW(b->window), nullptr, &g, GDK_HINT_MIN_SIZE);
     }
-    // Applies the queued moves and texts of OnInitDialog before showing.
-    while (g_main_context_pending(nullptr) && m_hWnd && !ended_) g_main_context_iteration(nullptr, FALSE);
+    // Lets the toolkit settle what OnInitDialog changed before showing (a
+    // bounded number of rounds: a busy source must not keep us here).
+    for (int i = 0; i < 100 && g_main_context_pending(nullptr) && m_hWnd && !ended_; ++i)
+        g_main_context_iteration(nullptr, FALSE);
     if (m_hWnd && !ended_) {
         WndAccess::SetVisibleFlag(this, true);
         gtk_widget_show(b->window);

@@ -18,8 +18,9 @@ namespace {
 std::mutex queue_lock;
 std::deque<std::function<void()>> queue;
 
-// Set once by AfxWinInit.
+// Set by AfxWinInit; terminated by AfxWinTerm (work queued after it is dropped).
 std::atomic<bool> initialised{false};
+std::atomic<bool> terminated{false};
 std::thread::id window_thread_id;
 GSource* queue_source = nullptr;  // window thread
 
@@ -63,6 +64,7 @@ BOOL AfxWinInit(int* argc, char*** argv)
     g_source_set_can_recurse(queue_source, TRUE);
     g_source_set_priority(queue_source, G_PRIORITY_DEFAULT);
     g_source_attach(queue_source, nullptr);
+    terminated.store(false);
     initialised.store(true);
     return TRUE;
 }
@@ -81,6 +83,7 @@ void AfxWinTerm()
         g_source_unref(queue_source);
         queue_source = nullptr;
     }
+    terminated.store(true);
     initialised.store(false);
 }
 
@@ -90,6 +93,7 @@ bool AfxIsWindowThread() { return initialised.load() && std::this_thread::get_id
 
 void AfxQueueOnWindowThread(std::function<void()> fn)
 {
+    if (terminated.load()) return;  // the window thread has shut down
     if (!initialised.load()) {
         fn();
         return;
@@ -103,6 +107,7 @@ void AfxQueueOnWindowThread(std::function<void()> fn)
 
 void AfxRunOnWindowThreadAndWait(std::function<void()> fn)
 {
+    if (terminated.load()) return;
     if (!initialised.load() || AfxIsWindowThread()) {
         fn();
         return;

@@ -24,10 +24,12 @@ bool AfxHasWindowThread();
 
 // Queues fn to run on the window thread, after everything queued before it
 // (posted messages included). Any thread. On the window thread itself it is
-// still queued. Without a window thread fn runs at once on the caller.
+// still queued. Before AfxWinInit (code used without a display) fn runs at
+// once on the caller; after AfxWinTerm it is dropped.
 void AfxQueueOnWindowThread(std::function<void()> fn);
 // Runs fn on the window thread and waits for it: directly when called there,
-// queued otherwise. Without a window thread fn runs at once on the caller.
+// queued otherwise (the caller must not hold anything the window thread waits
+// for). Before AfxWinInit fn runs at once; after AfxWinTerm it is dropped.
 void AfxRunOnWindowThreadAndWait(std::function<void()> fn);
 
 // Runs the window thread's loop (messages, redraws, the browser's IPC) until

@@ -308,6 +308,23 @@ TEST_F(WebPageTest, APageThatDoesNotAnswerInTimeFailsAndTheNextCallWorks)
     EXPECT_TRUE(ok);
 }
 
+TEST_F(WebPageTest, CallsFromAnotherThreadOrAfterTheBrowserIsGoneFailCleanly)
+{
+    Bind();
+    bool ok = true;
+    std::thread other([&] { ok = page.CallScriptFunction("echo", "x", nullptr); });
+    other.join();
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(page.LastError(), Text(WL_E_NO_WINDOW_THREAD));
+    // The window ends before the bridge, as at program exit: the document
+    // gives no script object any more.
+    dlg.DestroyWindow();
+    PumpMessagesFor(50);
+    Call("echo", {"x"}, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(page.LastError(), "JSCall Error:\nCannot GetScript");
+}
+
 TEST(WebPageText, RecordErrorAndSystemErrorText)
 {
     CWebPage page;
