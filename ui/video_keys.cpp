@@ -34,6 +34,9 @@ void CWayloomDlg::InstallVideoKeys()
 
 void CWayloomDlg::FocusVideoArea()
 {
+    // Only when it has moved away: a focus change repaints the area, and a
+    // paused picture would not be drawn again.
+    if (VideoAreaHasFocus()) return;
     if (CWnd* video = GetDlgItem(IDC_VIDEO_AREA)) video->SetFocus();
 }
 

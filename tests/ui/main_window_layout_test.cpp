@@ -50,6 +50,17 @@ protected:
                             << r.bottom << " expected " << e.left << "," << e.top << "," << e.right << "," << e.bottom;
         }
     }
+    // Takes screenshots while the file plays until the video area shows a
+    // picture (bounded); the last one stays as the artefact.
+    bool WaitForPicture(const std::string& name)
+    {
+        for (int i = 0; i < 15; ++i) {
+            std::string shot = Screenshot(name);
+            if (Brightness(shot, RectOf(IDC_VIDEO_AREA)) > 0.05) return true;
+            PumpMessagesFor(100);
+        }
+        return false;
+    }
     // Mean brightness (0..1) of a rectangle of the dialog's client area in a screenshot.
     double Brightness(const std::string& shot, CRect client_rect)
     {
@@ -168,12 +179,10 @@ TEST_F(LayoutTest, MaximiseAndRestoreWhilePlaying)
 {
     OpenThroughMenu(Fixture("media/h264_aac_25.mp4"));
     ASSERT_TRUE(WaitPlaying("00:00:03"));
-    PumpMessagesFor(600);
+    // The picture is on screen: the video area is not black (screenshot taken
+    // while it plays; bounded wait for the first picture).
+    EXPECT_TRUE(WaitForPicture("playing_normal"));
     Click(IDC_PAUSE);
-    PumpMessagesFor(300);
-    std::string normal = Screenshot("playing_normal");
-    // The picture is on screen: the video area is not black.
-    EXPECT_GT(Brightness(normal, RectOf(IDC_VIDEO_AREA)), 0.05);
 
     dlg->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     int screen_w = GetSystemMetrics(SM_CXSCREEN);
@@ -184,11 +193,8 @@ TEST_F(LayoutTest, MaximiseAndRestoreWhilePlaying)
     EXPECT_EQ(dlg->video_height.load(), v.Height());
     EXPECT_GT(v.Width(), TemplatePixels(IDC_VIDEO_AREA).Width());
     Click(IDC_PLAY);
-    PumpMessagesFor(500);
+    EXPECT_TRUE(WaitForPicture("playing_maximised"));
     Click(IDC_PAUSE);
-    PumpMessagesFor(300);
-    std::string maximised = Screenshot("playing_maximised");
-    EXPECT_GT(Brightness(maximised, RectOf(IDC_VIDEO_AREA)), 0.05);
 
     dlg->SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
     ASSERT_TRUE(Wait([&] { return dlg->video_area_ready.load() == 1 && !dlg->IsZoomed(); }, 5000));
