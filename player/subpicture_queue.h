@@ -11,9 +11,11 @@
 //                     the thread: subpicture_queue_abort(&vs->subpictures)
 //   refresh_video:    when a subtitle stream is open, before the picture is shown:
 //                     expire_subtitles(&vs->subpictures, vs->video_clock_pts)
-//   show_picture:     when a subtitle stream is open, overlay locked:
-//                     blend_due_subtitle(&vs->subpictures, picture.pts, &planes,
-//                                        overlay->w, overlay->h)
+//   show_picture:     when a subtitle stream is open:
+//                     blend_due_subtitle_on_overlay(&vs->subpictures, picture.pts,
+//                                                   picture.overlay)
+//                     (subtitle_overlay.h; it locks the overlay around
+//                     blend_due_subtitle)
 //   playback_close:   subpicture_queue_destroy(&vs->subpictures), after the
 //                     subtitle thread has ended
 // The decoder side is run_subtitle_decoder (subtitle_decode_loop.h).

@@ -2,12 +2,10 @@
 // must already hold YUVA entries (subtitle_convert.h): alpha in bits 24-31, Y in
 // 16-23, U (Cb) in 8-15, V (Cr) in 0-7. Integer arithmetic only, in place.
 //
-// Integration: show_picture (display.cpp, event-loop thread), with the picture's
-// overlay locked (SDL_LockYUVOverlay), describes the YV12 overlay as
-//   YuvPlanes planes = {{o->pixels[0], o->pixels[2], o->pixels[1]},
-//                       {o->pitches[0], o->pitches[2], o->pitches[1]}};
-// (the overlay stores V before U) and calls blend_due_subtitle
-// (subpicture_queue.h), which calls blend_subtitle for the current subtitle.
+// Integration: show_picture (display.cpp, event-loop thread) calls
+// blend_due_subtitle_on_overlay (subtitle_overlay.h), which locks the YV12
+// overlay, describes its planes in Y, U, V order (the overlay stores V before U)
+// and blends the current subtitle of the subpicture queue.
 #pragma once
 #include <cstdint>
 

@@ -6,6 +6,7 @@ set(_subtitle_units
   ${PROJECT_SOURCE_DIR}/player/subpicture_queue.cpp
   ${PROJECT_SOURCE_DIR}/player/subtitle_convert.cpp
   ${PROJECT_SOURCE_DIR}/player/subtitle_decode_loop.cpp
+  ${PROJECT_SOURCE_DIR}/player/subtitle_overlay.cpp
   ${PROJECT_SOURCE_DIR}/player/packet_queue.cpp)
 wayloom_add_gtest(player_subtitle_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/subtitle_blend_test.cpp

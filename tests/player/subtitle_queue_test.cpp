@@ -1,11 +1,14 @@
 // The subpicture queue: when subtitles are retired, what a stream change drops,
 // and how the decoder side waits and gives up.
 #include "subpicture_queue.h"
+#include "subtitle_overlay.h"
 #include "subtitle_test_support.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <thread>
 
@@ -14,7 +17,8 @@ namespace {
 // Fills the next slot with a one-rectangle subtitle at `pts` shown from start_ms
 // to end_ms, and commits it. The rectangle's palette is av_malloc'ed as a
 // decoder's is, so releasing it is checked by the leak checker.
-int push(SubpictureQueue* q, double pts, uint32_t start_ms, uint32_t end_ms, uint8_t luma = 235)
+int push(SubpictureQueue* q, double pts, uint32_t start_ms, uint32_t end_ms,
+         uint32_t entry = yuva(255, 235, 128, 128))
 {
     QueuedSubtitle* slot = subpicture_wait_for_slot(q);
     if (!slot)
@@ -33,7 +37,7 @@ int push(SubpictureQueue* q, double pts, uint32_t start_ms, uint32_t end_ms, uin
     r->linesize[0] = 2;
     r->data[0] = static_cast<uint8_t*>(av_mallocz(4));
     r->data[1] = static_cast<uint8_t*>(av_malloc(4));
-    *reinterpret_cast<uint32_t*>(r->data[1]) = yuva(255, luma, 128, 128);
+    *reinterpret_cast<uint32_t*>(r->data[1]) = entry;
     return subpicture_commit(q);
 }
 
@@ -115,15 +119,15 @@ TEST_F(SubpictureQueueTest, BlendsOnlyPicturesAtOrAfterTheStart)
 // opened meanwhile.
 TEST_F(SubpictureQueueTest, StreamChangeDropsOnlyTheOldSubtitles)
 {
-    ASSERT_EQ(push(&q, 1.0, 0, 5000, 200), 1);
-    ASSERT_EQ(push(&q, 2.0, 0, 5000, 200), 1);
-    ASSERT_EQ(push(&q, 3.0, 0, 5000, 200), 1);
+    ASSERT_EQ(push(&q, 1.0, 0, 5000, yuva(255, 200, 128, 128)), 1);
+    ASSERT_EQ(push(&q, 2.0, 0, 5000, yuva(255, 200, 128, 128)), 1);
+    ASSERT_EQ(push(&q, 3.0, 0, 5000, yuva(255, 200, 128, 128)), 1);
     subpicture_queue_abort(&q);
     EXPECT_EQ(subpicture_current(&q), nullptr);
     EXPECT_EQ(push(&q, 4.0, 0, 5000), -1);  // no room is handed out after an abort
 
     subpicture_queue_start(&q);
-    ASSERT_EQ(push(&q, 0.5, 0, 5000, 50), 1);
+    ASSERT_EQ(push(&q, 0.5, 0, 5000, yuva(255, 50, 128, 128)), 1);
     TestPicture pic(4, 4, 100, 128, 128);
     const YuvPlanes planes = pic.planes();
     EXPECT_EQ(blend_due_subtitle(&q, 1.0, &planes, 4, 4), 0);
@@ -165,6 +169,41 @@ TEST_F(SubpictureQueueTest, AFullQueueHoldsTheDecoderUntilRoomOrAbort)
     subpicture_queue_abort(&q);
     blocked.join();
     EXPECT_EQ(result, -1);
+}
+
+// The display's overlay step on a real YV12 overlay (SDL's dummy video driver):
+// U and V reach the planes the overlay keeps them in, only when due.
+TEST_F(SubpictureQueueTest, BlendsIntoTheRightPlanesOfAYv12Overlay)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Surface* screen = SDL_SetVideoMode(64, 48, 32, SDL_SWSURFACE);
+    ASSERT_NE(screen, nullptr) << SDL_GetError();
+    SDL_Overlay* overlay = SDL_CreateYUVOverlay(64, 48, SDL_YV12_OVERLAY, screen);
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_EQ(SDL_LockYUVOverlay(overlay), 0);
+    std::memset(overlay->pixels[0], 100, size_t(overlay->pitches[0]) * 48);
+    std::memset(overlay->pixels[1], 160, size_t(overlay->pitches[1]) * 24);  // V
+    std::memset(overlay->pixels[2], 90, size_t(overlay->pitches[2]) * 24);   // U
+    SDL_UnlockYUVOverlay(overlay);
+
+    ASSERT_EQ(push(&q, 1.0, 500, 2000, yuva(255, 200, 50, 220)), 1);
+    EXPECT_EQ(blend_due_subtitle_on_overlay(&q, 1.4, overlay), 0);
+    EXPECT_EQ(overlay->pixels[0][0], 100);
+    EXPECT_EQ(blend_due_subtitle_on_overlay(&q, 1.5, overlay), 1);
+    EXPECT_EQ(overlay->pixels[0][0], 200);
+    EXPECT_EQ(overlay->pixels[0][overlay->pitches[0] + 1], 200);
+    EXPECT_EQ(overlay->pixels[0][2], 100);
+    EXPECT_EQ(overlay->pixels[2][0], 50) << "U";
+    EXPECT_EQ(overlay->pixels[1][0], 220) << "V";
+    EXPECT_EQ(overlay->pixels[2][1], 90);
+
+    SDL_Overlay* iyuv = SDL_CreateYUVOverlay(64, 48, SDL_IYUV_OVERLAY, screen);
+    ASSERT_NE(iyuv, nullptr);
+    EXPECT_EQ(blend_due_subtitle_on_overlay(&q, 1.5, iyuv), -1);
+    SDL_FreeYUVOverlay(iyuv);
+    SDL_FreeYUVOverlay(overlay);
+    SDL_Quit();
 }
 
 }  // namespace
