@@ -14,9 +14,9 @@
 //       VisualArea area = {vs->show_mode, vs->paused, vs->display_left,
 //                          vs->display_top, vs->display_width, vs->display_height};
 //       SDL_LockAudio();
-//       AudioRingView ring = {vs->sample_ring, SAMPLE_RING_SIZE, vs->sample_ring_index,
+//       AudioRingView ring = {vs->sample_ring, 524288, vs->sample_ring_index,
 //                             vs->audio_unplayed_bytes, vs->audio_target.channels,
-//                             vs->audio_target.sample_rate, audio_callback_time,
+//                             vs->audio_target.sample_rate, audio_callback_time.load(),
 //                             av_gettime()};
 //       int ok = visual_capture(&vs->visual, &ring, &area);
 //       SDL_UnlockAudio();
