@@ -1,0 +1,140 @@
+// The wayloom program itself, started as a user starts it, on the private X
+// server: its command line, a file given on the command line played in the
+// window, and the way out by the keyboard.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace {
+std::string Program() { return std::string(WAYLOOM_PROGRAM); }
+std::string Fixture(const std::string& name) { return std::string(WAYLOOM_FIXTURE_DIR) + "/" + name; }
+
+// Runs a shell command; its standard output, and its exit status in *status.
+std::string Shell(const std::string& cmd, int* status)
+{
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    int st = pclose(p);
+    *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return out;
+}
+
+// Starts the program in the background in the build folder (its res/ holds
+// the map pages); returns its pid.
+pid_t Start(const std::string& file)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(WAYLOOM_BINARY_DIR) != 0) _exit(126);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        freopen("/dev/null", "w", stdout);
+        std::string prog = Program();
+        execl(prog.c_str(), prog.c_str(), file.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+// Waits for the process to end, at most ms; its exit status, or -1 (killed then).
+int WaitExit(pid_t pid, int ms)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        int st = 0;
+        if (waitpid(pid, &st, WNOHANG) == pid) return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+// The X window id of the dialog, polled for at most ms; "" if none.
+std::string FindWindow(int ms)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        int st = 0;
+        std::string id = Shell("xdotool search --onlyvisible --name '^Wayloom$' 2>/dev/null | head -1", &st);
+        if (!id.empty()) {
+            while (!id.empty() && (id.back() == '\n')) id.pop_back();
+            return id;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return "";
+}
+
+// Mean brightness of the left third of the window (the video area) in a
+// screenshot kept in the build tree.
+double VideoBrightness(const std::string& window, const std::string& shot)
+{
+    int st = 0;
+    std::string dir = std::string(WAYLOOM_BINARY_DIR) + "/tests/e2e/artefacts";
+    Shell("mkdir -p '" + dir + "'", &st);
+    std::string path = dir + "/" + shot + ".png";
+    Shell("import -window " + window + " '" + path + "' 2>/dev/null", &st);
+    if (st != 0) return -1;
+    std::string v = Shell("convert '" + path + "' -crop 33%x70%+20+40 -colorspace Gray -format '%[fx:mean]' info:", &st);
+    return v.empty() ? -1 : std::atof(v.c_str());
+}
+}  // namespace
+
+TEST(Program, CommandLine)
+{
+    int st = -1;
+    std::string help = Shell("'" + Program() + "' --help", &st);
+    EXPECT_EQ(st, 0);
+    EXPECT_NE(help.find("usage: wayloom [FILE]"), std::string::npos) << help;
+    Shell("'" + Program() + "' --no-such-option 2>/dev/null", &st);
+    EXPECT_EQ(st, 2);
+    Shell("'" + Program() + "' a b 2>/dev/null", &st);
+    EXPECT_EQ(st, 2);
+    // The engine's console mode stays reachable.
+    std::string console =
+        Shell("SDL_AUDIODRIVER=dummy '" + Program() + "' --console '" + Fixture("media/h264_aac_25.mp4") + "' 2>&1", &st);
+    EXPECT_EQ(st, 0) << console;
+}
+
+TEST(Program, PlaysTheFileGivenOnTheCommandLineAndEndsOnEscape)
+{
+    pid_t pid = Start(Fixture("media/h264_aac_25.mp4"));
+    ASSERT_GT(pid, 0);
+    std::string window = FindWindow(10000);
+    ASSERT_FALSE(window.empty()) << "no Wayloom window";
+    // The file plays at once: a picture in the video area within moments.
+    bool picture = false;
+    for (int i = 0; i < 30 && !picture; ++i) {
+        picture = VideoBrightness(window, "program_playing") > 0.05;
+        if (!picture) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(picture);
+    int st = 0;
+    Shell("xdotool windowfocus --sync " + window + " key Escape 2>/dev/null", &st);
+    EXPECT_EQ(WaitExit(pid, 10000), 0);
+}
+
+TEST(Program, StaysAfterTheEndOfTheFileAndEndsOnEscape)
+{
+    // The clip ends by itself; the window stays, with the controls reset,
+    // and still answers the keyboard.
+    pid_t pid = Start(Fixture("media/h264_only_25.mp4"));
+    ASSERT_GT(pid, 0);
+    std::string window = FindWindow(10000);
+    ASSERT_FALSE(window.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(2600));  // past the 2 s clip's end
+    int st = 0;
+    Shell("xdotool windowfocus --sync " + window + " key Escape 2>/dev/null", &st);
+    EXPECT_EQ(WaitExit(pid, 10000), 0);
+}
