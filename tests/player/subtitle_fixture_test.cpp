@@ -154,6 +154,45 @@ INSTANTIATE_TEST_SUITE_P(Streams, BitmapClip, ::testing::Values("dvdsub.mkv", "d
                              return std::string(info.param).substr(0, 6);
                          });
 
+// Damaged packets (cut short, bytes changed) decode to nothing or to subtitles that
+// blend inside the picture; the sanitizer build checks that nothing is read or
+// written out of bounds.
+TEST_P(BitmapClip, DamagedPacketsDecodeAndBlendSafely)
+{
+    SubtitleClip clip(fixture(GetParam()));
+    ASSERT_NE(clip.codec, nullptr) << "fixture missing or not decodable";
+    const int log_level = av_log_get_level();
+    av_log_set_level(AV_LOG_FATAL);  // the decoders complain about every damaged packet
+    uint32_t noise = 12345;
+    int decoded = 0;
+    for (const AVPacket* original : clip.packets) {
+        for (int variant = 0; variant < 60; ++variant) {
+            AVPacket* p = av_packet_clone(original);
+            ASSERT_EQ(av_packet_make_writable(p), 0);
+            if (variant < 20) {
+                p->size = original->size * variant / 20;  // cut short
+            } else {
+                for (int k = 0; k < 1 + variant % 4; ++k) {
+                    noise = noise * 1664525u + 1013904223u;
+                    p->data[(noise >> 8) % unsigned(p->size)] ^= uint8_t(noise >> 24 | 1);
+                }
+            }
+            QueuedSubtitle slot;
+            if (decode_subtitle_packet(clip.codec, p, clip.stream->time_base, &slot) > 0) {
+                ++decoded;
+                TestPicture pic(320, 240, 128, 128, 128);
+                const YuvPlanes planes = pic.planes();
+                blend_subtitle(&planes, &slot.subtitle, pic.width, pic.height);
+                avsubtitle_free(&slot.subtitle);
+            }
+            av_packet_free(&p);
+            avcodec_flush_buffers(clip.codec);
+        }
+    }
+    av_log_set_level(log_level);
+    EXPECT_GT(decoded, 0) << "some damaged packets still decode";
+}
+
 TEST(TextSubtitles, AreRecognisedAndNeverQueued)
 {
     SubtitleClip clip(fixture("text_only.mp4"));
