@@ -196,9 +196,6 @@ HRESULT UsableView(GWeakRef* ref, WebKitWebView** view)
     return S_OK;
 }
 
-// Thrown by the call wrapper when the page has no function of the name.
-constexpr char kNoFunction[] = "wayloom:no-such-function";
-
 // ---- the script object (the page's window) -------------------------------------------------
 class ScriptObject : public IDispatch {
 public:
@@ -302,17 +299,15 @@ public:
             if (k) args += ",";
             args += text;
         }
-        // One round trip: the wrapper tells "no such function" apart from a
-        // function that ran by throwing a marker; any other throw fails the
-        // call as the page's exception.
-        std::string script = "(function(){var f=window[" + JsString(st->names[static_cast<size_t>(id) - 1].c_str()) +
-                             "];if(typeof f!=='function')throw '" + kNoFunction + "';return f.call(window" +
-                             (n ? "," + args : std::string()) + ");})()";
+        // A plain call of the window's property: the name was checked to be
+        // a function of this page by GetIDsOfNames, and a wrapper function
+        // around the call would cost a quarter of the round trip. A name
+        // that stopped being a function fails as the page's TypeError.
+        std::string script = "window[" + JsString(st->names[static_cast<size_t>(id) - 1].c_str()) + "](" + args + ")";
         JSCValue* v = nullptr;
         std::string error_text;
         hr = EvaluateAndWait(view, script, &v, &error_text);
         g_object_unref(view);
-        if (hr == DISP_E_EXCEPTION && error_text.find(kNoFunction) != std::string::npos) return DISP_E_MEMBERNOTFOUND;
         if (hr == DISP_E_EXCEPTION && excep) {
             memset(excep, 0, sizeof *excep);
             excep->scode = DISP_E_EXCEPTION;
