@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Start-up time: from process start to the first picture on screen, for
+# `wayloom FILE` on a 1080p clip, beside `mpv --no-config --vo=x11 --frames=1
+# FILE` in the same run (mpv with --keep-open, so its one frame stays on screen
+# long enough to be seen), on a private Xvfb server.
+#   bench/startup.sh [BUILD_DIR] [RUNS]
+# Aim: no slower than mpv (ratio <= 1), and under 300 ms.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=${1:-build-bench}
+runs=${2:-7}
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build" --target wayloom wayloom_map_pages >/dev/null
+build=$(realpath "$build")
+out=$build/bench-startup
+mkdir -p "$out"
+probe=$out/startup_probe
+if [ ! -x "$probe" ] || [ bench/startup_probe.cpp -nt "$probe" ]; then
+  g++ -O2 -std=c++17 -Wall -Wextra -o "$probe" bench/startup_probe.cpp -lX11
+fi
+clip=$out/magenta_1080p30.mp4
+if [ ! -f "$clip" ]; then
+  ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i "color=c=magenta:s=1920x1080:r=30:d=3" \
+    -f lavfi -i "sine=frequency=440:duration=3" -c:v libx264 -preset veryfast -pix_fmt yuv420p \
+    -c:a aac -shortest "$clip"
+fi
+export SDL_AUDIODRIVER=dummy
+cd "$build"  # the program finds its map pages in res/ here
+"$root/tests/with_display.sh" bash -c "
+  echo 'clip: $clip, $runs runs each'
+  echo 'wayloom:'
+  '$probe' $runs -- '$build/ui/wayloom' '$clip' | tee '$out/wayloom.txt'
+  echo 'mpv:'
+  '$probe' $runs -- mpv --no-config --vo=x11 --ao=null --frames=1 --keep-open=always '$clip' | tee '$out/mpv.txt'
+"
+w=$(sed -n 's/^median: \([0-9]*\) ms.*/\1/p' "$out/wayloom.txt")
+m=$(sed -n 's/^median: \([0-9]*\) ms.*/\1/p' "$out/mpv.txt")
+if [ -n "$w" ] && [ -n "$m" ] && [ "$m" -gt 0 ]; then
+  echo "ratio wayloom/mpv: $(python3 -c "print('%.2f' % ($w / $m))") (aim <= 1.00); wayloom ${w} ms (aim < 300 ms)"
+fi
