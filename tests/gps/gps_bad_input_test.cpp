@@ -184,12 +184,11 @@ TEST(BadInput, IssuesSayWhatAndWhere)
     std::remove(path.c_str());
 }
 
-// Every input the fuzzer found a fault with, replayed through the same entry.
-TEST(FuzzRegressions, ReplayWithoutFaults)
+int replay_dir(const std::string& dir)
 {
-    const std::string dir = std::string(WAYLOOM_SOURCE_DIR) + "/tests/gps/fuzz_regressions";
     DIR* d = opendir(dir.c_str());
-    ASSERT_NE(d, nullptr) << dir;
+    if (!d)
+        return -1;
     int replayed = 0;
     while (dirent* e = readdir(d)) {
         if (e->d_name[0] == '.')
@@ -200,7 +199,16 @@ TEST(FuzzRegressions, ReplayWithoutFaults)
         ++replayed;
     }
     closedir(d);
-    EXPECT_GT(replayed, 0);
+    return replayed;
+}
+
+// Every input the fuzzer found a fault with, and its kept corpus, replayed
+// through the same entry (the sanitizer build checks them).
+TEST(FuzzRegressions, ReplayWithoutFaults)
+{
+    const std::string root = std::string(WAYLOOM_SOURCE_DIR) + "/tests/gps/";
+    EXPECT_GT(replay_dir(root + "fuzz_regressions"), 0);
+    EXPECT_GT(replay_dir(root + "fuzz_corpus"), 0);
 }
 
 }  // namespace
