@@ -24,12 +24,12 @@ bool utc_from_fields(uint32_t year, uint32_t month, uint32_t day, uint32_t h, ui
     return true;
 }
 
-bool coords(char ns, char ew, float lat_ddmm, float lon_ddmm, NovatekRecord* out)
+bool coords(char ns, char ew, double lat_ddmm, double lon_ddmm, NovatekRecord* out)
 {
     if ((ns != 'N' && ns != 'S') || (ew != 'E' && ew != 'W'))
         return false;
-    const double lat = gps_ddmm_to_degrees(double(lat_ddmm));
-    const double lon = gps_ddmm_to_degrees(double(lon_ddmm));
+    const double lat = gps_ddmm_to_degrees(lat_ddmm);
+    const double lon = gps_ddmm_to_degrees(lon_ddmm);
     if (!std::isfinite(lat) || !std::isfinite(lon) || lat < 0 || lon < 0)
         return false;
     out->latitude = ns == 'S' ? -lat : lat;
@@ -91,7 +91,16 @@ bool novatek_parse_block(ByteView v, NovatekRecord* out, const char** error)
     }
     if (status == 'V')
         return true;  // void fix: known record, no position
-    out->valid = coords(char(p[0x49]), char(p[0x4A]), lat, lon, out);
+    // Newer firmware adds the same ddmm values as doubles; they are used when
+    // they agree with the floats (else the space holds something else).
+    double lat64 = 0, lon64 = 0;
+    if (bv_f64le(v, 0x70, &lat64) && bv_f64le(v, 0x80, &lon64) && std::isfinite(lat64) &&
+        std::isfinite(lon64) && std::fabs(lat64 - double(lat)) < 0.001 &&
+        std::fabs(lon64 - double(lon)) < 0.001) {
+        out->valid = coords(char(p[0x49]), char(p[0x4A]), lat64, lon64, out);
+    } else {
+        out->valid = coords(char(p[0x49]), char(p[0x4A]), lat, lon, out);
+    }
     if (y < 100)
         out->has_utc = utc_from_fields(y + 2000, mo, d, h, mi, s, &out->utc_us);
     if (!out->valid)

@@ -2,7 +2,8 @@
 // (absolute u32 offset + size each); without that index the blocks are found
 // by scanning mdat. Record variants read: "1J" (hh:mm:ss, date, status,
 // hemispheres, f32 ddmm lat/lon, all little-endian from 0x30) and "1C"
-// (u32 LE time/date from 0x10, status at 0x28, f32 lat/lon from 0x2C).
+// (u32 LE time/date from 0x10, status at 0x28, f32 lat/lon from 0x2C). 1J's
+// optional f64 ddmm copies at 0x70/0x80 are used when they agree.
 //
 // Time stamps: the blocks carry only UTC, no media time. Where a block sits
 // between video samples in mdat, its time is that of the video sample stored

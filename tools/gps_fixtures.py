@@ -211,7 +211,7 @@ def set_box(boxes, typ, body):
 
 # ---------------------------------------------------------------- Novatek
 
-def novatek_1j(t, void, size=256):
+def novatek_1j(t, void, size=256, doubles=False):
     b = bytearray(size)
     struct.pack_into('>I4s4s', b, 0, size, b'free', b'GPS ')
     struct.pack_into('<I', b, 0x0C, 0x4C)
@@ -222,6 +222,9 @@ def novatek_1j(t, void, size=256):
     b[0x49] = ord('S' if lat < 0 else 'N')
     b[0x4A] = ord('W' if lon < 0 else 'E')
     struct.pack_into('<4f', b, 0x4C, ddmm(lat), ddmm(lon), 0.0, 90.0)
+    if doubles and not void:
+        struct.pack_into('<d', b, 0x70, ddmm(lat))
+        struct.pack_into('<d', b, 0x80, ddmm(lon))
     return bytes(b)
 
 
@@ -539,6 +542,8 @@ def make_all(out):
     write_known(out)
     novatek_appended(base, os.path.join(out, 'novatek_1j.mp4'),
                      [novatek_1j(t, t in VOID) for t in range(DURATION)])
+    novatek_appended(base, os.path.join(out, 'novatek_1j_f64.mp4'),
+                     [novatek_1j(t, t in VOID, doubles=True) for t in range(DURATION)])
     novatek_appended(base, os.path.join(out, 'novatek_1c.mp4'),
                      [None if t in VOID else novatek_1c(t) for t in range(DURATION)])
     novatek_interleaved(base, os.path.join(out, 'novatek_interleaved.mp4'),

@@ -32,6 +32,7 @@ struct Layout {
 
 const Layout kLayouts[] = {
     {"novatek_1j.mp4", Reader::exiftool, 178, 0, 1},
+    {"novatek_1j_f64.mp4", Reader::exiftool, 178, 0, 1},
     {"novatek_1c.mp4", Reader::exiftool, 178, 0, 1},
     {"novatek_interleaved.mp4", Reader::exiftool, 178, 0, 1},
     {"novatek_scan.mp4", Reader::exiftool, 28, 0, 1},
@@ -245,6 +246,29 @@ TEST(GpsOpen, TheIndexSparesReadingTheMediaData)
     EXPECT_EQ(scanned.fixes.size(), 28u);
     EXPECT_LT(with_index, 178 * 256 + 16 * 1024) << "read " << with_index << " bytes";
     EXPECT_GT(without, 1000 * 1000) << "the scan should have read the media data";
+}
+
+}  // namespace
+
+namespace {
+
+// Before the narrowing to 32-bit records, our fixes match exiftool's to the
+// digits it prints: the ddmm conversion is done in double, from the f64
+// copies where the record has them.
+TEST(GpsPrecision, DoublesMatchExiftool)
+{
+    if (!have_exiftool())
+        GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
+    for (const char* name : {"novatek_1j.mp4", "novatek_1j_f64.mp4", "nmea_box.mp4"}) {
+        GpsTrack track;
+        gps_track_collect(fixture(name).c_str(), nullptr, &track);
+        const std::vector<LatLon> ref = exiftool_fixes(fixture(name));
+        ASSERT_EQ(ref.size(), track.fixes.size()) << name;
+        for (size_t i = 0; i < ref.size(); ++i) {
+            EXPECT_NEAR(track.fixes[i].latitude, ref[i].latitude, 1e-9) << name << " fix " << i;
+            EXPECT_NEAR(track.fixes[i].longitude, ref[i].longitude, 1e-9) << name << " fix " << i;
+        }
+    }
 }
 
 }  // namespace
