@@ -3,6 +3,8 @@
 #include "main_window_harness.h"
 #include "time_text.h"
 
+#include <gdk/gdkx.h>
+
 #include <sys/stat.h>
 
 namespace {
@@ -201,6 +203,18 @@ TEST_F(MainWindowTest, EngineKeysReachTheEngineWhileTheVideoAreaHasFocus)
     // Enter and Escape are the dialog's.
     EXPECT_FALSE(dlg->HandleVideoKeyPublic(GDK_KEY_Return));
     EXPECT_FALSE(dlg->HandleVideoKeyPublic(GDK_KEY_Escape));
+
+    // A real key press through the X server reaches the focused video area.
+    GtkWidget* top = gtk_widget_get_toplevel(dlg->GetDlgItem(IDC_VIDEO_AREA)->GetWidget());
+    std::string xid = std::to_string(GDK_WINDOW_XID(gtk_widget_get_window(top)));
+    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + xid + " key space").c_str()), 0);
+    EXPECT_TRUE(Wait([&] { return State() == 2; }, 2000));
+    EXPECT_TRUE(dlg->IsRunning());
+    // Escape there ends the dialog through the same shut-down, engine first.
+    ASSERT_EQ(std::system(("xdotool key --window " + xid + " Escape").c_str()), 0);
+    EXPECT_TRUE(Wait([&] { return !dlg->IsRunning(); }, 5000));
+    EXPECT_EQ(State(), 0);
+    EXPECT_TRUE(seam->MessageBoxes().empty());  // no question on Escape
 }
 
 TEST_F(MainWindowTest, ExitAsksFirstAndEndsCleanlyWhilePlaying)
