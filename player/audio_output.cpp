@@ -1,28 +1,141 @@
 #include "audio_output.h"
 
+#include "clocks.h"
 #include "engine_seams.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/time.h>
+#include <libswresample/swresample.h>
 }
 
-static int64_t default_layout(int channels)
+std::atomic<int64_t> audio_callback_time{0};
+
+namespace {
+
+constexpr int SYNC_DIFF_WARMUP = 20;
+
+// The low 32 bits of the library's default layout for `channels`, 0 when none.
+int64_t default_layout(int channels)
 {
     AVChannelLayout layout;
     av_channel_layout_default(&layout, channels);
-    int64_t mask = layout.order == AV_CHANNEL_ORDER_NATIVE ? int64_t(layout.u.mask) : 0;
+    const int64_t mask = layout.order == AV_CHANNEL_ORDER_NATIVE ? int64_t(layout.u.mask) : 0;
     av_channel_layout_uninit(&layout);
     return mask & 0xffffffff;
 }
 
-static int layout_channels(int64_t mask)
+int layout_channels(int64_t mask) { return __builtin_popcountll(uint64_t(mask)); }
+
+// The library's layout record for a held mask (converted at the boundary).
+AVChannelLayout layout_of(int64_t mask, int channels)
 {
-    return __builtin_popcountll(uint64_t(mask));
+    AVChannelLayout layout;
+    if (!mask || av_channel_layout_from_mask(&layout, uint64_t(mask)) < 0)
+        av_channel_layout_default(&layout, channels);
+    return layout;
 }
+
+int64_t decoder_layout(const AVCodecContext* ctx)
+{
+    const AVChannelLayout& l = ctx->ch_layout;
+    if (l.order == AV_CHANNEL_ORDER_NATIVE && l.nb_channels == layout_channels(int64_t(l.u.mask)))
+        return int64_t(l.u.mask) & 0xffffffff;
+    return default_layout(l.nb_channels);
+}
+
+bool master_is_not_audio(const VideoState* vs)
+{
+    return (vs->master_clock_kind == 1 && vs->video_stream) || vs->master_clock_kind == 2;
+}
+
+// Makes a resampler from the decoded format to the device's. false on failure.
+bool make_resampler(VideoState* vs, int64_t layout, const AVCodecContext* ctx)
+{
+    swr_free(&vs->resampler);
+    AVChannelLayout in = layout_of(layout, ctx->ch_layout.nb_channels);
+    AVChannelLayout out = layout_of(vs->audio_target.channel_layout, vs->audio_target.channels);
+    int ret = swr_alloc_set_opts2(&vs->resampler, &out, vs->audio_target.sample_format,
+                                  vs->audio_target.sample_rate, &in, ctx->sample_fmt,
+                                  ctx->sample_rate, 0, nullptr);
+    av_channel_layout_uninit(&in);
+    av_channel_layout_uninit(&out);
+    if (ret < 0 || !vs->resampler || swr_init(vs->resampler) < 0) {
+        std::fprintf(stderr,
+                     "Cannot create sample rate converter for conversion of %d Hz %s %d channels "
+                     "to %d Hz %s %d channels!\n",
+                     ctx->sample_rate, av_get_sample_fmt_name(ctx->sample_fmt),
+                     ctx->ch_layout.nb_channels, vs->audio_target.sample_rate,
+                     av_get_sample_fmt_name(vs->audio_target.sample_format),
+                     vs->audio_target.channels);
+        swr_free(&vs->resampler);
+        return false;
+    }
+    vs->audio_source = AudioFormat{ctx->sample_rate, ctx->ch_layout.nb_channels, layout,
+                                   ctx->sample_fmt};
+    return true;
+}
+
+// Turns one decoded frame into device data at vs->audio_out. Size, or -1 when the
+// frame cannot be converted (it is skipped).
+int deliver_frame(VideoState* vs, AVFrame* frame)
+{
+    const AVCodecContext* ctx = vs->audio_codec;
+    const int channels = ctx->ch_layout.nb_channels;
+    const int data_size =
+        av_samples_get_buffer_size(nullptr, channels, frame->nb_samples, ctx->sample_fmt, 1);
+    const int64_t layout = decoder_layout(ctx);
+    const int wanted = correct_audio_samples(vs, frame->nb_samples);
+
+    if (ctx->sample_fmt != vs->audio_source.sample_format ||
+        layout != vs->audio_source.channel_layout ||
+        ctx->sample_rate != vs->audio_source.sample_rate ||
+        (wanted != frame->nb_samples && !vs->resampler)) {
+        if (!make_resampler(vs, layout, ctx))
+            return -1;
+    }
+    int result;
+    if (vs->resampler) {
+        const int sample_bytes = av_get_bytes_per_sample(vs->audio_target.sample_format);
+        const int capacity =
+            int(sizeof vs->resample_buffer) / vs->audio_target.channels / sample_bytes;
+        if (wanted != frame->nb_samples) {
+            const int rate_out = vs->audio_target.sample_rate;
+            if (swr_set_compensation(vs->resampler,
+                                     (wanted - frame->nb_samples) * rate_out / ctx->sample_rate,
+                                     wanted * rate_out / ctx->sample_rate) < 0) {
+                std::fprintf(stderr, "swr_set_compensation() failed\n");
+                return -1;
+            }
+        }
+        uint8_t* out = vs->resample_buffer;
+        const int frames = swr_convert(vs->resampler, &out, capacity,
+                                       const_cast<const uint8_t**>(frame->extended_data),
+                                       frame->nb_samples);
+        if (frames < 0) {
+            std::fprintf(stderr, "swr_convert() failed\n");
+            return -1;
+        }
+        if (frames == capacity) {
+            std::fprintf(stderr, "warning: audio buffer is probably too small\n");
+            swr_init(vs->resampler);
+        }
+        vs->audio_out = vs->resample_buffer;
+        result = frames * vs->audio_target.channels * sample_bytes;
+    } else {
+        vs->audio_out = frame->data[0];
+        result = data_size;
+    }
+    return result;
+}
+
+}  // namespace
 
 int open_audio_device(VideoState* vs, int64_t wanted_layout, int wanted_channels,
                       int wanted_rate, AudioFormat* granted)
@@ -86,18 +199,135 @@ void close_audio_device(VideoState* vs)
     SDL_CloseAudio();
 }
 
-// Until sound is decoded, the callback keeps the audio queue moving (so that the
-// demux thread's limits and end detection see a live consumer) and plays silence.
+int correct_audio_samples(VideoState* vs, int sample_count)
+{
+    if (!master_is_not_audio(vs))
+        return sample_count;
+    const double diff = audio_clock_now(vs) - master_clock_now(vs);
+    if (!(diff < 10)) {
+        vs->sync_diff_sum = 0;
+        vs->sync_diff_count = 0;
+        return sample_count;
+    }
+    vs->sync_diff_sum = diff + vs->sync_diff_coef * vs->sync_diff_sum;
+    if (vs->sync_diff_count < SYNC_DIFF_WARMUP) {
+        vs->sync_diff_count++;
+        return sample_count;
+    }
+    const double average = vs->sync_diff_sum * (1 - vs->sync_diff_coef);
+    if (std::fabs(average) < vs->sync_diff_threshold)
+        return sample_count;
+    int wanted = sample_count + int(diff * vs->audio_source.sample_rate);
+    const int lowest = sample_count * 90 / 100;
+    const int highest = sample_count * 110 / 100;
+    return std::clamp(wanted, lowest, highest);
+}
+
+void record_samples(VideoState* vs, const int16_t* samples, int byte_count)
+{
+    int n = byte_count / 2;
+    while (n > 0) {
+        const int k = std::min(n, SAMPLE_RING_SIZE - vs->sample_ring_index);
+        std::memcpy(vs->sample_ring + vs->sample_ring_index, samples, size_t(k) * 2);
+        samples += k;
+        vs->sample_ring_index += k;
+        if (vs->sample_ring_index >= SAMPLE_RING_SIZE)
+            vs->sample_ring_index = 0;
+        n -= k;
+    }
+}
+
+int decode_audio_chunk(VideoState* vs, double* chunk_pts)
+{
+    AVCodecContext* ctx = vs->audio_codec;
+    for (;;) {
+        if (vs->audio_decoder_has_output) {
+            if (!vs->audio_frame && !(vs->audio_frame = av_frame_alloc()))
+                return AVERROR(ENOMEM);
+            av_frame_unref(vs->audio_frame);
+            if (vs->paused)
+                return -1;
+            const int ret = avcodec_receive_frame(ctx, vs->audio_frame);
+            if (ret >= 0) {
+                AVFrame* frame = vs->audio_frame;
+                if (frame->best_effort_timestamp != AV_NOPTS_VALUE)
+                    vs->audio_decode_clock =
+                        double(frame->best_effort_timestamp) * av_q2d(vs->audio_stream->time_base);
+                const int size = deliver_frame(vs, frame);
+                if (size < 0)
+                    continue;  // this frame is skipped
+                *chunk_pts = vs->audio_decode_clock;
+                const int decoded = av_samples_get_buffer_size(
+                    nullptr, ctx->ch_layout.nb_channels, frame->nb_samples, ctx->sample_fmt, 1);
+                vs->audio_decode_clock +=
+                    double(decoded) / (ctx->ch_layout.nb_channels * ctx->sample_rate *
+                                       av_get_bytes_per_sample(ctx->sample_fmt));
+                return size;
+            }
+            vs->audio_decoder_has_output = 0;
+            if (ret == AVERROR_EOF)
+                avcodec_flush_buffers(ctx);  // drained: ready for packets again
+        }
+
+        // Next packet.
+        av_packet_unref(&vs->audio_packet);
+        std::memset(&vs->audio_packet_rest, 0, sizeof vs->audio_packet_rest);
+        if (vs->paused || vs->audio_queue.aborted)
+            return -1;
+        if (__atomic_load_n(&vs->audio_queue.packet_count, __ATOMIC_RELAXED) == 0)
+            SDL_CondSignal(vs->demux_wakeup);
+        if (queue_get(&vs->audio_queue, &vs->audio_packet, 1) < 0)
+            return -1;
+        if (is_flush_packet(&vs->audio_packet)) {
+            std::memset(&vs->audio_packet, 0, sizeof vs->audio_packet);
+            avcodec_flush_buffers(ctx);
+            vs->audio_decoder_has_output = 0;
+            continue;
+        }
+        vs->audio_packet_rest = vs->audio_packet;
+        if (vs->audio_packet.pts != AV_NOPTS_VALUE)
+            vs->audio_decode_clock =
+                double(vs->audio_packet.pts) * av_q2d(vs->audio_stream->time_base);
+        const int ret = avcodec_send_packet(ctx, vs->audio_packet.size ? &vs->audio_packet : nullptr);
+        if (ret < 0 && ret != AVERROR(EAGAIN) && ret != AVERROR_EOF)
+            continue;  // decoding errors skip the packet silently
+        vs->audio_decoder_has_output = 1;
+    }
+}
+
 void audio_output_callback(void* user, Uint8* stream, int len)
 {
     auto* vs = static_cast<VideoState*>(user);
-    std::memset(stream, 0, size_t(len));
     if (engine_stopped)
         return;
-    AVPacket packet;
-    while (queue_get(&vs->audio_queue, &packet, 0) > 0) {
-        if (!is_flush_packet(&packet))
-            av_packet_unref(&packet);
+    const int frame_bytes = av_samples_get_buffer_size(nullptr, vs->audio_target.channels, 1,
+                                                       vs->audio_target.sample_format, 1);
+    audio_callback_time = av_gettime();
+    while (len > 0) {
+        if (vs->audio_out_index >= vs->audio_out_size) {
+            double pts = 0;
+            const int n = decode_audio_chunk(vs, &pts);
+            if (n < 0) {
+                vs->audio_out = vs->silence_buffer;
+                vs->audio_out_size = unsigned(sizeof vs->silence_buffer / frame_bytes * frame_bytes);
+            } else {
+                if (vs->show_mode != 0)
+                    record_samples(vs, reinterpret_cast<const int16_t*>(vs->audio_out), n);
+                vs->audio_out_size = unsigned(n);
+            }
+            vs->audio_out_index = 0;
+        }
+        const int chunk = std::min(int(vs->audio_out_size - vs->audio_out_index), len);
+        std::memcpy(stream, vs->audio_out + vs->audio_out_index, size_t(chunk));
+        stream += chunk;
+        vs->audio_out_index += unsigned(chunk);
+        len -= chunk;
     }
-    SDL_CondSignal(vs->demux_wakeup);
+    const double bytes_per_second =
+        double(frame_bytes) * vs->audio_target.sample_rate;
+    vs->audio_unplayed_bytes = int(vs->audio_out_size - vs->audio_out_index);
+    vs->audio_clock_pts = vs->audio_decode_clock -
+                          double(2 * vs->audio_device_bytes + vs->audio_unplayed_bytes) /
+                              bytes_per_second;
+    vs->audio_clock_drift = vs->audio_clock_pts - double(audio_callback_time) / 1000000.0;
 }

@@ -112,6 +112,13 @@ int player_start(PlayerWindow* window)
     Uint32 flags = SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_TIMER;
     if (engine_settings.an)
         flags &= ~SDL_INIT_AUDIO;
+    // No sound device must not stop the pictures: start without audio then, and the
+    // audio stream simply does not open.
+    if (SDL_Init(flags) && (flags & SDL_INIT_AUDIO)) {
+        std::fprintf(stderr, "SDL audio: %s; playing without sound\n", SDL_GetError());
+        flags &= ~SDL_INIT_AUDIO;
+        SDL_Quit();
+    }
     if (SDL_Init(flags)) {
         show_message(MSG_SDL_INIT_FAILED);
         std::fprintf(stderr, "(%s)\n", SDL_GetError());

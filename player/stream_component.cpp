@@ -11,6 +11,7 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
 }
 
 static AVFormatContext* input_of(VideoState* vs)
@@ -186,6 +187,10 @@ void component_close(VideoState* vs, int index)
         close_audio_device(vs);
         queue_flush(&vs->audio_queue);
         av_packet_unref(&vs->audio_packet);
+        swr_free(&vs->resampler);
+        vs->audio_out = nullptr;
+        av_frame_free(&vs->audio_frame);
+        vs->audio_decoder_has_output = 0;
         avcodec_free_context(&vs->audio_codec);
         vs->audio_stream = nullptr;
         vs->audio_stream_index = -1;

@@ -100,13 +100,22 @@ struct VideoState {
     int audio_device_bytes;
     AudioFormat audio_source;
     AudioFormat audio_target;
-    int audio_out_size;
-    int audio_out_index;
-    AVPacket audio_packet;
-    AVPacket audio_packet_rest;
+    unsigned audio_out_size;
+    unsigned audio_out_index;
+    int audio_unplayed_bytes;
+    AVPacket audio_packet;                  // the packet taken last
+    AVPacket audio_packet_rest;             // its part not yet decoded
+    const uint8_t* audio_out;
+    struct SwrContext* resampler;
+    AVFrame* audio_frame;
+    int audio_decoder_has_output;           // audio callback only
+    uint8_t resample_buffer[768000];
+    uint8_t silence_buffer[1024];
 
     // Visualisation.
     std::atomic<int> show_mode;             // 0 video, 1 waves, 2 spectrum
+    int16_t sample_ring[524288];            // the latest output samples, as played
+    int sample_ring_index;
 
     // Subtitles.
     SDL_Thread* subtitle_thread_handle;
@@ -184,3 +193,4 @@ extern PlayerWindow* player_window;          // set by player_start
 extern std::atomic<VideoState*> current_playback;
 extern std::atomic<int> engine_stopped;
 extern std::atomic<int> pending_seek_ms;
+extern std::atomic<int64_t> audio_callback_time;  // wall-clock us of the last callback

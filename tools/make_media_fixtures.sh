@@ -86,6 +86,22 @@ for ms in 5 405 1005 1605 2405 5005; do
   cue=$((cue + 1))
 done
 
+# Sound: a 1 kHz tone (mono, 44.1 kHz); the same in 5.1 (the tone in the centre);
+# a tone whose sample rate drops from 44.1 to 22.05 kHz after 2 s (transport stream
+# pieces joined).
+tone() { echo "sine=frequency=1000:sample_rate=$1:duration=$2"; }
+ff -f lavfi -i "$(tone 44100 3)" "${aac[@]}" "$tmp/tone_1k.m4a"
+ff -f lavfi -i "$(tone 48000 3)" -ac 6 -c:a aac -b:a 192k "$tmp/tone_1k_6ch.m4a"
+ff -f lavfi -i "$(tone 44100 2)" "${aac[@]}" "$tmp/a.ts"
+ff -f lavfi -i "$(tone 22050 2)" "${aac[@]}" -output_ts_offset 2.1 "$tmp/b.ts"
+cat "$tmp/a.ts" "$tmp/b.ts" > "$tmp/tone_rate_change.ts"
+rm "$tmp/a.ts" "$tmp/b.ts"
+# A white picture and a 40 ms beep together at every whole second, 6 s.
+ff -f lavfi -i "color=c=black:size=320x240:rate=25:duration=6" \
+   -f lavfi -i "aevalsrc='if(lt(mod(t\,1)\,0.04)\,0.5*sin(2*PI*1000*t)\,0)':s=44100:d=6" \
+   -vf "drawbox=color=white:t=fill:enable='lt(mod(t,1),0.04)'" \
+   -g 25 "${h264[@]}" "${aac[@]}" "$tmp/flash_beep.mp4"
+
 # 4 KiB of garbage over a picture in the middle of the file.
 cp "$tmp/h264_only_25.mp4" "$tmp/corrupt_frame.mp4"
 size=$(stat -c %s "$tmp/corrupt_frame.mp4")
