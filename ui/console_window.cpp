@@ -1,7 +1,6 @@
 #include "console_window.h"
 
 #include "engine.h"
-#include "engine_settings.h"
 
 #include <chrono>
 #include <cinttypes>
@@ -68,8 +67,6 @@ int RunConsolePlayback(const char* path)
     const bool display = std::getenv("DISPLAY") != nullptr;
     if (!display)
         setenv("SDL_VIDEODRIVER", "dummy", 0);
-    // Sound is not played yet, so the pictures keep their own time.
-    engine_settings.sync = 1;
     ConsoleWindow window;
     std::snprintf(window.play_path, sizeof window.play_path, "%s", path);
     window.play_state = 1;
