@@ -95,11 +95,17 @@ void CWnd::Unbind()
 
 CWnd* CWnd::FromHandle(HWND hwnd) { return WindowRegistry::Find(hwnd); }
 
+std::vector<HWND> CWnd::ChildHandles() const
+{
+    std::lock_guard<std::mutex> lock(state_lock_);
+    return children_;
+}
+
 BOOL IsWindow(HWND hwnd) { return WindowRegistry::Find(hwnd) != nullptr; }
 
 CWnd* CWnd::GetDlgItem(int id) const
 {
-    for (HWND h : children_) {
+    for (HWND h : ChildHandles()) {
         CWnd* c = WindowRegistry::Find(h);
         if (c && c->ctrl_id_ == id) return c;
     }
@@ -117,7 +123,10 @@ void CWnd::AttachWidget(GtkWidget* widget, CWnd* parent, int ctrl_id, const CRec
         client_size_ = rect.Size();
     }
     m_hWnd = WindowRegistry::Add(this);
-    if (parent) parent->children_.push_back(m_hWnd);
+    if (parent) {
+        std::lock_guard<std::mutex> lock(parent->state_lock_);
+        parent->children_.push_back(m_hWnd);
+    }
 }
 
 void CWnd::TakeOver(CWnd* from)
@@ -128,11 +137,11 @@ void CWnd::TakeOver(CWnd* from)
     widget_ = from->widget_;
     container_ = from->container_;
     kind_ = from->kind_;
-    children_ = from->children_;
     parent_ = from->parent_;
     ctrl_id_ = from->ctrl_id_;
     {
         std::scoped_lock lock(state_lock_, from->state_lock_);
+        children_ = from->children_;
         text_ = from->text_;
         visible_ = from->visible_;
         enabled_ = from->enabled_;
@@ -403,7 +412,7 @@ void CWnd::InvalidateRect(const CRect* rect, BOOL)
         }
         gtk_widget_queue_draw_area(target, r.left, r.top, r.Width(), r.Height());
         // Children under the area (the video area) are invalidated with it.
-        for (HWND ch : w->children_) {
+        for (HWND ch : w->ChildHandles()) {
             CWnd* c = FromHandle(ch);
             if (!c || !c->widget_) continue;
             CRect cr;
@@ -710,10 +719,14 @@ BOOL CWnd::DestroyWindow()
     if (!m_hWnd) return FALSE;
     HWND self = m_hWnd;
     // Children first get their WM_DESTROY, then this window.
-    for (HWND ch : std::vector<HWND>(children_)) {
+    std::vector<HWND> children = ChildHandles();
+    {
+        std::lock_guard<std::mutex> lock(state_lock_);
+        children_.clear();
+    }
+    for (HWND ch : children) {
         if (CWnd* c = FromHandle(ch)) c->DestroyWindow();
     }
-    children_.clear();
     if (FromHandle(self) == this) WindowProc(WM_DESTROY, 0, 0);
     GtkWidget* w = widget_;
     Unbind();

@@ -333,6 +333,8 @@ public:
 
     // -- framework internals, used by the layer's own files --
     GtkWidget* GetWidget() const { return widget_; }
+    // The child windows' handles, in creation order (a copy). Any thread.
+    std::vector<HWND> ChildHandles() const;
     // Binds this object to a window created by the layer (a dialog control).
     void AttachWidget(GtkWidget* widget, CWnd* parent, int ctrl_id, const CRect& rect);
     // Hands the window of `from` to this object (dialog data exchange).
@@ -380,7 +382,6 @@ private:
     GtkWidget* widget_ = nullptr;
     GtkWidget* container_ = nullptr;  // top-level: the fixed area holding its children
     int kind_ = 0;                    // what the widget is (WidgetKind, wnd_internal.h)
-    std::vector<HWND> children_;      // child windows, in creation order
     CWnd* parent_ = nullptr;
     int ctrl_id_ = 0;
     cairo_t* paint_cr_ = nullptr;
@@ -390,6 +391,7 @@ private:
 
     // Guarded by state_lock_: what other threads may read or set.
     mutable std::mutex state_lock_;
+    std::vector<HWND> children_;  // child windows, in creation order
     std::string text_;
     bool visible_ = false;
     bool enabled_ = true;

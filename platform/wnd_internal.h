@@ -34,8 +34,7 @@ struct WndAccess {
     static void SetKind(CWnd* w, WidgetKind k) { w->kind_ = static_cast<int>(k); }
     static GtkWidget* Container(const CWnd* w) { return w->container_; }
     static void SetContainer(CWnd* w, GtkWidget* c) { w->container_ = c; }
-    static const std::vector<HWND>& Children(const CWnd* w) { return w->children_; }
-    static void AddChild(CWnd* w, HWND child) { w->children_.push_back(child); }
+    static std::vector<HWND> Children(const CWnd* w) { return w->ChildHandles(); }
     // Top-level geometry as the toolkit reports it.
     static void SetTopLevelGeometry(CWnd* w, const CRect& window, CSize client, CPoint client_origin);
     static void SetWindowState(CWnd* w, bool iconic, bool zoomed);
