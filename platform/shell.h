@@ -1,5 +1,6 @@
 // Shell services of the framework layer: the modal message box, the
-// open-file dialog with the MFC filter syntax, and the file existence test.
+// open-file dialog with its filter string ("Description|*.a;*.b|...||"), and
+// the file existence test.
 //
 // Threads: AfxMessageBox may be called from any thread (off the window thread
 // the box is shown by the window thread while the caller waits); CFileDialog
@@ -39,7 +40,7 @@ constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
 constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
 constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
 
-// One entry of an MFC filter string "Description|*.a;*.b|...||".
+// One entry of a filter string "Description|*.a;*.b|...||".
 struct FileFilter {
     std::string description;
     std::vector<std::string> patterns;
