@@ -1,0 +1,116 @@
+// bench/track_only: "仅显示轨迹" on a 10-hour track (36 000 points) in the real
+// dialog with the real map page: time from choosing the file to the alert
+// "GPS轨迹已经加载完成！", beside the bridge's raw call rate, then how quickly
+// the page answers (zoom and pan) with the whole line drawn.
+//   track_only VIDEO   (run by bench/track_only.sh on a private X server)
+#include <gtk/gtk.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "network_watch.h"
+#include "platform/gdi/resources.h"
+#include "platform/network_state.h"
+#include "platform/test_seam.h"
+#include "platform/window_thread.h"
+#include "resource.h"
+#include "wayloom_dlg.h"
+#include "wayloom_resources.h"
+
+namespace {
+double NowMs()
+{
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+double TimeEval(CWayloomDlg& dlg, const std::string& expression)
+{
+    VARIANT v;
+    VariantInit(&v);
+    double t0 = NowMs();
+    dlg.Page().CallScriptFunction("eval", expression, &v);
+    double t = NowMs() - t0;
+    VariantClear(&v);
+    return t;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: track_only VIDEO\n");
+        return 2;
+    }
+    std::string video = argv[1];
+    if (!AfxWinInit(&argc, &argv)) return 1;
+    RegisterWayloomResources();
+    SetResourceDirectory(WAYLOOM_BUILD_RES_DIR);
+    if (chdir(WAYLOOM_BINARY_DIR) != 0) return 1;
+    SetNetworkInterfaceSource([] {
+        return std::vector<NetworkInterfaceInfo>{{"eth0", true, false, AF_INET, "192.0.2.10"}};
+    });
+    DialogSeam seam;
+    double alert_at = -1;
+    seam.SetOnMessageBox([&](const MessageBoxCall& call) {
+        if (call.origin == BoxOrigin::PageAlert && alert_at < 0) alert_at = NowMs();
+    });
+    int status = 0;
+    {
+        CWayloomDlg dlg;
+        if (!dlg.Create(IDD_WAYLOOM_DIALOG)) return 1;
+        if (!PumpMessagesUntil([&] { return dlg.Page().IsBound() && !dlg.Browser().GetBusy(); }, 15000)) {
+            std::fprintf(stderr, "track_only: the map page did not load\n");
+            return 1;
+        }
+        PumpMessagesFor(300);
+
+        // The bridge's raw rate: one trivial page call after another.
+        const int calls = 2000;
+        double t0 = NowMs();
+        for (int i = 0; i < calls; ++i) {
+            VARIANT v;
+            VariantInit(&v);
+            dlg.Page().CallScriptFunction("String", "x", &v);
+            VariantClear(&v);
+        }
+        double raw = calls / ((NowMs() - t0) / 1000.0);
+
+        seam.QueueFileDialogAnswer(video);
+        double chosen = NowMs();
+        gtk_button_clicked(GTK_BUTTON(dlg.GetDlgItem(IDC_SHOW_TRACK_ONLY)->GetWidget()));
+        double loaded = NowMs();  // the loader has sent every point when the click returns
+        PumpMessagesUntil([&] { return alert_at >= 0; }, 120000);
+        PumpMessagesFor(200);
+        VARIANT v;
+        VariantInit(&v);
+        dlg.Page().CallScriptFunction("eval", "String(positions.length)", &v);
+        std::string count = v.vt == VT_BSTR ? std::string(v.bstrVal) : "?";
+        VariantClear(&v);
+        if (alert_at < 0) {
+            std::printf("no alert within 120 s (points on the page: %s)\n", count.c_str());
+            status = 1;
+        } else {
+            double total = alert_at - chosen;
+            std::printf("points on the page:   %s\n", count.c_str());
+            std::printf("choose -> alert:      %.0f ms (aim < 5000 ms)\n", total);
+            std::printf("  of which loading:   %.0f ms, drawing the line: %.0f ms\n", loaded - chosen, alert_at - loaded);
+            std::printf("raw bridge calls:     %.0f calls/s (%.3f ms each)\n", raw, 1000.0 / raw);
+            std::printf("track calls:          %.0f points/s\n", std::atof(count.c_str()) / (total / 1000.0));
+        }
+        // Responsiveness with the whole line drawn: zoom in and out, pan.
+        double zoom = TimeEval(dlg, "setCurrentPosAndZoom(positions[0].lng, positions[0].lat, 14)");
+        double zoom_out = TimeEval(dlg, "setCurrentPosAndZoom(positions[0].lng, positions[0].lat, 8)");
+        double pan = TimeEval(dlg, "map.centerAndZoom(positions[positions.length>>1], map.getZoom())");
+        PumpMessagesFor(300);
+        std::printf("zoom in / out / pan:  %.0f / %.0f / %.0f ms\n", zoom, zoom_out, pan);
+        dlg.Teardown();
+        dlg.DestroyWindow();
+    }
+    PumpMessagesFor(50);
+    SetNetworkInterfaceSource(nullptr);
+    return status;
+}
