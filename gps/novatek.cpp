@@ -1,6 +1,7 @@
 #include "novatek.h"
 
 #include "mp4_box.h"
+#include "nmea.h"
 
 #include <cmath>
 #include <cstring>
@@ -9,7 +10,8 @@
 namespace {
 
 constexpr size_t kMinBlock = 92;         // shortest block with a 1J record
-constexpr size_t kReadBlock = 256;       // both record variants fit in this
+constexpr size_t kReadBlock = 256;       // the binary record variants fit in this
+constexpr size_t kReadText = 8192;       // NMEA text of a 1B record
 constexpr int64_t kScanGiveUp = 20 << 20;
 constexpr size_t kMaxIndex = 1u << 20;   // entries; a day of one-second blocks is 86 400
 
@@ -37,7 +39,36 @@ bool coords(char ns, char ew, double lat_ddmm, double lon_ddmm, NovatekRecord* o
     return gps_coordinates_valid(out->latitude, out->longitude);
 }
 
+// "1B": the camera's date as 14 ASCII digits at 0x34, then NMEA text.
+bool parse_1b(ByteView v, NovatekRecord* out, const char** error)
+{
+    std::vector<NmeaFix> fixes;
+    GpsTrack scratch;
+    nmea_parse_text(reinterpret_cast<const char*>(v.data) + 0x42, v.size - 0x42, 1, &fixes, &scratch);
+    if (fixes.empty()) {
+        *error = "no valid NMEA fix in 1B record";
+        return true;  // a known record without a fix
+    }
+    out->valid = true;
+    out->latitude = fixes[0].latitude;
+    out->longitude = fixes[0].longitude;
+    const int64_t utc = nmea_fix_utc_us(fixes[0]);
+    out->has_utc = utc >= 0;
+    out->utc_us = utc;
+    return true;
+}
+
 }  // namespace
+
+bool novatek_is_1b(ByteView v)
+{
+    if (!bv_has(v, 0x34, 14))
+        return false;
+    for (size_t i = 0x34; i < 0x34 + 14; ++i)
+        if (v.data[i] < '0' || v.data[i] > '9')
+            return false;
+    return true;
+}
 
 bool novatek_parse_block(ByteView v, NovatekRecord* out, const char** error)
 {
@@ -51,6 +82,8 @@ bool novatek_parse_block(ByteView v, NovatekRecord* out, const char** error)
         return false;
     }
     const uint8_t* p = v.data;
+    if (novatek_is_1b(v))
+        return parse_1b(v, out, error);
     // "1C": three NULs then 'A' at 0x25..0x28, hemispheres at 0x29/0x2A.
     if (p[0x25] == 0 && p[0x26] == 0 && p[0x27] == 0 && p[0x28] == 'A' &&
         (p[0x29] == 'N' || p[0x29] == 'S') && (p[0x2A] == 'E' || p[0x2A] == 'W')) {
@@ -116,6 +149,14 @@ bool novatek_read_one(const GpsFile* file, const NovatekBlock& b, NovatekRecord*
     if (!gps_file_read(file, b.offset, want, &buf) || buf.size() < want) {
         gps_issue_add(issues, b.offset, "GPS block cut off by the end of the file");
         return false;
+    }
+    // 1B records hold text: read on when the block has more.
+    if (novatek_is_1b(ByteView{buf.data(), buf.size()}) && b.size > int64_t(want)) {
+        const size_t more = size_t(b.size < int64_t(kReadText) ? b.size : kReadText);
+        if (!gps_file_read(file, b.offset, more, &buf) || buf.size() < more) {
+            gps_issue_add(issues, b.offset, "GPS block cut off by the end of the file");
+            return false;
+        }
     }
     const char* error = nullptr;
     if (!novatek_parse_block(ByteView{buf.data(), buf.size()}, rec, &error)) {

@@ -3,7 +3,8 @@
 // by scanning mdat. Record variants read: "1J" (hh:mm:ss, date, status,
 // hemispheres, f32 ddmm lat/lon, all little-endian from 0x30) and "1C"
 // (u32 LE time/date from 0x10, status at 0x28, f32 lat/lon from 0x2C). 1J's
-// optional f64 ddmm copies at 0x70/0x80 are used when they agree.
+// optional f64 ddmm copies at 0x70/0x80 are used when they agree. "1B" holds
+// the camera date as ASCII at 0x34 and then NMEA RMC/GGA text.
 //
 // Time stamps: the blocks carry only UTC, no media time. Where a block sits
 // between video samples in mdat, its time is that of the video sample stored
@@ -29,6 +30,9 @@ struct NovatekRecord {
 // when the block is not a recognised record; a void fix returns true with
 // valid false. Pure function.
 bool novatek_parse_block(ByteView block, NovatekRecord* out, const char** error);
+
+// True when the block has the 1B signature (14 ASCII digits at 0x34).
+bool novatek_is_1b(ByteView block);
 
 // One block as located in the file.
 struct NovatekBlock {

@@ -228,6 +228,17 @@ def novatek_1j(t, void, size=256, doubles=False):
     return bytes(b)
 
 
+def novatek_1b(t, void, size=0x400):
+    """Camera date as ASCII at 0x34, then NMEA text."""
+    b = bytearray(size)
+    struct.pack_into('>I4s4sI', b, 0, size, b'free', b'GPS ', 0x140)
+    y, mo, d, h, mi, s = utc_parts(t)
+    b[0x34:0x42] = b'%04d%02d%02d%02d%02d%02d' % (y, mo, d, h, mi, s)
+    text = ''.join(l + '\r\n' for l in nmea_lines(t, void)).encode()
+    b[0x44:0x44 + len(text)] = text
+    return bytes(b)
+
+
 def novatek_1c(t, size=256):
     b = bytearray(size)
     struct.pack_into('>I4s4s', b, 0, size, b'free', b'GPS ')
@@ -544,6 +555,7 @@ def make_all(out):
                      [novatek_1j(t, t in VOID) for t in range(DURATION)])
     novatek_appended(base, os.path.join(out, 'novatek_1j_f64.mp4'),
                      [novatek_1j(t, t in VOID, doubles=True) for t in range(DURATION)])
+    novatek_interleaved(base, os.path.join(out, 'novatek_1b.mp4'), lambda t: novatek_1b(t, t in VOID))
     novatek_appended(base, os.path.join(out, 'novatek_1c.mp4'),
                      [None if t in VOID else novatek_1c(t) for t in range(DURATION)])
     novatek_interleaved(base, os.path.join(out, 'novatek_interleaved.mp4'),
@@ -608,6 +620,7 @@ def make_fuzz_seeds(out):
         's0_nmea': b'\0' + nmea,
         's1_novatek_1j': b'\1' + b1,
         's1_novatek_1c': b'\1' + b2,
+        's1_novatek_1b': b'\1' + novatek_1b(3, False),
         's2_gpmf_gps5': b'\2' + gpmf_payload(3, False),
         's2_gpmf_gps9': b'\2' + gpmf_payload(3, True),
         's3_nmea_box': b'\3' + box[8:],

@@ -34,6 +34,7 @@ const Layout kLayouts[] = {
     {"novatek_1j.mp4", Reader::exiftool, 178, 0, 1},
     {"novatek_1j_f64.mp4", Reader::exiftool, 178, 0, 1},
     {"novatek_1c.mp4", Reader::exiftool, 178, 0, 1},
+    {"novatek_1b.mp4", Reader::exiftool, 178, 0, 1},
     {"novatek_interleaved.mp4", Reader::exiftool, 178, 0, 1},
     {"novatek_scan.mp4", Reader::exiftool, 28, 0, 1},
     {"novatek_bframes.mp4", Reader::exiftool, 178, 0, 1},

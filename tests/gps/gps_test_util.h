@@ -70,7 +70,9 @@ struct LatLon {
     double latitude, longitude;
 };
 
-// Every fix exiftool extracts with `-ee -n`, in document order.
+// Every fix exiftool extracts with `-ee -n`, in document order. ExifTool
+// reports a void 1B (NMEA) Novatek record as 0, 0; those are left out, as we
+// drop void fixes.
 inline std::vector<LatLon> exiftool_fixes(const std::string& path)
 {
     const std::string out =
@@ -94,7 +96,8 @@ inline std::vector<LatLon> exiftool_fixes(const std::string& path)
     std::vector<LatLon> fixes;
     for (auto& d : docs)
         for (size_t i = 0; i < d.second.first.size() && i < d.second.second.size(); ++i)
-            fixes.push_back({d.second.first[i], d.second.second[i]});
+            if (d.second.first[i] != 0 || d.second.second[i] != 0)
+                fixes.push_back({d.second.first[i], d.second.second[i]});
     return fixes;
 }
 
