@@ -16,11 +16,9 @@ gboolean OnVideoKey(GtkWidget*, GdkEventKey* e, gpointer data)
     if (!dlg) return FALSE;
     // Keys with Control or Alt are shortcuts of the desktop, not the engine's.
     if (e->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) return FALSE;
-    return dlg->HandleVideoKeyPublic(e->keyval) ? TRUE : FALSE;
+    return dlg->HandleVideoKey(e->keyval) ? TRUE : FALSE;
 }
 }  // namespace
-
-bool CWayloomDlg::HandleVideoKeyPublic(unsigned keyval) { return HandleVideoKey(keyval); }
 
 void CWayloomDlg::InstallVideoKeys()
 {
@@ -29,7 +27,7 @@ void CWayloomDlg::InstallVideoKeys()
     GtkWidget* w = video->GetWidget();
     gtk_widget_add_events(w, GDK_KEY_PRESS_MASK | GDK_FOCUS_CHANGE_MASK);
     gtk_widget_set_can_focus(w, TRUE);
-    video_key_handler = g_signal_connect(w, "key-press-event", G_CALLBACK(OnVideoKey), GetSafeHwnd());
+    g_signal_connect(w, "key-press-event", G_CALLBACK(OnVideoKey), GetSafeHwnd());
 }
 
 void CWayloomDlg::FocusVideoArea()

@@ -44,7 +44,7 @@ public:
     void RequestWholeTrace() override;                             // any thread
     char* TrackPlayPath() override { return play_path; }
 
-    // ---- playback commands ----
+    // ---- playback commands (window thread); state table in playback_controls.cpp ----
     void OpenVideoFile(bool track_only);
     bool Play();
     void Pause();
@@ -69,14 +69,16 @@ public:
 
     // The engine's keys while the video area has the focus: true when the key
     // was an engine command. Window thread.
-    bool HandleVideoKeyPublic(unsigned keyval);
+    bool HandleVideoKey(unsigned keyval);
     bool VideoAreaHasFocus();
 
     // Copies text into play_path; false (and a message box) when it does not
     // fit. Window thread.
     bool SetPlayPath(const std::string& text);
 
-    // ---- layout ----
+    // ---- layout (window thread) ----
+    // Registers control with its shares (percent) of the client size change;
+    // the record is owned by the dialog.
     void AddControl(CWnd* control, int x_percent, int y_percent, int width_percent, int height_percent);
     void UpdateSliderBitmaps();
     const CArray<tagCONTROL*>& RegisteredControls() const { return controls; }
@@ -89,11 +91,13 @@ public:
     const CString& PendingPath() const { return pending_path; }
     int StopReportsHandled() const { return stop_reports_handled; }
 
-    // Fields the engine and the map side use directly; no lock, word-sized
-    // and atomic (play_path: see PlayerWindow).
+    // Window thread: the icon and the sizes taken when the dialog initialised.
     HICON app_icon = nullptr;
     int min_window_width = 0, min_window_height = 0;
     int layout_client_width = 0, layout_client_height = 0;
+    // Atomic, no lock: the watcher reads watch_running and writes
+    // network_state; the engine's threads and the loader's worker read
+    // network_state.
     std::atomic<int> watch_running{0};
     std::atomic<int> network_state{-1};  // -1 not yet known, 0 offline, 1 online
 
@@ -139,7 +143,6 @@ private:
     void ResetSeekGroup();
     void FocusVideoArea();
     void InstallVideoKeys();
-    bool HandleVideoKey(unsigned keyval);
     void StopWatcher();
     void RequestStop();
 
@@ -170,7 +173,6 @@ private:
     unsigned stop_requested_for = 0;  // window thread: playback number of the last stop request
     bool torn_down = false;        // window thread
     bool closing = false;          // window thread: no new playback once set
-    unsigned long video_key_handler = 0;
 };
 
 class CWayloomApp : public CWinApp {

@@ -193,16 +193,16 @@ TEST_F(MainWindowTest, EngineKeysReachTheEngineWhileTheVideoAreaHasFocus)
     OpenThroughMenu(Fixture(kLong));
     ASSERT_TRUE(WaitPlaying("00:40:00"));
     EXPECT_TRUE(dlg->VideoAreaHasFocus());
-    EXPECT_TRUE(dlg->HandleVideoKeyPublic(GDK_KEY_space));
+    EXPECT_TRUE(dlg->HandleVideoKey(GDK_KEY_space));
     EXPECT_EQ(State(), 2);
     int p0 = dlg->Slider().GetPos();
-    EXPECT_TRUE(dlg->HandleVideoKeyPublic(GDK_KEY_Right));
+    EXPECT_TRUE(dlg->HandleVideoKey(GDK_KEY_Right));
     EXPECT_EQ(dlg->Slider().GetPos(), p0 + 5000);
-    EXPECT_TRUE(dlg->HandleVideoKeyPublic(GDK_KEY_space));
+    EXPECT_TRUE(dlg->HandleVideoKey(GDK_KEY_space));
     EXPECT_EQ(State(), 1);
     // Enter and Escape are the dialog's.
-    EXPECT_FALSE(dlg->HandleVideoKeyPublic(GDK_KEY_Return));
-    EXPECT_FALSE(dlg->HandleVideoKeyPublic(GDK_KEY_Escape));
+    EXPECT_FALSE(dlg->HandleVideoKey(GDK_KEY_Return));
+    EXPECT_FALSE(dlg->HandleVideoKey(GDK_KEY_Escape));
 
     // A real key press through the X server reaches the focused video area.
     GtkWidget* top = gtk_widget_get_toplevel(dlg->GetDlgItem(IDC_VIDEO_AREA)->GetWidget());
