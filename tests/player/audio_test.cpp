@@ -3,6 +3,7 @@
 #include "audio_output.h"
 #include "clocks.h"
 #include "engine_test_support.h"
+#include "player_commands.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -222,18 +223,27 @@ protected:
         }
     }
 
-    // Plays the clip, returns the offsets (s) of flashes 1..5.
-    std::vector<double> offsets()
+    // Plays the clip, returns the offsets (s) of flashes 1..5 (of those shown after
+    // `action`, run once 2.3 s into the clip, when one is given).
+    std::vector<double> offsets(const std::function<void()>& action = nullptr)
     {
         window.set_path(media("flash_beep.mp4"));
         player_start(&window);
         std::vector<std::pair<double, double>> flashes;  // pts, wall time shown
         double last = -1;
+        bool acted = !action;
         wait_until([&] {
             VideoState* vs = current_playback;
             if (!vs)
                 return window.stopped() > 0;
             const double pts = vs->video_clock_pts;
+            if (!acted && pts > 2.3 && pts < 3) {
+                acted = true;
+                action();
+                flashes.clear();
+                last = -1;
+                return false;
+            }
             if (pts != last) {
                 last = pts;
                 const double frac = pts - std::floor(pts + 1e-6);
@@ -280,6 +290,24 @@ TEST_F(AvSyncTest, VideoMasterBringsSoundToThePictures)
     // buffers (46 ms for 1024 samples at 44.1 kHz); below that the sound is left
     // alone, so that is the bound it keeps.
     EXPECT_LT(std::abs(median(d)), 2.0 * 1024 / 44100 + 0.005) << "median offset " << median(d);
+}
+
+TEST_F(AvSyncTest, PauseKeepsSync)
+{
+    const std::vector<double> d = offsets([] {
+        player_toggle_pause();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        player_toggle_pause();
+    });
+    ASSERT_GE(d.size(), 2u) << "flashes after the pause";
+    EXPECT_LT(std::abs(median(d)), 0.040) << "median offset " << median(d);
+}
+
+TEST_F(AvSyncTest, SeekKeepsSync)
+{
+    const std::vector<double> d = offsets([] { player_seek_to(1000); });
+    ASSERT_GE(d.size(), 3u) << "flashes 1 to 5 again after the seek back";
+    EXPECT_LT(std::abs(median(d)), 0.040) << "median offset " << median(d);
 }
 
 TEST(AudioRules, SampleRingWrapsAround)

@@ -213,6 +213,39 @@ TEST_F(DisplayTest, PicturesAreLetterboxedInSquareArea)
     }
 }
 
+TEST_F(DisplayTest, WindowRefreshesAreSafeWhileSurfaceIsRemade)
+{
+    window.set_path(media("h264_only_25.mp4"));
+    player_start(&window);
+    ASSERT_TRUE(wait_until([] {
+        VideoState* vs = current_playback;
+        return vs && vs->shown_count > 2;
+    }));
+    std::atomic<bool> done{false};
+    std::atomic<long> calls{0};
+    std::thread resizer([&] {  // the window's resize handler, on its own thread
+        while (!done) {
+            refresh_video_area(320, 240);
+            calls++;
+        }
+    });
+    for (int i = 0; i < 6; i++) {  // each toggle opens the surface again
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        key.key.keysym.sym = SDLK_f;
+        SDL_PushEvent(&key);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+    player_stop();
+    ASSERT_TRUE(window.wait_stopped());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    done = true;
+    resizer.join();
+    EXPECT_GT(calls.load(), 100);
+    EXPECT_EQ(video_surface, nullptr) << "forgotten at shutdown, so later calls do nothing";
+    refresh_video_area(320, 240);
+}
+
 TEST_F(DisplayTest, NothingDrawnWhileVideoAreaNotReadyButGpsStillReported)
 {
     window.video_area_ready = 0;
