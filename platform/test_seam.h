@@ -5,7 +5,8 @@
 //
 // Thread: construct and destroy on the test's thread; the recording and
 // answering are locked, so boxes opened by other threads are seen too. One
-// seam at a time.
+// seam at a time; destroy it only after the threads that may open boxes have
+// ended (or been told to stop).
 #pragma once
 #include <functional>
 #include <mutex>
