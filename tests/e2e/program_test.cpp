@@ -6,11 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 std::string Program() { return std::string(WAYLOOM_PROGRAM); }
@@ -76,6 +78,35 @@ std::string FindWindow(int ms)
     return "";
 }
 
+// The ids of the visible top-level windows now.
+std::vector<std::string> VisibleWindows()
+{
+    int st = 0;
+    std::string ids = Shell("xdotool search --onlyvisible --name '.' 2>/dev/null", &st);
+    std::vector<std::string> out;
+    size_t pos = 0;
+    while (pos < ids.size()) {
+        size_t nl = ids.find('\n', pos);
+        std::string id = ids.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+        pos = nl == std::string::npos ? ids.size() : nl + 1;
+        if (!id.empty()) out.push_back(id);
+    }
+    return out;
+}
+
+// A window that was not in `before` (a message box that opened), polled for
+// at most ms; "" if none.
+std::string NewWindow(const std::vector<std::string>& before, int ms)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        for (const auto& id : VisibleWindows())
+            if (std::find(before.begin(), before.end(), id) == before.end()) return id;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return "";
+}
+
 // Mean brightness of the left third of the window (the video area) in a
 // screenshot kept in the build tree.
 double VideoBrightness(const std::string& window, const std::string& shot)
@@ -136,5 +167,43 @@ TEST(Program, StaysAfterTheEndOfTheFileAndEndsOnEscape)
     std::this_thread::sleep_for(std::chrono::milliseconds(2600));  // past the 2 s clip's end
     int st = 0;
     Shell("xdotool windowfocus --sync " + window + " key Escape 2>/dev/null", &st);
+    EXPECT_EQ(WaitExit(pid, 10000), 0);
+}
+
+TEST(Program, RealBoxesTheEngineFailureAndTheExitQuestion)
+{
+    std::vector<std::string> before = VisibleWindows();
+    // A file that cannot be played: the engine's box, shown for real.
+    pid_t pid = Start(Fixture("media/not_media.mp4"));
+    ASSERT_GT(pid, 0);
+    std::string window = FindWindow(10000);
+    ASSERT_FALSE(window.empty());
+    before.push_back(window);
+    std::string box = NewWindow(before, 8000);
+    ASSERT_FALSE(box.empty()) << "no message box";
+    int st = 0;
+    Shell("xdotool windowfocus --sync " + box + " key Return 2>/dev/null", &st);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto now = VisibleWindows();
+    EXPECT_EQ(std::find(now.begin(), now.end(), box), now.end()) << "the box stayed";
+
+    // 退出 from the menu asks; Escape (Cancel) keeps the program.
+    auto ask = [&] {
+        std::vector<std::string> open = VisibleWindows();
+        Shell("xdotool windowfocus --sync " + window + " key F10 sleep 0.3 key Down Down Down Down Down sleep 0.2 "
+              "key Return 2>/dev/null", &st);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return NewWindow(open, 5000);
+    };
+    std::string question = ask();
+    ASSERT_FALSE(question.empty()) << "no exit question";
+    Shell("xdotool windowfocus --sync " + question + " key Escape 2>/dev/null", &st);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the program ended on Cancel";
+    // And OK ends it.
+    question = ask();
+    ASSERT_FALSE(question.empty()) << "no exit question the second time";
+    Shell("xdotool windowfocus --sync " + question + " key Return 2>/dev/null", &st);
     EXPECT_EQ(WaitExit(pid, 10000), 0);
 }
