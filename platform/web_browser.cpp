@@ -22,6 +22,7 @@ std::atomic<int> script_timeout_ms{20000};
 // the window thread only.
 struct ViewState {
     int boxes_open = 0;           // page boxes being shown right now
+    int stalled = 0;              // calls given up on whose page has not answered yet
     unsigned generation = 0;      // counts page loads; cached name checks are per load
     std::vector<std::string> names;                     // dispatch id k+1 = names[k]
     std::unordered_map<std::string, unsigned> checked;  // name -> generation it was a function in
@@ -36,6 +37,7 @@ ViewState* StateOf(WebKitWebView* view)
 struct Evaluation {
     int refs = 2;  // the waiter and the callback
     bool done = false;
+    bool abandoned = false;  // the waiter gave up; the view counts it as stalled
     JSCValue* value = nullptr;
     GError* error = nullptr;
     void Unref()
@@ -52,6 +54,10 @@ void OnEvaluated(GObject* source, GAsyncResult* result, gpointer data)
     auto* ev = static_cast<Evaluation*>(data);
     ev->value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &ev->error);
     ev->done = true;
+    if (ev->abandoned) {
+        ViewState* st = StateOf(WEBKIT_WEB_VIEW(source));
+        if (st && st->stalled > 0) --st->stalled;
+    }
     ev->Unref();
 }
 
@@ -113,6 +119,12 @@ HRESULT EvaluateAndWait(WebKitWebView* view, const std::string& script, JSCValue
         g_main_context_iteration(nullptr, TRUE);
     }
     g_source_set_ready_time(wake, -1);
+    if (hr == WL_E_PAGE_TIMEOUT) {
+        // Until the page answers this one, further calls fail at once
+        // instead of each waiting out its own time.
+        ev->abandoned = true;
+        if (ViewState* st = StateOf(view)) ++st->stalled;
+    }
     g_weak_ref_clear(&alive);
     if (hr == S_OK) {
         if (ev->error) {
@@ -191,6 +203,11 @@ HRESULT UsableView(GWeakRef* ref, WebKitWebView** view)
     if (webkit_web_view_is_loading(v)) {
         g_object_unref(v);
         return WL_E_PAGE_LOADING;
+    }
+    ViewState* st = StateOf(v);
+    if (st && st->stalled > 0) {
+        g_object_unref(v);
+        return WL_E_PAGE_TIMEOUT;
     }
     *view = v;
     return S_OK;
@@ -382,7 +399,10 @@ private:
 void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
 {
     if (ViewState* st = StateOf(view)) {
-        if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_COMMITTED) ++st->generation;
+        if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_COMMITTED) {
+            ++st->generation;
+            st->stalled = 0;  // a new page: what the old one owed does not count
+        }
     }
     if (event != WEBKIT_LOAD_FINISHED) return;
     HWND hwnd = static_cast<HWND>(data);
@@ -440,6 +460,14 @@ gboolean OnScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointe
     return TRUE;
 }
 
+void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer)
+{
+    if (ViewState* st = StateOf(view)) {
+        ++st->generation;
+        st->stalled = 0;
+    }
+}
+
 void FreeViewState(gpointer p) { delete static_cast<ViewState*>(p); }
 }  // namespace
 
@@ -459,6 +487,7 @@ void ConnectBrowserSignals(GtkWidget* view, HWND hwnd)
 {
     g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), hwnd);
     g_signal_connect(view, "script-dialog", G_CALLBACK(OnScriptDialog), hwnd);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), nullptr);
 }
 
 void SetScriptCallTimeout(int ms) { script_timeout_ms.store(ms > 0 ? ms : 1); }

@@ -9,8 +9,11 @@
 // and run the window thread's loop (posted messages, redraws) until the page
 // has answered. While the page shows an alert/confirm/prompt box the call
 // waits for the box (shown through ShowMessageBox, so the test seam answers
-// it). Otherwise the wait is bounded (SetScriptCallTimeout). A call while a
-// page is loading is refused with WL_E_PAGE_LOADING.
+// it). Otherwise the wait is bounded (SetScriptCallTimeout): a call the page
+// does not answer in time fails with WL_E_PAGE_TIMEOUT, and until the page has
+// answered it, further calls fail the same way at once (a hung page costs one
+// wait, not one per call). A call while a page is loading is refused with
+// WL_E_PAGE_LOADING.
 //
 // The document handed out stands for "whatever page the browser shows": a
 // document bound once keeps reaching the script functions of later pages.

@@ -295,17 +295,31 @@ TEST_F(WebPageTest, ACallWhileThePageLoadsFailsAtOnce)
     EXPECT_EQ(Call("second", {"late"}), "second:late");
 }
 
-TEST_F(WebPageTest, APageThatDoesNotAnswerInTimeFailsAndTheNextCallWorks)
+TEST_F(WebPageTest, APageThatDoesNotAnswerInTimeCostsOneWaitThenWorksAgain)
 {
     Bind();
     SetScriptCallTimeout(200);
     bool ok = true;
-    Call("busy", {"1200"}, &ok);
+    Call("busy", {"1500"}, &ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(page.LastError(), Text(WL_E_PAGE_TIMEOUT));
+    // While the page is still busy, calls fail at once instead of waiting.
     SetScriptCallTimeout(20000);
-    EXPECT_EQ(Call("echo", {"after"}, &ok), "after");
-    EXPECT_TRUE(ok);
+    auto start = std::chrono::steady_clock::now();
+    page.RecordError("");
+    Call("echo", {"during"}, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(page.LastError(), Text(WL_E_PAGE_TIMEOUT));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    // Once the page has answered, calls work again.
+    std::string after;
+    ASSERT_TRUE(PumpMessagesUntil(
+        [&] {
+            after = Call("echo", {"after"}, &ok);
+            return ok;
+        },
+        10000));
+    EXPECT_EQ(after, "after");
 }
 
 TEST_F(WebPageTest, CallsFromAnotherThreadOrAfterTheBrowserIsGoneFailCleanly)
