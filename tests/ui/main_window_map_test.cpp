@@ -204,3 +204,20 @@ TEST_F(MapViewTest, PlayingAFileDrawsItsTraceInStepAndSurvivesANetworkDrop)
     Click(IDC_STOP);
     ASSERT_TRUE(WaitStopped());
 }
+
+TEST_F(MapViewTest, BoundToTheOfflinePageFirstStillReachesTheMapPageLater)
+{
+    dlg->Teardown();
+    dlg->DestroyWindow();
+    dlg.reset();
+    SetNetworkUp(false);
+    dlg = std::make_unique<CWayloomDlg>();
+    ASSERT_TRUE(dlg->Create(IDD_WAYLOOM_DIALOG));
+    // Offline from the start: the offline page, and the bridge bound to it.
+    ASSERT_TRUE(Wait([&] { return dlg->Page().IsBound() && EndsWith(Url(), "/res/offline.htm"); }, 10000));
+    EXPECT_EQ(dlg->network_state.load(), 0);
+    SetNetworkUp(true);
+    ASSERT_TRUE(WaitPage("/res/baidumap.htm"));
+    dlg->AddTrackPoint(116.404f, 39.915f);
+    EXPECT_EQ(Positions(), 1);
+}

@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+
 namespace {
 const char* kLong = "media/long_40min.mp4";  // 40 min: longer than 32-bit microseconds hold
 const char* kShort = "media/h264_aac_25.mp4";
@@ -259,4 +261,54 @@ TEST_F(MainWindowTest, ClosingWhileNothingPlaysLeavesTheEngineAlone)
     EXPECT_FALSE(dlg->IsRunning());
     PumpMessagesFor(200);
     EXPECT_EQ(dlg->StopReportsHandled(), reports);  // no engine call, so no report
+}
+
+TEST_F(MainWindowTest, EngineReportsDriveTheSeekGroup)
+{
+    // What the engine's threads call, here from the test: a duration of 0 or
+    // less leaves the seek group hidden.
+    dlg->SetTotalDuration(0);
+    dlg->SetTotalDuration(-5);
+    PumpMessagesFor(50);
+    EXPECT_FALSE(Visible(IDC_SEEK_BAR));
+    dlg->SetTotalDuration(1263000000);
+    ASSERT_TRUE(Wait([&] { return Visible(IDC_SEEK_BAR) && Text(IDC_TOTAL) == "00:21:03"; }, 1000));
+    EXPECT_TRUE(Visible(IDC_ELAPSED));
+    EXPECT_EQ(Text(IDC_ELAPSED), "00:00:00/");
+    EXPECT_EQ(dlg->Slider().GetRangeMax(), 1263000);
+    // The bar follows reports within 2 s of it and ignores the others; the
+    // label always shows the report.
+    dlg->Slider().SetPos(13000);
+    dlg->SetElapsedTime(10000, "00:00:10/");
+    EXPECT_EQ(dlg->Slider().GetPos(), 13000);
+    dlg->SetElapsedTime(11000.7, "00:00:11/");
+    EXPECT_EQ(dlg->Slider().GetPos(), 11000);
+    ASSERT_TRUE(Wait([&] { return Text(IDC_ELAPSED) == "00:00:11/"; }, 1000));
+    dlg->SetElapsedTime(13000, "00:00:13/");
+    EXPECT_EQ(dlg->Slider().GetPos(), 13000);
+    // Longer than 35 min 47 s: the right total and range.
+    dlg->SetTotalDuration(36000LL * 1000000);
+    ASSERT_TRUE(Wait([&] { return Text(IDC_TOTAL) == "10:00:00"; }, 1000));
+    EXPECT_EQ(dlg->Slider().GetRangeMax(), 36000000);
+    EXPECT_EQ(dlg->Slider().GetPos(), 0);
+}
+
+TEST_F(MainWindowTest, TheWatcherEndsAtExitWithoutWaitingForItsPause)
+{
+    dlg->Teardown();
+    dlg->DestroyWindow();
+    dlg.reset();
+    SetNetworkPollInterval(10000);
+    dlg = std::make_unique<CWayloomDlg>();
+    ASSERT_TRUE(dlg->Create(IDD_WAYLOOM_DIALOG));
+    ASSERT_TRUE(Wait([&] { return dlg->network_state.load() == 1; }, 5000));
+    PumpMessagesFor(200);  // the watcher is in its 10 s pause now
+    auto t0 = std::chrono::steady_clock::now();
+    seam->QueueMessageBoxAnswer(IDOK);
+    Menu(ID_EXIT);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    SetNetworkPollInterval(100);
+    EXPECT_FALSE(dlg->IsRunning());
+    EXPECT_EQ(dlg->watch_running.load(), 0);
+    EXPECT_LT(ms, 2000);
 }
