@@ -371,6 +371,13 @@ TEST_F(MapPage, OutlineShowsWithoutTileService) {
   EXPECT_EQ(page_->Number("map.getZoom()"), 6);
   EXPECT_NE(page_->Text("document.querySelector('.leaflet-control-scale-line').textContent"), scale5);
 
+  // The whole world, repeated sideways as the map is.
+  ASSERT_TRUE(page_->Call("setCurrentPosAndZoom", {"0.000000", "20.000000", "3"}));
+  page_->Pump(300);
+  Shot world = TakeShot("no_tiles_zoom3");
+  EXPECT_GT(world.Count([](const Rgb& c) { return Near(c, kLand, 6); }), world.width * world.height / 6);
+  EXPECT_GT(world.Count([](const Rgb& c) { return Near(c, kSea, 6); }), world.width * world.height / 3);
+
   // At the page's own view the trace shows over land, not over a blank map.
   ASSERT_TRUE(page_->Call("setCurrentPosAndZoom", {"116.404000", "39.915000", "11"}));
   page_->Pump(300);
