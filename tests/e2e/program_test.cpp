@@ -156,17 +156,18 @@ TEST(Program, PlaysTheFileGivenOnTheCommandLineAndEndsOnEscape)
     EXPECT_EQ(WaitExit(pid, 10000), 0);
 }
 
-TEST(Program, StaysAfterTheEndOfTheFileAndEndsOnEscape)
+TEST(Program, StaysAfterTheEndOfTheFileAndEndsOnEnter)
 {
     // The clip ends by itself; the window stays, with the controls reset,
-    // and still answers the keyboard.
+    // and still answers the keyboard: Enter with no push button focused ends
+    // it without the question.
     pid_t pid = Start(Fixture("media/h264_only_25.mp4"));
     ASSERT_GT(pid, 0);
     std::string window = FindWindow(10000);
     ASSERT_FALSE(window.empty());
     std::this_thread::sleep_for(std::chrono::milliseconds(2600));  // past the 2 s clip's end
     int st = 0;
-    Shell("xdotool windowfocus --sync " + window + " key Escape 2>/dev/null", &st);
+    Shell("xdotool windowfocus --sync " + window + " key Return 2>/dev/null", &st);
     EXPECT_EQ(WaitExit(pid, 10000), 0);
 }
 
