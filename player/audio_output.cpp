@@ -272,7 +272,7 @@ int decode_audio_chunk(VideoState* vs, double* chunk_pts)
         // Next packet.
         av_packet_unref(&vs->audio_packet);
         std::memset(&vs->audio_packet_rest, 0, sizeof vs->audio_packet_rest);
-        if (vs->paused || vs->audio_queue.aborted)
+        if (vs->paused || queue_is_aborted(&vs->audio_queue))
             return -1;
         if (__atomic_load_n(&vs->audio_queue.packet_count, __ATOMIC_RELAXED) == 0)
             SDL_CondSignal(vs->demux_wakeup);

@@ -12,6 +12,11 @@ AVPacket flush_packet;
 
 static char flush_text[] = "FLUSH";
 
+// The counts and the abort flag change under the queue's lock, but the demux thread
+// reads them without it (queue limits); relaxed atomic stores keep those reads
+// well defined.
+static void store(int* field, int value) { __atomic_store_n(field, value, __ATOMIC_RELAXED); }
+
 void flush_packet_init()
 {
     // av_init_packet is deprecated; its defaults are these.
@@ -33,7 +38,7 @@ int queue_init(PacketQueue* q)
     std::memset(q, 0, sizeof *q);
     q->mutex = SDL_CreateMutex();
     q->cond = SDL_CreateCond();
-    q->aborted = 1;
+    store(&q->aborted, 1);
     return (q->mutex && q->cond) ? 0 : -1;
 }
 
@@ -51,8 +56,8 @@ static void release_nodes(PacketQueue* q)
         node = next;
     }
     q->first = q->last = nullptr;
-    q->packet_count = 0;
-    q->byte_size = 0;
+    store(&q->packet_count, 0);
+    store(&q->byte_size, 0);
 }
 
 void queue_flush(PacketQueue* q)
@@ -78,7 +83,7 @@ void queue_destroy(PacketQueue* q)
 void queue_abort(PacketQueue* q)
 {
     queue_lock(q);
-    q->aborted = 1;
+    store(&q->aborted, 1);
     SDL_CondSignal(q->cond);
     queue_unlock(q);
 }
@@ -86,7 +91,7 @@ void queue_abort(PacketQueue* q)
 void queue_start(PacketQueue* q)
 {
     queue_lock(q);
-    q->aborted = 0;
+    store(&q->aborted, 0);
     queue_put_unlocked(q, &flush_packet);
     queue_unlock(q);
 }
@@ -105,8 +110,8 @@ int queue_put_unlocked(PacketQueue* q, AVPacket* packet)
     else
         q->first = node;
     q->last = node;
-    q->packet_count++;
-    q->byte_size += packet->size + QUEUE_NODE_BYTES;
+    store(&q->packet_count, q->packet_count + 1);
+    store(&q->byte_size, q->byte_size + packet->size + QUEUE_NODE_BYTES);
     SDL_CondSignal(q->cond);
     return 0;
 }
@@ -148,8 +153,8 @@ int queue_get(PacketQueue* q, AVPacket* out, int block)
             q->first = node->next;
             if (!q->first)
                 q->last = nullptr;
-            q->packet_count--;
-            q->byte_size -= node->packet.size + QUEUE_NODE_BYTES;
+            store(&q->packet_count, q->packet_count - 1);
+            store(&q->byte_size, q->byte_size - node->packet.size - QUEUE_NODE_BYTES);
             *out = node->packet;
             av_free(node);
             result = 1;

@@ -61,6 +61,13 @@ int queue_put_unlocked(PacketQueue* q, AVPacket* packet);
 // av_packet_unref). 1 taken, 0 empty and block == 0, -1 aborted. Takes the lock;
 // with block set waits on the condition.
 int queue_get(PacketQueue* q, AVPacket* out, int block);
+// The abort flag read without the queue's lock (waits on other locks poll it).
+// Any thread.
+inline int queue_is_aborted(const PacketQueue* q)
+{
+    return __atomic_load_n(&q->aborted, __ATOMIC_RELAXED);
+}
+
 // The queue's lock, for callers of queue_put_unlocked.
 void queue_lock(PacketQueue* q);
 void queue_unlock(PacketQueue* q);

@@ -28,6 +28,16 @@ bool late_drop_enabled(const VideoState* vs)
 
 void drop_picture(VideoState* vs) { advance_picture(vs); }
 
+// Pictures waiting, read under the lock so that the slot the decoder filled before
+// counting it is seen whole.
+int pictures_waiting(VideoState* vs)
+{
+    SDL_mutexP(vs->picture_mutex);
+    const int count = vs->picture_count;
+    SDL_mutexV(vs->picture_mutex);
+    return count;
+}
+
 void report_status(VideoState* vs)
 {
     const int64_t t = av_gettime();
@@ -105,7 +115,7 @@ int refresh_video(VideoState* vs)
         if (vs->refresh_forced)
             restore_previous_picture(vs);
         for (;;) {
-            if (vs->picture_count == 0) {
+            if (pictures_waiting(vs) == 0) {
                 // The end: input read, decoder drained, every picture shown. Without
                 // the decoder check a short file read whole at once would stop before
                 // its first picture; while the input is to be played again it goes on.
@@ -138,7 +148,7 @@ int refresh_video(VideoState* vs)
                 SDL_mutexP(vs->picture_mutex);
                 set_video_clock(vs, p.pts, p.byte_pos);
                 SDL_mutexV(vs->picture_mutex);
-                if (vs->picture_count > 1) {
+                if (pictures_waiting(vs) > 1) {
                     const QueuedPicture& next =
                         vs->picture_queue[(vs->picture_read_index + 1) % PICTURE_QUEUE_SIZE];
                     if (late_drop_enabled(vs) && now > vs->display_timer + (next.pts - p.pts)) {

@@ -30,7 +30,7 @@ void handle_flush(VideoState* vs)
     SDL_mutexP(vs->picture_mutex);
     for (QueuedPicture& slot : vs->picture_queue)
         slot.discard = 1;
-    while (vs->picture_count && !vs->video_queue.aborted)
+    while (vs->picture_count && !queue_is_aborted(&vs->video_queue))
         SDL_CondWait(vs->picture_cond, vs->picture_mutex);
     vs->last_shown_pts = NO_PTS;
     vs->video_clock_pos = -1;
@@ -98,9 +98,9 @@ bool request_overlay(VideoState* vs, QueuedPicture& slot, const AVFrame* frame)
     SDL_PushEvent(&event);
 
     SDL_mutexP(vs->picture_mutex);
-    while (!slot.overlay_ready && !vs->video_queue.aborted)
+    while (!slot.overlay_ready && !queue_is_aborted(&vs->video_queue))
         SDL_CondWait(vs->picture_cond, vs->picture_mutex);
-    const bool aborted = vs->video_queue.aborted;
+    const bool aborted = queue_is_aborted(&vs->video_queue);
     if (aborted && !slot.overlay_ready && !withdraw_alloc_request()) {
         // The loop is allocating for this slot: never leave it allocating for no one.
         while (!slot.overlay_ready)
@@ -168,7 +168,7 @@ int decode_next_picture(VideoState* vs, AVFrame* frame, int64_t* pts, AVPacket* 
             SDL_CondSignal(vs->demux_wakeup);
             if (queue_get(&vs->video_queue, packet, 1) < 0)
                 return -1;
-        } else if (vs->video_queue.aborted) {
+        } else if (queue_is_aborted(&vs->video_queue)) {
             return -1;
         }
         if (is_flush_packet(packet)) {
@@ -196,10 +196,10 @@ int enqueue_picture(VideoState* vs, AVFrame* frame, double pts, int64_t byte_pos
     vs->video_decode_clock += tick + frame->repeat_pict * tick * 0.5;
 
     SDL_mutexP(vs->picture_mutex);
-    while (vs->picture_count >= WAITING_PICTURES_MAX && !vs->video_queue.aborted)
+    while (vs->picture_count >= WAITING_PICTURES_MAX && !queue_is_aborted(&vs->video_queue))
         SDL_CondWait(vs->picture_cond, vs->picture_mutex);
     SDL_mutexV(vs->picture_mutex);
-    if (vs->video_queue.aborted)
+    if (queue_is_aborted(&vs->video_queue))
         return -1;
 
     QueuedPicture& slot = vs->picture_queue[vs->picture_write_index];
@@ -292,7 +292,7 @@ int video_decoder_thread(void* playback)
     }
     int64_t pts = AV_NOPTS_VALUE;
     for (;;) {
-        while (vs->paused && !vs->video_queue.aborted)
+        while (vs->paused && !queue_is_aborted(&vs->video_queue))
             SDL_Delay(PAUSED_POLL_MS);
         av_frame_unref(frame);
         int ret = decode_next_picture(vs, frame, &pts, packet);
