@@ -312,3 +312,15 @@ TEST_F(MainWindowTest, TheWatcherEndsAtExitWithoutWaitingForItsPause)
     EXPECT_EQ(dlg->watch_running.load(), 0);
     EXPECT_LT(ms, 2000);
 }
+
+TEST_F(MainWindowTest, LabelAndBarFollowPlayback)
+{
+    // (A clip without sound: its pictures set the clock.)
+    OpenThroughMenu(Fixture("media/h264_only_25.mp4"));
+    ASSERT_TRUE(WaitPlaying("00:00:02"));
+    ASSERT_TRUE(Wait([&] { return Text(IDC_ELAPSED) == "00:00:01/"; }, 4000)) << Text(IDC_ELAPSED);
+    EXPECT_GE(dlg->Slider().GetPos(), 900);
+    EXPECT_LE(dlg->Slider().GetPos(), 2000);
+    ASSERT_TRUE(WaitStopped());
+    EXPECT_EQ(Text(IDC_ELAPSED), "00:00:00/");
+}
