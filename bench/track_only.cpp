@@ -78,6 +78,15 @@ int main(int argc, char** argv)
             VariantClear(&v);
         }
         double raw = calls / ((NowMs() - t0) / 1000.0);
+        // The same with two arguments, as addBaiduPos takes them.
+        t0 = NowMs();
+        for (int i = 0; i < calls; ++i) {
+            VARIANT v;
+            VariantInit(&v);
+            dlg.Page().CallScriptFunction("isNaN", "116.403999", "39.915001", &v);
+            VariantClear(&v);
+        }
+        double raw2 = calls / ((NowMs() - t0) / 1000.0);
 
         seam.QueueFileDialogAnswer(video);
         double chosen = NowMs();
@@ -98,7 +107,8 @@ int main(int argc, char** argv)
             std::printf("points on the page:   %s\n", count.c_str());
             std::printf("choose -> alert:      %.0f ms (aim < 5000 ms)\n", total);
             std::printf("  of which loading:   %.0f ms, drawing the line: %.0f ms\n", loaded - chosen, alert_at - loaded);
-            std::printf("raw bridge calls:     %.0f calls/s (%.3f ms each)\n", raw, 1000.0 / raw);
+            std::printf("raw bridge calls:     %.0f calls/s (%.3f ms each); with two arguments %.0f calls/s\n", raw,
+                        1000.0 / raw, raw2);
             std::printf("track calls:          %.0f points/s\n", std::atof(count.c_str()) / (total / 1000.0));
         }
         // Responsiveness with the whole line drawn: zoom in and out, pan.
