@@ -10,7 +10,9 @@
 
 SDL_Surface* video_surface = nullptr;
 
-// Keeps refresh_video_area (window thread) apart from surface changes (event loop).
+// Serialises every use of the surface: refresh_video_area runs on the window thread
+// while the event loop draws and remakes the surface, and both go to the same X
+// connection of SDL's.
 static std::mutex surface_mutex;
 
 static void area_size(const VideoState* vs, int* width, int* height)
@@ -124,9 +126,42 @@ void show_picture(VideoState* vs)
     compute_display_rect(&rect, 0, 0, width, height, &picture);
     const int update_w = vs->display_width > width ? vs->display_width : width;
     const int update_h = vs->display_width > width ? vs->display_height : height;
+    std::lock_guard<std::mutex> lock(surface_mutex);
     SDL_UpdateRect(video_surface, 0, 0, Sint32(std::min(update_w, video_surface->w)),
                    Sint32(std::min(update_h, video_surface->h)));
     SDL_DisplayYUVOverlay(picture.overlay, &rect);
+}
+
+int resize_video_surface(VideoState* vs, int width, int height)
+{
+    const Uint32 flags = SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_RESIZABLE | SDL_HWACCEL;
+    std::unique_lock<std::mutex> lock(surface_mutex);
+    SDL_Surface* surface = SDL_SetVideoMode(width, height, 0, flags);
+    if (!surface) {
+        // A size SDL refuses keeps the one we had; only when that is gone too does
+        // the playback end, as when the surface is first opened.
+        surface = SDL_SetVideoMode(vs->display_width, vs->display_height, 0, flags);
+    }
+    video_surface = surface;
+    lock.unlock();
+    if (!surface) {
+        video_mode_failed(vs);
+        return -1;
+    }
+    vs->display_width = surface->w;
+    vs->display_height = surface->h;
+    return 0;
+}
+
+void clear_display_area(VideoState* vs)
+{
+    std::lock_guard<std::mutex> lock(surface_mutex);
+    if (!video_surface)
+        return;
+    SDL_Rect rect{Sint16(vs->display_left), Sint16(vs->display_top), Uint16(vs->display_width),
+                  Uint16(vs->display_height)};
+    SDL_FillRect(video_surface, &rect, SDL_MapRGB(video_surface->format, 0, 0, 0));
+    SDL_UpdateRect(video_surface, rect.x, rect.y, rect.w, rect.h);
 }
 
 void refresh_video_area(int width, int height)

@@ -34,6 +34,14 @@ void compute_display_rect(SDL_Rect* out, int left, int top, int area_width,
 // (its resize handler); nothing without a surface.
 void refresh_video_area(int width, int height);
 
+// The resize event: sets the video mode to width x height (keeping the old size
+// when SDL refuses the new one). 0, or -1 after engine_shutdown(vs) when no
+// surface can be had at all.
+int resize_video_surface(VideoState* vs, int width, int height);
+
+// Fills the display area black (show-mode change). Nothing without a surface.
+void clear_display_area(VideoState* vs);
+
 // Drops the pointer before SDL_Quit releases the surface. Event-loop thread (or the
 // thread running engine_shutdown).
 void forget_video_surface();

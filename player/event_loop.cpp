@@ -59,12 +59,7 @@ void seek_to_pending_position(VideoState* vs)
 void set_show_mode(VideoState* vs, int mode)
 {
     vs->show_mode = (mode == 1 || mode == 2) ? mode : 0;
-    if (video_surface) {
-        SDL_Rect rect{Sint16(vs->display_left), Sint16(vs->display_top),
-                      Uint16(vs->display_width), Uint16(vs->display_height)};
-        SDL_FillRect(video_surface, &rect, SDL_MapRGB(video_surface->format, 0, 0, 0));
-        SDL_UpdateRect(video_surface, rect.x, rect.y, rect.w, rect.h);
-    }
+    clear_display_area(vs);
 }
 
 void cycle_stream(VideoState* vs, AVMediaType kind)
@@ -165,21 +160,8 @@ void flip_play_state()
 
 int handle_resize(VideoState* vs, int width, int height)
 {
-    const Uint32 flags = SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_RESIZABLE | SDL_HWACCEL;
-    SDL_Surface* surface = SDL_SetVideoMode(width, height, 0, flags);
-    if (!surface) {
-        // A size SDL refuses keeps the one we had; only when that is gone too does
-        // the playback end, as when the surface is first opened.
-        surface = SDL_SetVideoMode(vs->display_width, vs->display_height, 0, flags);
-        if (!surface) {
-            forget_video_surface();
-            video_mode_failed(vs);
-            return 1;
-        }
-    }
-    video_surface = surface;
-    vs->display_width = surface->w;
-    vs->display_height = surface->h;
+    if (resize_video_surface(vs, width, height) < 0)
+        return 1;
     vs->refresh_forced = 1;
     return 0;
 }

@@ -246,6 +246,27 @@ TEST_F(EventLoopTest, FullScreenKeyKeepsPlaying)
     stop();
 }
 
+TEST_F(EventLoopTest, ResizeCommandsRemakeTheSurface)
+{
+    VideoState* vs = play("h264_only_25.mp4");
+    ASSERT_NE(vs, nullptr);
+    struct Case { std::function<void()> command; int width, height; const char* name; };
+    const Case cases[] = {
+        {[] { player_resize_to_aspect(16, 9); }, 240 * 16 / 9, 240, "16:9 at the same height"},
+        {[] { player_scale_video(50); }, 160, 120, "half the coded size"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.command();
+        EXPECT_TRUE(wait_until([&] {
+            return vs->display_width == c.width && vs->display_height == c.height;
+        }));
+        const int shown = vs->shown_count;
+        EXPECT_TRUE(wait_until([&] { return vs->shown_count > shown + 2; })) << "plays on";
+    }
+    stop();
+}
+
 TEST_F(EventLoopTest, CommandsWithoutPlaybackAreHarmless)
 {
     player_toggle_pause();
