@@ -65,7 +65,8 @@ TEST_F(MapViewTest, ShowTrackOnlyDrawsTheWholeTrackAndClearEmptiesIt)
     seam->QueueFileDialogAnswer(Fixture(kTrackFile));
     Click(IDC_SHOW_TRACK_ONLY);
     ASSERT_TRUE(Wait([&] { return AlertsSeen() == 1; }));
-    PumpMessagesFor(100);
+    PumpMessagesFor(300);
+    Screenshot("track_only");
     EXPECT_EQ(Positions(), static_cast<int>(WithFix(track)));
     EXPECT_EQ(PageEval("curve.length"), "1");
     // Every point in array order, longitude first, in the text the page gets.
@@ -182,6 +183,8 @@ TEST_F(MapViewTest, PlayingAFileDrawsItsTraceInStepAndSurvivesANetworkDrop)
     OpenThroughMenu(Fixture(kTrackFile));
     ASSERT_TRUE(WaitPlaying("00:03:00"));
     ASSERT_TRUE(Wait([&] { return Positions() >= 2; }, 8000));
+    PumpMessagesFor(500);
+    Screenshot("trace_while_playing");
     // The page's points are the file's points, in order.
     int n = Positions();
     size_t j = 0;
