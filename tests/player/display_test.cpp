@@ -174,6 +174,7 @@ Pixel pixel_at(SDL_Surface* s, int x, int y)
 
 TEST_F(DisplayTest, PicturesAreLetterboxedInSquareArea)
 {
+    engine_settings.loop = 0;  // never ends (and is freed) while looked at
     struct Case { const char* file; SDL_Rect picture; };
     const Case cases[] = {
         {"h264_only_25.mp4", {0, 38, 300, 224}},  // 4:3
@@ -215,6 +216,7 @@ TEST_F(DisplayTest, PicturesAreLetterboxedInSquareArea)
 
 TEST_F(DisplayTest, WindowRefreshesAreSafeWhileSurfaceIsRemade)
 {
+    engine_settings.loop = 0;  // never ends (and is freed) while looked at
     window.set_path(media("h264_only_25.mp4"));
     player_start(&window);
     ASSERT_TRUE(wait_until([] {
@@ -248,6 +250,7 @@ TEST_F(DisplayTest, WindowRefreshesAreSafeWhileSurfaceIsRemade)
 
 TEST_F(DisplayTest, NothingDrawnWhileVideoAreaNotReadyButGpsStillReported)
 {
+    engine_settings.loop = 0;  // never ends (and is freed) while looked at
     window.video_area_ready = 0;
     window.set_path(media("gps_srt.mp4"));
     player_start(&window);

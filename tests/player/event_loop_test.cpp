@@ -18,7 +18,10 @@ protected:
         // surface takes no YUV overlay.
         if (std::getenv("DISPLAY"))
             unsetenv("SDL_VIDEODRIVER");
-        engine_settings.sync = 1;  // the video clock leads until sound is played
+        engine_settings.sync = 1;  // the video clock leads
+        // Played without end, so no playback can end (and be freed) under a test
+        // that still looks at it, however slow the machine.
+        engine_settings.loop = 0;
         window.video_width = 320;
         window.video_height = 240;
         window.video_area_ready = 1;
@@ -250,6 +253,9 @@ TEST_F(EventLoopTest, ResizeCommandsRemakeTheSurface)
 {
     VideoState* vs = play("h264_only_25.mp4");
     ASSERT_NE(vs, nullptr);
+    // Each of the four slots makes its overlay on first use and sets the video mode
+    // back to the window's area then; resize once all have one.
+    ASSERT_TRUE(wait_until([&] { return vs->shown_count > 6; }));
     struct Case { std::function<void()> command; int width, height; const char* name; };
     const Case cases[] = {
         {[] { player_resize_to_aspect(16, 9); }, 240 * 16 / 9, 240, "16:9 at the same height"},
