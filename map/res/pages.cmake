@@ -3,6 +3,11 @@
 # outline. The script libraries come from the npm registry, pinned and checked
 # by map/package-lock.json; `npm ci` runs again only when that file changes.
 #
+# WAYLOOM_TILE_URL (cache) is the tile URL template written into the assembled
+# library's deployment setting; OpenStreetMap's tiles by default. Test and CI
+# builds that must reach no outside server configure it empty (the built-in
+# world outline alone) or point it at a tile server of their own.
+#
 # Gives (cache, for the program and the tests):
 #   WAYLOOM_RES_DIR            <build>/res, the assembled folder
 #   WAYLOOM_INSTALLED_RES_DIR  where `cmake --install` puts it (absolute)
@@ -19,6 +24,8 @@ set(_pages_src ${CMAKE_CURRENT_LIST_DIR})
 set(_pages_pkg ${CMAKE_CURRENT_LIST_DIR}/..)
 set(_pages_npm ${CMAKE_BINARY_DIR}/npm)
 set(WAYLOOM_RES_DIR ${CMAKE_BINARY_DIR}/res CACHE INTERNAL "assembled map pages")
+set(WAYLOOM_TILE_URL "https://tile.openstreetmap.org/{z}/{x}/{y}.png" CACHE STRING
+    "Tile URL template of the map pages ({z}/{x}/{y}; http(s)://, file://, or empty for the outline only)")
 set(WAYLOOM_INSTALLED_RES_DIR ${CMAKE_INSTALL_FULL_DATADIR}/wayloom/res CACHE INTERNAL "installed map pages")
 
 add_custom_command(
@@ -31,7 +38,7 @@ add_custom_command(
   COMMENT "npm ci: the map pages' script libraries"
   VERBATIM)
 
-set(_pages_files baidumap.htm offline.htm getscript.htm CurveLine.min.js)
+set(_pages_files baidumap.htm offline.htm CurveLine.min.js)
 set(_pages_outputs)
 set(_pages_inputs)
 foreach(f ${_pages_files})
@@ -45,10 +52,12 @@ set(_pages_lib_outputs
   ${WAYLOOM_RES_DIR}/basemap/world-110m.js)
 
 add_custom_command(
-  OUTPUT ${_pages_outputs}
+  OUTPUT ${_pages_outputs} ${WAYLOOM_RES_DIR}/getscript.htm
   COMMAND ${CMAKE_COMMAND} -E make_directory ${WAYLOOM_RES_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy ${_pages_inputs} ${WAYLOOM_RES_DIR}
-  DEPENDS ${_pages_inputs}
+  COMMAND ${CMAKE_COMMAND} -DSRC=${_pages_src}/getscript.htm -DDST=${WAYLOOM_RES_DIR}/getscript.htm
+          -DTILE_URL=${WAYLOOM_TILE_URL} -P ${_pages_src}/setting.cmake
+  DEPENDS ${_pages_inputs} ${_pages_src}/getscript.htm ${_pages_src}/setting.cmake
   COMMENT "Map pages into ${WAYLOOM_RES_DIR}"
   VERBATIM)
 
@@ -60,6 +69,7 @@ add_custom_command(
   COMMENT "Leaflet and the world outline into ${WAYLOOM_RES_DIR}"
   VERBATIM)
 
-add_custom_target(wayloom_map_pages ALL DEPENDS ${_pages_outputs} ${_pages_lib_outputs})
+add_custom_target(wayloom_map_pages ALL
+  DEPENDS ${_pages_outputs} ${WAYLOOM_RES_DIR}/getscript.htm ${_pages_lib_outputs})
 
 install(DIRECTORY ${WAYLOOM_RES_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/wayloom/res)

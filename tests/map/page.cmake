@@ -7,6 +7,7 @@ wayloom_add_gtest(map_page_test
   TIMEOUT 180)
 target_compile_definitions(map_page_test PRIVATE
   WAYLOOM_RES_DIR="${WAYLOOM_RES_DIR}"
+  WAYLOOM_TILE_URL="${WAYLOOM_TILE_URL}"
   WAYLOOM_PAGE_SHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}/page_shots")
 add_dependencies(map_page_test wayloom_map_pages)
 

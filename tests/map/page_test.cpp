@@ -99,11 +99,15 @@ TEST_F(MapPage, PagesAreUtf8WithByteOrderMark) {
     EXPECT_NE(text.find("content=\"text/html; charset=utf-8\""), std::string::npos) << name;
     EXPECT_NE(text.find("content=\"initial-scale=1.0, user-scalable=no\""), std::string::npos) << name;
   }
-  // The deployment setting is the library's first statement, OpenStreetMap by default.
-  std::string lib = ReadFile(std::string(WAYLOOM_RES_DIR) + "/getscript.htm");
+  // The deployment setting is the library's first statement, OpenStreetMap by
+  // default; the build writes the configured template into its copy.
+  std::string lib = ReadFile(std::string(WAYLOOM_SOURCE_DIR) + "/map/res/getscript.htm");
   EXPECT_EQ(lib.rfind("var BMAP_DEPLOYMENT = {", 0), 0u);
   EXPECT_NE(lib.find("tileUrl: \"https://tile.openstreetmap.org/{z}/{x}/{y}.png\""), std::string::npos);
   EXPECT_NE(lib.find("OpenStreetMap</a> contributors"), std::string::npos);
+  std::string built = ReadFile(std::string(WAYLOOM_RES_DIR) + "/getscript.htm");
+  EXPECT_EQ(built.rfind("var BMAP_DEPLOYMENT = {", 0), 0u);
+  EXPECT_NE(built.find("tileUrl: \"" WAYLOOM_TILE_URL "\","), std::string::npos);
 }
 
 TEST_F(MapPage, LoadsOnBeijingAtZoom11WithTheFourControls) {

@@ -1,0 +1,25 @@
+# cmake -DSRC=getscript.htm -DDST=<build>/res/getscript.htm -DTILE_URL=<template> -P setting.cmake
+# Copies the map library with the tile URL template of its deployment setting
+# (its first statement) set to TILE_URL; an empty TILE_URL leaves the built-in
+# world outline alone, with no tile service asked for anything.
+foreach(v SRC DST)
+  if(NOT ${v})
+    message(FATAL_ERROR "setting.cmake: ${v} is not set")
+  endif()
+endforeach()
+if(TILE_URL MATCHES "[\"\\\\\n]")
+  message(FATAL_ERROR "WAYLOOM_TILE_URL must not hold quotes, backslashes or line breaks: ${TILE_URL}")
+endif()
+file(READ ${SRC} text)
+set(key "tileUrl: \"")
+string(FIND "${text}" "${key}" at)
+if(at LESS 0)
+  message(FATAL_ERROR "setting.cmake: no ${key} in ${SRC}")
+endif()
+string(LENGTH "${key}" key_length)
+math(EXPR value_at "${at} + ${key_length}")
+string(SUBSTRING "${text}" 0 ${value_at} head)
+string(SUBSTRING "${text}" ${value_at} -1 rest)
+string(FIND "${rest}" "\"" end)
+string(SUBSTRING "${rest}" ${end} -1 tail)
+file(WRITE ${DST} "${head}${TILE_URL}${tail}")
