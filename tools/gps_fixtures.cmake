@@ -1,10 +1,11 @@
 # GPS fixtures: one known drive written in every layout the GPS reader reads,
 # into small clips made by the ffmpeg converter (tools/gps_fixtures.py).
+find_package(Python3 3.7 COMPONENTS Interpreter REQUIRED)
 set(GPS_FIXTURE_DIR ${WAYLOOM_FIXTURE_DIR}/gps)
 set(GPS_FIXTURE_STAMP ${GPS_FIXTURE_DIR}/gps_fixtures.stamp)
 add_custom_command(
   OUTPUT ${GPS_FIXTURE_STAMP}
-  COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/gps_fixtures.py ${GPS_FIXTURE_DIR}
+  COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/gps_fixtures.py ${GPS_FIXTURE_DIR}
   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gps_fixtures.py
   COMMENT "Writing GPS fixture clips"
   VERBATIM)
