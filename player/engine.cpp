@@ -228,6 +228,7 @@ void playback_close(VideoState* vs)
     sws_freeContext(vs->scaler);
     av_free(vs->chroma_scratch);
     gps_index_free(vs->gps_index);
-    delete vs;
+    // Cleared first, so no one takes up the record while it is being freed.
     current_playback = nullptr;
+    delete vs;
 }

@@ -227,6 +227,9 @@ protected:
     // `action`, run once 2.3 s into the clip, when one is given).
     std::vector<double> offsets(const std::function<void()>& action = nullptr)
     {
+        // Played without end and stopped at 5.5 s, so the playback polled below is
+        // never freed under the poll.
+        engine_settings.loop = 0;
         window.set_path(media("flash_beep.mp4"));
         player_start(&window);
         std::vector<std::pair<double, double>> flashes;  // pts, wall time shown
@@ -237,6 +240,8 @@ protected:
             if (!vs)
                 return window.stopped() > 0;
             const double pts = vs->video_clock_pts;
+            if (acted && pts > 5.5 && pts < 6)
+                return true;
             if (!acted && pts > 2.3 && pts < 3) {
                 acted = true;
                 action();
@@ -252,6 +257,8 @@ protected:
             }
             return window.stopped() > 0;
         }, 15000);
+        player_stop();
+        EXPECT_TRUE(window.wait_stopped());
         player_join_event_loop();
         std::vector<double> result;
         std::lock_guard<std::mutex> l(beep_mutex());
@@ -269,7 +276,9 @@ protected:
     static double median(std::vector<double> v)
     {
         std::sort(v.begin(), v.end());
-        return v.empty() ? NAN : v[v.size() / 2];
+        const double m = v.empty() ? NAN : v[v.size() / 2];
+        std::printf("A/V offsets: %zu, median %.1f ms\n", v.size(), m * 1000);
+        return m;
     }
 };
 
@@ -286,10 +295,7 @@ TEST_F(AvSyncTest, VideoMasterBringsSoundToThePictures)
     std::vector<double> d = offsets();
     ASSERT_GE(d.size(), 4u);
     d.erase(d.begin());  // after the first seconds
-    // The compensation acts once the averaged difference reaches two device
-    // buffers (46 ms for 1024 samples at 44.1 kHz); below that the sound is left
-    // alone, so that is the bound it keeps.
-    EXPECT_LT(std::abs(median(d)), 2.0 * 1024 / 44100 + 0.005) << "median offset " << median(d);
+    EXPECT_LT(std::abs(median(d)), 0.040) << "median offset " << median(d);
 }
 
 TEST_F(AvSyncTest, PauseKeepsSync)
