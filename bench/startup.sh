@@ -27,8 +27,13 @@ if [ ! -f "$clip" ]; then
     -f lavfi -i "sine=frequency=440:duration=3" -c:v libx264 -preset veryfast -pix_fmt yuv420p \
     -c:a aac -shortest "$clip"
 fi
+# The program finds its map pages in res/ below the current directory: a copy
+# with the tile service off, so the run never waits on the internet.
+pages=$out/pages
+rm -rf "$pages" && mkdir -p "$pages" && cp -r "$build/res" "$pages/res"
+sed -i 's|tileUrl: "[^"]*"|tileUrl: ""|' "$pages/res/getscript.htm"
 export SDL_AUDIODRIVER=dummy
-cd "$build"  # the program finds its map pages in res/ here
+cd "$pages"
 "$root/tests/with_display.sh" bash -c "
   echo 'clip: $clip, $runs runs each'
   echo 'wayloom:'

@@ -2,7 +2,8 @@
 // dialog with the real map page: time from choosing the file to the alert
 // "GPS轨迹已经加载完成！", beside the bridge's raw call rate, then how quickly
 // the page answers (zoom and pan) with the whole line drawn.
-//   track_only VIDEO   (run by bench/track_only.sh on a private X server)
+//   track_only VIDEO [FOLDER]   (run by bench/track_only.sh on a private X
+//   server; FOLDER holds the res/ with the map pages, default the build folder)
 #include <gtk/gtk.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -41,15 +42,17 @@ double TimeEval(CWayloomDlg& dlg, const std::string& expression)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: track_only VIDEO\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: track_only VIDEO [FOLDER]\n");
         return 2;
     }
     std::string video = argv[1];
-    if (!AfxWinInit(&argc, &argv)) return 1;
+    std::string folder = argc == 3 ? argv[2] : WAYLOOM_BINARY_DIR;
+    int gtk_argc = 1;
+    if (!AfxWinInit(&gtk_argc, &argv)) return 1;
     RegisterWayloomResources();
     SetResourceDirectory(WAYLOOM_BUILD_RES_DIR);
-    if (chdir(WAYLOOM_BINARY_DIR) != 0) return 1;
+    if (chdir(folder.c_str()) != 0) return 1;
     SetNetworkInterfaceSource([] {
         return std::vector<NetworkInterfaceInfo>{{"eth0", true, false, AF_INET, "192.0.2.10"}};
     });

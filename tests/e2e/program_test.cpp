@@ -32,13 +32,34 @@ std::string Shell(const std::string& cmd, int* status)
     return out;
 }
 
-// Starts the program in the background in the build folder (its res/ holds
-// the map pages); returns its pid.
+// A folder whose res/ holds a copy of the map pages with the tile service
+// switched off (the page then draws its built-in outline), so the program
+// never reaches the internet. Made once.
+const std::string& PagesFolder()
+{
+    static std::string dir = [] {
+        char pattern[] = "/tmp/wayloom-e2e-XXXXXX";
+        std::string d = mkdtemp(pattern);
+        int st = 0;
+        Shell("cp -r '" + std::string(WAYLOOM_RES_DIR) + "' '" + d + "/res' && sed -i 's|tileUrl: \"[^\"]*\"|tileUrl: \"\"|' '" +
+                  d + "/res/getscript.htm'",
+              &st);
+        EXPECT_EQ(st, 0);
+        return d;
+    }();
+    static struct Remove {
+        ~Remove() { std::system(("rm -rf '" + dir + "'").c_str()); }
+    } remove_at_exit;
+    return dir;
+}
+
+// Starts the program in the background in the pages folder; returns its pid.
 pid_t Start(const std::string& file)
 {
+    const std::string& folder = PagesFolder();
     pid_t pid = fork();
     if (pid == 0) {
-        if (chdir(WAYLOOM_BINARY_DIR) != 0) _exit(126);
+        if (chdir(folder.c_str()) != 0) _exit(126);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         freopen("/dev/null", "w", stdout);
         std::string prog = Program();

@@ -18,11 +18,15 @@ if(TARGET wayloom_ui AND NOT _mw_type STREQUAL "INTERFACE_LIBRARY"
   list(REMOVE_ITEM _mw_display_tests ${CMAKE_CURRENT_LIST_DIR}/main_window_units_test.cpp)
   foreach(_src ${_mw_display_tests})
     get_filename_component(_name ${_src} NAME_WE)
-    wayloom_add_gtest(${_name} SOURCES ${_src} LIBS wayloom_ui DISPLAY TIMEOUT 120)
-    target_include_directories(${_name} PRIVATE ${PROJECT_SOURCE_DIR}/ui ${CMAKE_CURRENT_LIST_DIR})
+    # The map page tests' harness gives the tile server and the deployed pages.
+    wayloom_add_gtest(${_name} SOURCES ${_src} ${PROJECT_SOURCE_DIR}/tests/map/page_harness.cpp
+      LIBS wayloom_ui PkgConfig::WEBKIT PkgConfig::GTK DISPLAY TIMEOUT 120)
+    target_include_directories(${_name} PRIVATE ${PROJECT_SOURCE_DIR}/ui ${CMAKE_CURRENT_LIST_DIR}
+      ${PROJECT_SOURCE_DIR}/tests/map)
     target_compile_definitions(${_name} PRIVATE
       WAYLOOM_BUILD_RES_DIR="${CMAKE_BINARY_DIR}/ui/res"
-      WAYLOOM_BINARY_DIR="${CMAKE_BINARY_DIR}")
+      WAYLOOM_BINARY_DIR="${CMAKE_BINARY_DIR}"
+      WAYLOOM_RES_DIR="${WAYLOOM_RES_DIR}")
     if(TARGET wayloom_map_pages)
       add_dependencies(${_name} wayloom_map_pages)
     endif()

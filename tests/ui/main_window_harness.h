@@ -20,6 +20,7 @@
 #include "platform/test_seam.h"
 #include "platform/window_thread.h"
 #include "network_watch.h"
+#include "page_harness.h"
 #include "resource.h"
 #include "wayloom_dlg.h"
 #include "wayloom_resources.h"
@@ -49,9 +50,23 @@ protected:
         RegisterWayloomResources();
         SetResourceDirectory(WAYLOOM_BUILD_RES_DIR);
         // The map pages are found as the program finds them: res/ below the
-        // current directory.
-        ASSERT_EQ(chdir(WAYLOOM_BINARY_DIR), 0);
+        // current directory, here a copy whose tiles come from a server of
+        // our own on 127.0.0.1, never from the internet.
+        tiles = new wayloom_test::TileServer(wayloom_test::Rgb{200, 220, 200});
+        ASSERT_TRUE(tiles->ok());
+        pages_dir = wayloom_test::MakeTempDir();
+        std::string error;
+        ASSERT_TRUE(wayloom_test::DeployPages(WAYLOOM_RES_DIR, pages_dir + "/res", tiles->UrlTemplate(), &error)) << error;
+        ASSERT_EQ(chdir(pages_dir.c_str()), 0);
         SetNetworkPollInterval(100);
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (chdir(WAYLOOM_BINARY_DIR) != 0) ADD_FAILURE() << "chdir";
+        if (!pages_dir.empty()) std::system(("rm -rf '" + pages_dir + "'").c_str());
+        delete tiles;
+        tiles = nullptr;
     }
 
     void SetUp() override
@@ -140,4 +155,6 @@ protected:
 
     std::unique_ptr<DialogSeam> seam;
     std::unique_ptr<CWayloomDlg> dlg;
+    static inline wayloom_test::TileServer* tiles = nullptr;
+    static inline std::string pages_dir;
 };

@@ -69,6 +69,7 @@ TEST_F(MapViewTest, ShowTrackOnlyDrawsTheWholeTrackAndClearEmptiesIt)
     Screenshot("track_only");
     EXPECT_EQ(Positions(), static_cast<int>(WithFix(track)));
     EXPECT_EQ(PageEval("curve.length"), "1");
+    EXPECT_GT(tiles->requests(), 0);  // the map's tiles came from our own server
     // Every point in array order, longitude first, in the text the page gets.
     EXPECT_EQ(PageEval("String(positions[0].lng)"), FormatCoordinate(track.front().first));
     EXPECT_EQ(PageEval("String(positions[0].lat)"), FormatCoordinate(track.front().second));
