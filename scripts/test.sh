@@ -7,10 +7,12 @@ root=$(pwd)
 
 bash scripts/deps.sh
 
+# Tests never ask a tile service on the internet: their map pages show the
+# built-in world outline, and map tests serve their own tiles on 127.0.0.1.
 run_suite() {
   local dir=$1
   shift
-  bash scripts/build.sh "$dir" "$@"
+  bash scripts/build.sh "$dir" -DWAYLOOM_TILE_URL= "$@"
   (cd "$dir" && ctest --output-on-failure -j "$(nproc)")
 }
 
