@@ -177,8 +177,9 @@ TEST_F(LayoutTest, SizeChangesMoveControlsByTheirShares)
 
 TEST_F(LayoutTest, MaximiseAndRestoreWhilePlaying)
 {
-    OpenThroughMenu(Fixture("media/h264_aac_25.mp4"));
-    ASSERT_TRUE(WaitPlaying("00:00:03"));
+    // A 3-minute clip, so it still plays through the slowest of builds.
+    OpenThroughMenu(Fixture("gps/gps_base.mp4"));
+    ASSERT_TRUE(WaitPlaying("00:03:00"));
     // The picture is on screen: the video area is not black (screenshot taken
     // while it plays; bounded wait for the first picture).
     EXPECT_TRUE(WaitForPicture("playing_normal"));

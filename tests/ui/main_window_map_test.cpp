@@ -195,7 +195,8 @@ TEST_F(MapViewTest, PlayingAFileDrawsItsTraceInStepAndSurvivesANetworkDrop)
         ASSERT_LT(j, track.size()) << "page point " << k << " (" << lng << ") not in the file's order";
         ++j;
     }
-    EXPECT_EQ(PageEval("curve.length"), std::to_string(n));  // one segment per point
+    // One segment per point (read in one go: the trace grows while it plays).
+    EXPECT_EQ(PageEval("curve.length === positions.length"), "true");
 
     SetNetworkUp(false);
     ASSERT_TRUE(Wait([&] { return EndsWith(Url(), "/res/offline.htm") && !dlg->Browser().GetBusy(); }, 5000));
