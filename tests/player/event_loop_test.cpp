@@ -273,6 +273,47 @@ TEST_F(EventLoopTest, ResizeCommandsRemakeTheSurface)
     stop();
 }
 
+// With the sound 0.5 s ahead of the pictures, pictures the clock has passed are
+// dropped (by the decoder before conversion, or by the refresh) until the pictures
+// catch up; with framedrop 0 every picture is shown however late.
+TEST_F(EventLoopTest, LatePicturesAreDroppedUnlessFramedropIsOff)
+{
+    for (int framedrop : {-1, 0}) {
+        SCOPED_TRACE(framedrop);
+        engine_settings.framedrop = framedrop;
+        engine_settings.sync = 0;  // audio master
+        // The sound's clock is set by the test instead of a device.
+        engine_seams.audio_consumer = [](void*, Uint8* stream, int len) {
+            std::memset(stream, 0, size_t(len));
+        };
+        RecordingWindow w;
+        w.video_width = 320;
+        w.video_height = 240;
+        w.video_area_ready = 1;
+        w.set_path(media("h264_aac_25.mp4"));
+        player_start(&w);
+        ASSERT_TRUE(wait_until([] {
+            VideoState* vs = current_playback;
+            return vs && vs->shown_count > 3;
+        }));
+        VideoState* vs = current_playback;
+        vs->audio_clock_drift = vs->video_clock_pts + 0.5 - now_seconds();
+        const int shown = vs->shown_count;
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        const int dropped = vs->early_drops + vs->late_drops;
+        if (framedrop) {
+            EXPECT_GT(dropped, 3) << "late pictures dropped";
+            EXPECT_NEAR(video_clock_now(vs), audio_clock_now(vs), 0.1) << "pictures caught up";
+        } else {
+            EXPECT_EQ(dropped, 0);
+            EXPECT_GT(vs->shown_count - shown, 8) << "shown at once instead";
+        }
+        player_stop();
+        ASSERT_TRUE(w.wait_stopped());
+        player_join_event_loop();
+    }
+}
+
 TEST_F(EventLoopTest, CommandsWithoutPlaybackAreHarmless)
 {
     player_toggle_pause();
