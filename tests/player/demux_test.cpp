@@ -125,6 +125,36 @@ TEST_F(DemuxTest, LoopCountPlaysInputAgainAndIsCountedDown)
     EXPECT_EQ(window.stopped(), 1);
 }
 
+// Start position and play length: only pictures of the chosen range come out.
+TEST_F(DemuxTest, StartPositionAndLengthLimitThePictures)
+{
+    struct Case { int64_t ss, t; double first, last; const char* name; };
+    const Case cases[] = {
+        {AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0.0, 1.96, "whole clip"},
+        {AV_NOPTS_VALUE, 1000000, 0.0, 1.0, "first second"},
+        {1000000, AV_NOPTS_VALUE, 1.0, 1.96, "from 1 s"},
+        {1000000, 500000, 1.0, 1.5, "half a second from 1 s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine_seams_reset();
+        engine_seams.video_consumer = decode_only_consumer;
+        engine_settings.an = 1;
+        engine_settings.ss = c.ss;
+        engine_settings.t = c.t;
+        decode_log().clear();
+        RecordingWindow w;
+        w.set_path(media("h264_only_25.mp4"));
+        player_start(&w);
+        ASSERT_TRUE(w.wait_stopped(1, 10000));
+        player_join_event_loop();
+        std::vector<double> times = decode_log().copy();
+        ASSERT_FALSE(times.empty());
+        EXPECT_NEAR(times.front(), c.first, 0.001);
+        EXPECT_NEAR(times.back(), c.last, 0.041);
+    }
+}
+
 // The limit rule on made-up queue states.
 TEST(DemuxRules, QueuesFullTable)
 {
