@@ -1,21 +1,48 @@
 # Installation: the program, its pages and bitmaps, the desktop entry, the icon
 # and the manual page; `cpack -G DEB` turns the same rules into a package.
+# (The map pages themselves are installed by map/res/pages.cmake.)
 include(GNUInstallDirs)
+
+set(WAYLOOM_DATA_RES_DIR ${CMAKE_INSTALL_FULL_DATADIR}/wayloom/res)
+
+# The program looks for its map pages in the installed data folder last; the
+# folder is compiled in. Set it here unless ui/ already did.
+if(TARGET wayloom_ui)
+  get_target_property(_ui_type wayloom_ui TYPE)
+  if(NOT _ui_type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(_ui_defs wayloom_ui COMPILE_DEFINITIONS)
+    if(NOT "${_ui_defs}" MATCHES "WAYLOOM_INSTALLED_RES_DIR")
+      target_compile_definitions(wayloom_ui PRIVATE WAYLOOM_INSTALLED_RES_DIR="${WAYLOOM_DATA_RES_DIR}")
+    endif()
+  endif()
+endif()
 
 install(TARGETS wayloom RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/ui/res/ DESTINATION ${CMAKE_INSTALL_DATADIR}/wayloom/res
         FILES_MATCHING PATTERN "*.bmp" PATTERN "*.png" PATTERN "*.ico")
 install(FILES ${PROJECT_SOURCE_DIR}/ui/desktop/wayloom.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${PROJECT_SOURCE_DIR}/ui/desktop/wayloom.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The manual page names the data folder this build looks in.
+configure_file(${PROJECT_SOURCE_DIR}/ui/desktop/wayloom.1 ${CMAKE_BINARY_DIR}/desktop/wayloom.1 @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/desktop/wayloom.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+install(FILES ${PROJECT_SOURCE_DIR}/ui/desktop/wayloom.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 if(EXISTS ${PROJECT_SOURCE_DIR}/ui/desktop/wayloom.png)
   install(FILES ${PROJECT_SOURCE_DIR}/ui/desktop/wayloom.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)
 endif()
 
 set(CPACK_PACKAGE_NAME wayloom)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Wayloom developers <dev@wayloom.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Dash-cam player that follows the GPS track on a map")
+# The package installs where this build looks for its data, so the program in
+# it finds its pages (configure with -DCMAKE_INSTALL_PREFIX=/usr for a
+# package laid out as Debian's own).
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_GENERATOR DEB)

@@ -239,6 +239,11 @@ protected:
             << ReadFile(kRun + "/install.log");
         exe = kPrefix + "/bin/wayloom";
         ASSERT_TRUE(Exists(exe));
+        // The tile setting of the installed pages set to none, as a user
+        // without a tile service sets it: the run asks no outside server.
+        const std::string tiles = kPrefix + "/share/wayloom/res/getscript.htm";
+        ASSERT_EQ(Shell("sed -i 's|tileUrl: \"[^\"]*\"|tileUrl: \"\"|' " + Quote(tiles)), 0);
+        ASSERT_NE(ReadFile(tiles).find("tileUrl: \"\""), std::string::npos);
     }
 
     // A screenshot of the whole screen, numbered in step order.
