@@ -71,6 +71,26 @@ bool WaitFor(const std::function<bool()>& done, int ms)
 }
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// UBSan options with our suppressions added to the suite's file (one file
+// is all the option takes): a merged copy in the run folder.
+std::string WithOurSuppressions(const std::string& options)
+{
+    const std::string ours = std::string(WAYLOOM_SOURCE_DIR) + "/tests/e2e/acceptance_ubsan.supp";
+    const std::string merged = kRun + "/ubsan.supp";
+    std::string key = "suppressions=";
+    size_t at = options.find(key);
+    std::string theirs;
+    std::string rest = options;
+    if (at != std::string::npos) {
+        size_t end = options.find(':', at);
+        theirs = options.substr(at + key.size(), end == std::string::npos ? std::string::npos : end - at - key.size());
+        rest = options.substr(0, at) + (end == std::string::npos ? "" : options.substr(end + 1));
+    }
+    WriteFile(merged, (theirs.empty() ? "" : ReadFile(theirs) + "\n") + ReadFile(ours));
+    if (!rest.empty() && rest.back() != ':') rest += ":";
+    return rest + key + merged;
+}
+
 struct TrackPoint {
     double lng, lat, t;  // degrees, degrees, seconds
 };
@@ -117,6 +137,8 @@ public:
             // The hook is loaded before a sanitizer runtime the program may carry.
             std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
             setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0").c_str(), 1);
+            const char* ubsan = getenv("UBSAN_OPTIONS");
+            if (ubsan) setenv("UBSAN_OPTIONS", WithOurSuppressions(ubsan).c_str(), 1);
             if (!freopen((kControl + "/stdout.log").c_str(), "w", stdout)) _exit(125);
             if (!freopen((kControl + "/stderr.log").c_str(), "w", stderr)) _exit(125);
             execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
