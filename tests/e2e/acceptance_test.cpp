@@ -523,8 +523,9 @@ TEST_F(Acceptance, UserSession)
     // 7. Clear the track: the page's trace empties, then grows from the next point.
     {
         Click("清除轨迹");
-        ASSERT_TRUE(WaitFor([&] { return Positions() == 0 || Positions() == 1; }, 3000)) << Positions();
-        EXPECT_EQ(app.Eval("String(curve.length)") == "0" || Positions() == 1, true);
+        // Playback goes on, so the next point may follow at once.
+        ASSERT_TRUE(WaitFor([&] { return Positions() <= 1; }, 3000)) << Positions();
+        EXPECT_LE(std::atoi(app.Eval("String(curve.length)").c_str()), 1);
         Shot("cleared");
         double clock = app.PlayClock();
         ASSERT_TRUE(WaitFor([&] { return Positions() >= 2; }, 5000));
@@ -601,7 +602,9 @@ TEST_F(Acceptance, UserSession)
     int status = app.WaitExit(15000);
     EXPECT_EQ(status, 0) << "exit status (-2: hung)\n" << app.Stderr();
     Shot("exited");
-    allowed_boxes = {"BOX"};
+    auto events = app.Events();
+    for (size_t i = before; i < events.size(); ++i)
+        EXPECT_NE(events[i].find("确定要退出吗？"), std::string::npos) << "unexpected message box: " << events[i];
     std::string err = app.Stderr();
     for (const char* bad : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
         EXPECT_EQ(err.find(bad), std::string::npos) << "sanitizer report at exit\n" << err;
