@@ -10,7 +10,8 @@
 #include <chrono>
 
 namespace {
-const char* kLong = "media/long_40min.mp4";  // 40 min: longer than 32-bit microseconds hold
+const char* kVeryLong = "media/long_40min.mp4";  // 40 min: longer than 32-bit microseconds hold
+const char* kLong = "gps/gps_base.mp4";          // 3 min
 const char* kShort = "media/h264_aac_25.mp4";
 }  // namespace
 
@@ -28,12 +29,19 @@ TEST_F(MainWindowTest, CommandsFollowTheStateTable)
     EXPECT_FALSE(Visible(IDC_ELAPSED));
     EXPECT_FALSE(Visible(IDC_TOTAL));
 
+    // Longer than 35 min 47 s: the whole duration and seek range.
+    OpenThroughMenu(Fixture(kVeryLong));
+    ASSERT_TRUE(Wait([&] { return Text(IDC_TOTAL) == "00:40:00"; }));
+    EXPECT_EQ(dlg->Slider().GetRangeMax(), 2400000);
+    Click(IDC_STOP);
+    ASSERT_TRUE(WaitStopped());
+
     OpenThroughMenu(Fixture(kLong));
-    ASSERT_TRUE(WaitPlaying("00:40:00"));
+    ASSERT_TRUE(WaitPlaying("00:03:00"));
     EXPECT_TRUE(Visible(IDC_ELAPSED));
     EXPECT_TRUE(Visible(IDC_TOTAL));
-    EXPECT_EQ(dlg->Slider().GetRangeMax(), 2400000);  // milliseconds, the whole file
-    EXPECT_EQ(seam->FileDialogs().size(), 1u);
+    EXPECT_EQ(dlg->Slider().GetRangeMax(), 180000);  // milliseconds, the whole file
+    EXPECT_EQ(seam->FileDialogs().size(), 2u);
     EXPECT_EQ(seam->FileDialogs()[0].filter,
               "视频文件(*.mp4/3gp/avi/flv)|*.mp4;*.MP4;*.3gp;*.3GP;*.avi;*.AVI;*.flv;*.FLV||");
     EXPECT_STREQ(dlg->play_path, Fixture(kLong).c_str());
@@ -78,7 +86,7 @@ TEST_F(MainWindowTest, CommandsFollowTheStateTable)
 
     // Play after Stop plays the same file again, through the menu command.
     Menu(ID_PLAY);
-    ASSERT_TRUE(WaitPlaying("00:40:00"));
+    ASSERT_TRUE(WaitPlaying("00:03:00"));
     Menu(ID_PAUSE);
     EXPECT_EQ(State(), 2);
     Menu(ID_STOP);
@@ -88,10 +96,8 @@ TEST_F(MainWindowTest, CommandsFollowTheStateTable)
 
 TEST_F(MainWindowTest, OpeningAnotherFileWhilePlayingStartsItAfterTheStopReport)
 {
-    // (The long fixture holds one picture every 10 minutes; it is kept paused
-    // while it is on, so its playback lasts as long as the test needs it.)
     OpenThroughMenu(Fixture(kLong));
-    ASSERT_TRUE(WaitPlaying("00:40:00"));
+    ASSERT_TRUE(WaitPlaying("00:03:00"));
     Click(IDC_PAUSE);
     Click(IDC_FAST_FORWARD);
     Click(IDC_FAST_FORWARD);
@@ -111,9 +117,9 @@ TEST_F(MainWindowTest, OpeningAnotherFileWhilePlayingStartsItAfterTheStopReport)
 
     // While it plays, the long one again: a fresh duration, the bar from 0.
     OpenThroughMenu(Fixture(kLong));
-    ASSERT_TRUE(WaitPlaying("00:40:00"));
+    ASSERT_TRUE(WaitPlaying("00:03:00"));
     Click(IDC_PAUSE);
-    EXPECT_EQ(dlg->Slider().GetRangeMax(), 2400000);
+    EXPECT_EQ(dlg->Slider().GetRangeMax(), 180000);
     EXPECT_LT(dlg->Slider().GetPos(), 2000);
 
     // Stop twice: one request reaches the engine, one report resets the bar,
@@ -193,7 +199,7 @@ TEST_F(MainWindowTest, PathBoxFromOutsidePlaysTheFile)
 TEST_F(MainWindowTest, EngineKeysReachTheEngineWhileTheVideoAreaHasFocus)
 {
     OpenThroughMenu(Fixture(kLong));
-    ASSERT_TRUE(WaitPlaying("00:40:00"));
+    ASSERT_TRUE(WaitPlaying("00:03:00"));
     EXPECT_TRUE(dlg->VideoAreaHasFocus());
     EXPECT_TRUE(dlg->HandleVideoKey(GDK_KEY_space));
     EXPECT_EQ(State(), 2);
