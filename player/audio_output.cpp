@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -226,6 +227,7 @@ int correct_audio_samples(VideoState* vs, int sample_count)
 void record_samples(VideoState* vs, const int16_t* samples, int byte_count)
 {
     int n = byte_count / 2;
+    std::lock_guard<std::mutex> lock(vs->sample_ring_mutex);
     while (n > 0) {
         const int k = std::min(n, SAMPLE_RING_SIZE - vs->sample_ring_index);
         std::memcpy(vs->sample_ring + vs->sample_ring_index, samples, size_t(k) * 2);
@@ -325,7 +327,10 @@ void audio_output_callback(void* user, Uint8* stream, int len)
     }
     const double bytes_per_second =
         double(frame_bytes) * vs->audio_target.sample_rate;
-    vs->audio_unplayed_bytes = int(vs->audio_out_size - vs->audio_out_index);
+    {
+        std::lock_guard<std::mutex> lock(vs->sample_ring_mutex);
+        vs->audio_unplayed_bytes = int(vs->audio_out_size - vs->audio_out_index);
+    }
     vs->audio_clock_pts = vs->audio_decode_clock -
                           double(2 * vs->audio_device_bytes + vs->audio_unplayed_bytes) /
                               bytes_per_second;

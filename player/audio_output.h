@@ -30,5 +30,6 @@ int decode_audio_chunk(VideoState* vs, double* chunk_pts);
 // shortened (at most 10 %) when another clock is master. SDL audio thread.
 int correct_audio_samples(VideoState* vs, int sample_count);
 
-// Appends interleaved 16-bit samples to sample_ring. SDL audio thread.
+// Appends interleaved 16-bit samples to sample_ring, under sample_ring_mutex.
+// SDL audio thread.
 void record_samples(VideoState* vs, const int16_t* samples, int byte_count);

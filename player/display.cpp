@@ -2,11 +2,17 @@
 
 #include "engine.h"
 #include "engine_settings.h"
+#include "engine_seams.h"
 #include "gps_match.h"
+#include "subtitle_overlay.h"
 
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+
+extern "C" {
+#include <libavutil/time.h>
+}
 
 SDL_Surface* video_surface = nullptr;
 
@@ -70,8 +76,8 @@ void show_current_frame(VideoState* vs)
     if (!video_surface && open_video_surface(vs) < 0)
         return;
     if (vs->audio_stream && vs->show_mode != 0)
-        return;  // waves and spectrum are not drawn
-    if (vs->video_stream)
+        show_audio_visualisation(vs);
+    else if (vs->video_stream)
         show_picture(vs);
 }
 
@@ -116,7 +122,13 @@ void show_picture(VideoState* vs)
 {
     QueuedPicture& picture = vs->picture_queue[vs->picture_read_index];
     report_gps_point(vs, picture);
-    if (!picture.overlay || !video_surface)
+    if (!picture.overlay)
+        return;
+    if (vs->subtitle_stream)
+        blend_due_subtitle_on_overlay(&vs->subpictures, picture.pts, picture.overlay);
+    if (engine_seams.picture_shown)
+        engine_seams.picture_shown(vs, &picture);
+    if (!video_surface)
         return;
     if (!player_window || player_window->video_area_ready != 1)
         return;
@@ -130,6 +142,38 @@ void show_picture(VideoState* vs)
     SDL_UpdateRect(video_surface, 0, 0, Sint32(std::min(update_w, video_surface->w)),
                    Sint32(std::min(update_h, video_surface->h)));
     SDL_DisplayYUVOverlay(picture.overlay, &rect);
+}
+
+void show_audio_visualisation(VideoState* vs)
+{
+    std::lock_guard<std::mutex> lock(surface_mutex);
+    if (!video_surface || !vs->audio_stream)
+        return;
+    const VisualArea area = {vs->show_mode, vs->paused, vs->display_left, vs->display_top,
+                             vs->display_width, vs->display_height};
+    // The callback writes the ring and its counters; the samples to draw are copied
+    // out while it cannot, and drawn after it may again. Lock order: surface, ring.
+    std::unique_lock<std::mutex> ring_lock(vs->sample_ring_mutex);
+    const AudioRingView ring = {vs->sample_ring,
+                                int(sizeof vs->sample_ring / sizeof vs->sample_ring[0]),
+                                vs->sample_ring_index,
+                                vs->audio_unplayed_bytes,
+                                vs->audio_target.channels,
+                                vs->audio_target.sample_rate,
+                                audio_callback_time.load(),
+                                av_gettime()};
+    const int captured = visual_capture(&vs->visual, &ring, &area);
+    ring_lock.unlock();
+    if (captured < 0)
+        return;
+    const VisualTarget target = visual_target_for_surface(video_surface);
+    visual_draw(&vs->visual, &area, &target);
+}
+
+void release_audio_visualisation(VideoState* vs)
+{
+    std::lock_guard<std::mutex> lock(surface_mutex);
+    audio_visual_release(&vs->visual);
 }
 
 int resize_video_surface(VideoState* vs, int width, int height)

@@ -21,9 +21,19 @@ void video_mode_failed(VideoState* vs);
 // The display step when no video stream is open.
 void show_current_frame(VideoState* vs);
 
-// Shows picture_queue[picture_read_index]: reports the matching GPS point, then
-// draws the overlay letterboxed into the video area while video_area_ready is 1.
+// Shows picture_queue[picture_read_index]: reports the matching GPS point, blends
+// the due subtitle into the overlay (when a subtitle stream is open), then draws
+// the overlay letterboxed into the video area while video_area_ready is 1.
 void show_picture(VideoState* vs);
+
+// Draws one frame of the waves or spectrum picture (show_mode 1 or 2) from the
+// audio output's sample ring, copied under sample_ring_mutex, onto the surface
+// under the surface lock (taken first). Nothing without a surface or an audio stream. Event-loop thread.
+void show_audio_visualisation(VideoState* vs);
+
+// Frees the visualisation's transform and buffers, under the surface lock so that
+// no drawing is using them. Any thread that closes the audio stream; idempotent.
+void release_audio_visualisation(VideoState* vs);
 
 // The largest rectangle of the picture's aspect ratio centred in the area; sizes
 // even, at least 1.

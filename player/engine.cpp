@@ -174,11 +174,8 @@ VideoState* playback_open(const char* path, const AVInputFormat* forced_format)
 
     vs->picture_mutex = SDL_CreateMutex();
     vs->picture_cond = SDL_CreateCond();
-    vs->subpicture_mutex = SDL_CreateMutex();
-    vs->subpicture_cond = SDL_CreateCond();
-
-    int ok = vs->picture_mutex && vs->picture_cond && vs->subpicture_mutex &&
-             vs->subpicture_cond;
+    int ok = vs->picture_mutex && vs->picture_cond;
+    ok &= subpicture_queue_init(&vs->subpictures) == 0;
     ok &= queue_init(&vs->video_queue) == 0;
     ok &= queue_init(&vs->audio_queue) == 0;
     ok &= queue_init(&vs->subtitle_queue) == 0;
@@ -219,10 +216,9 @@ void playback_close(VideoState* vs)
         SDL_DestroyMutex(vs->picture_mutex);
     if (vs->picture_cond)
         SDL_DestroyCond(vs->picture_cond);
-    if (vs->subpicture_mutex)
-        SDL_DestroyMutex(vs->subpicture_mutex);
-    if (vs->subpicture_cond)
-        SDL_DestroyCond(vs->subpicture_cond);
+    // The subtitle thread ended with the demux thread's closing of the streams.
+    subpicture_queue_destroy(&vs->subpictures);
+    release_audio_visualisation(vs);
     if (vs->demux_wakeup)
         SDL_DestroyCond(vs->demux_wakeup);
     sws_freeContext(vs->scaler);

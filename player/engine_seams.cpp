@@ -11,7 +11,7 @@ static void default_signal_exit(int status) { std::_Exit(status); }
 static EngineSeams default_seams()
 {
     return EngineSeams{default_exit, default_signal_exit, video_decoder_thread,
-                       audio_output_callback};
+                       audio_output_callback, nullptr};
 }
 
 EngineSeams engine_seams = default_seams();

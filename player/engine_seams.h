@@ -5,6 +5,9 @@
 #pragma once
 #include <SDL.h>
 
+struct VideoState;
+struct QueuedPicture;
+
 struct EngineSeams {
     // Ends the process when SDL cannot start (status 1) or a pixel-format converter
     // is missing (status 1). Default std::exit. A test replacement that returns makes
@@ -17,6 +20,10 @@ struct EngineSeams {
     int (*video_consumer)(void* playback);
     // SDL audio callback that consumes audio_queue; default audio_output_callback.
     void (*audio_consumer)(void* playback, Uint8* stream, int len);
+    // Called by the display for every picture it shows that has an overlay, after
+    // the subtitle blend and before the overlay goes to the screen; the picture's
+    // overlay may be locked and read meanwhile. Event-loop thread. Default none.
+    void (*picture_shown)(VideoState* vs, const QueuedPicture* picture);
 };
 
 extern EngineSeams engine_seams;

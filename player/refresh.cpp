@@ -74,7 +74,9 @@ int show_and_advance(VideoState* vs)
 {
     if (!engine_settings.nodisp && !video_surface && open_video_surface(vs) < 0)
         return -1;
-    if (!(vs->audio_stream && vs->show_mode != 0))
+    if (vs->audio_stream && vs->show_mode != 0)
+        show_audio_visualisation(vs);
+    else
         show_picture(vs);
     vs->shown_count++;
     advance_picture(vs);
@@ -157,6 +159,9 @@ int refresh_video(VideoState* vs)
                         continue;
                     }
                 }
+                // Subtitles that ended (or were followed) before this picture go;
+                // after a stream change the closed stream's ones go at once.
+                expire_subtitles(&vs->subpictures, vs->video_clock_pts);
             }
             if (show_and_advance(vs) < 0)
                 return -1;

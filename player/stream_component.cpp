@@ -2,6 +2,7 @@
 
 #include "audio_output.h"
 #include "codec_options.h"
+#include "display.h"
 #include "engine_seams.h"
 #include "engine_settings.h"
 #include "subtitle_decoder.h"
@@ -152,6 +153,7 @@ int component_open(VideoState* vs, int index)
         vs->subtitle_stream = st;
         vs->subtitle_stream_index = index;
         queue_start(&vs->subtitle_queue);
+        subpicture_queue_start(&vs->subpictures);
         vs->subtitle_thread_handle = SDL_CreateThread(subtitle_decoder_thread, vs);
         break;
     default:
@@ -191,15 +193,15 @@ void component_close(VideoState* vs, int index)
         vs->audio_out = nullptr;
         av_frame_free(&vs->audio_frame);
         vs->audio_decoder_has_output = 0;
+        release_audio_visualisation(vs);
         avcodec_free_context(&vs->audio_codec);
         vs->audio_stream = nullptr;
         vs->audio_stream_index = -1;
         break;
     case AVMEDIA_TYPE_SUBTITLE:
         queue_abort(&vs->subtitle_queue);
-        SDL_mutexP(vs->subpicture_mutex);
-        SDL_CondSignal(vs->subpicture_cond);
-        SDL_mutexV(vs->subpicture_mutex);
+        // Wakes a decoder waiting for room; the next refresh drops what it queued.
+        subpicture_queue_abort(&vs->subpictures);
         if (vs->subtitle_thread_handle) {
             SDL_WaitThread(vs->subtitle_thread_handle, nullptr);
             vs->subtitle_thread_handle = nullptr;

@@ -1,12 +1,10 @@
 #include "subtitle_decoder.h"
 
+#include "subtitle_decode_loop.h"
+
 int subtitle_decoder_thread(void* playback)
 {
     auto* vs = static_cast<VideoState*>(playback);
-    AVPacket packet;
-    while (queue_get(&vs->subtitle_queue, &packet, 1) > 0) {
-        if (!is_flush_packet(&packet))
-            av_packet_unref(&packet);
-    }
-    return 0;
+    return run_subtitle_decoder(&vs->subtitle_queue, vs->subtitle_codec,
+                                vs->subtitle_stream->time_base, &vs->paused, &vs->subpictures);
 }

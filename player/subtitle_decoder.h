@@ -2,7 +2,7 @@
 #pragma once
 #include "video_state.h"
 
-// Thread entry (argument the VideoState). Subtitles are not rendered: packets are
-// taken and released so the queue never holds back the end of the input. Ends when
-// subtitle_queue is aborted. Returns 0.
+// Thread entry (argument the VideoState): decodes bitmap subtitles into
+// vs->subpictures (text subtitles are taken and dropped) until subtitle_queue or
+// the subpicture queue is aborted. Owns subtitle_codec while it runs. Returns 0.
 int subtitle_decoder_thread(void* playback);

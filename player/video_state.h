@@ -6,10 +6,13 @@
 #include "gps/demuxer.h"
 #include "packet_queue.h"
 #include "player_window.h"
+#include "subpicture_queue.h"
+#include "visualisation.h"
 
 #include <SDL.h>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -112,10 +115,16 @@ struct VideoState {
     uint8_t resample_buffer[768000];
     uint8_t silence_buffer[1024];
 
-    // Visualisation.
+    // Visualisation. sample_ring, sample_ring_index and audio_unplayed_bytes are
+    // written by the audio callback and read by the event loop, both under
+    // sample_ring_mutex (not SDL's audio lock: the callback may wait for packets
+    // while holding that). `visual` is the event loop's; its release also runs
+    // under the display's surface lock.
     std::atomic<int> show_mode;             // 0 video, 1 waves, 2 spectrum
     int16_t sample_ring[524288];            // the latest output samples, as played
     int sample_ring_index;
+    std::mutex sample_ring_mutex;
+    AudioVisualState visual;
 
     // Subtitles.
     SDL_Thread* subtitle_thread_handle;
@@ -123,6 +132,9 @@ struct VideoState {
     AVStream* subtitle_stream;
     AVCodecContext* subtitle_codec;
     PacketQueue subtitle_queue;
+    // Decoded bitmap subtitles: the subtitle thread fills, the event loop retires
+    // and blends; the queue has its own lock (subpicture_queue.h).
+    SubpictureQueue subpictures;
 
     // Video: opened and closed by component_open/close on the demux or event-loop
     // thread; the decoder thread owns video_codec while it runs.
@@ -165,8 +177,6 @@ struct VideoState {
 
     // GPS lookup of the shown picture (event-loop thread).
     GpsIndex* gps_index;
-    SDL_mutex* subpicture_mutex;
-    SDL_cond* subpicture_cond;
 
     // Input path, copied by playback_open.
     char path[1024];
