@@ -609,3 +609,26 @@ TEST_F(Acceptance, UserSession)
     for (const char* bad : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
         EXPECT_EQ(err.find(bad), std::string::npos) << "sanitizer report at exit\n" << err;
 }
+
+TEST_F(Acceptance, InstalledTreeHasWhatADesktopNeeds)
+{
+    // The pages with their script libraries, the bitmaps, the desktop entry,
+    // the icon and the manual page, where a desktop and `man` look.
+    for (const char* f : {"share/wayloom/res/baidumap.htm", "share/wayloom/res/offline.htm",
+                          "share/wayloom/res/getscript.htm", "share/wayloom/res/CurveLine.min.js",
+                          "share/wayloom/res/leaflet/leaflet.js", "share/wayloom/res/basemap/world-110m.js",
+                          "share/wayloom/res/141.bmp", "share/wayloom/res/146.bmp", "share/wayloom/res/149.bmp",
+                          "share/applications/wayloom.desktop", "share/icons/hicolor/scalable/apps/wayloom.svg",
+                          "share/man/man1/wayloom.1"})
+        EXPECT_TRUE(Exists(kPrefix + "/" + f)) << f;
+    const std::string desktop = ReadFile(kPrefix + "/share/applications/wayloom.desktop");
+    for (const char* type : {"video/mp4", "video/3gpp", "video/x-msvideo", "video/x-flv"})
+        EXPECT_NE(desktop.find(type), std::string::npos) << type;
+    if (Shell("command -v desktop-file-validate >/dev/null 2>&1") == 0) {
+        EXPECT_EQ(Shell("desktop-file-validate " + Quote(kPrefix + "/share/applications/wayloom.desktop")), 0);
+    }
+    // The manual page names the folder this build looks in, no placeholder.
+    const std::string man = ReadFile(kPrefix + "/share/man/man1/wayloom.1");
+    EXPECT_EQ(man.find('@'), std::string::npos);
+    EXPECT_EQ(Shell(Quote(exe) + " --help >/dev/null"), 0);
+}
