@@ -30,7 +30,7 @@ fi
 # The program finds its map pages in res/ below the current directory: a copy
 # with the tile service off, so the run never waits on the internet.
 pages=$out/pages
-rm -rf "$pages" && mkdir -p "$pages" && cp -r "$build/res" "$pages/res"
+rm -rf "$pages" && mkdir -p "$pages" && cp -r "$build/ui/res" "$pages/res"
 sed -i 's|tileUrl: "[^"]*"|tileUrl: ""|' "$pages/res/getscript.htm"
 export SDL_AUDIODRIVER=dummy
 cd "$pages"

@@ -33,7 +33,7 @@ PY
 fi
 # The map pages with the tile service off: the run never waits on the internet.
 pages=$out/pages
-rm -rf "$pages" && mkdir -p "$pages" && cp -r "$build/res" "$pages/res"
+rm -rf "$pages" && mkdir -p "$pages" && cp -r "$build/ui/res" "$pages/res"
 sed -i 's|tileUrl: "[^"]*"|tileUrl: ""|' "$pages/res/getscript.htm"
 export SDL_AUDIODRIVER=dummy
 "$root/tests/with_display.sh" "$build/bench/track_only_bench" "$clip" "$pages"

@@ -40,7 +40,14 @@ std::string FindMapPage(const std::string& name)
     std::string below_cwd = CurrentDirectory() + "/res/" + name;
     if (IsFile(below_cwd)) return below_cwd;
     std::string exe_dir = ExecutableDirectory();
-    if (!exe_dir.empty() && IsFile(exe_dir + "/res/" + name)) return exe_dir + "/res/" + name;
+    if (!exe_dir.empty()) {
+        if (IsFile(exe_dir + "/res/" + name)) return exe_dir + "/res/" + name;
+        // The installed layout relative to the program (<prefix>/bin/wayloom and
+        // <prefix>/share/wayloom/res), so an installation under any prefix, or one
+        // moved after installing, finds its pages.
+        std::string relative = exe_dir + "/../share/wayloom/res/" + name;
+        if (IsFile(relative)) return relative;
+    }
     std::string installed = InstalledMapPageFolder() + "/" + name;
     if (IsFile(installed)) return installed;
     return below_cwd;

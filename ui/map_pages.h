@@ -1,7 +1,8 @@
 // Where the map pages are: the folder "res" below the current directory
 // first (the program started from its own folder), then "res" beside the
-// executable, then the installed data folder, so a program started from a
-// desktop menu still finds its map.
+// executable, then the data folder of the installation the executable belongs
+// to (<prefix>/share/wayloom/res beside <prefix>/bin), then the data folder
+// compiled in, so a program started from a desktop menu still finds its map.
 // Any thread; reads the file system.
 #pragma once
 #include <string>

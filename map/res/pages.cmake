@@ -9,7 +9,7 @@
 # world outline alone) or point it at a tile server of their own.
 #
 # Gives (cache, for the program and the tests):
-#   WAYLOOM_RES_DIR            <build>/res, the assembled folder
+#   WAYLOOM_RES_DIR            <build>/ui/res, the assembled folder
 #   WAYLOOM_INSTALLED_RES_DIR  where `cmake --install` puts it (absolute)
 # Target: wayloom_map_pages (part of `all`).
 
@@ -23,7 +23,9 @@ endif()
 set(_pages_src ${CMAKE_CURRENT_LIST_DIR})
 set(_pages_pkg ${CMAKE_CURRENT_LIST_DIR}/..)
 set(_pages_npm ${CMAKE_BINARY_DIR}/npm)
-set(WAYLOOM_RES_DIR ${CMAKE_BINARY_DIR}/res CACHE INTERNAL "assembled map pages")
+# Beside the executable (<build>/ui/wayloom), with the seek bar bitmaps, as
+# installed in <prefix>/share/wayloom/res.
+set(WAYLOOM_RES_DIR ${CMAKE_BINARY_DIR}/ui/res CACHE INTERNAL "assembled map pages")
 set(WAYLOOM_TILE_URL "https://tile.openstreetmap.org/{z}/{x}/{y}.png" CACHE STRING
     "Tile URL template of the map pages ({z}/{x}/{y}; http(s)://, file://, or empty for the outline only)")
 set(WAYLOOM_INSTALLED_RES_DIR ${CMAKE_INSTALL_FULL_DATADIR}/wayloom/res CACHE INTERNAL "installed map pages")
