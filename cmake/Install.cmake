@@ -38,10 +38,9 @@ set(CPACK_PACKAGE_NAME wayloom)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Wayloom developers <dev@wayloom.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Dash-cam player that follows the GPS track on a map")
-# The package installs where this build looks for its data, so the program in
-# it finds its pages (configure with -DCMAKE_INSTALL_PREFIX=/usr for a
-# package laid out as Debian's own).
-set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+# Laid out as Debian's own packages; the program finds its data relative to
+# itself (/usr/bin/wayloom, /usr/share/wayloom/res).
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
