@@ -5,7 +5,8 @@
 #   name | seconds | fps | container/codec arguments
 #
 # tools/make_media_fixtures.sh --bench OUTDIR makes the benchmark clips instead:
-# 1080p30 H.264 (10 s and 60 s) and 2160p30 H.265 (5 s), kept when present.
+# 1080p30 H.264 (10 s and 60 s), 2160p30 H.265 (5 s) and a 60 s flash-and-beep
+# clip, kept when present.
 set -euo pipefail
 if [ "${1:-}" = "--bench" ]; then
   out=$2
@@ -22,6 +23,17 @@ if [ "${1:-}" = "--bench" ]; then
   bench h264_1080p30_60s.mp4 1920x1080 60 -c:v libx264 -preset veryfast -pix_fmt yuv420p
   bench hevc_2160p30_5s.mp4 3840x2160 5 -c:v libx265 -preset ultrafast -pix_fmt yuv420p \
     -x265-params log-level=error
+  # The A/V sync clip at bench length: a white picture and a 40 ms beep together
+  # at every whole second, 60 s.
+  if [ ! -f "$out/flash_beep_60s.mp4" ]; then
+    ffmpeg -hide_banner -loglevel error -nostdin -y \
+      -f lavfi -i "color=c=black:size=320x240:rate=25:duration=60" \
+      -f lavfi -i "aevalsrc='if(lt(mod(t\,1)\,0.04)\,0.5*sin(2*PI*1000*t)\,0)':s=44100:d=60" \
+      -vf "drawbox=color=white:t=fill:enable='lt(mod(t,1),0.04)'" \
+      -g 25 -c:v libx264 -preset veryfast -pix_fmt yuv420p -bf 2 -c:a aac -b:a 64k \
+      "$out/flash_beep_60s.tmp.mp4"
+    mv "$out/flash_beep_60s.tmp.mp4" "$out/flash_beep_60s.mp4"
+  fi
   exit 0
 fi
 out=$1
@@ -96,6 +108,11 @@ ff -f lavfi -i "$(tone 44100 2)" "${aac[@]}" "$tmp/a.ts"
 ff -f lavfi -i "$(tone 22050 2)" "${aac[@]}" -output_ts_offset 2.1 "$tmp/b.ts"
 cat "$tmp/a.ts" "$tmp/b.ts" > "$tmp/tone_rate_change.ts"
 rm "$tmp/a.ts" "$tmp/b.ts"
+# Stereo sound only, a different tone in each channel: 440 Hz left, 1 kHz right.
+ff -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=3" \
+   -f lavfi -i "sine=frequency=1000:sample_rate=44100:duration=3" \
+   -filter_complex "[0:a][1:a]join=inputs=2:channel_layout=stereo" "${aac[@]}" \
+   "$tmp/tone_stereo.m4a"
 # A white picture and a 40 ms beep together at every whole second, 6 s.
 ff -f lavfi -i "color=c=black:size=320x240:rate=25:duration=6" \
    -f lavfi -i "aevalsrc='if(lt(mod(t\,1)\,0.04)\,0.5*sin(2*PI*1000*t)\,0)':s=44100:d=6" \

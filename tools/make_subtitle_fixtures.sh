@@ -4,6 +4,7 @@
 # subtitles (the converter turns no text into bitmaps); the converter makes the
 # pictures and muxes the two. One row per clip:
 #   dvdsub.mkv     picture + DVD subtitles (bitmaps from the generator)
+#   dvdsub_two.mkv picture + the same DVD subtitles as two streams
 #   dvbsub.ts      picture + DVB subtitles (bitmaps from the generator, clear pages)
 #   text_only.mp4  picture + a 3GPP timed-text stream only
 set -euo pipefail
@@ -25,6 +26,9 @@ mux=(-c copy -copyts -muxdelay 0 -muxpreload 0)
 ff "${picture[@]}" "${h264[@]}" "$tmp/picture.mkv"
 
 ff -i "$tmp/picture.mkv" -i "$tmp/dvdsub_only.mkv" -map 0:v -map 1:s "${mux[@]}" "$tmp/dvdsub.mkv"
+# The same DVD subtitles twice, as two streams, for stream cycling.
+ff -i "$tmp/picture.mkv" -i "$tmp/dvdsub_only.mkv" -map 0:v -map 1:s -map 1:s "${mux[@]}" \
+   "$tmp/dvdsub_two.mkv"
 ff -i "$tmp/picture.mkv" -i "$tmp/dvbsub_only.ts" -map 0:v -map 1:s "${mux[@]}" -f mpegts \
    "$tmp/dvbsub.ts"
 
@@ -40,4 +44,4 @@ SRT
 ff "${picture[@]}" -i "$tmp/text.srt" -map 0:v -map 1:s "${h264[@]}" -c:s mov_text \
    "$tmp/text_only.mp4"
 
-mv -f "$tmp/dvdsub.mkv" "$tmp/dvbsub.ts" "$tmp/text_only.mp4" "$out/"
+mv -f "$tmp/dvdsub.mkv" "$tmp/dvdsub_two.mkv" "$tmp/dvbsub.ts" "$tmp/text_only.mp4" "$out/"
