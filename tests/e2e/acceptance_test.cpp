@@ -251,21 +251,25 @@ class Acceptance : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        exe = kPrefix + "/bin/wayloom";
+        // Installed once for the run's tests, as a user installs it, into a
+        // prefix of our own.
+        static bool installed = false;
+        if (installed) return;
         ASSERT_EQ(Shell("rm -rf " + Quote(kRun) + " " + Quote(kShots) + " && mkdir -p " + Quote(kRun) + " " +
-                      Quote(kShots) + " " + Quote(kHome)),
+                        Quote(kShots) + " " + Quote(kHome)),
                   0);
-        // Installed as a user installs it, into a prefix of our own.
         ASSERT_EQ(Shell(Quote(WAYLOOM_CMAKE) + " --install " + Quote(kBuild) + " --prefix " + Quote(kPrefix) +
-                      " >" + Quote(kRun + "/install.log") + " 2>&1"),
+                        " >" + Quote(kRun + "/install.log") + " 2>&1"),
                   0)
             << ReadFile(kRun + "/install.log");
-        exe = kPrefix + "/bin/wayloom";
         ASSERT_TRUE(Exists(exe));
         // The tile setting of the installed pages set to none, as a user
         // without a tile service sets it: the run asks no outside server.
         const std::string tiles = kPrefix + "/share/wayloom/res/getscript.htm";
         ASSERT_EQ(Shell("sed -i 's|tileUrl: \"[^\"]*\"|tileUrl: \"\"|' " + Quote(tiles)), 0);
         ASSERT_NE(ReadFile(tiles).find("tileUrl: \"\""), std::string::npos);
+        installed = true;
     }
 
     // A screenshot of the whole screen, numbered in step order.
