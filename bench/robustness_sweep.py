@@ -2,18 +2,20 @@
 """Plays mutated copies of the test fixtures through the engine and reports
 crashes, hangs and sanitizer findings.
 
-    bench/robustness_sweep.py --player BUILD/ui/wayloom --fixtures BUILD/fixtures \
-        [--count 200] [--seconds 20] [--seed 1] [--keep DIR]
+    tests/with_display.sh bench/robustness_sweep.py --player BUILD/ui/wayloom \
+        --fixtures BUILD/fixtures [--count 200] [--seconds 20] [--seed 1] [--keep DIR]
 
 Each copy is one of: bytes flipped at random places, truncated at a random point,
 or two top-level boxes of an mp4/mov swapped. The player runs with SDL's dummy
-drivers and a time limit; a copy that crashes (signal, sanitizer report) or
-hangs is kept in --keep (default: <fixtures>/../sweep-findings) for replay.
+audio driver, in SDL's own window on the display it is given (a private Xvfb
+through tests/with_display.sh), with a time limit; a copy that crashes (signal, sanitizer report) or
+hangs (does not quit when asked once the limit has passed) is kept in --keep (default: <fixtures>/../sweep-findings) for replay.
 """
 import argparse
 import os
 import random
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -87,7 +89,10 @@ def main():
     keep = args.keep or os.path.join(os.path.dirname(os.path.abspath(args.fixtures)),
                                      "sweep-findings")
     rng = random.Random(args.seed)
-    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+    if not os.environ.get("DISPLAY"):
+        print("robustness_sweep: no DISPLAY; run it through tests/with_display.sh", file=sys.stderr)
+        return 2
+    env = dict(os.environ, SDL_AUDIODRIVER="dummy")
     findings = {"crash": 0, "hang": 0, "sanitizer": 0}
     work = tempfile.mkdtemp(prefix="wayloom-sweep-")
     try:
@@ -100,16 +105,27 @@ def main():
                 fh.write(data)
             cmd = [args.player] + ([args.mode] if args.mode else []) + [case]
             verdict = None
+            # A copy may play longer than the limit (long clips, audio-only files
+            # that never end by themselves): then the player is asked to quit as a
+            # user's Ctrl-C would, and only one that does not go is a hang.
+            proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.PIPE)
             try:
-                run = subprocess.run(cmd, env=env, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.PIPE, timeout=args.seconds)
-                report = sanitizer_report(run.stderr.decode("utf-8", "replace"))
+                _, err = proc.communicate(timeout=args.seconds)
+            except subprocess.TimeoutExpired:
+                proc.send_signal(signal.SIGTERM)
+                try:
+                    _, err = proc.communicate(timeout=10)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    _, err = proc.communicate()
+                    verdict = "hang"
+            if not verdict:
+                report = sanitizer_report(err.decode("utf-8", "replace"))
                 if report:
                     verdict = "sanitizer"
-                elif run.returncode < 0 or run.returncode >= 128:
+                elif proc.returncode < 0 or (proc.returncode >= 128 and proc.returncode != 123):
                     verdict = "crash"
-            except subprocess.TimeoutExpired:
-                verdict = "hang"
             if verdict:
                 findings[verdict] += 1
                 os.makedirs(keep, exist_ok=True)
