@@ -42,6 +42,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Dash-cam player that follows the GPS trac
 # itself (/usr/bin/wayloom, /usr/share/wayloom/res).
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
+# Debug information stays in the build tree, not in the package.
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_GENERATOR DEB)
