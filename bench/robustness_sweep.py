@@ -81,7 +81,8 @@ def main():
     for root, _, files in os.walk(args.fixtures):
         for f in sorted(files):
             path = os.path.join(root, f)
-            if f.endswith(MEDIA_SUFFIXES) and os.path.getsize(path) < 20 * 1024 * 1024:
+            # Empty files have nothing to mutate; very large ones take too long to copy.
+            if f.endswith(MEDIA_SUFFIXES) and 0 < os.path.getsize(path) < 20 * 1024 * 1024:
                 sources.append(path)
     if not sources:
         print("robustness_sweep: no fixtures under", args.fixtures, file=sys.stderr)
