@@ -192,6 +192,31 @@ int64_t nmea_fix_utc_us(const NmeaFix& fix)
     return (fix.days * 86400000 + fix.ms_of_day) * 1000;
 }
 
+GpsFix nmea_gps_fix(const NmeaFix& fix, int64_t time_us)
+{
+    GpsFix out;
+    out.latitude = fix.latitude;
+    out.longitude = fix.longitude;
+    out.time_us = time_us;
+    const int64_t utc = nmea_fix_utc_us(fix);
+    out.has_utc = utc >= 0;
+    out.utc_us = utc;
+    return out;
+}
+
+void nmea_fixes_add_from(const std::vector<NmeaFix>& fixes, int64_t start_us, GpsTrack* track)
+{
+    if (fixes.empty())
+        return;
+    const int64_t first_ms = fixes.front().ms_of_day;
+    for (const NmeaFix& f : fixes) {
+        int64_t delta_ms = f.ms_of_day - first_ms;
+        if (delta_ms < 0)
+            delta_ms += 86400000;  // midnight inside one run
+        gps_fix_add(track, nmea_gps_fix(f, gps_add_sat(start_us, delta_ms * 1000)));
+    }
+}
+
 void nmea_parse_text(const char* text, size_t len, int64_t first_line, std::vector<NmeaFix>* fixes,
                      GpsTrack* issues)
 {

@@ -45,3 +45,13 @@ void nmea_parse_text(const char* text, size_t len, int64_t first_line, std::vect
 
 // UTC of a fix in microseconds since 1970, or -1 without a date.
 int64_t nmea_fix_utc_us(const NmeaFix& fix);
+
+// The track fix of `fix` at `time_us` (stream time, microseconds), with its
+// UTC when it has a date. Pure function.
+GpsFix nmea_gps_fix(const NmeaFix& fix, int64_t time_us);
+
+// Adds `fixes` (one sample's or cue's, in order) to `track`: the first at
+// `start_us`, each later one by its time of day after the first (a run past
+// midnight counts on; sums held at the int64 limits). Touches only `track`;
+// caller's thread.
+void nmea_fixes_add_from(const std::vector<NmeaFix>& fixes, int64_t start_us, GpsTrack* track);

@@ -78,23 +78,18 @@ bool nmea_box_parse(const uint8_t* data, size_t size, int64_t base_offset, GpsTr
             bool origin_set = have_start;
             int64_t last_us = 0;
             for (const NmeaFix& f : fixes) {
-                GpsFix fix;
-                fix.latitude = f.latitude;
-                fix.longitude = f.longitude;
+                int64_t time_us;
                 if (f.has_prefix) {
                     if (!origin_set) {
                         origin = f.prefix_ms;
                         origin_set = true;
                     }
-                    fix.time_us = (f.prefix_ms - origin) * 1000;
+                    time_us = (f.prefix_ms - origin) * 1000;
                 } else {
-                    fix.time_us = last_us + (track->fixes.empty() ? 0 : 1000000);
+                    time_us = last_us + (track->fixes.empty() ? 0 : 1000000);
                 }
-                last_us = fix.time_us;
-                const int64_t utc = nmea_fix_utc_us(f);
-                fix.has_utc = utc >= 0;
-                fix.utc_us = utc;
-                gps_fix_add(track, fix);
+                last_us = time_us;
+                gps_fix_add(track, nmea_gps_fix(f, time_us));
             }
         }
         off += sub_size;

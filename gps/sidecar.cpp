@@ -210,13 +210,7 @@ void sidecar_parse_nmea(const char* text, size_t len, int64_t start_us, GpsTrack
             origin = t_us;
             first = false;
         }
-        GpsFix fix;
-        fix.latitude = f.latitude;
-        fix.longitude = f.longitude;
-        fix.time_us = start_us + (t_us - origin);
-        fix.has_utc = utc >= 0;
-        fix.utc_us = utc;
-        gps_fix_add(track, fix);
+        gps_fix_add(track, nmea_gps_fix(f, start_us + (t_us - origin)));
     }
 }
 
@@ -307,20 +301,7 @@ void sidecar_parse_srt(const char* text, size_t len, GpsTrack* track)
         GpsTrack scratch;
         nmea_parse_text(body, size_t(q - body), line + 1, &fixes, &scratch);
         if (!fixes.empty()) {
-            const int64_t first_ms = fixes.front().ms_of_day;
-            for (const NmeaFix& f : fixes) {
-                GpsFix fix;
-                fix.latitude = f.latitude;
-                fix.longitude = f.longitude;
-                int64_t d = f.ms_of_day - first_ms;
-                if (d < 0)
-                    d += 86400000;
-                fix.time_us = cue_us + d * 1000;
-                const int64_t utc = nmea_fix_utc_us(f);
-                fix.has_utc = utc >= 0;
-                fix.utc_us = utc;
-                gps_fix_add(track, fix);
-            }
+            nmea_fixes_add_from(fixes, cue_us, track);
         } else {
             double lat, lon;
             if (free_text_coordinates(body, q, &lat, &lon)) {

@@ -52,22 +52,7 @@ void add_text_sample(const AVPacket* pkt, bool prefixed, int64_t pts_us, int64_t
     }
     std::vector<NmeaFix> fixes;
     nmea_parse_text(text, len, line_base, &fixes, track);
-    if (fixes.empty())
-        return;
-    const int64_t first_ms = fixes.front().ms_of_day;
-    for (const NmeaFix& f : fixes) {
-        GpsFix fix;
-        fix.latitude = f.latitude;
-        fix.longitude = f.longitude;
-        int64_t delta_ms = f.ms_of_day - first_ms;
-        if (delta_ms < 0)
-            delta_ms += 86400000;  // midnight inside one sample
-        fix.time_us = gps_add_sat(pts_us, delta_ms * 1000);
-        const int64_t utc = nmea_fix_utc_us(f);
-        fix.has_utc = utc >= 0;
-        fix.utc_us = utc;
-        gps_fix_add(track, fix);
-    }
+    nmea_fixes_add_from(fixes, pts_us, track);
 }
 
 bool looks_like_nmea(const AVPacket* pkt)
