@@ -39,6 +39,29 @@ bool coords(char ns, char ew, double lat_ddmm, double lon_ddmm, NovatekRecord* o
     return gps_coordinates_valid(out->latitude, out->longitude);
 }
 
+// The binary variants ("1C", "1J") share one layout from `base` on: hour,
+// minute, second, year, month, day as 32-bit little-endian words, then after
+// 4 bytes (status, hemispheres) latitude and longitude in ddmm as floats.
+// The caller has checked the block holds kMinBlock bytes.
+struct BinaryFields {
+    uint32_t h = 0, mi = 0, s = 0, y = 0, mo = 0, d = 0;
+    float lat = 0, lon = 0;
+};
+
+BinaryFields read_fields(ByteView v, size_t base)
+{
+    BinaryFields f;
+    bv_u32le(v, base, &f.h);
+    bv_u32le(v, base + 0x04, &f.mi);
+    bv_u32le(v, base + 0x08, &f.s);
+    bv_u32le(v, base + 0x0C, &f.y);
+    bv_u32le(v, base + 0x10, &f.mo);
+    bv_u32le(v, base + 0x14, &f.d);
+    bv_f32le(v, base + 0x1C, &f.lat);
+    bv_f32le(v, base + 0x20, &f.lon);
+    return f;
+}
+
 // "1B": the camera's date as 14 ASCII digits at 0x34, then NMEA text.
 bool parse_1b(ByteView v, NovatekRecord* out, const char** error)
 {
@@ -87,36 +110,20 @@ bool novatek_parse_block(ByteView v, NovatekRecord* out, const char** error)
     // "1C": three NULs then 'A' at 0x25..0x28, hemispheres at 0x29/0x2A.
     if (p[0x25] == 0 && p[0x26] == 0 && p[0x27] == 0 && p[0x28] == 'A' &&
         (p[0x29] == 'N' || p[0x29] == 'S') && (p[0x2A] == 'E' || p[0x2A] == 'W')) {
-        uint32_t h, mi, s, y, mo, d;
-        float lat, lon;
-        bv_u32le(v, 0x10, &h);
-        bv_u32le(v, 0x14, &mi);
-        bv_u32le(v, 0x18, &s);
-        bv_u32le(v, 0x1C, &y);
-        bv_u32le(v, 0x20, &mo);
-        bv_u32le(v, 0x24, &d);  // only its low byte: 0x25.. are the NULs above
-        bv_f32le(v, 0x2C, &lat);
-        bv_f32le(v, 0x30, &lon);
-        out->valid = coords(char(p[0x29]), char(p[0x2A]), lat, lon, out);
+        const BinaryFields f = read_fields(v, 0x10);
+        out->valid = coords(char(p[0x29]), char(p[0x2A]), f.lat, f.lon, out);
         // Years below 2000 are offsets from 2000. Larger ones are camera-local
-        // time, which we do not pass off as UTC.
-        if (y < 2000)
-            out->has_utc = utc_from_fields(y + 2000, mo, d & 0xff, h, mi, s, &out->utc_us);
+        // time, which we do not pass off as UTC. Of the day only the low byte
+        // counts: 0x25.. are the NULs above.
+        if (f.y < 2000)
+            out->has_utc = utc_from_fields(f.y + 2000, f.mo, f.d & 0xff, f.h, f.mi, f.s, &out->utc_us);
         if (!out->valid)
             *error = "bad coordinates in 1C record";
         return true;
     }
     // "1J"
-    uint32_t h, mi, s, y, mo, d;
-    float lat, lon;
-    bv_u32le(v, 0x30, &h);
-    bv_u32le(v, 0x34, &mi);
-    bv_u32le(v, 0x38, &s);
-    bv_u32le(v, 0x3C, &y);
-    bv_u32le(v, 0x40, &mo);
-    bv_u32le(v, 0x44, &d);
-    bv_f32le(v, 0x4C, &lat);
-    bv_f32le(v, 0x50, &lon);
+    const BinaryFields f = read_fields(v, 0x30);
+    const float lat = f.lat, lon = f.lon;
     const char status = char(p[0x48]);
     if (status != 'A' && status != 'V') {
         *error = "unknown GPS record variant";
@@ -134,8 +141,8 @@ bool novatek_parse_block(ByteView v, NovatekRecord* out, const char** error)
     } else {
         out->valid = coords(char(p[0x49]), char(p[0x4A]), lat, lon, out);
     }
-    if (y < 100)
-        out->has_utc = utc_from_fields(y + 2000, mo, d, h, mi, s, &out->utc_us);
+    if (f.y < 100)
+        out->has_utc = utc_from_fields(f.y + 2000, f.mo, f.d, f.h, f.mi, f.s, &out->utc_us);
     if (!out->valid)
         *error = "bad coordinates in 1J record";
     return true;
