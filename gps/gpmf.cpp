@@ -1,6 +1,7 @@
 #include "gpmf.h"
 
 #include "gps_fix.h"
+#include "text_digits.h"
 
 #include <cmath>
 #include <cstring>
@@ -62,22 +63,16 @@ bool parse_gpsu(const uint8_t* p, size_t n, int64_t* utc_us)
 {
     if (n < 12)
         return false;
+    const char* text = reinterpret_cast<const char*>(p);
     int v[6];
-    for (int i = 0; i < 6; ++i) {
-        if (p[2 * i] < '0' || p[2 * i] > '9' || p[2 * i + 1] < '0' || p[2 * i + 1] > '9')
+    for (int i = 0; i < 6; ++i)
+        if (!gps_parse_digits(text + 2 * i, 2, &v[i]))
             return false;
-        v[i] = (p[2 * i] - '0') * 10 + (p[2 * i + 1] - '0');
-    }
     if (v[1] < 1 || v[1] > 12 || v[2] < 1 || v[2] > 31 || v[3] > 23 || v[4] > 59 || v[5] > 60)
         return false;
     int ms = 0;
-    if (n >= 16 && p[12] == '.') {
-        for (int i = 13; i < 16; ++i) {
-            if (p[i] < '0' || p[i] > '9')
-                return false;
-            ms = ms * 10 + (p[i] - '0');
-        }
-    }
+    if (n >= 16 && p[12] == '.' && !gps_parse_digits(text + 13, 3, &ms))
+        return false;
     const int64_t days = gps_days_from_civil(2000 + v[0], unsigned(v[1]), unsigned(v[2]));
     *utc_us = ((days * 86400 + v[3] * 3600 + v[4] * 60 + v[5]) * 1000 + ms) * 1000;
     return true;

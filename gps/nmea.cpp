@@ -1,5 +1,7 @@
 #include "nmea.h"
 
+#include "text_digits.h"
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -40,26 +42,12 @@ bool parse_decimal(Field f, double* out)
     return true;
 }
 
-bool parse_digits(const char* p, size_t n, int* out)
-{
-    if (n > 9)
-        return false;  // more would overflow an int
-    int v = 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (p[i] < '0' || p[i] > '9')
-            return false;
-        v = v * 10 + (p[i] - '0');
-    }
-    *out = v;
-    return true;
-}
-
 // hhmmss[.sss]
 bool parse_time(Field f, int64_t* ms)
 {
     int h, m, s;
-    if (f.n < 6 || !parse_digits(f.p, 2, &h) || !parse_digits(f.p + 2, 2, &m) ||
-        !parse_digits(f.p + 4, 2, &s) || h > 23 || m > 59 || s > 60)
+    if (f.n < 6 || !gps_parse_digits(f.p, 2, &h) || !gps_parse_digits(f.p + 2, 2, &m) ||
+        !gps_parse_digits(f.p + 4, 2, &s) || h > 23 || m > 59 || s > 60)
         return false;
     double frac = 0;
     if (f.n > 6) {
@@ -77,8 +65,8 @@ bool parse_time(Field f, int64_t* ms)
 bool parse_date(Field f, int64_t* days)
 {
     int d, m, y;
-    if (f.n != 6 || !parse_digits(f.p, 2, &d) || !parse_digits(f.p + 2, 2, &m) ||
-        !parse_digits(f.p + 4, 2, &y) || d < 1 || d > 31 || m < 1 || m > 12)
+    if (f.n != 6 || !gps_parse_digits(f.p, 2, &d) || !gps_parse_digits(f.p + 2, 2, &m) ||
+        !gps_parse_digits(f.p + 4, 2, &y) || d < 1 || d > 31 || m < 1 || m > 12)
         return false;
     *days = gps_days_from_civil(y >= 70 ? 1900 + y : 2000 + y, unsigned(m), unsigned(d));
     return true;
@@ -172,7 +160,7 @@ bool nmea_parse_sentence(const char* text, size_t len, NmeaSentence* out, const 
             return false;
         }
         int quality = 0;
-        s.valid = fields[5].n >= 1 && parse_digits(fields[5].p, fields[5].n, &quality) &&
+        s.valid = fields[5].n >= 1 && gps_parse_digits(fields[5].p, fields[5].n, &quality) &&
                   quality > 0;
         if (s.valid &&
             (!parse_coordinate(fields[1], fields[2], true, &s.latitude) ||

@@ -2,6 +2,7 @@
 
 #include "gps_file.h"
 #include "nmea.h"
+#include "text_digits.h"
 
 #include <cctype>
 #include <cmath>
@@ -60,16 +61,7 @@ bool number_at(const char* p, const char* end, double* out, const char** after)
 
 bool digits_at(const char* p, const char* end, int n, int* out)
 {
-    if (end - p < n)
-        return false;
-    int v = 0;
-    for (int i = 0; i < n; ++i) {
-        if (p[i] < '0' || p[i] > '9')
-            return false;
-        v = v * 10 + (p[i] - '0');
-    }
-    *out = v;
-    return true;
+    return end - p >= n && gps_parse_digits(p, size_t(n), out);
 }
 
 // ISO 8601 "YYYY-MM-DDTHH:MM:SS[.fff][Z|+hh:mm|-hh:mm]" to microseconds since 1970.
