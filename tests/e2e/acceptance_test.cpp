@@ -524,6 +524,19 @@ TEST_F(Acceptance, UserSession)
     }
     CheckHealthy("pause");
 
+    // 6b. The keyboard: the right arrow key seeks 5 s on.
+    {
+        double before = app.PlayClock();
+        Keys("Right");
+        ASSERT_TRUE(WaitFor([&] { return app.PlayClock() > before + 3.5; }, 4000))
+            << "the right arrow key did not seek: " << before << " -> " << app.PlayClock();
+        EXPECT_LT(app.PlayClock(), before + 7.5);
+        Sleep(1200);
+        CheckLastPoint(track, "after the arrow key");
+        Shot("key-seek");
+    }
+    CheckHealthy("keyboard");
+
     // 7. Clear the track: the page's trace empties, then grows from the next point.
     {
         Click("清除轨迹");
