@@ -76,9 +76,7 @@ void CWayloomDlg::AddTrackPoint(float longitude, float latitude)
     if (network_state.load() != 1) return;
     if (longitude == 0.0f || latitude == 0.0f) return;
     SetTracePoint(longitude, latitude);
-    float lng = 0, lat = 0;
-    GetTracePoint(&lng, &lat);
-    std::string a = FormatCoordinate(lng), b = FormatCoordinate(lat);
+    std::string a = FormatCoordinate(longitude), b = FormatCoordinate(latitude);
     CallPage(page, "addBaiduPos", &a, &b);
 }
 
