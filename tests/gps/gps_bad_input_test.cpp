@@ -158,13 +158,7 @@ TEST_P(BadInput, OpensWithTheValidPointsOnly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Damaged, BadInput, ::testing::ValuesIn(kBad),
-                         [](const ::testing::TestParamInfo<BadCase>& info) {
-                             std::string n = info.param.what;
-                             for (char& ch : n)
-                                 if (!isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return n;
-                         });
+                         [](const ::testing::TestParamInfo<BadCase>& info) { return test_name(info.param.what); });
 
 TEST(BadInput, IssuesSayWhatAndWhere)
 {

@@ -119,13 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, GpxRoundTrip,
                                            RoundTrip{"gpmf_gps9.mp4", true}, RoundTrip{"nmea_box.mp4", true},
                                            RoundTrip{"nmea_text.mov", true},
                                            RoundTrip{"sidecar_srt.mp4", false}),
-                         [](const ::testing::TestParamInfo<RoundTrip>& info) {
-                             std::string n = info.param.file;
-                             for (char& c : n)
-                                 if (!isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return n;
-                         });
+                         [](const ::testing::TestParamInfo<RoundTrip>& info) { return test_name(info.param.file); });
 
 TEST(GpxExport, FailuresExitNonZeroWithAClearMessage)
 {

@@ -153,13 +153,7 @@ TEST_P(GpsLayout, PicturesAtTheFixTimesFindTheirPoints)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, GpsLayout, ::testing::ValuesIn(kLayouts),
-                         [](const ::testing::TestParamInfo<Layout>& info) {
-                             std::string n = info.param.file;
-                             for (char& c : n)
-                                 if (!isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return n;
-                         });
+                         [](const ::testing::TestParamInfo<Layout>& info) { return test_name(info.param.file); });
 
 TEST(GpsOpen, FileWithoutTrackHasNoPoints)
 {

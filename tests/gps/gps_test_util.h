@@ -2,6 +2,7 @@
 // were made from, and exiftool as an independent reader.
 #pragma once
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -99,6 +100,16 @@ inline std::vector<LatLon> exiftool_fixes(const std::string& path)
             if (d.second.first[i] != 0 || d.second.second[i] != 0)
                 fixes.push_back({d.second.first[i], d.second.second[i]});
     return fixes;
+}
+
+// `text` (a fixture file name, a case's description) as a test name: every
+// character other than a letter or digit becomes '_'.
+inline std::string test_name(std::string text)
+{
+    for (char& c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return text;
 }
 
 }  // namespace gps_test
