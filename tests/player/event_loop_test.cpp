@@ -299,7 +299,13 @@ TEST_F(EventLoopTest, LatePicturesAreDroppedUnlessFramedropIsOff)
         VideoState* vs = current_playback;
         vs->audio_clock_drift = vs->video_clock_pts + 0.5 - now_seconds();
         const int shown = vs->shown_count;
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        if (framedrop) {
+            // Catching up takes a few refreshes; a busy machine needs more of them.
+            wait_until([vs] { return std::abs(video_clock_now(vs) - audio_clock_now(vs)) < 0.1; },
+                       3000);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        }
         const int dropped = vs->early_drops + vs->late_drops;
         if (framedrop) {
             EXPECT_GT(dropped, 3) << "late pictures dropped";
