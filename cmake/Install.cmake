@@ -3,20 +3,6 @@
 # (The map pages themselves are installed by map/res/pages.cmake.)
 include(GNUInstallDirs)
 
-set(WAYLOOM_DATA_RES_DIR ${CMAKE_INSTALL_FULL_DATADIR}/wayloom/res)
-
-# The program looks for its map pages in the installed data folder last; the
-# folder is compiled in. Set it here unless ui/ already did.
-if(TARGET wayloom_ui)
-  get_target_property(_ui_type wayloom_ui TYPE)
-  if(NOT _ui_type STREQUAL "INTERFACE_LIBRARY")
-    get_target_property(_ui_defs wayloom_ui COMPILE_DEFINITIONS)
-    if(NOT "${_ui_defs}" MATCHES "WAYLOOM_INSTALLED_RES_DIR")
-      target_compile_definitions(wayloom_ui PRIVATE WAYLOOM_INSTALLED_RES_DIR="${WAYLOOM_DATA_RES_DIR}")
-    endif()
-  endif()
-endif()
-
 install(TARGETS wayloom RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/ui/res/ DESTINATION ${CMAKE_INSTALL_DATADIR}/wayloom/res
         FILES_MATCHING PATTERN "*.bmp" PATTERN "*.png" PATTERN "*.ico")

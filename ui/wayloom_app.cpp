@@ -18,18 +18,24 @@ CWayloomApp theApp;
 
 const char* const kUsage =
     "usage: wayloom [FILE]\n"
+    "       wayloom --export-gpx FILE\n"
     "       wayloom --console FILE\n"
     "       wayloom --help\n"
     "\n"
     "Plays a dash-cam recording with its GPS track on a map. With FILE the\n"
     "program starts playing it at once.\n"
     "\n"
-    "  --console FILE  open FILE in the engine without a window and print its\n"
-    "                  duration (also used when there is no display)\n"
-    "  --help          show this text\n"
+    "  --export-gpx FILE  write the GPS track of FILE as GPX 1.1 to standard\n"
+    "                     output (needs no display)\n"
+    "  --console FILE     open FILE in the engine without a window and print its\n"
+    "                     duration (also used when there is no display)\n"
+    "  --help             show this text\n"
     "\n"
     "The map pages are looked up in res/ below the current directory, then in\n"
-    "res/ beside the executable, then in the installed data folder.\n";
+    "res/ beside the executable, then in the installed data folder. The map's\n"
+    "tile source is the first statement of res/getscript.htm (tileUrl: an\n"
+    "http(s):// or file:// template with {z}/{x}/{y}, or empty for the built-in\n"
+    "world outline alone).\n";
 
 // Hands the start file to the dialog's path box once the dialog is on screen,
 // so the engine gets a mapped video window.
