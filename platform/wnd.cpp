@@ -614,15 +614,11 @@ void CWnd::SetWindowText(LPCTSTR text)
         text_ = t;
     }
     HWND h = m_hWnd;
-    auto apply = [h, t] {
-        if (CWnd* w = FromHandle(h)) ApplyWidgetText(w, t);
-    };
     // On the window thread at once, so an edit box's EN_CHANGE comes before
     // the call returns; from elsewhere queued in order.
-    if (AfxIsWindowThread())
-        apply();
-    else
-        AfxQueueOnWindowThread(apply);
+    ApplyOnWindowThread([h, t] {
+        if (CWnd* w = FromHandle(h)) ApplyWidgetText(w, t);
+    });
 }
 
 int CWnd::GetWindowText(LPTSTR buffer, int size) const
