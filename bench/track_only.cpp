@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "network_watch.h"
 #include "platform/gdi/resources.h"
@@ -37,6 +38,19 @@ double TimeEval(CWayloomDlg& dlg, const std::string& expression)
     double t = NowMs() - t0;
     VariantClear(&v);
     return t;
+}
+// Page calls per second of `function` with `arguments`, over 2000 calls.
+double CallsPerSecond(CWayloomDlg& dlg, const char* function, const std::vector<std::string>& arguments)
+{
+    const int calls = 2000;
+    const double t0 = NowMs();
+    for (int i = 0; i < calls; ++i) {
+        VARIANT v;
+        VariantInit(&v);
+        dlg.Page().CallScriptFunction(function, arguments, &v);
+        VariantClear(&v);
+    }
+    return calls / ((NowMs() - t0) / 1000.0);
 }
 }  // namespace
 
@@ -71,25 +85,10 @@ int main(int argc, char** argv)
         }
         PumpMessagesFor(300);
 
-        // The bridge's raw rate: one trivial page call after another.
-        const int calls = 2000;
-        double t0 = NowMs();
-        for (int i = 0; i < calls; ++i) {
-            VARIANT v;
-            VariantInit(&v);
-            dlg.Page().CallScriptFunction("String", "x", &v);
-            VariantClear(&v);
-        }
-        double raw = calls / ((NowMs() - t0) / 1000.0);
-        // The same with two arguments, as addBaiduPos takes them.
-        t0 = NowMs();
-        for (int i = 0; i < calls; ++i) {
-            VARIANT v;
-            VariantInit(&v);
-            dlg.Page().CallScriptFunction("isNaN", "116.403999", "39.915001", &v);
-            VariantClear(&v);
-        }
-        double raw2 = calls / ((NowMs() - t0) / 1000.0);
+        // The bridge's raw rate: one trivial page call after another, with
+        // one argument and with two, as addBaiduPos takes them.
+        const double raw = CallsPerSecond(dlg, "String", {"x"});
+        const double raw2 = CallsPerSecond(dlg, "isNaN", {"116.403999", "39.915001"});
 
         seam.QueueFileDialogAnswer(video);
         double chosen = NowMs();
