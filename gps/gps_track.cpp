@@ -9,12 +9,26 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 extern "C" {
 #include <libavformat/avformat.h>
 }
 
 namespace {
+
+// Makes `found` the track, after the issues met in the sources tried before.
+void adopt_track(GpsTrack* track, GpsTrack&& found)
+{
+    found.issues.insert(found.issues.begin(), track->issues.begin(), track->issues.end());
+    *track = std::move(found);
+}
+
+// Keeps the issues of a source that gave no track.
+void keep_issues(GpsTrack* track, const GpsTrack& tried)
+{
+    track->issues.insert(track->issues.end(), tried.issues.begin(), tried.issues.end());
+}
 
 bool read_novatek(const GpsFile* file, const VideoClock& clock, GpsTrack* track)
 {
@@ -31,12 +45,12 @@ bool read_novatek(const GpsFile* file, const VideoClock& clock, GpsTrack* track)
             return gps_add_sat(clock.first_us, b.index * 1000000);
         },
         &found);
-    track->issues.insert(track->issues.end(), found.issues.begin(), found.issues.end());
-    if (found.fixes.empty())
+    if (found.fixes.empty()) {
+        keep_issues(track, found);
         return false;
+    }
     found.source = "novatek";
-    found.issues = track->issues;
-    *track = std::move(found);
+    adopt_track(track, std::move(found));
     return true;
 }
 
@@ -63,11 +77,10 @@ size_t gps_track_collect(const char* path, const AVFormatContext* format, GpsTra
                 GpsTrack box;
                 if (nmea_box_read(&file, &box) && !box.fixes.empty()) {
                     box.source = "nmea-box";
-                    box.issues.insert(box.issues.begin(), track->issues.begin(), track->issues.end());
-                    *track = std::move(box);
+                    adopt_track(track, std::move(box));
                     found = true;
                 } else {
-                    track->issues.insert(track->issues.end(), box.issues.begin(), box.issues.end());
+                    keep_issues(track, box);
                 }
             }
             gps_file_close(&file);
@@ -75,10 +88,8 @@ size_t gps_track_collect(const char* path, const AVFormatContext* format, GpsTra
         if (!found) {
             std::string sidecar;
             GpsTrack side;
-            if (sidecar_read(path, clock.first_us, &side, &sidecar)) {
-                side.issues.insert(side.issues.begin(), track->issues.begin(), track->issues.end());
-                *track = std::move(side);
-            }
+            if (sidecar_read(path, clock.first_us, &side, &sidecar))
+                adopt_track(track, std::move(side));
         }
     }
     gps_fixes_sort(&track->fixes);
