@@ -1,5 +1,7 @@
 #include "display.h"
 
+#include "embedded_input.h"
+
 #include "engine.h"
 #include "engine_settings.h"
 #include "engine_seams.h"
@@ -47,6 +49,8 @@ int set_video_mode(VideoState* vs)
     if (!surface && want_full)
         surface = SDL_SetVideoMode(width, height, 0, windowed);
     video_surface = surface;
+    if (surface)
+        select_embedded_button_input();
     lock.unlock();
     if (!surface)
         return -1;
@@ -187,6 +191,8 @@ int resize_video_surface(VideoState* vs, int width, int height)
         surface = SDL_SetVideoMode(vs->display_width, vs->display_height, 0, flags);
     }
     video_surface = surface;
+    if (surface)
+        select_embedded_button_input();
     lock.unlock();
     if (!surface) {
         video_mode_failed(vs);

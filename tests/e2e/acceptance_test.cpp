@@ -524,6 +524,25 @@ TEST_F(Acceptance, UserSession)
     }
     CheckHealthy("pause");
 
+    // 6a. A click in the picture pauses, as the pause button does; another resumes.
+    {
+        Widget video{};
+        for (const auto& w : app.Widgets())
+            if (w.type == "GtkDrawingArea" && w.visible && w.w * w.h > video.w * video.h)
+                video = w;
+        ASSERT_GT(video.w * video.h, 0) << "no video area";
+        ClickAt(video.x + video.w / 2, video.y + video.h / 2);
+        Sleep(500);
+        double clock = app.PlayClock();
+        Sleep(1500);
+        EXPECT_NEAR(app.PlayClock(), clock, 0.05) << "a click in the picture did not pause";
+        Shot("video-click-paused");
+        ClickAt(video.x + video.w / 2, video.y + video.h / 2);
+        ASSERT_TRUE(WaitFor([&] { return app.PlayClock() > clock + 1; }, 4000))
+            << "a second click in the picture did not resume";
+    }
+    CheckHealthy("video click");
+
     // 6b. The keyboard: the right arrow key seeks 5 s on.
     {
         double before = app.PlayClock();
