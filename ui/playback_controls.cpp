@@ -84,10 +84,15 @@ bool CWayloomDlg::SeekBy(int seconds)
     slider.SetPos(static_cast<int>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, target))));
     // The bar clamps to the file: seek to where the bar now stands, so the
     // label and the picture agree at both ends.
-    int clamped = slider.GetPos();
-    if (play_state.load() == 2) elapsed_label.SetWindowText(FormatElapsed(clamped).c_str());
-    player_seek_to(clamped);
+    SeekToBar();
     return true;
+}
+
+void CWayloomDlg::SeekToBar()
+{
+    int p = slider.GetPos();
+    if (play_state.load() == 2) elapsed_label.SetWindowText(FormatElapsed(p).c_str());
+    player_seek_to(p);
 }
 
 void CWayloomDlg::OnPlayButton()
@@ -121,9 +126,7 @@ LRESULT CWayloomDlg::OnSliderMoving(WPARAM, LPARAM) { return 0; }
 LRESULT CWayloomDlg::OnSliderMoved(WPARAM wp, LPARAM)
 {
     if (static_cast<int>(wp) != IDC_SEEK_BAR) return 0;
-    int p = slider.GetPos();
-    if (play_state.load() == 2) elapsed_label.SetWindowText(FormatElapsed(p).c_str());
-    player_seek_to(p);
+    SeekToBar();
     return 0;
 }
 

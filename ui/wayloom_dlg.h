@@ -145,6 +145,9 @@ private:
     void InstallVideoKeys();
     void StopWatcher();
     void RequestStop();
+    // Seeks the engine to where the bar stands; while paused the elapsed
+    // label is set to it at once. Window thread.
+    void SeekToBar();
 
     // Window thread: layout records (owned), the seek bar, labels, map.
     CArray<tagCONTROL*> controls;
