@@ -211,10 +211,15 @@ BOOL CBitmapSlider::SetTrackSize(int width, int height)
     return TRUE;
 }
 
+int64_t CBitmapSlider::ThumbTravel() const
+{
+    return static_cast<int64_t>(track_width) - margin_left - margin_right - thumb_width;
+}
+
 int CBitmapSlider::PosToPixel(int position) const
 {
     const int64_t lo = range_min.load(), hi = range_max.load();
-    const int64_t track = static_cast<int64_t>(track_width) - margin_left - margin_right - thumb_width;
+    const int64_t track = ThumbTravel();
     int64_t t = 0;
     // An empty range or a control too narrow for the thumb leaves the thumb
     // at the left end instead of dividing by zero.
@@ -229,7 +234,7 @@ int CBitmapSlider::PosToPixel(int position) const
 int CBitmapSlider::PixelToPos(int x) const
 {
     const int64_t lo = range_min.load(), hi = range_max.load();
-    const int64_t track = static_cast<int64_t>(track_width) - margin_left - margin_right - thumb_width;
+    const int64_t track = ThumbTravel();
     if (hi <= lo || track <= 0)
         return static_cast<int>(lo < hi ? lo : hi);
     const double v = static_cast<double>(static_cast<int64_t>(x) - thumb_width / 2 - margin_left) /

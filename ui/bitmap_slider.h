@@ -121,6 +121,9 @@ private:
     void DeleteAllBitmaps();
     // Clamps into the range; the range read once so both bounds match.
     int32_t ClampToRange(int64_t value) const;
+    // Pixels the thumb's centre can travel between the margins (0 or less
+    // when the control is too narrow for the thumb).
+    int64_t ThumbTravel() const;
     void DragTo(int x);
     void Notify(UINT msg);
     void DrawFocus(CDC& dc);
