@@ -456,8 +456,7 @@ void CBitmapSlider::DragTo(int x)
         xp = hi;
     const int target = static_cast<int>(xp);  // between two int-sized bounds
     if (target != PosToPixel(GetPos())) {
-        pos.store(ClampToRange(PixelToPos(target)));
-        Services().Invalidate();
+        SetPos(PixelToPos(target));
         Notify(WM_SLIDER_MOVING);
     }
 }
