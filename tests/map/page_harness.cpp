@@ -334,13 +334,16 @@ bool PageHarness::XDoTool(const std::string& args) {
   return ok;
 }
 
-bool PageHarness::XScroll(int x, int y, bool up, int clicks) {
-  if (!view_) return false;
+std::string PageHarness::ScreenAt(int x, int y) const {
   int ox = 0, oy = 0, wx = 0, wy = 0;
   gdk_window_get_origin(gtk_widget_get_window(window_), &ox, &oy);
   gtk_widget_translate_coordinates(GTK_WIDGET(view_), window_, 0, 0, &wx, &wy);
-  std::string at = std::to_string(ox + wx + x) + " " + std::to_string(oy + wy + y);
-  if (!XDoTool("mousemove --sync " + at)) return false;
+  return std::to_string(ox + wx + x) + " " + std::to_string(oy + wy + y);
+}
+
+bool PageHarness::XScroll(int x, int y, bool up, int clicks) {
+  if (!view_) return false;
+  if (!XDoTool("mousemove --sync " + ScreenAt(x, y))) return false;
   for (int i = 0; i < clicks; ++i)
     if (!XDoTool(std::string("click ") + (up ? "4" : "5"))) return false;
   return true;
@@ -348,16 +351,10 @@ bool PageHarness::XScroll(int x, int y, bool up, int clicks) {
 
 bool PageHarness::XDrag(int x0, int y0, int x1, int y1) {
   if (!view_) return false;
-  int ox = 0, oy = 0, wx = 0, wy = 0;
-  gdk_window_get_origin(gtk_widget_get_window(window_), &ox, &oy);
-  gtk_widget_translate_coordinates(GTK_WIDGET(view_), window_, 0, 0, &wx, &wy);
-  auto at = [&](int x, int y) {
-    return std::to_string(ox + wx + x) + " " + std::to_string(oy + wy + y);
-  };
-  bool ok = XDoTool("mousemove --sync " + at(x0, y0)) && XDoTool("mousedown 1");
+  bool ok = XDoTool("mousemove --sync " + ScreenAt(x0, y0)) && XDoTool("mousedown 1");
   const int steps = 5;
   for (int i = 1; ok && i <= steps; ++i)
-    ok = XDoTool("mousemove --sync " + at(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps));
+    ok = XDoTool("mousemove --sync " + ScreenAt(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps));
   return XDoTool("mouseup 1") && ok;
 }
 

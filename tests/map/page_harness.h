@@ -105,6 +105,8 @@ class PageHarness {
 
  private:
   bool XDoTool(const std::string& args);
+  // "X Y": pixel (x, y) of the view in screen coordinates, as xdotool takes it.
+  std::string ScreenAt(int x, int y) const;
   static int OnScriptDialog(WebKitWebView* view, void* dialog, void* self);
   static void OnLoadChanged(WebKitWebView* view, int event, void* self);
   static int OnLoadFailed(WebKitWebView* view, int event, const char* uri, void* error,
