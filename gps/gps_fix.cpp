@@ -6,16 +6,25 @@
 
 void gps_issue_add(GpsTrack* track, int64_t offset, const std::string& what)
 {
-    if (track->issues.size() >= 100)
+    if (track->issues.size() >= kMaxIssues)
         return;
     track->issues.push_back(GpsIssue{offset, false, what});
 }
 
 void gps_issue_add_line(GpsTrack* track, int64_t line, const std::string& what)
 {
-    if (track->issues.size() >= 100)
+    if (track->issues.size() >= kMaxIssues)
         return;
     track->issues.push_back(GpsIssue{line, true, what});
+}
+
+void gps_issues_append(GpsTrack* track, const std::vector<GpsIssue>& more)
+{
+    for (const GpsIssue& issue : more) {
+        if (track->issues.size() >= kMaxIssues)
+            return;
+        track->issues.push_back(issue);
+    }
 }
 
 bool gps_coordinates_valid(double latitude, double longitude)

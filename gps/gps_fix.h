@@ -36,9 +36,16 @@ struct GpsTrack {
 // never make us allocate without bound (a day at 100 Hz is 8.6 million).
 constexpr size_t kMaxFixes = 16u * 1024u * 1024u;
 
-// Records an issue; keeps at most 100 so that garbage cannot grow the list.
+// Issues kept per track, so that garbage cannot grow the list.
+constexpr size_t kMaxIssues = 100;
+
+// Records an issue; keeps at most kMaxIssues.
 void gps_issue_add(GpsTrack* track, int64_t offset, const std::string& what);
 void gps_issue_add_line(GpsTrack* track, int64_t line, const std::string& what);
+
+// Appends `more` (the issues of another source tried for the same file) in
+// order, within the same kMaxIssues bound. Touches only `track`.
+void gps_issues_append(GpsTrack* track, const std::vector<GpsIssue>& more);
 
 // True when lat/lon are finite and within +-90 / +-180.
 bool gps_coordinates_valid(double latitude, double longitude);

@@ -20,14 +20,10 @@ namespace {
 // Makes `found` the track, after the issues met in the sources tried before.
 void adopt_track(GpsTrack* track, GpsTrack&& found)
 {
-    found.issues.insert(found.issues.begin(), track->issues.begin(), track->issues.end());
+    const std::vector<GpsIssue> own = std::move(found.issues);
+    found.issues = std::move(track->issues);
+    gps_issues_append(&found, own);
     *track = std::move(found);
-}
-
-// Keeps the issues of a source that gave no track.
-void keep_issues(GpsTrack* track, const GpsTrack& tried)
-{
-    track->issues.insert(track->issues.end(), tried.issues.begin(), tried.issues.end());
 }
 
 bool read_novatek(const GpsFile* file, const VideoClock& clock, GpsTrack* track)
@@ -46,7 +42,7 @@ bool read_novatek(const GpsFile* file, const VideoClock& clock, GpsTrack* track)
         },
         &found);
     if (found.fixes.empty()) {
-        keep_issues(track, found);
+        gps_issues_append(track, found.issues);
         return false;
     }
     found.source = "novatek";
@@ -80,7 +76,7 @@ size_t gps_track_collect(const char* path, const AVFormatContext* format, GpsTra
                     adopt_track(track, std::move(box));
                     found = true;
                 } else {
-                    keep_issues(track, box);
+                    gps_issues_append(track, box.issues);
                 }
             }
             gps_file_close(&file);

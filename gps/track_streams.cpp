@@ -160,7 +160,7 @@ bool track_streams_read(const char* path, const AVFormatContext* opened, GpsTrac
             *track = std::move(found);
             return true;
         }
-        track->issues.insert(track->issues.end(), found.issues.begin(), found.issues.end());
+        gps_issues_append(track, found.issues);
     }
     return false;
 }

@@ -309,6 +309,25 @@ TEST(Sidecar, GpxTimesAreRelativeToTheFirstFixAndZonesApply)
     EXPECT_EQ(t.issues.size(), 2u);
 }
 
+// The bound on a track's issues holds also when the issues of several sources
+// tried for one file are put together.
+TEST(GpsIssues, AppendingAnotherSourceKeepsTheBound)
+{
+    GpsTrack tried, track;
+    for (int i = 0; i < 70; ++i) {
+        gps_issue_add(&tried, i, "tried");
+        gps_issue_add_line(&track, i, "first");
+    }
+    gps_issues_append(&track, tried.issues);
+    ASSERT_EQ(track.issues.size(), kMaxIssues);
+    EXPECT_EQ(track.issues[69].what, "first");
+    EXPECT_EQ(track.issues[70].what, "tried");
+    EXPECT_EQ(track.issues[70].offset, 0);
+    EXPECT_FALSE(track.issues[70].line);
+    gps_issues_append(&track, tried.issues);
+    EXPECT_EQ(track.issues.size(), kMaxIssues);
+}
+
 TEST(Sidecar, SrtCueStartIsTheTimeAndLongitudeComesFirst)
 {
     const char* srt =
