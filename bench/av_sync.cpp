@@ -10,6 +10,7 @@
 // (the device model the engine's audio clock uses). The first two seconds (the
 // start-up, where the video-master compensation has not acted yet) are left out.
 #include "audio_output.h"
+#include "bench_window.h"
 #include "engine.h"
 #include "engine_seams.h"
 #include "engine_settings.h"
@@ -33,21 +34,6 @@ extern "C" {
 
 namespace {
 
-struct BenchWindow : PlayerWindow {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool stopped = false;
-    void SetTotalDuration(int64_t) override {}
-    void SetElapsedTime(double, const char*) override {}
-    void PostTracePoint(float, float) override {}
-    void PostPlayerStopped() override
-    {
-        std::lock_guard<std::mutex> l(mutex);
-        stopped = true;
-        cv.notify_all();
-    }
-    void ShowMessageBox(const char* text) override { std::fprintf(stderr, "%s\n", text); }
-};
 
 constexpr double SKIP_SECONDS = 2.0;
 
@@ -148,8 +134,7 @@ Result play_once(const char* clip, int sync)
     std::snprintf(window.play_path, sizeof window.play_path, "%s", clip);
     player_start(&window);
     {
-        std::unique_lock<std::mutex> l(window.mutex);
-        window.cv.wait(l, [&] { return window.stopped; });
+        window.WaitStopped();
     }
     player_join_event_loop();
     player_window = nullptr;

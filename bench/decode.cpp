@@ -4,6 +4,7 @@
 // (automatic threads); each picture is converted to planar YUV 4:2:0 with the
 // engine's converter flags, as the display path does, into a buffer of our own
 // instead of an SDL overlay.
+#include "bench_window.h"
 #include "engine.h"
 #include "engine_seams.h"
 #include "engine_settings.h"
@@ -63,21 +64,10 @@ int convert_consumer(void* playback)
     return 0;
 }
 
-struct BenchWindow : PlayerWindow {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool stopped = false;
-    // Timing starts here, after open and probe, as ffmpeg's -benchmark rtime does.
+// Timing starts when the input has been opened and probed, as ffmpeg's
+// -benchmark rtime does.
+struct TimingWindow : BenchWindow {
     void SetTotalDuration(int64_t) override { opened = std::chrono::steady_clock::now(); }
-    void SetElapsedTime(double, const char*) override {}
-    void PostTracePoint(float, float) override {}
-    void PostPlayerStopped() override
-    {
-        std::lock_guard<std::mutex> l(mutex);
-        stopped = true;
-        cv.notify_all();
-    }
-    void ShowMessageBox(const char* text) override { std::fprintf(stderr, "%s\n", text); }
 };
 
 }  // namespace
@@ -93,12 +83,11 @@ int main(int argc, char** argv)
     engine_settings.an = 1;
     engine_settings.stats = 0;
     engine_seams.video_consumer = convert_consumer;
-    BenchWindow window;
+    TimingWindow window;
     std::snprintf(window.play_path, sizeof window.play_path, "%s", argv[1]);
     player_start(&window);
     {
-        std::unique_lock<std::mutex> l(window.mutex);
-        window.cv.wait(l, [&] { return window.stopped; });
+        window.WaitStopped();
     }
     player_join_event_loop();
     const double seconds = std::chrono::duration<double>(last_frame - opened).count();

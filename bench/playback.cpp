@@ -2,6 +2,7 @@
 // paced by the video clock, and prints what it cost.
 //   playback CLIP -> "wayloom: dropped N, cpu U+S s, peak RSS M MB, wall W s"
 // Dropped pictures are read from the engine's own status line (fd=).
+#include "bench_window.h"
 #include "engine.h"
 #include "engine_settings.h"
 
@@ -19,26 +20,6 @@
 extern "C" {
 #include <libavutil/log.h>
 }
-
-namespace {
-
-struct BenchWindow : PlayerWindow {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool stopped = false;
-    void SetTotalDuration(int64_t) override {}
-    void SetElapsedTime(double, const char*) override {}
-    void PostTracePoint(float, float) override {}
-    void PostPlayerStopped() override
-    {
-        std::lock_guard<std::mutex> l(mutex);
-        stopped = true;
-        cv.notify_all();
-    }
-    void ShowMessageBox(const char* text) override { std::fprintf(stderr, "%s\n", text); }
-};
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -75,8 +56,7 @@ int main(int argc, char** argv)
     const auto start = std::chrono::steady_clock::now();
     player_start(&window);
     {
-        std::unique_lock<std::mutex> l(window.mutex);
-        window.cv.wait(l, [&] { return window.stopped; });
+        window.WaitStopped();
     }
     player_join_event_loop();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
