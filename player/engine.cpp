@@ -1,6 +1,7 @@
 #include "engine.h"
 
 #include "demux.h"
+#include "lock_pair.h"
 #include "display.h"
 #include "engine_seams.h"
 #include "engine_settings.h"
@@ -172,9 +173,7 @@ VideoState* playback_open(const char* path, const AVInputFormat* forced_format)
     vs->display_left = 0;
     vs->display_top = 0;
 
-    vs->picture_mutex = SDL_CreateMutex();
-    vs->picture_cond = SDL_CreateCond();
-    int ok = vs->picture_mutex && vs->picture_cond;
+    int ok = lock_pair_create(&vs->picture_mutex, &vs->picture_cond) == 0;
     ok &= subpicture_queue_init(&vs->subpictures) == 0;
     ok &= queue_init(&vs->video_queue) == 0;
     ok &= queue_init(&vs->audio_queue) == 0;
@@ -212,10 +211,7 @@ void playback_close(VideoState* vs)
             SDL_FreeYUVOverlay(slot.overlay);
         slot.overlay = nullptr;
     }
-    if (vs->picture_mutex)
-        SDL_DestroyMutex(vs->picture_mutex);
-    if (vs->picture_cond)
-        SDL_DestroyCond(vs->picture_cond);
+    lock_pair_destroy(&vs->picture_mutex, &vs->picture_cond);
     // The subtitle thread ended with the demux thread's closing of the streams.
     subpicture_queue_destroy(&vs->subpictures);
     release_audio_visualisation(vs);

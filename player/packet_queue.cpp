@@ -1,5 +1,7 @@
 #include "packet_queue.h"
 
+#include "lock_pair.h"
+
 #include <cstring>
 
 extern "C" {
@@ -36,10 +38,8 @@ bool is_flush_packet(const AVPacket* packet)
 int queue_init(PacketQueue* q)
 {
     std::memset(q, 0, sizeof *q);
-    q->mutex = SDL_CreateMutex();
-    q->cond = SDL_CreateCond();
     store(&q->aborted, 1);
-    return (q->mutex && q->cond) ? 0 : -1;
+    return lock_pair_create(&q->mutex, &q->cond);
 }
 
 void queue_lock(PacketQueue* q) { SDL_mutexP(q->mutex); }
@@ -72,12 +72,7 @@ void queue_flush(PacketQueue* q)
 void queue_destroy(PacketQueue* q)
 {
     queue_flush(q);
-    if (q->mutex)
-        SDL_DestroyMutex(q->mutex);
-    if (q->cond)
-        SDL_DestroyCond(q->cond);
-    q->mutex = nullptr;
-    q->cond = nullptr;
+    lock_pair_destroy(&q->mutex, &q->cond);
 }
 
 void queue_abort(PacketQueue* q)

@@ -1,5 +1,7 @@
 #include "subpicture_queue.h"
 
+#include "lock_pair.h"
+
 #include <cstring>
 
 namespace {
@@ -19,18 +21,7 @@ int subpicture_queue_init(SubpictureQueue* q)
 {
     std::memset(q, 0, sizeof *q);
     q->aborted = 1;
-    q->mutex = SDL_CreateMutex();
-    q->cond = SDL_CreateCond();
-    if (!q->mutex || !q->cond) {
-        if (q->mutex)
-            SDL_DestroyMutex(q->mutex);
-        if (q->cond)
-            SDL_DestroyCond(q->cond);
-        q->mutex = nullptr;
-        q->cond = nullptr;
-        return -1;
-    }
-    return 0;
+    return lock_pair_create(&q->mutex, &q->cond);
 }
 
 void subpicture_queue_destroy(SubpictureQueue* q)
@@ -38,12 +29,7 @@ void subpicture_queue_destroy(SubpictureQueue* q)
     for (int i = 0; i < q->count; ++i)
         release_slot(&q->slots[(q->read_index + i) % SUBPICTURE_QUEUE_SIZE]);
     q->count = 0;
-    if (q->mutex)
-        SDL_DestroyMutex(q->mutex);
-    if (q->cond)
-        SDL_DestroyCond(q->cond);
-    q->mutex = nullptr;
-    q->cond = nullptr;
+    lock_pair_destroy(&q->mutex, &q->cond);
 }
 
 void subpicture_queue_start(SubpictureQueue* q)
