@@ -68,6 +68,8 @@ constexpr IID IID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 constexpr IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 constexpr IID IID_IDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 constexpr IID IID_IHTMLDocument2 = {0x332C4425, 0x26CB, 0x11D0, {0xB4, 0x83, 0x00, 0xC0, 0x4F, 0xD9, 0x01, 0x19}};
+// Our own: IDispatchMany (below).
+constexpr IID IID_IDispatchMany = {0x5E0A7C31, 0x8F2B, 0x4D6E, {0x9A, 0x14, 0x3C, 0x7B, 0x21, 0xE8, 0x60, 0x4F}};
 
 constexpr LCID LOCALE_SYSTEM_DEFAULT = 0x0800;
 constexpr uint16_t DISPATCH_METHOD = 0x1;
@@ -152,6 +154,21 @@ struct IDispatch : IUnknown {
                            EXCEPINFO* excep, UINT* arg_err) = 0;
 };
 using LPDISPATCH = IDispatch*;
+
+// Offered by a dispatch object whose calls cross to another process (the
+// page's script object): many calls of one member in a single exchange, for
+// callers that would otherwise pay one round trip per call.
+struct IDispatchMany : IUnknown {
+    // Calls member id once per element of calls (positional arguments only,
+    // as for Invoke with DISPATCH_METHOD), in order; each call runs whether or
+    // not the ones before it failed, as separate Invoke calls would. results
+    // (null, or count codes) receives each call's code. Results of the calls
+    // are not returned. S_OK when every call succeeded, S_FALSE when at least
+    // one failed; a failure code (page loading, not answering, gone) when the
+    // page could not be reached for some of them: results then holds that
+    // code for each call that did not run.
+    virtual HRESULT InvokeMany(DISPID id, UINT count, DISPPARAMS* calls, HRESULT* results) = 0;
+};
 using LPUNKNOWN = IUnknown*;
 
 // The HTML document of the browser: its script object is the page's window.
