@@ -7,6 +7,8 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +19,9 @@
 
 namespace {
 std::atomic<int> script_timeout_ms{20000};
+// Calls of one InvokeMany exchange: a script of some 50 kB for two short
+// arguments each, and few enough that a hung page is noticed per exchange.
+constexpr UINT kCallsPerExchange = 1000;
 
 // What the layer keeps per view; owned by the view (freed with it), used on
 // the window thread only.
@@ -213,8 +218,41 @@ HRESULT UsableView(GWeakRef* ref, WebKitWebView** view)
     return S_OK;
 }
 
+// The arguments of a call as JavaScript source, first first (they come last
+// first). DISP_E_TYPEMISMATCH, with *arg_err set, for a kind we cannot pass.
+HRESULT ArgumentList(const DISPPARAMS* params, std::string* args, UINT* arg_err)
+{
+    args->clear();
+    UINT n = params ? params->cArgs : 0;
+    if (params && params->cNamedArgs) return DISP_E_BADPARAMCOUNT;
+    if (n && !params->rgvarg) return E_INVALIDARG;
+    for (UINT k = 0; k < n; ++k) {
+        const VARIANT& a = params->rgvarg[n - 1 - k];
+        std::string text;
+        switch (a.vt) {
+        case VT_BSTR: text = JsString(a.bstrVal); break;
+        case VT_I4: text = std::to_string(a.lVal); break;
+        case VT_R8: {
+            char buf[40];
+            snprintf(buf, sizeof buf, "%.17g", a.dblVal);
+            text = buf;
+            break;
+        }
+        case VT_BOOL: text = a.boolVal ? "true" : "false"; break;
+        case VT_NULL: text = "null"; break;
+        case VT_EMPTY: text = "undefined"; break;
+        default:
+            if (arg_err) *arg_err = n - 1 - k;
+            return DISP_E_TYPEMISMATCH;
+        }
+        if (k) *args += ",";
+        *args += text;
+    }
+    return S_OK;
+}
+
 // ---- the script object (the page's window) -------------------------------------------------
-class ScriptObject : public IDispatch {
+class ScriptObject : public IDispatch, public IDispatchMany {
 public:
     explicit ScriptObject(WebKitWebView* view) { g_weak_ref_init(&view_, view); }
 
@@ -223,6 +261,11 @@ public:
         if (!out) return E_POINTER;
         if (iid == IID_IUnknown || iid == IID_IDispatch) {
             *out = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        if (iid == IID_IDispatchMany) {
+            *out = static_cast<IDispatchMany*>(this);
             AddRef();
             return S_OK;
         }
@@ -290,31 +333,11 @@ public:
             g_object_unref(view);
             return DISP_E_MEMBERNOTFOUND;
         }
-        // The arguments come last first; the page gets them first first.
         std::string args;
-        UINT n = params ? params->cArgs : 0;
-        for (UINT k = 0; k < n; ++k) {
-            const VARIANT& a = params->rgvarg[n - 1 - k];
-            std::string text;
-            switch (a.vt) {
-            case VT_BSTR: text = JsString(a.bstrVal); break;
-            case VT_I4: text = std::to_string(a.lVal); break;
-            case VT_R8: {
-                char buf[40];
-                snprintf(buf, sizeof buf, "%.17g", a.dblVal);
-                text = buf;
-                break;
-            }
-            case VT_BOOL: text = a.boolVal ? "true" : "false"; break;
-            case VT_NULL: text = "null"; break;
-            case VT_EMPTY: text = "undefined"; break;
-            default:
-                if (arg_err) *arg_err = n - 1 - k;
-                g_object_unref(view);
-                return DISP_E_TYPEMISMATCH;
-            }
-            if (k) args += ",";
-            args += text;
+        hr = ArgumentList(params, &args, arg_err);
+        if (FAILED(hr)) {
+            g_object_unref(view);
+            return hr;
         }
         // A plain call of the window's property: the name was checked to be
         // a function of this page by GetIDsOfNames, and a wrapper function
@@ -337,6 +360,73 @@ public:
         }
         if (v) g_object_unref(v);
         return S_OK;
+    }
+
+    // The calls go in exchanges of up to kCallsPerExchange. Each call is
+    // wrapped on its own, so one that throws does not stop the ones after
+    // it; the page answers with the positions of those that threw.
+    HRESULT InvokeMany(DISPID id, UINT count, DISPPARAMS* calls, HRESULT* results) override
+    {
+        if (count && !calls) return E_INVALIDARG;
+        for (UINT k = 0; k < count && results; ++k) results[k] = S_OK;
+        bool any_failed = false;
+        UINT next = 0;
+        while (next < count) {
+            WebKitWebView* view = nullptr;
+            HRESULT hr = UsableView(&view_, &view);
+            ViewState* st = SUCCEEDED(hr) ? StateOf(view) : nullptr;
+            if (SUCCEEDED(hr) && (id < 1 || static_cast<size_t>(id) > st->names.size())) {
+                g_object_unref(view);
+                hr = DISP_E_MEMBERNOTFOUND;
+            }
+            if (FAILED(hr)) {
+                for (UINT k = next; k < count && results; ++k) results[k] = hr;
+                return hr;
+            }
+            UINT end = count - next > kCallsPerExchange ? next + kCallsPerExchange : count;
+            std::string script = "(function(){var n=" + JsString(st->names[static_cast<size_t>(id) - 1].c_str()) +
+                                 ",e=[];";
+            std::vector<UINT> sent;  // position in the script -> call index
+            for (UINT k = next; k < end; ++k) {
+                std::string args;
+                HRESULT ahr = ArgumentList(&calls[k], &args, nullptr);
+                if (FAILED(ahr)) {
+                    if (results) results[k] = ahr;
+                    any_failed = true;
+                    continue;
+                }
+                script += "try{window[n](" + args + ")}catch(x){e.push(" + std::to_string(sent.size()) + ")}";
+                sent.push_back(k);
+            }
+            script += "return e.join(',')})()";
+            JSCValue* v = nullptr;
+            hr = sent.empty() ? S_OK : EvaluateAndWait(view, script, &v, nullptr);
+            g_object_unref(view);
+            if (FAILED(hr)) {
+                // The page did not run this exchange (or not to its end):
+                // none of its calls is known to have run.
+                for (UINT k : sent)
+                    if (results) results[k] = hr;
+                for (UINT k = end; k < count && results; ++k) results[k] = hr;
+                if (v) g_object_unref(v);
+                return hr;
+            }
+            gchar* thrown = v && jsc_value_is_string(v) ? jsc_value_to_string(v) : nullptr;
+            for (const char* p = thrown; p && *p;) {
+                char* stop = nullptr;
+                unsigned long at = std::strtoul(p, &stop, 10);
+                if (stop == p) break;
+                if (at < sent.size()) {
+                    if (results) results[sent[at]] = DISP_E_EXCEPTION;
+                    any_failed = true;
+                }
+                p = *stop == ',' ? stop + 1 : stop;
+            }
+            g_free(thrown);
+            if (v) g_object_unref(v);
+            next = end;
+        }
+        return any_failed ? S_FALSE : S_OK;
     }
 
 private:
