@@ -40,6 +40,18 @@ public:
     bool CallScriptFunction(const std::string& function, const std::string& a1, const std::string& a2,
                             const std::string& a3, VARIANT* result);
 
+    // Calls `function` once per element of argument_lists, in order, each
+    // list as CallScriptFunction passes it; the return values are dropped.
+    // The page sees the same calls as from that many CallScriptFunction
+    // calls, but a script object that offers IDispatchMany gets them in one
+    // exchange instead of one round trip each. Every call runs whether or
+    // not an earlier one failed; true when all succeeded. last_error holds
+    // the text of the last failed call. An unknown function runs nothing and
+    // fails as CallScriptFunction does; an empty list has nothing to call and
+    // succeeds without asking the page.
+    bool CallScriptFunctionForEach(const std::string& function,
+                                   const std::vector<std::vector<std::string>>& argument_lists);
+
     // last_error := "JSCall Error:\n" followed by text.
     void RecordError(const std::string& text);
     // The system's text for code, with its line end; "FormatMessage Netive
@@ -52,6 +64,11 @@ public:
     bool IsBound() const { return document != nullptr; }
 
 private:
+    // *script := the script object (a reference for the caller) and *id :=
+    // the dispatch id of function in it. false, with the failure recorded,
+    // when either cannot be had.
+    bool LookUpFunction(const std::string& function, IDispatch** script, DISPID* id);
+
     // Window thread: the bound document (one counted reference) and the text
     // of the last failure.
     IHTMLDocument2* document = nullptr;

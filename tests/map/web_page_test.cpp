@@ -1,6 +1,8 @@
 // CWebPage against real WebKitGTK pages in a dialog on a private X server:
 // argument order, empty argument lists, the failure texts, page alerts
-// answered through the seam, rebinding, and calls while a page loads.
+// answered through the seam, rebinding, calls while a page loads, and many
+// calls of one function in one go (on the real page, and on fake script
+// objects with and without IDispatchMany).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -220,6 +222,100 @@ TEST_F(WebPageTest, UnknownFunctionRunsNothingAndThrowingFunctionFails)
     EXPECT_EQ(page.LastError(), Text(DISP_E_EXCEPTION));
 }
 
+TEST_F(WebPageTest, ForEachCallsInOrderWithTheTextsUnchanged)
+{
+    Bind();
+    // The real page's script object takes the one-exchange path.
+    IDispatch* script = nullptr;
+    ASSERT_TRUE(page.GetScriptObject(&script));
+    void* many = nullptr;
+    EXPECT_EQ(script->QueryInterface(IID_IDispatchMany, &many), S_OK);
+    if (many) static_cast<IDispatchMany*>(many)->Release();
+    script->Release();
+
+    const std::vector<std::string> texts = {"", "114.057865", "quote \" and 'single'", "back\\slash\\",
+                                            "line\nbreak\r\ttab", "</script><script>calls.push(1)</script>",
+                                            "中文 轨迹", "sep\xE2\x80\xA8" "ara\xE2\x80\xA9tor",
+                                            "\");calls.push('injected');(\"", "e,]);calls.push(2);//"};
+    std::vector<std::vector<std::string>> lists;
+    for (size_t k = 0; k < texts.size(); ++k) lists.push_back({texts[k], "#" + std::to_string(k)});
+    EXPECT_TRUE(page.CallScriptFunctionForEach("two", lists)) << page.LastError();
+    ASSERT_EQ(Call("eval", {"String(calls.length)"}), std::to_string(texts.size()));
+    for (size_t k = 0; k < texts.size(); ++k) {
+        const std::string at = "calls[" + std::to_string(k) + "]";
+        EXPECT_EQ(Call("eval", {at + ".a"}), texts[k]) << k;
+        EXPECT_EQ(Call("eval", {at + ".b"}), "#" + std::to_string(k)) << k;
+        EXPECT_EQ(Call("eval", {"String(" + at + ".n) + " + at + ".ta + " + at + ".tb"}), "2stringstring") << k;
+    }
+
+    // Each list is one call's whole argument list: none, one, three.
+    Call("eval", {"calls.length = 0"});
+    EXPECT_TRUE(page.CallScriptFunctionForEach("count", {{}, {""}, {"x", "y", "z"}, {}}));
+    EXPECT_EQ(Call("record", {}), R"([{"n":0},{"n":1},{"n":3},{"n":0}])");
+
+    // More calls than one exchange of the page's script object carries, in
+    // the order given.
+    Call("eval", {"calls.length = 0"});
+    std::vector<std::vector<std::string>> many_lists;
+    for (int k = 0; k < 2500; ++k) many_lists.push_back({"p" + std::to_string(k), "q"});
+    EXPECT_TRUE(page.CallScriptFunctionForEach("two", many_lists));
+    EXPECT_EQ(Call("eval", {"String(calls.length === 2500 && calls.every(function(c, i) {"
+                            " return c.n === 2 && c.a === 'p' + i && c.b === 'q'; }))"}),
+              "true");
+    EXPECT_EQ(page.LastError(), "");  // successes leave it alone
+}
+
+TEST_F(WebPageTest, ForEachOfNothingRunsNothingAndAnUnknownNameFailsAsTheSingleCall)
+{
+    // Nothing to call: it succeeds, bound or not, and the page sees nothing.
+    EXPECT_TRUE(page.CallScriptFunctionForEach("two", {}));
+    Bind();
+    EXPECT_TRUE(page.CallScriptFunctionForEach("two", {}));
+    EXPECT_TRUE(page.CallScriptFunctionForEach("nope", {}));
+    EXPECT_EQ(Call("record", {}), "[]");
+    EXPECT_EQ(page.LastError(), "");
+
+    for (const char* name : {"nope", "notAFunction", "calls", "two(1);x"}) {
+        Call(name, {"a", "b"});
+        const std::string single = page.LastError();
+        page.RecordError("");
+        EXPECT_FALSE(page.CallScriptFunctionForEach(name, {{"a", "b"}, {"c", "d"}})) << name;
+        EXPECT_EQ(page.LastError(), single) << name;
+        EXPECT_EQ(page.LastError(), Text(DISP_E_UNKNOWNNAME)) << name;
+    }
+    EXPECT_EQ(Call("record", {}), "[]");
+
+    // Unbound, as the single call.
+    CWebPage unbound;
+    EXPECT_FALSE(unbound.CallScriptFunctionForEach("two", {{"a", "b"}}));
+    EXPECT_EQ(unbound.LastError(), "JSCall Error:\nCannot GetScript");
+}
+
+TEST_F(WebPageTest, ACallThatThrowsFailsTheForEachButTheOthersStillRun)
+{
+    Bind();
+    struct Case {
+        std::vector<std::vector<std::string>> lists;
+        const char* ran;
+    } cases[] = {
+        {{{"1"}, {"bad"}, {"3"}}, R"(["1","bad","3"])"},
+        {{{"bad"}, {"2"}, {"bad"}}, R"(["bad","2","bad"])"},
+        {{{"bad"}}, R"(["bad"])"},
+    };
+    for (const Case& c : cases) {
+        Call("eval", {"calls.length = 0"});
+        page.RecordError("");
+        EXPECT_FALSE(page.CallScriptFunctionForEach("picky", c.lists)) << c.ran;
+        EXPECT_EQ(page.LastError(), Text(DISP_E_EXCEPTION)) << c.ran;
+        EXPECT_EQ(Call("record", {}), c.ran);
+    }
+    // A later success keeps the text of the last failure.
+    Call("eval", {"calls.length = 0"});
+    EXPECT_TRUE(page.CallScriptFunctionForEach("picky", {{"fine"}}));
+    EXPECT_EQ(Call("record", {}), R"(["fine"])");
+    EXPECT_EQ(page.LastError(), Text(DISP_E_EXCEPTION));
+}
+
 TEST_F(WebPageTest, AnAlertBlocksTheCallUntilTheSeamConfirmsItWhileTheLoopRuns)
 {
     Bind();
@@ -337,6 +433,206 @@ TEST_F(WebPageTest, CallsFromAnotherThreadOrAfterTheBrowserIsGoneFailCleanly)
     Call("echo", {"x"}, &ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(page.LastError(), "JSCall Error:\nCannot GetScript");
+}
+
+// ---- many calls on fake script objects: the fallback and the exchange's answers ----------
+namespace {
+// A script object with one function, "f". A call whose first argument is
+// "bad" fails as a throwing script, one whose first argument is "slow" as a
+// page that did not answer; every other call succeeds. It offers
+// IDispatchMany only when asked to.
+class FakeScript : public IDispatch, public IDispatchMany {
+public:
+    static constexpr DISPID kF = 42;
+    bool offer_many = false;
+    // InvokeMany: from call `unreached_from` on, the page could not be
+    // reached (this code); S_OK: every call is reached.
+    HRESULT unreachable = S_OK;
+    UINT unreached_from = 0;
+    bool fills_results = true;
+
+    std::vector<std::vector<std::string>> ran;  // each call's arguments, first first
+    int lookups = 0, invokes = 0, exchanges = 0;
+    ULONG refs = 1;
+
+    HRESULT QueryInterface(REFIID iid, void** out) override
+    {
+        if (iid == IID_IUnknown || iid == IID_IDispatch) {
+            *out = static_cast<IDispatch*>(this);
+        } else if (iid == IID_IDispatchMany && offer_many) {
+            *out = static_cast<IDispatchMany*>(this);
+        } else {
+            *out = nullptr;
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override
+    {
+        ++lookups;
+        if (count != 1 || std::string(names[0]) != "f") return DISP_E_UNKNOWNNAME;
+        ids[0] = kF;
+        return S_OK;
+    }
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        ++invokes;
+        if (id != kF || flags != DISPATCH_METHOD) return DISP_E_MEMBERNOTFOUND;
+        return Run(*params);
+    }
+    HRESULT InvokeMany(DISPID id, UINT count, DISPPARAMS* calls, HRESULT* results) override
+    {
+        ++exchanges;
+        if (id != kF) return DISP_E_MEMBERNOTFOUND;
+        bool any_failed = false;
+        for (UINT k = 0; k < count; ++k) {
+            HRESULT hr = unreachable != S_OK && k >= unreached_from ? unreachable : Run(calls[k]);
+            any_failed |= FAILED(hr);
+            if (results && fills_results) results[k] = hr;
+        }
+        if (unreachable != S_OK) return unreachable;
+        return any_failed ? S_FALSE : S_OK;
+    }
+
+private:
+    HRESULT Run(const DISPPARAMS& p)
+    {
+        std::vector<std::string> args;
+        for (UINT k = p.cArgs; k-- > 0;) {
+            const VARIANT& a = p.rgvarg[k];
+            args.push_back(a.vt == VT_BSTR && a.bstrVal ? std::string(a.bstrVal, SysStringLen(a.bstrVal))
+                                                        : "<not a string>");
+        }
+        if (p.cNamedArgs) args.push_back("<named>");
+        ran.push_back(args);
+        if (!args.empty() && args[0] == "bad") return DISP_E_EXCEPTION;
+        if (!args.empty() && args[0] == "slow") return WL_E_PAGE_TIMEOUT;
+        return S_OK;
+    }
+};
+
+class FakeDocument : public IHTMLDocument2 {
+public:
+    explicit FakeDocument(FakeScript* script) : script_(script) {}
+    ULONG refs = 1;
+    HRESULT QueryInterface(REFIID iid, void** out) override
+    {
+        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLDocument2) {
+            *out = this;
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+    HRESULT get_Script(IDispatch** script) override
+    {
+        script_->AddRef();
+        *script = script_;
+        return S_OK;
+    }
+
+private:
+    FakeScript* script_;
+};
+}  // namespace
+
+TEST(WebPageForEach, WithAndWithoutIDispatchManyThePageSeesTheSameCallsAndFailures)
+{
+    using Lists = std::vector<std::vector<std::string>>;
+    struct Case {
+        const char* what;
+        Lists lists;
+        HRESULT last_failure;  // S_OK: all succeed
+    } cases[] = {
+        {"argument lists of every length", {{"a", "b"}, {"c"}, {}, {"中文", "q\"\\"}}, S_OK},
+        {"a failure in the middle", {{"1"}, {"bad"}, {"3"}}, DISP_E_EXCEPTION},
+        {"the text of the last failure", {{"slow"}, {"bad"}, {"ok"}}, DISP_E_EXCEPTION},
+        {"the text of the last failure, other order", {{"bad"}, {"slow"}, {"ok"}}, WL_E_PAGE_TIMEOUT},
+    };
+    for (bool offer_many : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (offer_many ? ", one exchange" : ", one Invoke each"));
+            FakeScript script;
+            script.offer_many = offer_many;
+            FakeDocument document(&script);
+            {
+                CWebPage page;
+                ASSERT_TRUE(page.AttachDocument(&document));
+                page.RecordError("before");
+                EXPECT_EQ(page.CallScriptFunctionForEach("f", c.lists), c.last_failure == S_OK);
+                EXPECT_EQ(page.LastError(), c.last_failure == S_OK ? "JSCall Error:\nbefore" : Text(c.last_failure));
+                EXPECT_EQ(script.ran, c.lists);
+                EXPECT_EQ(script.lookups, 1);
+                EXPECT_EQ(script.exchanges, offer_many ? 1 : 0);
+                EXPECT_EQ(script.invokes, offer_many ? 0 : static_cast<int>(c.lists.size()));
+                EXPECT_EQ(script.refs, 1u);  // every reference taken was given back
+            }
+            EXPECT_EQ(document.refs, 1u);
+        }
+    }
+}
+
+TEST(WebPageForEach, AnExchangeThatCannotReachThePageFailsWithItsCode)
+{
+    struct Case {
+        const char* what;
+        HRESULT code;
+        UINT from;
+        bool fills_results;
+        size_t ran;
+    } cases[] = {
+        {"gone part way", WL_E_BROWSER_GONE, 2, true, 2},
+        {"loading from the start", WL_E_PAGE_LOADING, 0, true, 0},
+        {"refused without per-call codes", E_INVALIDARG, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeScript script;
+        script.offer_many = true;
+        script.unreachable = c.code;
+        script.unreached_from = c.from;
+        script.fills_results = c.fills_results;
+        FakeDocument document(&script);
+        CWebPage page;
+        ASSERT_TRUE(page.AttachDocument(&document));
+        // The call that throws before the break does not hide it: the text
+        // is that of the last call's failure.
+        EXPECT_FALSE(page.CallScriptFunctionForEach("f", {{"1"}, {"bad"}, {"3"}, {"4"}}));
+        EXPECT_EQ(page.LastError(), Text(c.code));
+        EXPECT_EQ(script.ran.size(), c.ran);
+        EXPECT_EQ(script.invokes, 0);
+    }
+}
+
+TEST(WebPageForEach, AnUnknownNameOrNothingToCallRunsNothing)
+{
+    for (bool offer_many : {false, true}) {
+        FakeScript script;
+        script.offer_many = offer_many;
+        FakeDocument document(&script);
+        CWebPage page;
+        ASSERT_TRUE(page.AttachDocument(&document));
+        EXPECT_FALSE(page.CallScriptFunctionForEach("g", {{"1"}}));
+        EXPECT_EQ(page.LastError(), Text(DISP_E_UNKNOWNNAME));
+        page.RecordError("");
+        EXPECT_TRUE(page.CallScriptFunctionForEach("f", {}));
+        EXPECT_EQ(page.LastError(), "JSCall Error:\n");
+        EXPECT_TRUE(script.ran.empty());
+        EXPECT_EQ(script.lookups, 1);  // nothing to call: the page is not asked
+        EXPECT_EQ(script.invokes + script.exchanges, 0);
+        EXPECT_EQ(script.refs, 1u);
+    }
 }
 
 TEST(WebPageText, RecordErrorAndSystemErrorText)
