@@ -88,7 +88,7 @@ int main(int argc, char** argv)
 
         // Rounds of bridge calls alternate with rounds of the bare peer, so
         // both see the same machine load.
-        auto* view = WEBKIT_WEB_VIEW(dlg.browser.GetWidget());
+        auto* view = WEBKIT_WEB_VIEW(dlg.browser.GetWebViewWidget());
         const int rounds = 8;
         int failed = 0, done = 0;
         double bridge_secs = 0, bare_rate_sum = 0;

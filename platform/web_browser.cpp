@@ -4,9 +4,11 @@
 #include "platform/web_browser.h"
 
 #include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <cstdio>
+#include <functional>
+#include <mutex>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "platform/shell.h"
+#include "platform/webkit_api.h"
 #include "platform/window_thread.h"
 #include "platform/wnd_internal.h"
 
@@ -22,6 +25,31 @@ std::atomic<int> script_timeout_ms{20000};
 // Calls of one InvokeMany exchange: a script of some 50 kB for two short
 // arguments each, and few enough that a hung page is noticed per exchange.
 constexpr UINT kCallsPerExchange = 1000;
+
+// The loaded library's calls. Only code that has a view calls it, and a view
+// exists only once the library has loaded.
+const WebKitApi* Api() { return WebKitIfLoaded(); }
+
+std::mutex outside_link_lock;
+std::function<void(const std::string&)> outside_link_handler;  // replaces the desktop's browser (tests)
+
+void OpenLinkOutside(const std::string& uri)
+{
+    std::function<void(const std::string&)> handler;
+    {
+        std::lock_guard<std::mutex> guard(outside_link_lock);
+        handler = outside_link_handler;
+    }
+    if (handler) {
+        handler(uri);
+        return;
+    }
+    GError* error = nullptr;
+    if (!gtk_show_uri_on_window(nullptr, uri.c_str(), GDK_CURRENT_TIME, &error)) {
+        std::fprintf(stderr, "wayloom: cannot open %s: %s\n", uri.c_str(), error ? error->message : "no handler");
+        if (error) g_error_free(error);
+    }
+}
 
 // What the layer keeps per view; owned by the view (freed with it), used on
 // the window thread only.
@@ -36,6 +64,27 @@ struct ViewState {
 ViewState* StateOf(WebKitWebView* view)
 {
     return static_cast<ViewState*>(g_object_get_data(G_OBJECT(view), "wayloom-view-state"));
+}
+
+// What the control keeps until and after its view exists; owned by the
+// control's widget. Window thread.
+struct BrowserSlot {
+    GtkWidget* view = nullptr;  // the web view once the library has loaded (a child of the control)
+    HWND hwnd = nullptr;        // set when the control's signals are connected
+    bool failed = false;        // the library could not be loaded: no view will come
+    bool navigation_pending = false;
+    std::string pending_url;  // the latest navigation asked for before the view existed
+};
+
+BrowserSlot* SlotOf(GtkWidget* control)
+{
+    return control ? static_cast<BrowserSlot*>(g_object_get_data(G_OBJECT(control), "wayloom-browser")) : nullptr;
+}
+
+WebKitWebView* ViewOf(GtkWidget* control)
+{
+    BrowserSlot* slot = SlotOf(control);
+    return slot && slot->view ? reinterpret_cast<WebKitWebView*>(slot->view) : nullptr;
 }
 
 // ---- synchronous evaluation --------------------------------------------------------
@@ -57,10 +106,10 @@ struct Evaluation {
 void OnEvaluated(GObject* source, GAsyncResult* result, gpointer data)
 {
     auto* ev = static_cast<Evaluation*>(data);
-    ev->value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &ev->error);
+    ev->value = Api()->web_view_evaluate_javascript_finish(reinterpret_cast<WebKitWebView*>(source), result, &ev->error);
     ev->done = true;
     if (ev->abandoned) {
-        ViewState* st = StateOf(WEBKIT_WEB_VIEW(source));
+        ViewState* st = StateOf(reinterpret_cast<WebKitWebView*>(source));
         if (st && st->stalled > 0) --st->stalled;
     }
     ev->Unref();
@@ -96,7 +145,7 @@ HRESULT EvaluateAndWait(WebKitWebView* view, const std::string& script, JSCValue
     auto* ev = new Evaluation();
     GWeakRef alive;
     g_weak_ref_init(&alive, view);
-    webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+    Api()->web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, OnEvaluated, ev);
     HRESULT hr = S_OK;
     gint64 timeout_us = static_cast<gint64>(script_timeout_ms.load()) * 1000;
@@ -174,14 +223,14 @@ std::string JsString(const char* text)
 void ToVariant(JSCValue* v, VARIANT* out)
 {
     VariantInit(out);
-    if (!v || jsc_value_is_undefined(v)) return;
-    if (jsc_value_is_null(v)) {
+    if (!v || Api()->value_is_undefined(v)) return;
+    if (Api()->value_is_null(v)) {
         out->vt = VT_NULL;
-    } else if (jsc_value_is_boolean(v)) {
+    } else if (Api()->value_is_boolean(v)) {
         out->vt = VT_BOOL;
-        out->boolVal = jsc_value_to_boolean(v) ? VARIANT_TRUE : VARIANT_FALSE;
-    } else if (jsc_value_is_number(v)) {
-        double d = jsc_value_to_double(v);
+        out->boolVal = Api()->value_to_boolean(v) ? VARIANT_TRUE : VARIANT_FALSE;
+    } else if (Api()->value_is_number(v)) {
+        double d = Api()->value_to_double(v);
         if (d == static_cast<double>(static_cast<int32_t>(d)) && d >= -2147483648.0 && d <= 2147483647.0) {
             out->vt = VT_I4;
             out->lVal = static_cast<int32_t>(d);
@@ -190,7 +239,7 @@ void ToVariant(JSCValue* v, VARIANT* out)
             out->dblVal = d;
         }
     } else {
-        gchar* s = jsc_value_is_string(v) ? jsc_value_to_string(v) : jsc_value_to_json(v, 0);
+        gchar* s = Api()->value_is_string(v) ? Api()->value_to_string(v) : Api()->value_to_json(v, 0);
         if (s) {
             out->vt = VT_BSTR;
             out->bstrVal = SysAllocString(s);
@@ -205,7 +254,7 @@ HRESULT UsableView(GWeakRef* ref, WebKitWebView** view)
     if (!AfxIsWindowThread()) return WL_E_NO_WINDOW_THREAD;
     auto* v = static_cast<WebKitWebView*>(g_weak_ref_get(ref));
     if (!v) return WL_E_BROWSER_GONE;
-    if (webkit_web_view_is_loading(v)) {
+    if (Api()->web_view_is_loading(v)) {
         g_object_unref(v);
         return WL_E_PAGE_LOADING;
     }
@@ -296,7 +345,7 @@ public:
             hr = EvaluateAndWait(view, "typeof window[" + JsString(name.c_str()) + "] === 'function'", &v, nullptr);
             st = StateOf(view);
             if (SUCCEEDED(hr)) {
-                bool is_function = jsc_value_is_boolean(v) && jsc_value_to_boolean(v);
+                bool is_function = Api()->value_is_boolean(v) && Api()->value_to_boolean(v);
                 g_object_unref(v);
                 if (!is_function) hr = DISP_E_UNKNOWNNAME;
                 else if (st) st->checked[name] = generation;
@@ -411,7 +460,7 @@ public:
                 if (v) g_object_unref(v);
                 return hr;
             }
-            gchar* thrown = v && jsc_value_is_string(v) ? jsc_value_to_string(v) : nullptr;
+            gchar* thrown = v && Api()->value_is_string(v) ? Api()->value_to_string(v) : nullptr;
             for (const char* p = thrown; p && *p;) {
                 char* stop = nullptr;
                 unsigned long at = std::strtoul(p, &stop, 10);
@@ -496,7 +545,7 @@ void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
     }
     if (event != WEBKIT_LOAD_FINISHED) return;
     HWND hwnd = static_cast<HWND>(data);
-    const char* uri = webkit_web_view_get_uri(view);
+    const char* uri = Api()->web_view_get_uri(view);
     std::string url = uri ? uri : "";
     // Raised from the queue, not from inside the toolkit's signal, so the
     // handler may make script calls.
@@ -504,7 +553,7 @@ void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
         auto* browser = dynamic_cast<CWebBrowser2*>(CWnd::FromHandle(hwnd));
         CWnd* browser_wnd = browser ? browser : CWnd::FromHandle(hwnd);
         if (!browser_wnd || !browser_wnd->GetParent()) return;
-        auto* view = WEBKIT_WEB_VIEW(browser_wnd->GetWidget());
+        WebKitWebView* view = ViewOf(browser_wnd->GetWidget());
         IDispatch* frame = view ? new HtmlDocument(view) : nullptr;
         VARIANT v;
         VariantInit(&v);
@@ -523,23 +572,23 @@ gboolean OnScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointe
     g_object_ref(view);
     ViewState* st = StateOf(view);
     if (st) ++st->boxes_open;
-    const char* title = webkit_web_view_get_title(view);
+    const char* title = Api()->web_view_get_title(view);
     std::string caption = title ? title : "";
-    std::string text = webkit_script_dialog_get_message(dialog) ? webkit_script_dialog_get_message(dialog) : "";
-    switch (webkit_script_dialog_get_dialog_type(dialog)) {
+    std::string text = Api()->script_dialog_get_message(dialog) ? Api()->script_dialog_get_message(dialog) : "";
+    switch (Api()->script_dialog_get_dialog_type(dialog)) {
     case WEBKIT_SCRIPT_DIALOG_ALERT:
         ShowMessageBox(text, caption, MB_OK | MB_ICONWARNING, BoxOrigin::PageAlert);
         break;
     case WEBKIT_SCRIPT_DIALOG_CONFIRM:
     case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM: {
         int a = ShowMessageBox(text, caption, MB_OKCANCEL | MB_ICONQUESTION, BoxOrigin::PageConfirm);
-        webkit_script_dialog_confirm_set_confirmed(dialog, a == IDOK);
+        Api()->script_dialog_confirm_set_confirmed(dialog, a == IDOK);
         break;
     }
     case WEBKIT_SCRIPT_DIALOG_PROMPT: {
         // No text entry in our boxes: OK answers with the page's default text.
         int a = ShowMessageBox(text, caption, MB_OKCANCEL | MB_ICONQUESTION, BoxOrigin::PagePrompt);
-        if (a == IDOK) webkit_script_dialog_prompt_set_text(dialog, webkit_script_dialog_prompt_get_default_text(dialog));
+        if (a == IDOK) Api()->script_dialog_prompt_set_text(dialog, Api()->script_dialog_prompt_get_default_text(dialog));
         break;
     }
     default:
@@ -558,35 +607,116 @@ void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReas
     }
 }
 
+// A link the user follows out of the page (or into a new window) opens in
+// the desktop's web browser; the map stays. Only web addresses leave.
+gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer)
+{
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+        return FALSE;
+    WebKitNavigationAction* action = Api()->navigation_policy_decision_get_navigation_action(
+        reinterpret_cast<WebKitNavigationPolicyDecision*>(decision));
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        Api()->navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED)
+        return FALSE;
+    const char* uri = Api()->uri_request_get_uri(Api()->navigation_action_get_request(action));
+    std::string target = uri ? uri : "";
+    gchar* scheme = g_uri_parse_scheme(target.c_str());
+    bool web = scheme && (!g_ascii_strcasecmp(scheme, "http") || !g_ascii_strcasecmp(scheme, "https"));
+    g_free(scheme);
+    // Links within the local pages (file: addresses, anchors) behave as in
+    // any browser; a new window has nowhere to go but outside.
+    if (!web && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+    Api()->policy_decision_ignore(decision);
+    if (web) OpenLinkOutside(target);
+    return TRUE;
+}
+
 void FreeViewState(gpointer p) { delete static_cast<ViewState*>(p); }
+
+void FreeSlot(gpointer p) { delete static_cast<BrowserSlot*>(p); }
+
+void ConnectViewSignals(GtkWidget* view, HWND hwnd)
+{
+    g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), hwnd);
+    g_signal_connect(view, "script-dialog", G_CALLBACK(OnScriptDialog), hwnd);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), nullptr);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), nullptr);
+}
+
+// Puts the web view into the control once the library is there, and starts
+// the navigation asked for meanwhile.
+void CreateView(GtkWidget* control, const WebKitApi* api)
+{
+    BrowserSlot* slot = SlotOf(control);
+    if (!slot || slot->view) return;
+    if (!api) {
+        slot->failed = true;
+        slot->navigation_pending = false;
+        return;
+    }
+    GtkWidget* w = api->web_view_new();
+    WebKitSettings* s = api->web_view_get_settings(reinterpret_cast<WebKitWebView*>(w));
+    // Local pages load their scripts from beside them.
+    api->settings_set_allow_file_access_from_file_urls(s, TRUE);
+    api->settings_set_hardware_acceleration_policy(s, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    g_object_set_data_full(G_OBJECT(w), "wayloom-view-state", new ViewState(), FreeViewState);
+    slot->view = w;
+    g_object_add_weak_pointer(G_OBJECT(w), reinterpret_cast<gpointer*>(&slot->view));
+    if (slot->hwnd) ConnectViewSignals(w, slot->hwnd);
+    gtk_box_pack_start(GTK_BOX(control), w, TRUE, TRUE, 0);
+    gtk_widget_show(w);
+    if (slot->navigation_pending) {
+        slot->navigation_pending = false;
+        api->web_view_load_uri(reinterpret_cast<WebKitWebView*>(w), slot->pending_url.c_str());
+    }
+}
 }  // namespace
 
 // ---- layer hooks ---------------------------------------------------------------------------
 GtkWidget* CreateBrowserWidget()
 {
-    GtkWidget* w = webkit_web_view_new();
-    WebKitSettings* s = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(w));
-    // Local pages load their scripts from beside them.
-    webkit_settings_set_allow_file_access_from_file_urls(s, TRUE);
-    webkit_settings_set_hardware_acceleration_policy(s, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    g_object_set_data_full(G_OBJECT(w), "wayloom-view-state", new ViewState(), FreeViewState);
-    return w;
+    // The control is a box; the view goes into it when the library is
+    // loaded, so the window need not wait for it.
+    GtkWidget* control = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    g_object_set_data_full(G_OBJECT(control), "wayloom-browser", new BrowserSlot(), FreeSlot);
+    GWeakRef* ref = g_new0(GWeakRef, 1);
+    g_weak_ref_init(ref, control);
+    WhenWebKitLoaded([ref](const WebKitApi* api) {
+        auto* c = static_cast<GtkWidget*>(g_weak_ref_get(ref));
+        g_weak_ref_clear(ref);
+        g_free(ref);
+        if (!c) return;
+        CreateView(c, api);
+        g_object_unref(c);
+    });
+    return control;
 }
 
-void ConnectBrowserSignals(GtkWidget* view, HWND hwnd)
+void ConnectBrowserSignals(GtkWidget* control, HWND hwnd)
 {
-    g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), hwnd);
-    g_signal_connect(view, "script-dialog", G_CALLBACK(OnScriptDialog), hwnd);
-    g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), nullptr);
+    BrowserSlot* slot = SlotOf(control);
+    if (!slot) return;
+    slot->hwnd = hwnd;
+    if (slot->view) ConnectViewSignals(slot->view, hwnd);
 }
+
+void AfxPreloadWebBrowser() { StartLoadingWebKit(); }
+
+void AfxDeferWebBrowserLoading() { DeferWebKitLoading(); }
 
 void SetScriptCallTimeout(int ms) { script_timeout_ms.store(ms > 0 ? ms : 1); }
+
+void SetOutsideLinkHandler(std::function<void(const std::string&)> handler)
+{
+    std::lock_guard<std::mutex> guard(outside_link_lock);
+    outside_link_handler = std::move(handler);
+}
 
 // ---- CWebBrowser2 ------------------------------------------------------------------------------
 void CWebBrowser2::Navigate(LPCTSTR url, VARIANT*, VARIANT*, VARIANT*, VARIANT*)
 {
-    GtkWidget* w = GetWidget();
-    if (!w || !WEBKIT_IS_WEB_VIEW(w) || !url) return;
+    BrowserSlot* slot = SlotOf(GetWidget());
+    if (!slot || slot->failed || !url) return;
     std::string target = url;
     gchar* scheme = g_uri_parse_scheme(url);
     if (!scheme) {
@@ -599,25 +729,38 @@ void CWebBrowser2::Navigate(LPCTSTR url, VARIANT*, VARIANT*, VARIANT*, VARIANT*)
         g_free(abs);
     }
     g_free(scheme);
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(w), target.c_str());
+    if (!slot->view) {
+        slot->pending_url = target;
+        slot->navigation_pending = true;
+        return;
+    }
+    Api()->web_view_load_uri(reinterpret_cast<WebKitWebView*>(slot->view), target.c_str());
 }
 
 LPDISPATCH CWebBrowser2::GetDocument()
 {
-    GtkWidget* w = GetWidget();
-    if (!w || !WEBKIT_IS_WEB_VIEW(w) || !webkit_web_view_get_uri(WEBKIT_WEB_VIEW(w))) return nullptr;
-    return new HtmlDocument(WEBKIT_WEB_VIEW(w));
+    WebKitWebView* view = ViewOf(GetWidget());
+    if (!view || !Api()->web_view_get_uri(view)) return nullptr;
+    return new HtmlDocument(view);
 }
 
 CString CWebBrowser2::GetLocationURL()
 {
-    GtkWidget* w = GetWidget();
-    const char* uri = w && WEBKIT_IS_WEB_VIEW(w) ? webkit_web_view_get_uri(WEBKIT_WEB_VIEW(w)) : nullptr;
+    WebKitWebView* view = ViewOf(GetWidget());
+    const char* uri = view ? Api()->web_view_get_uri(view) : nullptr;
     return CString(uri ? uri : "");
 }
 
 BOOL CWebBrowser2::GetBusy()
 {
-    GtkWidget* w = GetWidget();
-    return w && WEBKIT_IS_WEB_VIEW(w) && webkit_web_view_is_loading(WEBKIT_WEB_VIEW(w)) ? TRUE : FALSE;
+    BrowserSlot* slot = SlotOf(GetWidget());
+    if (slot && slot->navigation_pending) return TRUE;
+    WebKitWebView* view = ViewOf(GetWidget());
+    return view && Api()->web_view_is_loading(view) ? TRUE : FALSE;
+}
+
+GtkWidget* CWebBrowser2::GetWebViewWidget()
+{
+    WebKitWebView* view = ViewOf(GetWidget());
+    return view ? GTK_WIDGET(view) : nullptr;
 }

@@ -17,7 +17,20 @@
 //
 // The document handed out stands for "whatever page the browser shows": a
 // document bound once keeps reaching the script functions of later pages.
+//
+// The browser library itself is loaded on a worker thread, so the window does
+// not wait for it: by default from the creation of the first browser control,
+// or when the program asks for it (AfxDeferWebBrowserLoading, then
+// AfxPreloadWebBrowser). The control's view appears when it has loaded. A navigation
+// asked for before that starts then; until it has finished GetBusy is TRUE
+// and GetDocument null, as for any page still loading.
+//
+// Links the user follows to web addresses open in the desktop's browser; the
+// control keeps its page.
 #pragma once
+#include <functional>
+#include <string>
+
 #include "platform/dispatch.h"
 #include "platform/wnd.h"
 
@@ -37,9 +50,26 @@ public:
     LPDISPATCH GetDocument();
     // URI of the page shown ("" when none).
     CString GetLocationURL();
-    // True while a page is loading.
+    // True while a page is loading (or waits for the browser library).
     BOOL GetBusy();
+    // The toolkit's web view inside the control, or null until the library
+    // has loaded (and for good when it could not be loaded).
+    GtkWidget* GetWebViewWidget();
 };
+
+// Starts loading the browser library in the background. Any thread; later
+// calls do nothing.
+void AfxPreloadWebBrowser();
+// Browser controls no longer start the loading themselves: the program calls
+// AfxPreloadWebBrowser when it suits it (the loading holds the dynamic
+// loader's lock for its whole time, so anything else that opens a library,
+// the toolkit's start among them, waits for it). Call before the first
+// browser control is created. Any thread.
+void AfxDeferWebBrowserLoading();
+
+// Replaces the desktop's browser for links leaving the page (tests); an empty
+// handler restores it. Any thread; the handler runs on the window thread.
+void SetOutsideLinkHandler(std::function<void(const std::string&)> handler);
 
 // Longest wait of a script call for the page while no page box is open;
 // default 20000 ms. Any thread.

@@ -13,6 +13,7 @@
 
 #include "engine.h"
 #include "platform/shell.h"
+#include "platform/web_browser.h"
 #include "player_commands.h"
 #include "resource.h"
 #include "time_text.h"
@@ -191,6 +192,8 @@ void CWayloomDlg::SetTotalDuration(int64_t duration_us)
 
 void CWayloomDlg::SetElapsedTime(double position_ms, const char* text)
 {
+    // Playback has begun: the map's library may load now (see wayloom_app.cpp).
+    AfxPreloadWebBrowser();
     double p = slider.GetPos();
     if (position_ms >= p - 2000 && position_ms <= p + 2000) slider.SetPos(static_cast<int>(position_ms));
     elapsed_label.SetWindowText(text ? text : "");
