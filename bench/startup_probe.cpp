@@ -61,6 +61,10 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         double t0 = NowMs();
         pid_t pid = fork();
+        if (pid < 0) {
+            std::perror("startup_probe: fork");
+            break;
+        }
         if (pid == 0) {
             setpgid(0, 0);
             if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
