@@ -1,7 +1,8 @@
 // bench/track_only: "仅显示轨迹" on a 10-hour track (36 000 points) in the real
 // dialog with the real map page: time from choosing the file to the alert
-// "GPS轨迹已经加载完成！", beside the bridge's raw call rate, then how quickly
-// the page answers (zoom and pan) with the whole line drawn.
+// "GPS轨迹已经加载完成！", beside the bridge's raw call rate (one call at a time
+// and many in one go), then how quickly the page answers (zoom and pan) with
+// the whole line drawn.
 //   track_only VIDEO [FOLDER]   (run by bench/track_only.sh on a private X
 //   server; FOLDER holds the res/ with the map pages, default the build folder)
 #include <gtk/gtk.h>
@@ -52,6 +53,15 @@ double CallsPerSecond(CWayloomDlg& dlg, const char* function, const std::vector<
     }
     return calls / ((NowMs() - t0) / 1000.0);
 }
+// Page calls per second of `function` with `arguments` when 36 000 of them go
+// together, as a track load sends its points.
+double BatchedCallsPerSecond(CWayloomDlg& dlg, const char* function, const std::vector<std::string>& arguments)
+{
+    const std::vector<std::vector<std::string>> lists(36000, arguments);
+    const double t0 = NowMs();
+    dlg.Page().CallScriptFunctionForEach(function, lists);
+    return lists.size() / ((NowMs() - t0) / 1000.0);
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -89,6 +99,7 @@ int main(int argc, char** argv)
         // one argument and with two, as addBaiduPos takes them.
         const double raw = CallsPerSecond(dlg, "String", {"x"});
         const double raw2 = CallsPerSecond(dlg, "isNaN", {"116.403999", "39.915001"});
+        const double batched = BatchedCallsPerSecond(dlg, "isNaN", {"116.403999", "39.915001"});
 
         seam.QueueFileDialogAnswer(video);
         double chosen = NowMs();
@@ -111,6 +122,7 @@ int main(int argc, char** argv)
             std::printf("  of which loading:   %.0f ms, drawing the line: %.0f ms\n", loaded - chosen, alert_at - loaded);
             std::printf("raw bridge calls:     %.0f calls/s (%.3f ms each); with two arguments %.0f calls/s\n", raw,
                         1000.0 / raw, raw2);
+            std::printf("batched bridge calls: %.0f calls/s with two arguments, 36 000 in one go\n", batched);
             std::printf("track calls:          %.0f points/s\n", std::atof(count.c_str()) / (total / 1000.0));
         }
         // Responsiveness with the whole line drawn: zoom in and out, pan.
