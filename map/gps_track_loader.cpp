@@ -48,8 +48,13 @@ int LoadGpsTrack(TrackWindow* window, const std::string& path)
         AfxMessageBox(MSG_TRACK_NO_GPS, MB_OK);
         return 0;
     }
+    // One bracket around the whole track: the window can send the points in
+    // one exchange with the page instead of one round trip each. They are on
+    // the page before the worker below exists.
+    window->BeginTrackPoints();
     for (int32_t i = 0; i < ctx->gps_point_count; ++i)
         window->AddTrackPoint(ctx->gps_points[i].longitude, ctx->gps_points[i].latitude);
+    window->EndTrackPoints();
     // Detached: it only posts a message, under the window lock above.
     try {
         std::thread(WholeTraceThread, nullptr).detach();

@@ -1,10 +1,10 @@
 // Loading a file's whole GPS track onto the map without playing it.
 //
 // LoadGpsTrack opens the file with the same demuxer as the playback engine,
-// offers every point to the window (which sends the ones with a fix to the
-// page), and then starts a short-lived worker that asks the window to draw
-// the whole trace, so the drawing request is handled after every point is on
-// the page.
+// offers every point to the window between BeginTrackPoints and
+// EndTrackPoints (the window sends the ones with a fix to the page), and then
+// starts a short-lived worker that asks the window to draw the whole trace,
+// so the drawing request is handled after every point is on the page.
 #pragma once
 #include <string>
 
@@ -14,6 +14,11 @@ public:
     virtual ~TrackWindow() = default;
     // Sends one point to the page (longitude first, degrees). Window thread.
     virtual void AddTrackPoint(float longitude, float latitude) = 0;
+    // Bracket the points of one load. In between, the window may hold the
+    // points back and send them all together in EndTrackPoints, which
+    // returns when they are on the page. Window thread.
+    virtual void BeginTrackPoints() {}
+    virtual void EndTrackPoints() {}
     // Posts the whole-trace request when online. Any thread; returns at once.
     virtual void RequestWholeTrace() = 0;
     // The window's play path buffer (500 bytes, NUL-terminated), emptied on

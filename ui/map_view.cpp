@@ -3,6 +3,8 @@
 // the script bridge. Every map action is dropped or refused unless the last
 // network poll found the network up (network_state 1).
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "coordinate_text.h"
 #include "map_pages.h"
@@ -77,7 +79,28 @@ void CWayloomDlg::AddTrackPoint(float longitude, float latitude)
     if (longitude == 0.0f || latitude == 0.0f) return;
     SetTracePoint(longitude, latitude);
     std::string a = FormatCoordinate(longitude), b = FormatCoordinate(latitude);
-    CallPage(page, "addBaiduPos", &a, &b);
+    if (collecting_track_points)
+        pending_track_points.push_back({std::move(a), std::move(b)});
+    else
+        CallPage(page, "addBaiduPos", &a, &b);
+}
+
+void CWayloomDlg::BeginTrackPoints()
+{
+    collecting_track_points = true;
+    pending_track_points.clear();
+}
+
+void CWayloomDlg::EndTrackPoints()
+{
+    // A page round trip per point would bound a long track's loading; one
+    // exchange carries them all. The window loop runs while the page works,
+    // so the collection is closed before the send: a point added meanwhile
+    // goes to the page on its own.
+    std::vector<std::vector<std::string>> points;
+    points.swap(pending_track_points);
+    collecting_track_points = false;
+    if (!points.empty()) page.CallScriptFunctionForEach("addBaiduPos", points);
 }
 
 void CWayloomDlg::RequestWholeTrace()

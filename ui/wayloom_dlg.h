@@ -40,7 +40,12 @@ public:
     void ShowMessageBox(const char* text) override;
 
     // ---- GPS track loader's side (TrackWindow) ----
+    // Between BeginTrackPoints and EndTrackPoints the points that pass
+    // AddTrackPoint's checks are collected and EndTrackPoints sends them in
+    // one exchange; outside that bracket each goes to the page at once.
     void AddTrackPoint(float longitude, float latitude) override;  // window thread
+    void BeginTrackPoints() override;                              // window thread
+    void EndTrackPoints() override;                                // window thread
     void RequestWholeTrace() override;                             // any thread
     char* TrackPlayPath() override { return play_path; }
 
@@ -157,6 +162,10 @@ private:
     CStatic total_label;
     CStatic elapsed_label;
     CString pending_path;
+    // Window thread: while a track load is collecting, the addBaiduPos
+    // argument texts of its points, in order.
+    bool collecting_track_points = false;
+    std::vector<std::vector<std::string>> pending_track_points;
 
     // Guarded by trace_lock: the current trace point (0, 0 = none).
     CCriticalSection trace_lock;

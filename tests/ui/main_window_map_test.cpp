@@ -29,6 +29,26 @@ size_t WithFix(const std::vector<std::pair<float, float>>& t)
     for (const auto& p : t) n += p.first != 0.0f && p.second != 0.0f;
     return n;
 }
+// The page keeps a coordinate text as a number: printed back it has lost the
+// trailing zeros of the text it was sent as.
+std::string AsPageNumber(float value)
+{
+    std::string text = FormatCoordinate(value);
+    while (!text.empty() && text.back() == '0') text.pop_back();
+    if (!text.empty() && text.back() == '.') text.pop_back();
+    return text;
+}
+// The points with a fix, as the page's positions list them: "lng,lat;...".
+std::string PageTextOf(const std::vector<std::pair<float, float>>& t)
+{
+    std::string out;
+    for (const auto& p : t) {
+        if (p.first == 0.0f || p.second == 0.0f) continue;
+        if (!out.empty()) out += ";";
+        out += AsPageNumber(p.first) + "," + AsPageNumber(p.second);
+    }
+    return out;
+}
 const char* kTrackFile = "gps/nmea_box.mp4";
 }  // namespace
 
@@ -46,6 +66,10 @@ protected:
                Wait([&] { return PageEval("typeof map") != "<failed>"; }, 5000);
     }
     int Positions() { return std::atoi(PageEval("positions.length").c_str()); }
+    std::string PositionsText()
+    {
+        return PageEval("positions.map(function(p) { return p.lng + ',' + p.lat; }).join(';')");
+    }
     size_t AlertsSeen()
     {
         size_t n = 0;
@@ -71,9 +95,7 @@ TEST_F(MapViewTest, ShowTrackOnlyDrawsTheWholeTrackAndClearEmptiesIt)
     EXPECT_EQ(PageEval("curve.length"), "1");
     EXPECT_GT(tiles->requests(), 0);  // the map's tiles came from our own server
     // Every point in array order, longitude first, in the text the page gets.
-    EXPECT_EQ(PageEval("String(positions[0].lng)"), FormatCoordinate(track.front().first));
-    EXPECT_EQ(PageEval("String(positions[0].lat)"), FormatCoordinate(track.front().second));
-    EXPECT_EQ(PageEval("String(positions[positions.length-1].lng)"), FormatCoordinate(track.back().first));
+    EXPECT_EQ(PositionsText(), PageTextOf(track));
     // Centred on the last point; the stored point cleared after the drawing.
     EXPECT_EQ(PageEval("map.getCenter().lng.toFixed(4)"), PageEval("positions[positions.length-1].lng.toFixed(4)"));
     float lng = 1, lat = 1;
@@ -89,6 +111,7 @@ TEST_F(MapViewTest, ShowTrackOnlyDrawsTheWholeTrackAndClearEmptiesIt)
     Click(IDC_SHOW_TRACK_ONLY);
     ASSERT_TRUE(Wait([&] { return AlertsSeen() == 2; }));
     EXPECT_EQ(Positions(), static_cast<int>(2 * WithFix(track)));
+    EXPECT_EQ(PositionsText(), PageTextOf(track) + ";" + PageTextOf(track));
     EXPECT_EQ(PageEval("curve.length"), "2");
 
     Click(IDC_CLEAR_TRACK);
@@ -134,6 +157,36 @@ TEST_F(MapViewTest, TracePointsZeroSkippedAndResetBeforeDraw)
     EXPECT_EQ(Positions(), 0);
 }
 
+TEST_F(MapViewTest, ThePointsOfOneLoadReachThePageTogetherWhenItEnds)
+{
+    ASSERT_TRUE(WaitPage("/res/baidumap.htm"));
+    const std::vector<std::pair<float, float>> load = {
+        {116.404f, 39.915f}, {0.0f, 39.9f}, {116.41f, 0.0f}, {-70.6506f, -33.4372f}, {116.404f, 39.915f}};
+    dlg->BeginTrackPoints();
+    for (const auto& p : load) dlg->AddTrackPoint(p.first, p.second);
+    // Held back until the load ends, but the current point is already the
+    // last one with a fix.
+    EXPECT_EQ(Positions(), 0);
+    float lng = 0, lat = 0;
+    dlg->GetTracePoint(&lng, &lat);
+    EXPECT_EQ(lng, 116.404f);
+    EXPECT_EQ(lat, 39.915f);
+    dlg->EndTrackPoints();
+    EXPECT_EQ(PositionsText(), PageTextOf(load));
+    EXPECT_EQ(Positions(), 3);
+
+    // Outside a load each point goes at once again; a load without a point
+    // that passes sends nothing.
+    dlg->AddTrackPoint(116.5f, 39.9f);
+    EXPECT_EQ(Positions(), 4);
+    dlg->BeginTrackPoints();
+    dlg->AddTrackPoint(0.0f, 0.0f);
+    dlg->EndTrackPoints();
+    dlg->BeginTrackPoints();
+    dlg->EndTrackPoints();
+    EXPECT_EQ(Positions(), 4);
+}
+
 TEST_F(MapViewTest, OfflineDropsOrRefusesEveryMapActionAndOnlineBringsAFreshMap)
 {
     ASSERT_TRUE(WaitPage("/res/baidumap.htm"));
@@ -151,6 +204,9 @@ TEST_F(MapViewTest, OfflineDropsOrRefusesEveryMapActionAndOnlineBringsAFreshMap)
     Click(IDC_CLEAR_TRACK);
     dlg->PostTracePoint(116.5f, 39.9f);
     dlg->AddTrackPoint(116.5f, 39.9f);
+    dlg->BeginTrackPoints();
+    dlg->AddTrackPoint(116.6f, 39.8f);
+    dlg->EndTrackPoints();
     float lng = 0, lat = 0;
     dlg->GetTracePoint(&lng, &lat);
     EXPECT_EQ(lng, 116.404f);  // the point from before: nothing new stored
