@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/shell.h"
 #include "platform/window_thread.h"
 
 namespace {
@@ -18,6 +19,12 @@ CWinApp::~CWinApp()
 CWinApp* AfxGetApp() { return the_app; }
 
 void CWinApp::SetRegistryKey(LPCTSTR key) { m_pszRegistryKey = key; }
+
+void CWinApp::OnHelp()
+{
+    CString text = GetHelpText();
+    if (!text.IsEmpty()) AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+}
 
 int CWinApp::Run()
 {

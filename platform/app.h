@@ -1,17 +1,17 @@
 // The application object and the start-up calls of a dialog-based program.
+// The application object is a command target: a dialog passes on to its
+// message map the commands it has no handler for.
 //
 // Thread: the window thread (the one that runs AfxWinMain).
 #pragma once
 #include "platform/dialog.h"
 #include "platform/wnd.h"
 
-class CWinApp {
+class CWinApp : public CCmdTarget {
 public:
     // The one application object; registers itself for AfxGetApp.
     explicit CWinApp(LPCTSTR app_name = nullptr);
-    virtual ~CWinApp();
-    CWinApp(const CWinApp&) = delete;
-    CWinApp& operator=(const CWinApp&) = delete;
+    ~CWinApp() override;
 
     // Start-up; returning FALSE ends the program (a dialog-based program runs
     // its dialog modally inside and returns FALSE).
@@ -23,8 +23,12 @@ public:
     // Remembered; nothing is stored under it.
     void SetRegistryKey(LPCTSTR key);
     HICON LoadIcon(UINT id) const { return LoadIconResource(id); }
-    // The help command's handler (nothing to show here).
-    void OnHelp() {}
+    // The help command's handler: shows GetHelpText in a message box with an
+    // OK button (AfxMessageBox, so the test seam answers it); nothing when
+    // there is no text. A derived class routes ID_HELP here in its map.
+    afx_msg void OnHelp();
+    // The program's help text (UTF-8); none unless the program gives one.
+    virtual CString GetHelpText() const { return CString(); }
 
     CWnd* m_pMainWnd = nullptr;
     CString m_pszRegistryKey;

@@ -12,13 +12,17 @@
 #include <map>
 #include <mutex>
 
+#include "platform/app.h"
+#include "platform/gdi/icon.h"
 #include "platform/window_thread.h"
 #include "platform/wnd_internal.h"
 
 // ---- resources ------------------------------------------------------------------
 namespace {
-struct IconResource {
-    GdkPixbuf* pixbuf;
+// An icon: the picture the drawing layer draws, and the toolkit's copy of it
+// for the window frame.
+struct IconResource : IconPicture {
+    GdkPixbuf* pixbuf = nullptr;
 };
 
 // Guarded by resource_lock: the registered templates, menus and icons.
@@ -67,15 +71,19 @@ void RegisterIcon(UINT id, int width, int height, std::vector<COLORREF> pixels)
         g_object_unref(it->second->pixbuf);
         it->second->pixbuf = pb;
     } else {
-        icons[id] = new IconResource{pb};
+        it = icons.emplace(id, new IconResource).first;
+        it->second->pixbuf = pb;
     }
+    it->second->width = width;
+    it->second->height = height;
+    it->second->pixels = std::move(pixels);
 }
 
 HICON LoadIconResource(UINT id)
 {
     std::lock_guard<std::mutex> lock(resource_lock);
     auto it = icons.find(id);
-    return it == icons.end() ? nullptr : reinterpret_cast<HICON>(it->second);
+    return it == icons.end() ? nullptr : IconHandle(it->second);
 }
 
 CSize DialogBaseUnits(const char* font_face, int font_points)
@@ -187,9 +195,15 @@ struct DialogBuilder {
         NoteKeyEvent(e, true);
         CDialog* d = DialogOf(data);
         if (!d) return FALSE;
+        UINT vk = VirtualKeyFromKeyval(e->keyval);
+        // F1 is the help command wherever the focus is, as an accelerator
+        // key would be: before the focused control sees it.
+        if (vk == VK_F1 && !(e->state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK))) {
+            d->WindowProc(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(ID_HELP), 0), 0);
+            return TRUE;
+        }
         // Let the focused control have the key first.
         if (gtk_window_propagate_key_event(GTK_WINDOW(widget), e)) return TRUE;
-        UINT vk = VirtualKeyFromKeyval(e->keyval);
         if (vk == VK_ESCAPE) {
             d->WindowProc(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
             return TRUE;
@@ -464,7 +478,7 @@ HICON CDialog::SetIcon(HICON icon, BOOL big)
     HICON old = slot;
     slot = icon;
     auto* b = static_cast<DialogBuilder*>(builder_);
-    auto* res = reinterpret_cast<IconResource*>(icon);
+    auto* res = static_cast<IconResource*>(IconPictureOf(icon));
     if (b && b->window && res && big) gtk_window_set_icon(GTK_WINDOW(b->window), res->pixbuf);
     return old;
 }
@@ -473,8 +487,15 @@ LRESULT CDialog::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp)
 {
     switch (msg) {
     case WM_COMMAND:
-        if (HIWORD(wp) == BN_CLICKED && LOWORD(wp) == IDOK) OnOK();
-        if (HIWORD(wp) == BN_CLICKED && LOWORD(wp) == IDCANCEL) OnCancel();
+        if (HIWORD(wp) == BN_CLICKED && LOWORD(wp) == IDOK) {
+            OnOK();
+        } else if (HIWORD(wp) == BN_CLICKED && LOWORD(wp) == IDCANCEL) {
+            OnCancel();
+        } else if (HIWORD(wp) == 0) {
+            // A command this dialog has no handler for goes on to the
+            // application object (the help command, for one).
+            if (CWinApp* app = AfxGetApp()) app->OnCmdMsg(LOWORD(wp), 0);
+        }
         return 0;
     case WM_CLOSE:
         WindowProc(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);

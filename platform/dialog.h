@@ -22,10 +22,14 @@ constexpr DWORD SS_CENTER = 0x0001;
 constexpr DWORD SS_RIGHT = 0x0002;
 
 enum class ControlKind {
-    Static,   // text label (SS_LEFT / SS_CENTER / SS_RIGHT)
+    Static,   // text label (SS_LEFT / SS_CENTER / SS_RIGHT); its whole text shows
+              // inside its rectangle (condensed, then smaller, where the font
+              // sets it wider)
     Picture,  // owner-painted area: WM_PAINT, mouse, keys and focus reach its CWnd
     Video,    // native child window painted black, for an external renderer
-              // (SDL_WINDOWID); it selects no mouse-button events itself
+              // (SDL_WINDOWID); it selects no mouse-button events itself; it
+              // takes the keyboard focus and its keys reach the dialog as
+              // WM_KEYDOWN (Tab, Enter, Escape stay the dialog's)
     Button,   // push button: WM_COMMAND BN_CLICKED to the dialog
     Edit,     // one-line text box: WM_COMMAND EN_CHANGE to the dialog
     Browser,  // hosted web browser (platform/web_browser.h)
@@ -108,6 +112,8 @@ public:
     // Called after the controls exist and before the dialog is shown; the
     // base runs DoDataExchange. Return TRUE.
     virtual BOOL OnInitDialog();
+    // Commands (WM_COMMAND with code 0) the dialog's map has no handler for
+    // go on to the application object's map (AfxGetApp); F1 sends ID_HELP.
     // Enter (when no push button has the focus) and command IDOK: EndDialog(IDOK).
     virtual void OnOK();
     // Escape, command IDCANCEL and the default WM_CLOSE: EndDialog(IDCANCEL).

@@ -29,6 +29,10 @@ HWND focus_window = nullptr;
 
 // Written by the window thread's key events, read from any thread.
 std::atomic<bool> key_down[256];
+
+// Window thread: the WM_KEYDOWN being sent (SendKeyDown) went to default
+// processing, so the toolkit's own handling gets the key.
+bool key_left_to_toolkit = false;
 }  // namespace
 
 HWND WindowRegistry::Add(CWnd* wnd)
@@ -157,14 +161,41 @@ void CWnd::TakeOver(CWnd* from)
 }
 
 // ---- messages ------------------------------------------------------------
-const AFX_MSGMAP* CWnd::GetThisMessageMap()
+const AFX_MSGMAP* CCmdTarget::GetThisMessageMap()
 {
     static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, nullptr}};
     static const AFX_MSGMAP map = {nullptr, entries};
     return &map;
 }
 
-const AFX_MSGMAP* CWnd::GetMessageMap() const { return GetThisMessageMap(); }
+const AFX_MSGMAP* CCmdTarget::GetMessageMap() const { return GetThisMessageMap(); }
+
+const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT msg, WPARAM wp, LPARAM lp) const
+{
+    for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->base ? map->base() : nullptr) {
+        for (const AFX_MSGMAP_ENTRY* e = map->entries; e->message != 0; ++e) {
+            bool match;
+            if (msg == WM_COMMAND)
+                match = e->message == WM_COMMAND && e->id == LOWORD(wp) && e->code == HIWORD(wp);
+            else if (msg == WM_CONTROL_EVENT)
+                match = e->message == WM_CONTROL_EVENT && e->id == static_cast<UINT>(wp) &&
+                        e->code == reinterpret_cast<const ControlEventArgs*>(lp)->event_id;
+            else
+                match = e->message == msg;
+            if (match) return e;
+        }
+    }
+    return nullptr;
+}
+
+BOOL CCmdTarget::OnCmdMsg(UINT id, UINT code)
+{
+    WPARAM wp = MAKEWPARAM(static_cast<WORD>(id), static_cast<WORD>(code));
+    const AFX_MSGMAP_ENTRY* e = FindMessageEntry(WM_COMMAND, wp, 0);
+    if (!e) return FALSE;
+    e->thunk(this, wp, 0);
+    return TRUE;
+}
 
 LRESULT CWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
 {
@@ -175,27 +206,8 @@ LRESULT CWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
     cur_wp_ = wp;
     cur_lp_ = lp;
 
-    LRESULT result = 0;
-    bool handled = false;
-    for (const AFX_MSGMAP* map = GetMessageMap(); map && !handled;
-         map = map->base ? map->base() : nullptr) {
-        for (const AFX_MSGMAP_ENTRY* e = map->entries; e->message != 0; ++e) {
-            bool match;
-            if (msg == WM_COMMAND)
-                match = e->message == WM_COMMAND && e->id == LOWORD(wp) && e->code == HIWORD(wp);
-            else if (msg == WM_CONTROL_EVENT)
-                match = e->message == WM_CONTROL_EVENT && e->id == static_cast<UINT>(wp) &&
-                        e->code == reinterpret_cast<const ControlEventArgs*>(lp)->event_id;
-            else
-                match = e->message == msg;
-            if (match) {
-                result = e->thunk(this, wp, lp);
-                handled = true;
-                break;
-            }
-        }
-    }
-    if (!handled) result = DefWindowProc(msg, wp, lp);
+    const AFX_MSGMAP_ENTRY* e = FindMessageEntry(msg, wp, lp);
+    LRESULT result = e ? e->thunk(this, wp, lp) : DefWindowProc(msg, wp, lp);
 
     cur_msg_ = saved_msg;
     cur_wp_ = saved_wp;
@@ -205,7 +217,7 @@ LRESULT CWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
 
 LRESULT CWnd::Default() { return DefWindowProc(cur_msg_, cur_wp_, cur_lp_); }
 
-LRESULT CWnd::DefWindowProc(UINT msg, WPARAM wp, LPARAM)
+LRESULT CWnd::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp)
 {
     switch (msg) {
     case WM_PAINT:
@@ -218,6 +230,11 @@ LRESULT CWnd::DefWindowProc(UINT msg, WPARAM wp, LPARAM)
         return 0;
     case WM_ERASEBKGND:
         return TRUE;
+    case WM_KEYDOWN:
+        if (static_cast<WidgetKind>(kind_) == WidgetKind::Video && parent_ && FromHandle(parent_->m_hWnd) == parent_)
+            return parent_->WindowProc(msg, wp, lp);
+        key_left_to_toolkit = true;
+        return 0;
     case WM_CLOSE:
         DestroyWindow();
         return 0;
@@ -361,7 +378,7 @@ SHORT GetKeyState(int vk)
     return key_down[vk].load() ? static_cast<SHORT>(0x8000) : 0;
 }
 
-UINT VirtualKeyFromKeyval(guint keyval)
+UINT VirtualKeyFromKeyval(unsigned keyval)
 {
     switch (keyval) {
     case GDK_KEY_Tab: case GDK_KEY_ISO_Left_Tab: case GDK_KEY_KP_Tab: return VK_TAB;
@@ -378,6 +395,7 @@ UINT VirtualKeyFromKeyval(guint keyval)
     case GDK_KEY_Right: case GDK_KEY_KP_Right: return VK_RIGHT;
     case GDK_KEY_Down: case GDK_KEY_KP_Down: return VK_DOWN;
     case GDK_KEY_Delete: case GDK_KEY_KP_Delete: return VK_DELETE;
+    case GDK_KEY_F1: case GDK_KEY_KP_F1: return VK_F1;
     case GDK_KEY_Shift_L: case GDK_KEY_Shift_R: return VK_SHIFT;
     case GDK_KEY_Control_L: case GDK_KEY_Control_R: return VK_CONTROL;
     case GDK_KEY_Alt_L: case GDK_KEY_Alt_R: return VK_MENU;
@@ -390,8 +408,23 @@ UINT VirtualKeyFromKeyval(guint keyval)
 
 void NoteKeyEvent(const GdkEventKey* event, bool down)
 {
+    // The modifiers as the event saw them, so a key held down before the
+    // window had the focus counts too; then the key itself.
+    key_down[VK_SHIFT].store((event->state & GDK_SHIFT_MASK) != 0);
+    key_down[VK_CONTROL].store((event->state & GDK_CONTROL_MASK) != 0);
+    key_down[VK_MENU].store((event->state & GDK_MOD1_MASK) != 0);
     UINT vk = VirtualKeyFromKeyval(event->keyval);
     if (vk) key_down[vk].store(down);
+}
+
+bool SendKeyDown(CWnd* w, UINT vk, LPARAM lp)
+{
+    bool outer = key_left_to_toolkit;
+    key_left_to_toolkit = false;
+    w->WindowProc(WM_KEYDOWN, vk, lp);
+    bool used = !key_left_to_toolkit;
+    key_left_to_toolkit = outer;
+    return used;
 }
 
 // ---- painting ----------------------------------------------------------------
@@ -535,6 +568,7 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
         GtkWidget* fixed = w->parent_ ? w->parent_->container_ : nullptr;
         if (fixed && gtk_widget_get_parent(w->widget_) == fixed) gtk_fixed_move(GTK_FIXED(fixed), w->widget_, x, y);
         gtk_widget_set_size_request(w->widget_, width, height);
+        if (GTK_IS_LABEL(w->widget_)) FitLabelText(w->widget_, width);
         if (redraw) gtk_widget_queue_draw(w->widget_);
     });
 }
@@ -598,8 +632,12 @@ void ApplyWidgetText(CWnd* w, const std::string& text)
     if (!wid) return;
     if (GTK_IS_WINDOW(wid))
         gtk_window_set_title(GTK_WINDOW(wid), text.c_str());
-    else if (GTK_IS_LABEL(wid))
+    else if (GTK_IS_LABEL(wid)) {
         gtk_label_set_text(GTK_LABEL(wid), text.c_str());
+        CRect r;
+        w->GetClientRect(&r);
+        FitLabelText(wid, r.Width());
+    }
     else if (GTK_IS_BUTTON(wid))
         gtk_button_set_label(GTK_BUTTON(wid), text.c_str());
     else if (GTK_IS_ENTRY(wid) && strcmp(gtk_entry_get_text(GTK_ENTRY(wid)), text.c_str()) != 0)

@@ -19,6 +19,7 @@
 #include "platform/cstring.h"
 #include "platform/win_types.h"
 
+class CCmdTarget;
 class CDC;
 class CWnd;
 typedef struct _GtkWidget GtkWidget;
@@ -41,6 +42,7 @@ constexpr UINT WM_QUERYDRAGICON = 0x0037;
 constexpr UINT WM_GETDLGCODE = 0x0087;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
+constexpr UINT WM_SYSKEYDOWN = 0x0104;
 constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_SYSCOMMAND = 0x0112;
@@ -81,6 +83,8 @@ constexpr UINT VK_UP = 0x26;
 constexpr UINT VK_RIGHT = 0x27;
 constexpr UINT VK_DOWN = 0x28;
 constexpr UINT VK_DELETE = 0x2E;
+constexpr UINT VK_F1 = 0x70;
+// Letters and digits are their upper-case characters ('A', '0').
 
 // WM_GETDLGCODE answers.
 constexpr UINT DLGC_WANTARROWS = 0x0001;
@@ -146,15 +150,16 @@ using LPCREATESTRUCT = CREATESTRUCT*;
 
 // ---- message map ---------------------------------------------------------
 // One entry routes one message (or one command id / control notification /
-// control event) to a handler thunk. Built by the ON_... macros below.
+// control event) to a handler thunk. Built by the ON_... macros below. Windows
+// and the application object (CCmdTarget) have message maps.
 struct AFX_MSGMAP_ENTRY {
     UINT message;  // WM_...; WM_COMMAND for command entries; 0 ends the table
     UINT code;     // WM_COMMAND: notification code; WM_CONTROL_EVENT: event id
     UINT id;       // WM_COMMAND / WM_CONTROL_EVENT: command or control id
-    LRESULT (*thunk)(CWnd* self, WPARAM wp, LPARAM lp);
+    LRESULT (*thunk)(CCmdTarget* self, WPARAM wp, LPARAM lp);
 };
 struct AFX_MSGMAP {
-    const AFX_MSGMAP* (*base)();  // null for CWnd
+    const AFX_MSGMAP* (*base)();  // null for CCmdTarget
     const AFX_MSGMAP_ENTRY* entries;
 };
 
@@ -181,7 +186,7 @@ protected:                                                     \
     return &map;                                                     \
     }
 
-#define AFX_THUNK(body) [](CWnd* w, WPARAM wp, LPARAM lp) -> LRESULT { \
+#define AFX_THUNK(body) [](CCmdTarget* w, WPARAM wp, LPARAM lp) -> LRESULT { \
     (void)wp; (void)lp; auto* self = static_cast<ThisClass*>(w); (void)self; body; }
 
 #define ON_WM_PAINT() {WM_PAINT, 0, 0, AFX_THUNK(self->OnPaint(); return 0)},
@@ -241,13 +246,34 @@ struct ControlEventArgs {
 #define VTS_DISPATCH
 #define VTS_PVARIANT
 
+// ---- CCmdTarget ------------------------------------------------------------
+// What has a message map: every window, and the application object, to which
+// a dialog passes on the commands it has no handler for (platform/app.h).
+// Thread: the window thread.
+class CCmdTarget {
+public:
+    CCmdTarget() = default;
+    virtual ~CCmdTarget() = default;
+    CCmdTarget(const CCmdTarget&) = delete;
+    CCmdTarget& operator=(const CCmdTarget&) = delete;
+
+    // Runs the map's handler of command id with notification code (0: a menu
+    // item, an accelerator key or a button click); FALSE when there is none.
+    virtual BOOL OnCmdMsg(UINT id, UINT code);
+
+protected:
+    static const AFX_MSGMAP* GetThisMessageMap();
+    virtual const AFX_MSGMAP* GetMessageMap() const;
+    // The first entry of this object's map chain (own map first, then its
+    // bases') that handles the message, or null.
+    const AFX_MSGMAP_ENTRY* FindMessageEntry(UINT msg, WPARAM wp, LPARAM lp) const;
+};
+
 // ---- CWnd ----------------------------------------------------------------
-class CWnd {
+class CWnd : public CCmdTarget {
 public:
     CWnd();
-    virtual ~CWnd();
-    CWnd(const CWnd&) = delete;
-    CWnd& operator=(const CWnd&) = delete;
+    ~CWnd() override;
 
     // Handle of the window this object is bound to; null when none. Any thread.
     HWND GetSafeHwnd() const { return m_hWnd; }
@@ -274,6 +300,9 @@ public:
     virtual LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp);
     // Default processing of the message now being handled.
     LRESULT Default();
+    // Default processing. WM_KEYDOWN: a video child (an external renderer's
+    // window, with no keys of its own) passes the key on to its parent; any
+    // other window leaves the key to the toolkit's own handling (focus moves).
     virtual LRESULT DefWindowProc(UINT msg, WPARAM wp, LPARAM lp);
 
     // -- input (window thread) --
@@ -365,9 +394,6 @@ protected:
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg HICON OnQueryDragIcon();
 
-    static const AFX_MSGMAP* GetThisMessageMap();
-    virtual const AFX_MSGMAP* GetMessageMap() const;
-
     // Called by the layer when the window has been destroyed (after
     // WM_DESTROY); unbinds the object. Dialogs use it to end their loop.
     virtual void PostNcDestroy() {}
@@ -416,6 +442,9 @@ BOOL IsWindow(HWND hwnd);
 // High bit set (value < 0) while the key is down, as seen by the window
 // thread's keyboard events. Any thread.
 SHORT GetKeyState(int virtual_key);
+// The virtual key code of a toolkit key value (GDK keyval), as key messages
+// carry it; 0 when there is none. Any thread.
+UINT VirtualKeyFromKeyval(unsigned keyval);
 BOOL ReleaseCapture();
 // SM_CXICON, SM_CYICON (32), SM_CXSCREEN, SM_CYSCREEN.
 constexpr int SM_CXSCREEN = 0;

@@ -55,9 +55,17 @@ void ConnectBrowserSignals(GtkWidget* view, HWND hwnd);
 // The focus moved to `gained` (or, with gained null, left `lost`): sends
 // WM_KILLFOCUS / WM_SETFOCUS when it changes what the layer knew.
 void NoteFocusChange(HWND gained, HWND lost);
-// Records a key going down or up (any top-level's key events pass here first).
+// Records a key going down or up (any top-level's key events pass here first),
+// and the Shift, Control and Alt state the event carries.
 void NoteKeyEvent(const GdkEventKey* event, bool down);
-// Maps a GDK key value to a virtual key code; 0 when there is none.
-UINT VirtualKeyFromKeyval(guint keyval);
+// Sends WM_KEYDOWN to w; false when the key reached default processing that
+// leaves it to the toolkit (see CWnd::DefWindowProc). Window thread.
+bool SendKeyDown(CWnd* w, UINT vk, LPARAM lp);
 // Applies text to the widget of a window (window thread).
 void ApplyWidgetText(CWnd* w, const std::string& text);
+// Makes a label show its whole text within width pixels: the font's
+// condensed face first, then a smaller size, as far as needed; the natural
+// font when the text fits. Window thread (wnd_label.cpp).
+void FitLabelText(GtkWidget* label, int width);
+// Fits the label again after its style (font) changed.
+void ConnectLabelSignals(GtkWidget* label, HWND hwnd);

@@ -77,6 +77,18 @@ gboolean OnKeyPress(GtkWidget*, GdkEventKey* e, gpointer data)
     return TRUE;
 }
 
+// A video child has no keys of its own: each key goes to it as WM_KEYDOWN,
+// which its default processing passes on to the dialog; a key nobody takes
+// gets the toolkit's own handling. Tab, Enter and Escape stay with the dialog.
+gboolean OnVideoKeyPress(GtkWidget*, GdkEventKey* e, gpointer data)
+{
+    CWnd* w = WindowOf(data);
+    UINT vk = VirtualKeyFromKeyval(e->keyval);
+    if (!w || !vk || vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE) return FALSE;
+    NoteKeyEvent(e, true);  // the dialog has seen it already, unless it came here straight
+    return SendKeyDown(w, vk, MAKELPARAM(1, static_cast<WORD>(e->hardware_keycode))) ? TRUE : FALSE;
+}
+
 gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer data)
 {
     NoteFocusChange(static_cast<HWND>(data), nullptr);
@@ -126,9 +138,16 @@ void ConnectWindowSignals(GtkWidget* widget, HWND hwnd, WidgetKind kind)
         g_signal_connect(widget, "focus-out-event", G_CALLBACK(OnFocusOut), data);
         break;
     case WidgetKind::Video:
-        // Painting only: the renderer that draws here selects the mouse
-        // buttons on this native window itself, and X lets one client do so.
+        // Painting and keys only: the renderer that draws here selects the
+        // mouse buttons on this native window itself, and X lets one client
+        // do so. It takes the keyboard focus.
+        gtk_widget_add_events(widget, GDK_KEY_PRESS_MASK | GDK_FOCUS_CHANGE_MASK);
+        gtk_widget_set_can_focus(widget, TRUE);
         g_signal_connect(widget, "draw", G_CALLBACK(OnDraw), data);
+        g_signal_connect(widget, "key-press-event", G_CALLBACK(OnVideoKeyPress), data);
+        break;
+    case WidgetKind::Label:
+        ConnectLabelSignals(widget, hwnd);
         break;
     case WidgetKind::Button:
         g_signal_connect(widget, "clicked", G_CALLBACK(OnClicked), data);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/gdi/icon.h"
+
 namespace {
 
 constexpr COLORREF kWhite = 0xFFFFFF;
@@ -257,6 +259,18 @@ void CDC::FillSolidRect(const CRect& rect, COLORREF colour)
 void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF colour)
 {
     FillSolidRect(CRect(x, y, x + cx, y + cy), colour);
+}
+
+BOOL CDC::DrawIcon(int x, int y, HICON icon)
+{
+    const IconPicture* picture = IconPictureOf(icon);
+    if (!created_ || !picture) return FALSE;
+    if (picture->pixels.size() != static_cast<size_t>(picture->width) * static_cast<size_t>(picture->height))
+        return FALSE;
+    for (int row = 0; row < picture->height; ++row)
+        for (int col = 0; col < picture->width; ++col)
+            SetPixel(x + col, y + row, picture->pixels[static_cast<size_t>(row) * picture->width + col]);
+    return TRUE;
 }
 
 CPoint CDC::SetWindowOrg(int x, int y)

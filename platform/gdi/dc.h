@@ -75,6 +75,13 @@ public:
     void FillSolidRect(const CRect& rect, COLORREF colour);
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF colour);
 
+    // Draws the icon's picture with its top-left corner at logical (x, y), at
+    // its own size; pixels outside the bitmap are left out (on a monochrome
+    // bitmap each is the nearer of black and white). FALSE for a null icon or
+    // a context not created.
+    BOOL DrawIcon(int x, int y, HICON icon);
+    BOOL DrawIcon(CPoint p, HICON icon) { return DrawIcon(p.x, p.y, icon); }
+
     // The logical point that lands on device pixel 0, 0. Returns the old one.
     CPoint SetWindowOrg(int x, int y);
     CPoint SetWindowOrg(CPoint p) { return SetWindowOrg(p.x, p.y); }

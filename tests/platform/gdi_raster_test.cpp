@@ -1,10 +1,11 @@
-// Blits, raster operations and the colour/monochrome conversions, checked
-// against pixels computed by hand.
+// Blits, raster operations, the colour/monochrome conversions and icon
+// drawing, checked against pixels computed by hand.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "platform/gdi/dc.h"
+#include "platform/gdi/icon.h"
 
 namespace {
 
@@ -271,6 +272,54 @@ TEST(CopyToXrgb32, GivesOpaqueRgbWords)
     EXPECT_EQ(out[0], 0xFF000000u);
     EXPECT_EQ(out[1], 0xFF112233u);
     EXPECT_EQ(out[2], 0xDEADBEEFu);
+}
+
+
+// A 2 x 2 icon drawn into a 4 x 3 colour surface at several positions (a
+// window origin moves it too); pixels outside the surface are left out.
+struct IconCase {
+    const char* what;
+    int x, y;
+    CPoint origin;
+    std::vector<COLORREF> expected;  // the surface, row-major
+};
+
+class DrawIcon : public ::testing::TestWithParam<IconCase> {};
+
+constexpr COLORREF R = 0x0000FF, G = 0x00FF00, B = 0xFF0000, Y = 0x00FFFF, Z = 0x808080;
+
+TEST_P(DrawIcon, PutsTheIconPixelsAtThePoint)
+{
+    const IconCase& c = GetParam();
+    IconPicture icon{2, 2, {R, G, B, Y}};
+    Surface s(4, 3, 32, std::vector<COLORREF>(12, Z));
+    s.dc.SetWindowOrg(c.origin);
+    EXPECT_TRUE(s.dc.DrawIcon(c.x, c.y, IconHandle(&icon))) << c.what;
+    s.dc.SetWindowOrg(0, 0);
+    std::vector<COLORREF> got;
+    for (int y = 0; y < 3; ++y)
+        for (COLORREF p : s.Row(y, 4)) got.push_back(p);
+    EXPECT_EQ(got, c.expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, DrawIcon,
+    ::testing::Values(IconCase{"top left", 0, 0, {0, 0}, {R, G, Z, Z, B, Y, Z, Z, Z, Z, Z, Z}},
+                      IconCase{"centred as the minimised dialog draws it", 1, 1, {0, 0},
+                               {Z, Z, Z, Z, Z, R, G, Z, Z, B, Y, Z}},
+                      IconCase{"clipped at the bottom right", 3, 2, {0, 0}, {Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, R}},
+                      IconCase{"clipped at the top left", -1, -1, {0, 0}, {Y, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z}},
+                      IconCase{"moved by the window origin", 3, 0, {2, 0}, {Z, R, G, Z, Z, B, Y, Z, Z, Z, Z, Z}}));
+
+TEST(DrawIconOn, MonochromeTakesTheNearerOfBlackAndWhiteAndANullIconIsRefused)
+{
+    IconPicture icon{2, 1, {RGB(250, 240, 230), RGB(20, 30, 10)}};
+    Surface s(2, 1, 1, {K, W});
+    EXPECT_TRUE(s.dc.DrawIcon(0, 0, IconHandle(&icon)));
+    EXPECT_EQ(s.Row(0, 2), (std::vector<COLORREF>{W, K}));
+    EXPECT_FALSE(s.dc.DrawIcon(0, 0, nullptr));
+    CDC not_created;
+    EXPECT_FALSE(not_created.DrawIcon(0, 0, IconHandle(&icon)));
 }
 
 }  // namespace

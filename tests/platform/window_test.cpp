@@ -1,7 +1,8 @@
 // The window framework layer under a real GTK main loop on a private X
 // server: posted messages from several threads, text set from a worker,
 // dialogs built from a control table, controls bound by data exchange, input
-// turned into messages, the video child window, and the test seam.
+// turned into messages, the video child window and its keys, commands passed
+// on to the application object, and the test seam.
 #include <gtest/gtest.h>
 // After GoogleTest: X11 defines names such as None as macros.
 #include <X11/Xlib.h>
@@ -98,6 +99,9 @@ public:
     std::vector<std::string> events;
     int init_calls = 0;
     bool end_in_init = false;
+    // WM_KEYDOWN as the dialog gets it: the key, whether Control was down.
+    std::vector<std::pair<UINT, bool>> keys;
+    bool take_keys = true;  // false: the keys go to default processing
 
 protected:
     void DoDataExchange(CDataExchange* dx) override
@@ -147,6 +151,11 @@ protected:
         info->ptMinTrackSize = CPoint(300, 200);
         CDialogEx::OnGetMinMaxInfo(info);
     }
+    afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags)
+    {
+        keys.push_back({key, GetKeyState(VK_CONTROL) < 0});
+        if (!take_keys) CDialogEx::OnKeyDown(key, repeat, flags);
+    }
     DECLARE_MESSAGE_MAP()
 };
 
@@ -159,6 +168,26 @@ BEGIN_MESSAGE_MAP(TestDialog, CDialogEx)
     ON_WM_SIZE()
     ON_WM_SYSCOMMAND()
     ON_WM_GETMINMAXINFO()
+    ON_WM_KEYDOWN()
+END_MESSAGE_MAP()
+
+// The application object: the commands a dialog has no handler for come here.
+constexpr UINT kAppCommand = 32790;
+class TestApp : public CWinApp {
+public:
+    std::vector<std::string> events;
+    CString GetHelpText() const override { return "help for the test"; }
+
+protected:
+    void OnAppCommand() { events.push_back("app command"); }
+    void OnMenuOpen() { events.push_back("app menu"); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(TestApp, CWinApp)
+    ON_COMMAND(ID_HELP, CWinApp::OnHelp)
+    ON_COMMAND(kAppCommand, OnAppCommand)
+    ON_COMMAND(32777, OnMenuOpen)
 END_MESSAGE_MAP()
 
 class WindowTest : public ::testing::Test {
@@ -361,14 +390,17 @@ void SendMotion(GtkWidget* w, double x, double y, guint state)
     gdk_event_free(e);
 }
 
-void SendKey(GtkWidget* w, guint keyval)
+// Returns whether a handler took the key.
+gboolean SendKey(GtkWidget* w, guint keyval, guint state = 0)
 {
     GdkEvent* e = gdk_event_new(GDK_KEY_PRESS);
     e->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(w)));
     e->key.keyval = keyval;
+    e->key.state = state;
     gdk_event_set_device(e, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
-    gtk_widget_event(w, e);
+    gboolean used = gtk_widget_event(w, e);
     gdk_event_free(e);
+    return used;
 }
 
 TEST_F(WindowTest, MouseKeysAndFocusBecomeMessagesOfTheBoundControl)
@@ -419,6 +451,86 @@ TEST_F(WindowTest, MouseKeysAndFocusBecomeMessagesOfTheBoundControl)
                    dlg.probe.log.end();
         EXPECT_EQ(got, k.delivered) << k.keyval;
     }
+}
+
+TEST_F(WindowTest, CommandsTheDialogDoesNotHandleGoOnToTheApplicationAndF1IsHelp)
+{
+    TestApp app;
+    ASSERT_EQ(AfxGetApp(), &app);
+    DialogSeam seam;
+    TestDialog dlg;
+    ASSERT_TRUE(dlg.Create(kTemplate));
+    PumpMessagesFor(100);
+    // The dialog's own handler first: the application's is not asked.
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(32777, 0), 0);
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(kAppCommand), 0), 0);
+    EXPECT_EQ(dlg.events, (std::vector<std::string>{"menu"}));
+    EXPECT_EQ(app.events, (std::vector<std::string>{"app command"}));
+    // A command nobody handles does nothing; a control notification stays
+    // with the dialog.
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(32799, 0), 0);
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(kAppCommand), EN_CHANGE), 0);
+    EXPECT_EQ(app.events.size(), 1u);
+    EXPECT_TRUE(seam.MessageBoxes().empty());
+
+    // F1 wherever the focus is (here the custom control, which takes every
+    // key it is given) is the help command, and the base handler shows the
+    // application's help text.
+    dlg.probe.SetFocus();
+    GtkWidget* top = gtk_widget_get_toplevel(WidgetOf(&dlg, 1012));
+    SendKey(top, GDK_KEY_F1);
+    auto boxes = seam.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "help for the test");
+    EXPECT_EQ(boxes[0].type, MB_OK | MB_ICONINFORMATION);
+    EXPECT_EQ(std::count(dlg.probe.log.begin(), dlg.probe.log.end(), "key " + std::to_string(VK_F1)), 0);
+    EXPECT_TRUE(dlg.IsRunning());
+}
+
+TEST_F(WindowTest, VideoChildKeysReachTheDialogAndKeysItLeavesGoToTheToolkit)
+{
+    TestDialog dlg;
+    ASSERT_TRUE(dlg.Create(kTemplate));
+    ASSERT_NE(dlg.GetDlgItem(1001)->GetNativeWindowId(), 0ul);
+    PumpMessagesFor(100);
+    GtkWidget* video = WidgetOf(&dlg, 1001);
+    EXPECT_TRUE(gtk_widget_get_can_focus(video));
+
+    struct VideoKeyCase {
+        guint keyval;
+        guint state;
+        bool take;       // the dialog's handler keeps the key
+        bool delivered;  // WM_KEYDOWN reached the dialog
+        UINT vk;
+        bool control;    // GetKeyState(VK_CONTROL) down in the handler
+    } cases[] = {
+        {GDK_KEY_space, 0, true, true, VK_SPACE, false},
+        {GDK_KEY_Right, 0, true, true, VK_RIGHT, false},
+        {GDK_KEY_p, 0, true, true, 'P', false},
+        {GDK_KEY_P, GDK_SHIFT_MASK, true, true, 'P', false},
+        {GDK_KEY_Page_Down, 0, true, true, VK_NEXT, false},
+        {GDK_KEY_s, GDK_CONTROL_MASK, true, true, 'S', true},
+        {GDK_KEY_Left, 0, false, true, VK_LEFT, false},
+        {GDK_KEY_Tab, 0, true, false, VK_TAB, false},
+        {GDK_KEY_Return, 0, true, false, VK_RETURN, false},
+        {GDK_KEY_Escape, 0, true, false, VK_ESCAPE, false},
+        {GDK_KEY_exclam, 0, true, false, 0, false},  // no virtual key
+    };
+    for (const VideoKeyCase& k : cases) {
+        dlg.keys.clear();
+        dlg.take_keys = k.take;
+        gboolean used = SendKey(video, k.keyval, k.state);
+        if (k.delivered) {
+            ASSERT_EQ(dlg.keys.size(), 1u) << k.keyval;
+            EXPECT_EQ(dlg.keys[0].first, k.vk) << k.keyval;
+            EXPECT_EQ(dlg.keys[0].second, k.control) << k.keyval;
+        } else {
+            EXPECT_TRUE(dlg.keys.empty()) << k.keyval;
+        }
+        // The toolkit handles what the dialog left to default processing.
+        EXPECT_EQ(used != FALSE, k.delivered && k.take) << k.keyval;
+    }
+    EXPECT_TRUE(dlg.IsRunning());
 }
 
 TEST_F(WindowTest, VideoChildGivesANativeWindowWhoseButtonsAnotherClientCanSelect)
