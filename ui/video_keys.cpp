@@ -1,33 +1,79 @@
 // The engine's keys while the video area has the keyboard focus. The video
 // area is an external renderer's window: it takes the focus (keys only, never
-// mouse buttons, which belong to the renderer) and hands the keys on as
-// engine commands. Enter, Escape and Tab stay with the dialog.
-#include <gdk/gdkkeysyms.h>
-#include <gtk/gtk.h>
-
+// mouse buttons, which belong to the renderer) and the framework hands its
+// keys to the dialog as WM_KEYDOWN; the dialog passes the engine's keys on as
+// engine commands and leaves every other key to default handling. Enter,
+// Escape and Tab stay with the dialog.
 #include "player_commands.h"
 #include "resource.h"
 #include "wayloom_dlg.h"
 
 namespace {
-gboolean OnVideoKey(GtkWidget*, GdkEventKey* e, gpointer data)
+// Carries out the engine command of virtual key vk; false when the key is
+// none or nothing plays. Window thread.
+bool PassEngineKey(CWayloomDlg& dlg, UINT vk)
 {
-    auto* dlg = dynamic_cast<CWayloomDlg*>(CWnd::FromHandle(static_cast<HWND>(data)));
-    if (!dlg) return FALSE;
-    // Keys with Control or Alt are shortcuts of the desktop, not the engine's.
-    if (e->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) return FALSE;
-    return dlg->HandleVideoKey(e->keyval) ? TRUE : FALSE;
+    if (dlg.play_state.load() == 0) return false;
+    switch (vk) {
+    case VK_SPACE:
+    case 'P':
+        if (dlg.play_state.load() == 1)
+            dlg.Pause();
+        else
+            dlg.Play();
+        return true;
+    case VK_LEFT:
+        dlg.SeekBy(-5);
+        return true;
+    case VK_RIGHT:
+        dlg.SeekBy(5);
+        return true;
+    case VK_UP:
+        dlg.SeekBy(60);
+        return true;
+    case VK_DOWN:
+        dlg.SeekBy(-60);
+        return true;
+    case VK_PRIOR:
+        dlg.SeekBy(600);
+        return true;
+    case VK_NEXT:
+        dlg.SeekBy(-600);
+        return true;
+    case 'F':
+        player_toggle_full_screen();
+        return true;
+    case 'S':
+        player_step_frame();
+        return true;
+    case 'W':
+        player_set_show_mode(0);
+        return true;
+    case 'E':
+        player_set_show_mode(1);
+        return true;
+    case 'R':
+        player_set_show_mode(2);
+        return true;
+    default:
+        return false;
+    }
 }
 }  // namespace
 
-void CWayloomDlg::InstallVideoKeys()
+void CWayloomDlg::OnKeyDown(UINT key, UINT repeat, UINT flags)
 {
-    CWnd* video = GetDlgItem(IDC_VIDEO_AREA);
-    if (!video || !video->GetWidget()) return;
-    GtkWidget* w = video->GetWidget();
-    gtk_widget_add_events(w, GDK_KEY_PRESS_MASK | GDK_FOCUS_CHANGE_MASK);
-    gtk_widget_set_can_focus(w, TRUE);
-    g_signal_connect(w, "key-press-event", G_CALLBACK(OnVideoKey), GetSafeHwnd());
+    (void)repeat;
+    (void)flags;
+    // Keys with Control or Alt are shortcuts of the desktop, not the engine's.
+    bool shortcut = GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0;
+    if (shortcut || !PassEngineKey(*this, key)) Default();
+}
+
+bool CWayloomDlg::HandleVideoKey(unsigned keyval)
+{
+    // Given as the toolkit names the key; the engine's keys are virtual keys.
+    return PassEngineKey(*this, VirtualKeyFromKeyval(keyval));
 }
 
 void CWayloomDlg::FocusVideoArea()
@@ -42,59 +88,4 @@ bool CWayloomDlg::VideoAreaHasFocus()
 {
     CWnd* f = CWnd::GetFocus();
     return f && f == GetDlgItem(IDC_VIDEO_AREA);
-}
-
-bool CWayloomDlg::HandleVideoKey(unsigned keyval)
-{
-    if (play_state.load() == 0) return false;
-    switch (keyval) {
-    case GDK_KEY_space:
-    case GDK_KEY_p:
-    case GDK_KEY_P:
-        if (play_state.load() == 1)
-            Pause();
-        else
-            Play();
-        return true;
-    case GDK_KEY_Left:
-        SeekBy(-5);
-        return true;
-    case GDK_KEY_Right:
-        SeekBy(5);
-        return true;
-    case GDK_KEY_Up:
-        SeekBy(60);
-        return true;
-    case GDK_KEY_Down:
-        SeekBy(-60);
-        return true;
-    case GDK_KEY_Page_Up:
-        SeekBy(600);
-        return true;
-    case GDK_KEY_Page_Down:
-        SeekBy(-600);
-        return true;
-    case GDK_KEY_f:
-    case GDK_KEY_F:
-        player_toggle_full_screen();
-        return true;
-    case GDK_KEY_s:
-    case GDK_KEY_S:
-        player_step_frame();
-        return true;
-    case GDK_KEY_w:
-    case GDK_KEY_W:
-        player_set_show_mode(0);
-        return true;
-    case GDK_KEY_e:
-    case GDK_KEY_E:
-        player_set_show_mode(1);
-        return true;
-    case GDK_KEY_r:
-    case GDK_KEY_R:
-        player_set_show_mode(2);
-        return true;
-    default:
-        return false;
-    }
 }

@@ -16,6 +16,7 @@ BEGIN_MESSAGE_MAP(CWayloomDlg, CDialogEx)
     ON_WM_GETMINMAXINFO()
     ON_WM_SYSCOMMAND()
     ON_WM_SIZE()
+    ON_WM_KEYDOWN()
     ON_WM_CLOSE()
     ON_COMMAND(ID_EXIT, OnExitCommand)
     ON_COMMAND(ID_OPEN_FILE, OnOpenFile)
@@ -107,7 +108,6 @@ BOOL CWayloomDlg::OnInitDialog()
     watch_wakeup.ResetEvent();
     watch_thread = AfxBeginThread(&CWayloomDlg::NetworkWatchThread, this);
 
-    InstallVideoKeys();
     FocusVideoArea();
     return TRUE;
 }
@@ -116,14 +116,23 @@ void CWayloomDlg::OnPaint()
 {
     CPaintDC dc(this);
     if (IsIconic()) {
+        // The icon, centred in the client area.
         SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(&dc), 0);
-        return;  // the desktop shows the window icon itself
+        int icon_width = GetSystemMetrics(SM_CXICON);
+        int icon_height = GetSystemMetrics(SM_CYICON);
+        CRect client;
+        GetClientRect(&client);
+        int x = (client.Width() - icon_width + 1) / 2;
+        int y = (client.Height() - icon_height + 1) / 2;
+        dc.DrawIcon(x, y, app_icon);
+        return;
     }
     if (CWnd* video = GetDlgItem(IDC_VIDEO_AREA)) {
         CRect r;
         video->GetClientRect(&r);
         dc.FillSolidRect(r, RGB(0, 0, 0));
     }
+    CDialogEx::OnPaint();
 }
 
 HICON CWayloomDlg::OnQueryDragIcon() { return app_icon; }

@@ -117,6 +117,7 @@ protected:
     afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
     afx_msg void OnSysCommand(UINT id, LPARAM lp);
     afx_msg void OnSize(UINT type, int cx, int cy);
+    afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);  // the video area's keys
     afx_msg void OnClose();
     afx_msg void OnExitCommand();
     afx_msg void OnOpenFile();
@@ -147,7 +148,6 @@ private:
     void SetTracePoint(float longitude, float latitude);
     void ResetSeekGroup();
     void FocusVideoArea();
-    void InstallVideoKeys();
     void StopWatcher();
     void RequestStop();
     // Seeks the engine to where the bar stands; while paused the elapsed
