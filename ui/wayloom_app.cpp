@@ -9,6 +9,7 @@
 
 #include "console_window.h"
 #include "platform/shell.h"
+#include "platform/web_browser.h"
 #include "platform/window_thread.h"
 #include "wayloom_dlg.h"
 #include "wayloom_resources.h"
@@ -37,17 +38,33 @@ const char* const kUsage =
     "http(s):// or file:// template with {z}/{x}/{y}, or empty for the built-in\n"
     "world outline alone).\n";
 
-// Hands the start file to the dialog's path box once the dialog is on screen,
-// so the engine gets a mapped video window.
+// Once the dialog is on screen: hands the start file to its path box (so the
+// engine gets a mapped video window) and lets the map's library load.
 bool start_pending = false;  // window thread: the start file has not been handed over yet
 
-gboolean StartFileWhenShown(gpointer)
+// The longest the map waits for the start file's playback to begin (the
+// playback reports its first position through SetElapsedTime, which loads
+// the map's library at once).
+constexpr guint kMapWaitsForPlaybackMs = 1000;
+
+gboolean LoadMapLibrary(gpointer)
+{
+    AfxPreloadWebBrowser();
+    return G_SOURCE_REMOVE;
+}
+
+gboolean StartWhenShown(gpointer)
 {
     CWayloomApp* app = static_cast<CWayloomApp*>(AfxGetApp());
     CWayloomDlg* dlg = app ? app->dialog : nullptr;
     if (dlg && dlg->IsRunning() && !dlg->IsWindowVisible()) return G_SOURCE_CONTINUE;
     start_pending = false;
-    if (dlg && dlg->IsRunning()) dlg->SetPathFromOutside(app->start_file.c_str());
+    if (app && !app->start_file.empty()) {
+        if (dlg && dlg->IsRunning()) dlg->SetPathFromOutside(app->start_file.c_str());
+        g_timeout_add(kMapWaitsForPlaybackMs, LoadMapLibrary, nullptr);
+    } else {
+        AfxPreloadWebBrowser();
+    }
     return G_SOURCE_REMOVE;
 }
 }  // namespace
@@ -70,11 +87,8 @@ BOOL CWayloomApp::InitInstance()
         CWayloomDlg dlg;
         m_pMainWnd = &dlg;
         dialog = &dlg;
-        guint start = 0;
-        if (!start_file.empty()) {
-            start_pending = true;
-            start = g_timeout_add(20, StartFileWhenShown, nullptr);
-        }
+        start_pending = true;
+        guint start = g_timeout_add(20, StartWhenShown, nullptr);
         dlg.DoModal();
         if (start_pending) g_source_remove(start);
         start_pending = false;
@@ -112,6 +126,10 @@ int RunWayloom(int argc, char** argv)
         std::fputs("wayloom: no display to show the window on (see --help)\n", stderr);
         return 1;
     }
+    // The map's browser library is loaded once the window is up and, with a
+    // file to play, once its playback has begun: loading it holds up every
+    // other library opened meanwhile, and the first picture needs several.
+    AfxDeferWebBrowserLoading();
     theApp.start_file = file;
     RegisterWayloomResources();
     int gtk_argc = 1;
