@@ -69,7 +69,13 @@ gboolean StartWhenShown(gpointer)
 }
 }  // namespace
 
+BEGIN_MESSAGE_MAP(CWayloomApp, CWinApp)
+    ON_COMMAND(ID_HELP, CWinApp::OnHelp)
+END_MESSAGE_MAP()
+
 CWayloomApp::CWayloomApp() : CWinApp(nullptr) {}
+
+CString CWayloomApp::GetHelpText() const { return kUsage; }
 
 BOOL CWayloomApp::InitInstance()
 {

@@ -191,11 +191,15 @@ class CWayloomApp : public CWinApp {
 public:
     CWayloomApp();
     BOOL InitInstance() override;
+    // The command line's usage text, which the help command (F1) shows too.
+    CString GetHelpText() const override;
 
     // The file to play at start ("" none), set from the command line.
     std::string start_file;
     // The dialog while it runs (null otherwise). Window thread.
     CWayloomDlg* dialog = nullptr;
+
+    DECLARE_MESSAGE_MAP()
 };
 
 // The whole program's window side: parses the command line, starts the
