@@ -5,22 +5,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
-// Bytes this process has read so far (all files), from /proc/self/io.
-static long long bytes_read()
-{
-    FILE* f = std::fopen("/proc/self/io", "r");
-    if (!f)
-        return -1;
-    char line[128];
-    long long v = -1;
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "rchar:", 6) == 0)
-            v = std::atoll(line + 6);
-    std::fclose(f);
-    return v;
-}
+#include "tests/support/proc_io.h"
 
 int main(int argc, char** argv)
 {
@@ -33,7 +19,7 @@ int main(int argc, char** argv)
     int points = 0;
     long long read_per_open = 0;
     for (int i = 0; i < runs; ++i) {
-        const long long r0 = bytes_read();
+        const long long r0 = wayloom_test::process_bytes_read();
         const auto t0 = std::chrono::steady_clock::now();
         DemuxerContext* ctx = nullptr;
         if (demuxer_open(&ctx, argv[1], nullptr, nullptr) < 0) {
@@ -46,7 +32,7 @@ int main(int argc, char** argv)
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         if (ms < best)
             best = ms;
-        read_per_open = bytes_read() - r0;
+        read_per_open = wayloom_test::process_bytes_read() - r0;
     }
     // read_kib includes the demuxer's own reads of the header and moov.
     std::printf("points %d best_ms %.3f read_kib %.1f\n", points, best, read_per_open / 1024.0);

@@ -23,7 +23,7 @@ size=$(stat -c %s "$file")
 echo "file: $file ($((size / 1048576)) MiB)"
 cat "$file" >/dev/null   # same warm cache for both readers
 
-ours=$("$build/tools/gps_extract_bench" "$file" 10)
+ours=$("$build/bench/gps_extract_bench" "$file" 10)
 ours_ms=$(echo "$ours" | awk '{print $4}')
 echo "wayloom: $ours (best of 10 opens incl. the demuxer open; KiB read per open)"
 

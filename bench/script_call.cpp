@@ -8,32 +8,11 @@
 #include <webkit2/webkit2.h>
 
 #include "map/web_page.h"
-#include "platform/dialog.h"
-#include "platform/web_browser.h"
 #include "platform/window_thread.h"
+#include "tests/support/browser_host.h"
 
 namespace {
 constexpr UINT kTemplate = 9201;
-
-class BenchDialog : public CDialogEx {
-public:
-    BenchDialog() : CDialogEx(kTemplate) {}
-    CWebBrowser2 browser;
-    int completed = 0;
-
-protected:
-    void DoDataExchange(CDataExchange* dx) override
-    {
-        CDialogEx::DoDataExchange(dx);
-        DDX_Control(dx, 1002, browser);
-    }
-    void OnDocumentComplete(LPDISPATCH, VARIANT*) { ++completed; }
-    DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(BenchDialog, CDialogEx)
-    ON_EVENT(BenchDialog, 1002, DISPID_DOCUMENTCOMPLETE, OnDocumentComplete, VTS_DISPATCH VTS_PVARIANT)
-END_MESSAGE_MAP()
 }  // namespace
 
 namespace {
@@ -70,15 +49,13 @@ int main(int argc, char** argv)
         fprintf(stderr, "script_call: no display\n");
         return 1;
     }
-    RegisterDialogTemplate(kTemplate, DialogTemplate{"bench", 200, 150, "MS Shell Dlg", 9, 0,
-                                                     {{1002, ControlKind::Browser, nullptr, 0, 0, 200, 150, WS_VISIBLE}}});
+    wayloom_test::BrowserHostDialog::RegisterTemplate(kTemplate, 200, 150);
     int status = 0;
     {
-        BenchDialog dlg;
+        wayloom_test::BrowserHostDialog dlg(kTemplate);
         CWebPage page;
-        if (!dlg.Create(kTemplate)) return 1;
-        dlg.browser.Navigate(WAYLOOM_SOURCE_DIR "/bench/script_call.htm", nullptr, nullptr, nullptr, nullptr);
-        if (!PumpMessagesUntil([&] { return dlg.completed > 0; }, 20000)) {
+        if (!dlg.Create()) return 1;
+        if (!dlg.Load(WAYLOOM_SOURCE_DIR "/bench/script_call.htm")) {
             fprintf(stderr, "script_call: page did not load\n");
             return 1;
         }

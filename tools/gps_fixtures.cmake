@@ -11,8 +11,3 @@ add_custom_command(
   VERBATIM)
 add_custom_target(gps_fixtures DEPENDS ${GPS_FIXTURE_STAMP})
 add_dependencies(fixtures gps_fixtures)
-
-# The extraction benchmark (bench/gps_extract.sh builds and runs it); not
-# part of the normal build.
-add_executable(gps_extract_bench EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/gps_extract.cpp)
-target_link_libraries(gps_extract_bench PRIVATE wayloom_gps)

@@ -5,6 +5,7 @@
 #include "demuxer.h"
 #include "gps_test_util.h"
 #include "gps_track.h"
+#include "tests/support/proc_io.h"
 
 #include <gtest/gtest.h>
 
@@ -211,32 +212,18 @@ TEST(GpsSidecar, ExiftoolGeotagAgreesWithOurPoints)
 
 namespace {
 
-long long bytes_read_so_far()
-{
-    FILE* f = std::fopen("/proc/self/io", "r");
-    if (!f)
-        return -1;
-    char line[128];
-    long long v = -1;
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "rchar:", 6) == 0)
-            v = std::atoll(line + 6);
-    std::fclose(f);
-    return v;
-}
-
 // With the index, only the boxes' headers, the index and the blocks are read;
 // without it the media data is scanned.
 TEST(GpsOpen, TheIndexSparesReadingTheMediaData)
 {
-    const long long before = bytes_read_so_far();
+    const long long before = wayloom_test::process_bytes_read();
     if (before < 0)
         GTEST_SKIP() << "no /proc/self/io";
     GpsTrack indexed, scanned;
     gps_track_collect(fixture("novatek_interleaved.mp4").c_str(), nullptr, &indexed);
-    const long long with_index = bytes_read_so_far() - before;
+    const long long with_index = wayloom_test::process_bytes_read() - before;
     gps_track_collect(fixture("novatek_scan.mp4").c_str(), nullptr, &scanned);
-    const long long without = bytes_read_so_far() - before - with_index;
+    const long long without = wayloom_test::process_bytes_read() - before - with_index;
     EXPECT_EQ(indexed.fixes.size(), 178u);
     EXPECT_EQ(scanned.fixes.size(), 28u);
     EXPECT_LT(with_index, 178 * 256 + 16 * 1024) << "read " << with_index << " bytes";

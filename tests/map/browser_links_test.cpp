@@ -6,34 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog.h"
 #include "platform/web_browser.h"
 #include "platform/window_thread.h"
+#include "tests/support/browser_host.h"
 
 namespace {
 
 constexpr UINT kTemplate = 9401;
 const std::string kPage = WAYLOOM_SOURCE_DIR "/tests/map/browser_links_test.htm";
-
-class LinkDialog : public CDialogEx {
-public:
-    LinkDialog() : CDialogEx(kTemplate) {}
-    CWebBrowser2 browser;
-    int completed = 0;
-
-protected:
-    void DoDataExchange(CDataExchange* dx) override
-    {
-        CDialogEx::DoDataExchange(dx);
-        DDX_Control(dx, 1002, browser);
-    }
-    void OnDocumentComplete(LPDISPATCH, VARIANT*) { ++completed; }
-    DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(LinkDialog, CDialogEx)
-    ON_EVENT(LinkDialog, 1002, DISPID_DOCUMENTCOMPLETE, OnDocumentComplete, VTS_DISPATCH VTS_PVARIANT)
-END_MESSAGE_MAP()
 
 // Runs a script expression in the page through the document's script object
 // ("eval" is a global function of every page); returns its text.
@@ -74,14 +54,12 @@ TEST(BrowserLinks, WebLinksOpenOutsideAndThePageStays)
     char* argv0[] = {name, nullptr};
     char** argv = argv0;
     ASSERT_TRUE(AfxWinInit(&argc, &argv));
-    RegisterDialogTemplate(kTemplate, DialogTemplate{"links", 200, 150, "MS Shell Dlg", 9, 0,
-                                                     {{1002, ControlKind::Browser, nullptr, 0, 0, 200, 150, WS_VISIBLE}}});
+    wayloom_test::BrowserHostDialog::RegisterTemplate(kTemplate, 200, 150);
     std::vector<std::string> opened;
     SetOutsideLinkHandler([&](const std::string& uri) { opened.push_back(uri); });
-    LinkDialog dlg;
-    ASSERT_TRUE(dlg.Create(kTemplate));
-    dlg.browser.Navigate(kPage.c_str(), nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(PumpMessagesUntil([&] { return dlg.completed > 0; }, 20000));
+    wayloom_test::BrowserHostDialog dlg(kTemplate);
+    ASSERT_TRUE(dlg.Create());
+    ASSERT_TRUE(dlg.Load(kPage));
     std::string page = Eval(dlg.browser, "location.href");
     ASSERT_NE(page.find("browser_links_test.htm"), std::string::npos) << page;
 

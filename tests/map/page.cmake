@@ -14,7 +14,7 @@ add_dependencies(map_page_test wayloom_map_pages)
 # The same pages through the program's own browser control and script bridge.
 wayloom_add_gtest(map_page_bridge_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/page_bridge_test.cpp ${CMAKE_CURRENT_LIST_DIR}/page_harness.cpp
-  LIBS wayloom_map wayloom_platform PkgConfig::WEBKIT PkgConfig::GTK
+  LIBS wayloom_map wayloom_test_support PkgConfig::WEBKIT PkgConfig::GTK
   DISPLAY
   TIMEOUT 120)
 target_compile_definitions(map_page_bridge_test PRIVATE WAYLOOM_RES_DIR="${WAYLOOM_RES_DIR}")

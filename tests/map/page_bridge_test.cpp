@@ -16,32 +16,13 @@
 #include "platform/test_seam.h"
 #include "platform/web_browser.h"
 #include "platform/window_thread.h"
+#include "tests/support/browser_host.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr UINT kTemplate = 9201;
-
-class MapDialog : public CDialogEx {
-public:
-    MapDialog() : CDialogEx(kTemplate) {}
-    CWebBrowser2 browser;
-    int completed = 0;
-
-protected:
-    void DoDataExchange(CDataExchange* dx) override
-    {
-        CDialogEx::DoDataExchange(dx);
-        DDX_Control(dx, 1002, browser);
-    }
-    void OnDocumentComplete(LPDISPATCH, VARIANT*) { ++completed; }
-    DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(MapDialog, CDialogEx)
-    ON_EVENT(MapDialog, 1002, DISPID_DOCUMENTCOMPLETE, OnDocumentComplete, VTS_DISPATCH VTS_PVARIANT)
-END_MESSAGE_MAP()
 
 std::string F(double v)
 {
@@ -59,8 +40,7 @@ protected:
         char* args[] = {name, nullptr};
         char** argv = args;
         ASSERT_TRUE(AfxWinInit(&argc, &argv));
-        RegisterDialogTemplate(kTemplate, DialogTemplate{"map", 400, 300, "MS Shell Dlg", 9, 0,
-                                                         {{1002, ControlKind::Browser, nullptr, 0, 0, 400, 300, WS_VISIBLE}}});
+        wayloom_test::BrowserHostDialog::RegisterTemplate(kTemplate, 400, 300);
     }
 
     void SetUp() override
@@ -71,7 +51,7 @@ protected:
         ASSERT_TRUE(tiles_->ok());
         std::string error;
         ASSERT_TRUE(wayloom_test::DeployPages(WAYLOOM_RES_DIR, dir_ + "/res", tiles_->UrlTemplate(), &error)) << error;
-        ASSERT_TRUE(dlg.Create(kTemplate));
+        ASSERT_TRUE(dlg.Create());
     }
     void TearDown() override
     {
@@ -82,10 +62,7 @@ protected:
 
     bool Show(const std::string& file)
     {
-        int before = dlg.completed;
-        std::string path = dir_ + "/res/" + file;
-        dlg.browser.Navigate(path.c_str(), nullptr, nullptr, nullptr, nullptr);
-        return PumpMessagesUntil([&] { return dlg.completed > before; }, 20000);
+        return dlg.Load(dir_ + "/res/" + file);
     }
     // Binds the bridge once, as the window does on the first completed page.
     void Bind()
@@ -116,7 +93,7 @@ protected:
 
     std::string dir_;
     std::unique_ptr<wayloom_test::TileServer> tiles_;
-    MapDialog dlg;
+    wayloom_test::BrowserHostDialog dlg{kTemplate};
     CWebPage page;
 };
 

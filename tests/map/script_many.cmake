@@ -2,4 +2,4 @@
 # IDispatchMany), against a real WebKitGTK page (private X server).
 wayloom_add_gtest(script_many_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/script_many_test.cpp
-  LIBS wayloom_platform DISPLAY TIMEOUT 120)
+  LIBS wayloom_test_support DISPLAY TIMEOUT 120)

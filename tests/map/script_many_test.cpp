@@ -6,34 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog.h"
 #include "platform/web_browser.h"
 #include "platform/window_thread.h"
+#include "tests/support/browser_host.h"
 
 namespace {
 
 constexpr UINT kTemplate = 9301;
 const std::string kPage = WAYLOOM_SOURCE_DIR "/tests/map/web_page_test.htm";
-
-class BrowserDialog : public CDialogEx {
-public:
-    BrowserDialog() : CDialogEx(kTemplate) {}
-    CWebBrowser2 browser;
-    int completed = 0;
-
-protected:
-    void DoDataExchange(CDataExchange* dx) override
-    {
-        CDialogEx::DoDataExchange(dx);
-        DDX_Control(dx, 1002, browser);
-    }
-    void OnDocumentComplete(LPDISPATCH, VARIANT*) { ++completed; }
-    DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(BrowserDialog, CDialogEx)
-    ON_EVENT(BrowserDialog, 1002, DISPID_DOCUMENTCOMPLETE, OnDocumentComplete, VTS_DISPATCH VTS_PVARIANT)
-END_MESSAGE_MAP()
 
 // Argument lists of strings, kept alive for the calls.
 struct Calls {
@@ -73,14 +53,13 @@ protected:
         char* argv0[] = {name, nullptr};
         char** argv = argv0;
         ASSERT_TRUE(AfxWinInit(&argc, &argv));
-        RegisterDialogTemplate(kTemplate, DialogTemplate{"browser", 200, 150, "MS Shell Dlg", 9, 0,
-                                                         {{1002, ControlKind::Browser, nullptr, 0, 0, 200, 150, WS_VISIBLE}}});
+        wayloom_test::BrowserHostDialog::RegisterTemplate(kTemplate, 200, 150);
     }
     void SetUp() override
     {
         SetScriptCallTimeout(20000);
-        ASSERT_TRUE(dlg.Create(kTemplate));
-        ASSERT_TRUE(Load());
+        ASSERT_TRUE(dlg.Create());
+        ASSERT_TRUE(dlg.Load(kPage));
         LPDISPATCH doc = dlg.browser.GetDocument();
         ASSERT_NE(doc, nullptr);
         IHTMLDocument2* html = nullptr;
@@ -95,12 +74,6 @@ protected:
         if (many) many->Release();
         if (script) script->Release();
         dlg.DestroyWindow();
-    }
-    bool Load()
-    {
-        int before = dlg.completed;
-        dlg.browser.Navigate(kPage.c_str(), nullptr, nullptr, nullptr, nullptr);
-        return PumpMessagesUntil([&] { return dlg.completed > before; }, 20000);
     }
     DISPID Id(const char* name)
     {
@@ -123,7 +96,7 @@ protected:
         return out;
     }
 
-    BrowserDialog dlg;
+    wayloom_test::BrowserHostDialog dlg{kTemplate};
     IDispatch* script = nullptr;
     IDispatchMany* many = nullptr;
 };
@@ -175,7 +148,7 @@ TEST_F(ScriptMany, AFailingCallFailsAloneAndTheOthersRun)
         {"no calls", "count", 0, -1, S_OK, "[]"},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(Load()) << c.what;  // a fresh record
+        ASSERT_TRUE(dlg.Load(kPage)) << c.what;  // a fresh record
         Calls calls;
         for (int k = 0; k < c.calls; ++k) calls.Add({"x"});
         if (c.bad >= 0) calls.args[c.bad][0].vt = VT_ERROR;  // freed as a string below: keep its text

@@ -2,6 +2,3 @@
 wayloom_add_gtest(web_page_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/web_page_test.cpp
   LIBS wayloom_map wayloom_platform DISPLAY TIMEOUT 120)
-
-# The bridge's benchmark is built with the tests until bench/ has a build file.
-include(${PROJECT_SOURCE_DIR}/bench/script_call.cmake)

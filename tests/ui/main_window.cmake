@@ -32,6 +32,3 @@ if(TARGET wayloom_ui AND NOT _mw_type STREQUAL "INTERFACE_LIBRARY"
     endif()
   endforeach()
 endif()
-
-# bench/track_only and bench/startup are run by their scripts; built on demand.
-include(${PROJECT_SOURCE_DIR}/bench/track_only.cmake OPTIONAL)
