@@ -20,6 +20,11 @@ function(wayloom_add_gtest target)
   # One ctest entry per executable keeps the Xvfb start-up to one per binary.
   add_test(NAME ${target} COMMAND ${launcher} $<TARGET_FILE:${target}>)
   set_tests_properties(${target} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  if(T_DISPLAY)
+    # Stacks of a hung test, shortly before its time runs out (with_display.sh).
+    math(EXPR stacks_after "${T_TIMEOUT} * 9 / 10")
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT "WAYLOOM_STACKS_AFTER=${stacks_after}")
+  endif()
   if(TARGET fixtures)
     add_dependencies(${target} fixtures)
   endif()

@@ -17,8 +17,27 @@ fi
 export DISPLAY=":$display"
 export NO_AT_BRIDGE=1
 export GDK_BACKEND=x11
-"$@"
+"$@" &
+cpid=$!
+# A test still running after WAYLOOM_STACKS_AFTER seconds is about to be
+# stopped by its time limit: its threads' stacks go to standard error first,
+# so a hang says where it hangs.
+if [ -n "${WAYLOOM_STACKS_AFTER:-}" ] && command -v gdb >/dev/null; then
+  (
+    trap 'kill "$nap" 2>/dev/null; exit 0' TERM
+    sleep "$WAYLOOM_STACKS_AFTER" </dev/null >/dev/null 2>&1 &
+    nap=$!
+    wait "$nap"
+    if kill -0 "$cpid" 2>/dev/null; then
+      echo "with_display: still running after ${WAYLOOM_STACKS_AFTER} s; the threads' stacks:" >&2
+      gdb -p "$cpid" -batch -ex "thread apply all bt 30" 2>&1 | grep -v '^\[New LWP' >&2
+    fi
+  ) &
+  watchdog=$!
+fi
+wait "$cpid"
 status=$?
+[ -n "${watchdog:-}" ] && kill "$watchdog" 2>/dev/null
 kill "$xpid" 2>/dev/null
 wait "$xpid" 2>/dev/null
 exit $status
