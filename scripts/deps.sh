@@ -12,7 +12,7 @@ packages=(
   # running the window and the map
   fonts-wqy-zenhei nodejs npm
   # fixtures and tests
-  ffmpeg libimage-exiftool-perl xvfb xauth xdotool x11-utils imagemagick
+  ffmpeg libimage-exiftool-perl xvfb xauth xdotool x11-utils imagemagick gdb
   clang libclang-rt-14-dev
 )
 
