@@ -1,6 +1,7 @@
 #include "platform/gdi/bitmap.h"
 
 #include <cstring>
+#include <vector>
 
 #include "platform/gdi/bmp_file.h"
 #include "platform/gdi/dc.h"
@@ -104,18 +105,28 @@ int CBitmap::GetBitmap(BITMAP* bm) const
 
 void CBitmap::CopyToXrgb32(uint8_t* dst, int dst_width, int dst_height, int stride_bytes) const
 {
-    if (!dst)
+    CopyToXrgb32(dst, dst_width, dst_height, stride_bytes, 0, 0);
+}
+
+void CBitmap::CopyToXrgb32(uint8_t* dst, int dst_width, int dst_height, int stride_bytes, int src_x,
+                           int src_y) const
+{
+    if (!dst || src_x < 0 || src_y < 0 || src_x >= width_ || src_y >= height_)
         return;
-    const int w = dst_width < width_ ? dst_width : width_;
-    const int h = dst_height < height_ ? dst_height : height_;
+    const int w = dst_width < width_ - src_x ? dst_width : width_ - src_x;
+    const int h = dst_height < height_ - src_y ? dst_height : height_ - src_y;
+    if (w <= 0 || h <= 0)
+        return;
+    // A row at a time: the window's paint converts the whole client area,
+    // and one copy per pixel is what a checked build pays most for.
+    std::vector<uint32_t> words(static_cast<size_t>(w));
     for (int y = 0; y < h; ++y) {
-        uint8_t* row = dst + static_cast<ptrdiff_t>(stride_bytes) * y;
-        const COLORREF* src = pixels_.data() + static_cast<size_t>(y) * width_;
+        const COLORREF* src = pixels_.data() + static_cast<size_t>(src_y + y) * width_ + src_x;
         for (int x = 0; x < w; ++x) {
             const COLORREF c = src[x];
-            const uint32_t word = 0xFF000000u | (static_cast<uint32_t>(GetRValue(c)) << 16) |
-                                  (static_cast<uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
-            std::memcpy(row + 4 * static_cast<size_t>(x), &word, 4);
+            words[static_cast<size_t>(x)] = 0xFF000000u | (static_cast<uint32_t>(GetRValue(c)) << 16) |
+                                            (static_cast<uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
         }
+        std::memcpy(dst + static_cast<ptrdiff_t>(stride_bytes) * y, words.data(), words.size() * 4);
     }
 }

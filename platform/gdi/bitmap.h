@@ -70,6 +70,9 @@ public:
     // rows are stride_bytes apart. Copies min(width, dst_width) x
     // min(height, dst_height) pixels.
     void CopyToXrgb32(uint8_t* dst, int dst_width, int dst_height, int stride_bytes) const;
+    // The same for the part of the picture from (src_x, src_y) on: dst's
+    // first pixel is that one. Nothing is copied from outside the picture.
+    void CopyToXrgb32(uint8_t* dst, int dst_width, int dst_height, int stride_bytes, int src_x, int src_y) const;
 
 private:
     friend class CDC;

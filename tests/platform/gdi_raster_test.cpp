@@ -274,6 +274,34 @@ TEST(CopyToXrgb32, GivesOpaqueRgbWords)
     EXPECT_EQ(out[2], 0xDEADBEEFu);
 }
 
+// A part of the picture from a source origin (what a paint of the dirty
+// rectangle copies); never anything from outside the picture.
+TEST(CopyToXrgb32, CopiesThePartFromTheSourceOrigin)
+{
+    CBitmap b;
+    ASSERT_TRUE(b.CreateBitmap(3, 2, 1, 32, nullptr));
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    dc.SelectObject(&b);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) dc.SetPixel(x, y, RGB(x, y, 7));
+    struct Case {
+        int src_x, src_y, width, height;
+        std::vector<uint32_t> want;  // 2 x 2 destination, 0 where nothing was written
+    } cases[] = {
+        {1, 0, 2, 2, {0xFF010007u, 0xFF020007u, 0xFF010107u, 0xFF020107u}},
+        {2, 1, 2, 2, {0xFF020107u, 0, 0, 0}},  // only what the picture has
+        {0, 1, 2, 1, {0xFF000107u, 0xFF010107u, 0, 0}},
+        {3, 0, 2, 2, {0, 0, 0, 0}},  // right of the picture
+        {-1, 0, 2, 2, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> out(4, 0);
+        b.CopyToXrgb32(reinterpret_cast<uint8_t*>(out.data()), c.width, c.height, 8, c.src_x, c.src_y);
+        EXPECT_EQ(out, c.want) << c.src_x << "," << c.src_y;
+    }
+}
+
 
 // A 2 x 2 icon drawn into a 4 x 3 colour surface at several positions (a
 // window origin moves it too); pixels outside the surface are left out.
