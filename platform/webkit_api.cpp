@@ -5,7 +5,7 @@
 
 #include <gmodule.h>
 
-#include <condition_variable>
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -22,8 +22,10 @@ struct Loader {
     bool started = false;
     bool deferred = false;  // only StartLoadingWebKit starts it
     bool ended = false;
-    bool loaded = false;
     WebKitApi api{};
+    // &api once it is filled and the library loaded, for good; every page
+    // call reads it, so it is read without the lock.
+    std::atomic<const WebKitApi*> loaded{nullptr};
     std::vector<std::function<void(const WebKitApi*)>> waiting;
     std::thread worker;
 
@@ -106,11 +108,11 @@ void Load()
     {
         std::lock_guard<std::mutex> guard(s.lock);
         s.api = api;
-        s.loaded = ok;
+        if (ok) s.loaded.store(&s.api, std::memory_order_release);
         s.ended = true;
         waiting.swap(s.waiting);
     }
-    const WebKitApi* table = ok ? &s.api : nullptr;
+    const WebKitApi* table = s.loaded.load(std::memory_order_acquire);
     for (auto& fn : waiting) AfxQueueOnWindowThread([fn = std::move(fn), table] { fn(table); });
 }
 }  // namespace
@@ -129,12 +131,7 @@ void StartLoadingWebKit()
     }
 }
 
-const WebKitApi* WebKitIfLoaded()
-{
-    Loader& s = State();
-    std::lock_guard<std::mutex> guard(s.lock);
-    return s.ended && s.loaded ? &s.api : nullptr;
-}
+const WebKitApi* WebKitIfLoaded() { return State().loaded.load(std::memory_order_acquire); }
 
 void DeferWebKitLoading()
 {
@@ -159,7 +156,7 @@ void WhenWebKitLoaded(std::function<void(const WebKitApi*)> fn)
             s.waiting.push_back(std::move(fn));
             return;
         }
-        table = s.loaded ? &s.api : nullptr;
+        table = s.loaded.load(std::memory_order_acquire);
     }
     AfxQueueOnWindowThread([fn = std::move(fn), table] { fn(table); });
 }
