@@ -8,6 +8,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "map/web_page.h"
@@ -60,13 +61,18 @@ BEGIN_MESSAGE_MAP(BrowserDialog, CDialogEx)
     ON_MESSAGE(WM_PROBE, OnProbe)
 END_MESSAGE_MAP()
 
-// An object that is a dispatch interface but no HTML document.
-class PlainDispatch : public IDispatch {
+// A fake dispatch object with no members of its own, counting references
+// (objects on the stack: nothing is freed). It offers the interfaces up to
+// Base: IDispatch, and IHTMLDocument2 for a document.
+template <typename Base>
+class MemberlessDispatch : public Base {
 public:
     ULONG refs = 1;
     HRESULT QueryInterface(REFIID iid, void** out) override
     {
-        if (iid == IID_IUnknown || iid == IID_IDispatch) {
+        bool offered = iid == IID_IUnknown || iid == IID_IDispatch ||
+                       (std::is_same<Base, IHTMLDocument2>::value && iid == IID_IHTMLDocument2);
+        if (offered) {
             *out = this;
             AddRef();
             return S_OK;
@@ -82,6 +88,9 @@ public:
         return DISP_E_MEMBERNOTFOUND;
     }
 };
+
+// An object that is a dispatch interface but no HTML document.
+using PlainDispatch = MemberlessDispatch<IDispatch>;
 
 std::string Text(HRESULT code) { return "JSCall Error:\n" + CWebPage::SystemErrorText(code); }
 
@@ -514,27 +523,9 @@ private:
     }
 };
 
-class FakeDocument : public IHTMLDocument2 {
+class FakeDocument : public MemberlessDispatch<IHTMLDocument2> {
 public:
     explicit FakeDocument(FakeScript* script) : script_(script) {}
-    ULONG refs = 1;
-    HRESULT QueryInterface(REFIID iid, void** out) override
-    {
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLDocument2) {
-            *out = this;
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override { return --refs; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
-    {
-        return DISP_E_MEMBERNOTFOUND;
-    }
     HRESULT get_Script(IDispatch** script) override
     {
         script_->AddRef();
