@@ -158,7 +158,7 @@ struct DialogBuilder {
         return FALSE;
     }
 
-    static void OnFixedAllocate(GtkWidget*, GdkRectangle* a, gpointer data)
+    static void OnFixedAllocate(GtkWidget* fixed, GdkRectangle* a, gpointer data)
     {
         CDialog* d = DialogOf(data);
         if (!d) return;
@@ -168,12 +168,23 @@ struct DialogBuilder {
         d->last_client_ = now;
         UINT type = d->IsIconic() ? SIZE_MINIMIZED : d->IsZoomed() ? SIZE_MAXIMIZED : SIZE_RESTORED;
         d->WindowProc(WM_SIZE, type, MAKELPARAM(static_cast<WORD>(now.cx), static_cast<WORD>(now.cy)));
+        // The client area placed the controls before this handler ran, and the
+        // toolkit drops the size changes queued while it allocates: the
+        // controls WM_SIZE moved would keep their old places until some later,
+        // unrelated allocation. Place them again now, in this allocation.
+        auto* b = DialogOf(data) == d ? static_cast<DialogBuilder*>(d->builder_) : nullptr;
+        if (b && b->fixed == fixed) GTK_WIDGET_GET_CLASS(fixed)->size_allocate(fixed, a);
     }
 
     static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* e, gpointer data)
     {
         CDialog* d = DialogOf(data);
         if (!d) return FALSE;
+        // Only a change of these two says anything about them. Mapping and the
+        // focus send this event too, and a dialog maximised without a window
+        // manager has no maximised state on the screen: such an event would
+        // take it for a restore.
+        if (!(e->changed_mask & (GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_MAXIMIZED))) return FALSE;
         bool iconic = (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
         bool zoomed = (e->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
         bool was_iconic = d->IsIconic(), was_zoomed = d->IsZoomed();
