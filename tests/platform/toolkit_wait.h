@@ -5,6 +5,8 @@
 #include <gdk/gdk.h>
 #include <gtk/gtk.h>
 
+#include <string>
+
 #include "platform/window_thread.h"
 #include "platform/wnd.h"
 
@@ -48,6 +50,28 @@ inline bool LaidOutAsTheFrameworkSays(const CWnd* dialog)
     if (dialog->IsWindowVisible() && !gtk_widget_get_mapped(area)) return false;
     return gtk_widget_get_allocated_width(area) == client.Width() &&
            gtk_widget_get_allocated_height(area) == client.Height();
+}
+
+// The shown controls the toolkit has not placed at their rectangles, for a
+// failure message: "id: rect x,y wxh, toolkit x,y wxh; ...".
+inline std::string LayoutDifferences(const CWnd* dialog)
+{
+    std::string out;
+    for (HWND h : dialog->ChildHandles()) {
+        const CWnd* c = CWnd::FromHandle(h);
+        if (!c || PlacedAtItsRect(c)) continue;
+        CRect r;
+        c->GetWindowRect(&r);
+        dialog->ScreenToClient(&r);
+        GtkWidget* w = c->GetWidget();
+        int x = 0, y = 0;
+        if (GtkWidget* area = gtk_widget_get_parent(w)) gtk_widget_translate_coordinates(w, area, 0, 0, &x, &y);
+        out += std::to_string(c->GetDlgCtrlID()) + ": rect " + std::to_string(r.left) + "," + std::to_string(r.top) +
+               " " + std::to_string(r.Width()) + "x" + std::to_string(r.Height()) + ", toolkit " +
+               std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(gtk_widget_get_allocated_width(w)) +
+               "x" + std::to_string(gtk_widget_get_allocated_height(w)) + "; ";
+    }
+    return out;
 }
 
 // Runs the main loop until the dialog is laid out as the framework says; the

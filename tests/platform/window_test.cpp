@@ -604,8 +604,7 @@ TEST_F(WindowTest, MaximiseAndRestoreWithoutAWindowManagerReachTheDialog)
     dlg.GetClientRect(&client);
     dlg.probe.GetClientRect(&probe);
     EXPECT_EQ(probe.Width(), client.Width() - dlg.probe_rect.left);
-    EXPECT_TRUE(wayloom_test::WaitLaidOut(&dlg))
-        << "probe " << probe.Width() << " wide, allocated " << gtk_widget_get_allocated_width(WidgetOf(&dlg, 1012));
+    EXPECT_TRUE(wayloom_test::WaitLaidOut(&dlg)) << wayloom_test::LayoutDifferences(&dlg);
     dlg.SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
     const std::string restored = "size 0 " + std::to_string(before.Width()) + "x" + std::to_string(before.Height());
     ASSERT_TRUE(PumpMessagesUntil([&] { return dlg.events.back() == restored; }, 5000));
@@ -613,8 +612,7 @@ TEST_F(WindowTest, MaximiseAndRestoreWithoutAWindowManagerReachTheDialog)
     CRect after;
     dlg.GetClientRect(&after);
     EXPECT_EQ(after, before);
-    EXPECT_TRUE(wayloom_test::WaitLaidOut(&dlg))
-        << "probe allocated " << gtk_widget_get_allocated_width(WidgetOf(&dlg, 1012));
+    EXPECT_TRUE(wayloom_test::WaitLaidOut(&dlg)) << wayloom_test::LayoutDifferences(&dlg);
 }
 
 TEST_F(WindowTest, SeamAnswersBoxesAndFileDialogsFromAnyThreadAndRecordsThem)
