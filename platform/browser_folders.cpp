@@ -97,8 +97,10 @@ std::string FileOf(const char* uri, std::string* why)
         *why = wanted + ": no such file";
         return "";
     }
+    // A file that only a link leads to lies outside: as far as the folder
+    // goes, there is no such file.
     if (file.compare(0, folder.size() + 1, folder + "/") != 0) {
-        *why = wanted + ": outside " + it->second;
+        *why = wanted + ": no such file";
         return "";
     }
     return file;
