@@ -125,6 +125,7 @@ struct DialogBuilder {
     GtkWidget* fixed = nullptr;
     GtkWidget* menubar = nullptr;
     int menu_height = 0;
+    std::map<UINT, GtkWidget*> submenus;  // heading items of run-time submenus, by id
 
     static CDialog* DialogOf(gpointer data)
     {
@@ -356,8 +357,14 @@ BOOL CDialog::Create(UINT template_id, CWnd* parent)
             GtkWidget* sub = gtk_menu_new();
             for (const auto& item : popup.items) {
                 GtkWidget* mi = gtk_menu_item_new_with_label(item.text ? item.text : "");
-                g_object_set_data(G_OBJECT(mi), "wayloom-command", GUINT_TO_POINTER(item.id));
-                g_signal_connect(mi, "activate", G_CALLBACK(DialogBuilder::OnMenuItem), data);
+                if (item.submenu) {
+                    GtkWidget* inner = gtk_menu_new();
+                    gtk_menu_item_set_submenu(GTK_MENU_ITEM(mi), inner);
+                    b->submenus[item.id] = mi;
+                } else {
+                    g_object_set_data(G_OBJECT(mi), "wayloom-command", GUINT_TO_POINTER(item.id));
+                    g_signal_connect(mi, "activate", G_CALLBACK(DialogBuilder::OnMenuItem), data);
+                }
                 gtk_menu_shell_append(GTK_MENU_SHELL(sub), mi);
             }
             gtk_menu_item_set_submenu(GTK_MENU_ITEM(top), sub);
@@ -449,6 +456,7 @@ void CDialog::PostNcDestroy()
         b->window = nullptr;
         b->fixed = nullptr;
         b->menubar = nullptr;
+        b->submenus.clear();
     }
     // The objects the controls started with are not needed any more.
     controls_.clear();
@@ -481,6 +489,42 @@ HICON CDialog::SetIcon(HICON icon, BOOL big)
     auto* res = static_cast<IconResource*>(IconPictureOf(icon));
     if (b && b->window && res && big) gtk_window_set_icon(GTK_WINDOW(b->window), res->pixbuf);
     return old;
+}
+
+void CDialog::SetMenuItems(UINT submenu_id, const std::vector<MenuEntry>& items)
+{
+    auto* b = static_cast<DialogBuilder*>(builder_);
+    if (!b) return;
+    auto it = b->submenus.find(submenu_id);
+    if (it == b->submenus.end()) return;
+    GtkWidget* menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(it->second));
+    GList* old = gtk_container_get_children(GTK_CONTAINER(menu));
+    for (GList* l = old; l; l = l->next) gtk_widget_destroy(GTK_WIDGET(l->data));
+    g_list_free(old);
+    for (const MenuEntry& e : items) {
+        // Plain labels: a file name's underscores are not mnemonics.
+        GtkWidget* mi = gtk_menu_item_new_with_label(e.text.c_str());
+        g_object_set_data(G_OBJECT(mi), "wayloom-command", GUINT_TO_POINTER(e.id));
+        g_signal_connect(mi, "activate", G_CALLBACK(DialogBuilder::OnMenuItem), m_hWnd);
+        gtk_widget_set_sensitive(mi, e.enabled);
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu), mi);
+        gtk_widget_show(mi);
+    }
+}
+
+std::vector<std::string> CDialog::MenuItemTexts(UINT submenu_id) const
+{
+    std::vector<std::string> texts;
+    auto* b = static_cast<DialogBuilder*>(builder_);
+    if (!b) return texts;
+    auto it = b->submenus.find(submenu_id);
+    if (it == b->submenus.end()) return texts;
+    GtkWidget* menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(it->second));
+    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+    for (GList* l = children; l; l = l->next)
+        texts.push_back(gtk_menu_item_get_label(GTK_MENU_ITEM(l->data)));
+    g_list_free(children);
+    return texts;
 }
 
 LRESULT CDialog::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp)

@@ -6,6 +6,7 @@
 // resources, which is done once at start-up before any dialog exists.
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/cstring.h"
@@ -54,8 +55,9 @@ struct DialogTemplate {
 };
 
 struct MenuItemTemplate {
-    UINT id;  // WM_COMMAND id sent to the dialog
+    UINT id;  // WM_COMMAND id sent to the dialog; for a submenu, the id SetMenuItems names it by
     const char* text;
+    bool submenu = false;  // heads a submenu whose items SetMenuItems gives
 };
 struct MenuPopupTemplate {
     const char* text;
@@ -122,6 +124,19 @@ public:
 
     // Sets the window icon; returns the previous one of that size.
     HICON SetIcon(HICON icon, BOOL big);
+
+    // One item of a menu made at run time: its command id and its text (UTF-8).
+    struct MenuEntry {
+        UINT id;
+        std::string text;
+        bool enabled = true;
+    };
+    // Replaces the items of the submenu headed by `submenu_id` (an item of the
+    // menu template with submenu set).
+    // Window thread.
+    void SetMenuItems(UINT submenu_id, const std::vector<MenuEntry>& items);
+    // The texts of that submenu's items, in order (for tests). Window thread.
+    std::vector<std::string> MenuItemTexts(UINT submenu_id) const;
 
     LRESULT DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
 

@@ -176,7 +176,9 @@ const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT msg, WPARAM wp, LPARAM
         for (const AFX_MSGMAP_ENTRY* e = map->entries; e->message != 0; ++e) {
             bool match;
             if (msg == WM_COMMAND)
-                match = e->message == WM_COMMAND && e->id == LOWORD(wp) && e->code == HIWORD(wp);
+                match = e->message == WM_COMMAND && e->code == HIWORD(wp) &&
+                        (e->id == LOWORD(wp) || (e->last_id > e->id && LOWORD(wp) >= e->id &&
+                                                 LOWORD(wp) <= e->last_id));
             else if (msg == WM_CONTROL_EVENT)
                 match = e->message == WM_CONTROL_EVENT && e->id == static_cast<UINT>(wp) &&
                         e->code == reinterpret_cast<const ControlEventArgs*>(lp)->event_id;

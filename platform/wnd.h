@@ -157,6 +157,7 @@ struct AFX_MSGMAP_ENTRY {
     UINT code;     // WM_COMMAND: notification code; WM_CONTROL_EVENT: event id
     UINT id;       // WM_COMMAND / WM_CONTROL_EVENT: command or control id
     LRESULT (*thunk)(CCmdTarget* self, WPARAM wp, LPARAM lp);
+    UINT last_id = 0;  // WM_COMMAND: a range id..last_id when above id
 };
 struct AFX_MSGMAP {
     const AFX_MSGMAP* (*base)();  // null for CCmdTarget
@@ -227,6 +228,10 @@ protected:                                                     \
 // Handler: void fn(). Menu command or button click with that id.
 #define ON_COMMAND(id, fn) {WM_COMMAND, BN_CLICKED, static_cast<UINT>(id), AFX_THUNK(self->fn(); return 0)},
 #define ON_BN_CLICKED(id, fn) ON_COMMAND(id, fn)
+// Handler: void fn(UINT id). Menu commands first..last.
+#define ON_COMMAND_RANGE(first, last, fn)                                                    \
+    {WM_COMMAND, BN_CLICKED, static_cast<UINT>(first),                                       \
+     AFX_THUNK(self->fn(static_cast<UINT>(LOWORD(wp))); return 0), static_cast<UINT>(last)},
 // Handler: void fn(). The text of edit control id changed.
 #define ON_EN_CHANGE(id, fn) {WM_COMMAND, EN_CHANGE, static_cast<UINT>(id), AFX_THUNK(self->fn(); return 0)},
 

@@ -20,6 +20,7 @@ BEGIN_MESSAGE_MAP(CWayloomDlg, CDialogEx)
     ON_WM_CLOSE()
     ON_COMMAND(ID_EXIT, OnExitCommand)
     ON_COMMAND(ID_OPEN_FILE, OnOpenFile)
+    ON_COMMAND_RANGE(ID_RECENT_FILE_FIRST, ID_RECENT_FILE_LAST, OnRecentFile)
     ON_COMMAND(ID_PLAY, OnPlayButton)
     ON_COMMAND(ID_PAUSE, OnPauseButton)
     ON_COMMAND(ID_STOP, OnStopButton)
@@ -108,6 +109,7 @@ BOOL CWayloomDlg::OnInitDialog()
     watch_wakeup.ResetEvent();
     watch_thread = AfxBeginThread(&CWayloomDlg::NetworkWatchThread, this);
 
+    UpdateRecentMenu();
     FocusVideoArea();
     return TRUE;
 }

@@ -51,6 +51,11 @@ public:
 
     // ---- playback commands (window thread); state table in playback_controls.cpp ----
     void OpenVideoFile(bool track_only);
+    // Plays `path` (or loads its track) as if it had been chosen in the open
+    // dialog, and remembers it among the recent files.
+    void OpenChosenFile(const std::string& path, bool track_only);
+    // Fills "最近打开" from the stored list.
+    void UpdateRecentMenu();
     bool Play();
     void Pause();
     void Stop();
@@ -121,6 +126,7 @@ protected:
     afx_msg void OnClose();
     afx_msg void OnExitCommand();
     afx_msg void OnOpenFile();
+    afx_msg void OnRecentFile(UINT id);
     afx_msg void OnPlayButton();
     afx_msg void OnPauseButton();
     afx_msg void OnStopButton();

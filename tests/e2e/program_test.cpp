@@ -89,7 +89,7 @@ std::string FindWindow(int ms)
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
         int st = 0;
-        std::string id = Shell("xdotool search --onlyvisible --name '^Wayloom$' 2>/dev/null | head -1", &st);
+        std::string id = Shell("xdotool search --onlyvisible --name 'Wayloom$' 2>/dev/null | head -1", &st);
         if (!id.empty()) {
             while (!id.empty() && (id.back() == '\n')) id.pop_back();
             return id;
@@ -212,7 +212,7 @@ TEST(Program, RealBoxesTheEngineFailureAndTheExitQuestion)
     // 退出 from the menu asks; Escape (Cancel) keeps the program.
     auto ask = [&] {
         std::vector<std::string> open = VisibleWindows();
-        Shell("xdotool windowfocus --sync " + window + " key F10 sleep 0.3 key Down Down Down Down Down sleep 0.2 "
+        Shell("xdotool windowfocus --sync " + window + " key F10 sleep 0.3 key Down Down Down Down Down Down sleep 0.2 "
               "key Return 2>/dev/null", &st);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         return NewWindow(open, 5000);
