@@ -203,6 +203,16 @@ struct DialogBuilder {
             d->WindowProc(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(ID_HELP), 0), 0);
             return TRUE;
         }
+        // The dialog's own keys come before the focused control's, except
+        // in a text field, which keeps every key it types.
+        GtkWidget* focus_widget = gtk_window_get_focus(GTK_WINDOW(widget));
+        bool typing = focus_widget && (GTK_IS_EDITABLE(focus_widget) || GTK_IS_TEXT_VIEW(focus_widget));
+        if (vk && !typing) {
+            CWnd* focus = CWnd::GetFocus();
+            MSG msg{focus ? focus->GetSafeHwnd() : nullptr, WM_KEYDOWN, vk,
+                    MAKELPARAM(1, static_cast<WORD>(e->hardware_keycode))};
+            if (d->PreTranslateMessage(&msg)) return TRUE;
+        }
         // Let the focused control have the key first.
         if (gtk_window_propagate_key_event(GTK_WINDOW(widget), e)) return TRUE;
         if (vk == VK_ESCAPE) {
@@ -489,6 +499,36 @@ HICON CDialog::SetIcon(HICON icon, BOOL big)
     auto* res = static_cast<IconResource*>(IconPictureOf(icon));
     if (b && b->window && res && big) gtk_window_set_icon(GTK_WINDOW(b->window), res->pixbuf);
     return old;
+}
+
+void CDialog::SetFullScreen(bool on)
+{
+    auto* b = static_cast<DialogBuilder*>(builder_);
+    if (!b || !b->window || on == full_screen_) return;
+    full_screen_ = on;
+    if (b->menubar) gtk_widget_set_visible(b->menubar, !on);
+    GdkScreen* screen = gdk_screen_get_default();
+    bool wm = screen && GDK_IS_X11_SCREEN(screen) &&
+              gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_WM_STATE_FULLSCREEN"));
+    if (on) {
+        if (wm) {
+            gtk_window_fullscreen(GTK_WINDOW(b->window));
+        } else {
+            // No window manager to do it: cover the screen ourselves.
+            GetWindowRect(&full_screen_restore_rect_);
+            full_screen_restore_client_ = last_client_;
+            emulated_full_screen_ = true;
+            MoveWindow(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), TRUE);
+        }
+    } else if (emulated_full_screen_) {
+        emulated_full_screen_ = false;
+        MoveWindow(full_screen_restore_rect_, TRUE);
+        // The window's rectangle held the menu bar, which is back: the
+        // client area is the one it was, not the whole rectangle.
+        gtk_widget_set_size_request(b->fixed, full_screen_restore_client_.cx, full_screen_restore_client_.cy);
+    } else {
+        gtk_window_unfullscreen(GTK_WINDOW(b->window));
+    }
 }
 
 void CDialog::SetMenuItems(UINT submenu_id, const std::vector<MenuEntry>& items)

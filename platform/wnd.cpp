@@ -398,6 +398,9 @@ UINT VirtualKeyFromKeyval(unsigned keyval)
     case GDK_KEY_Down: case GDK_KEY_KP_Down: return VK_DOWN;
     case GDK_KEY_Delete: case GDK_KEY_KP_Delete: return VK_DELETE;
     case GDK_KEY_F1: case GDK_KEY_KP_F1: return VK_F1;
+    case GDK_KEY_F11: return VK_F11;
+    case GDK_KEY_asterisk: case GDK_KEY_KP_Multiply: return VK_MULTIPLY;
+    case GDK_KEY_slash: case GDK_KEY_KP_Divide: return VK_DIVIDE;
     case GDK_KEY_Shift_L: case GDK_KEY_Shift_R: return VK_SHIFT;
     case GDK_KEY_Control_L: case GDK_KEY_Control_R: return VK_CONTROL;
     case GDK_KEY_Alt_L: case GDK_KEY_Alt_R: return VK_MENU;

@@ -84,6 +84,9 @@ constexpr UINT VK_RIGHT = 0x27;
 constexpr UINT VK_DOWN = 0x28;
 constexpr UINT VK_DELETE = 0x2E;
 constexpr UINT VK_F1 = 0x70;
+constexpr UINT VK_F11 = 0x7A;
+constexpr UINT VK_MULTIPLY = 0x6A;  // '*', also on the keypad
+constexpr UINT VK_DIVIDE = 0x6F;    // '/', also on the keypad
 // Letters and digits are their upper-case characters ('A', '0').
 
 // WM_GETDLGCODE answers.
@@ -147,6 +150,14 @@ struct CREATESTRUCT {
     int cy = 0, cx = 0, y = 0, x = 0;
 };
 using LPCREATESTRUCT = CREATESTRUCT*;
+
+// A message as PreTranslateMessage sees it.
+struct MSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
 
 // ---- message map ---------------------------------------------------------
 // One entry routes one message (or one command id / control notification /
@@ -303,6 +314,15 @@ public:
     LRESULT SendMessage(UINT msg, WPARAM wp = 0, LPARAM lp = 0);
     // Routes one message through the message map; falls back to DefWindowProc.
     virtual LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp);
+    // A dialog's first look at a key pressed anywhere in it, before the
+    // focused control (unless that is a text field, which keeps its typing):
+    // msg->message is WM_KEYDOWN, wParam the virtual key, hwnd the focused
+    // control (may be null). TRUE when the key was taken. Window thread.
+    virtual BOOL PreTranslateMessage(MSG* msg)
+    {
+        (void)msg;
+        return FALSE;
+    }
     // Default processing of the message now being handled.
     LRESULT Default();
     // Default processing. WM_KEYDOWN: a video child (an external renderer's

@@ -220,9 +220,11 @@ void CWayloomDlg::SetTotalDuration(int64_t duration_us)
     std::string total = FormatTotal(duration_us);
     int64_t ms = duration_us / 1000;
     slider.SetRange(0, static_cast<int>(std::min<int64_t>(ms, INT32_MAX)), FALSE);
-    slider.ShowWindow(SW_SHOW);
-    elapsed_label.ShowWindow(SW_SHOW);
-    total_label.ShowWindow(SW_SHOW);
+    if (!full_screen.load()) {
+        slider.ShowWindow(SW_SHOW);
+        elapsed_label.ShowWindow(SW_SHOW);
+        total_label.ShowWindow(SW_SHOW);
+    }
     slider.SetPos(0);
     elapsed_label.SetWindowText("00:00:00/");
     total_label.SetWindowText(total.c_str());

@@ -86,6 +86,15 @@ public:
     // fit. Window thread.
     bool SetPlayPath(const std::string& text);
 
+    // ---- full screen (window thread; full_screen.cpp) ----
+    // The video area alone over the whole screen, or back to the layout.
+    void SetWindowFullScreen(bool on);
+    void ToggleFullScreen();
+
+    // The keys of the whole window, before the focused control sees them
+    // (video_keys.cpp).
+    BOOL PreTranslateMessage(MSG* msg) override;
+
     // ---- layout (window thread) ----
     // Registers control with its shares (percent) of the client size change;
     // the record is owned by the dialog.
@@ -159,6 +168,12 @@ private:
     // Seeks the engine to where the bar stands; while paused the elapsed
     // label is set to it at once. Window thread.
     void SeekToBar();
+    // The proportional layout of every registered control for a client of
+    // cx x cy, and the video area alone filling it in full screen.
+    void LayOutControls(int cx, int cy);
+    void LayOutFullScreen(int cx, int cy);
+    // Hands the video area's present size to the engine.
+    void StoreVideoAreaSize();
 
     // Window thread: layout records (owned), the seek bar, labels, map.
     CArray<tagCONTROL*> controls;
@@ -191,6 +206,11 @@ private:
     unsigned stop_requested_for = 0;  // window thread: playback number of the last stop request
     bool torn_down = false;        // window thread
     bool closing = false;          // window thread: no new playback once set
+    // Written by the window thread, read by the demux thread's
+    // SetTotalDuration (which leaves the seek group hidden in full screen).
+    std::atomic<bool> full_screen{false};
+    std::vector<CWnd*> hidden_by_full_screen;  // window thread: to show again
+    CRect video_rect_before_full_screen;       // window thread
 };
 
 class CWayloomApp : public CWinApp {
