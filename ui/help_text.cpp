@@ -36,10 +36,16 @@ namespace {
     "  down, up            seek 1 min back / forward\n"                                    \
     "  page down, page up  seek 10 min back / forward\n"                                   \
     "  w, e, r             show the video, the sound waves, the spectrum\n"                \
+    "  9 or /, 0 or *      volume down / up\n"                                             \
+    "  m                   mute / sound on\n"                                              \
+    "  f, F11              full screen (the video alone) / back\n"                         \
+    "  Escape              leave full screen; otherwise close the window\n"                \
+    "  Enter               close the window without asking\n"                              \
     "  Ctrl+O              open a file\n"                                                  \
     "  Ctrl+Q              quit (asks first)\n"                                            \
-    "  Enter, Escape       close the window without asking\n"                              \
-    "  F1                  this help\n"
+    "  F1                  this help\n"                                                    \
+    "The keys work wherever the focus is in the window; while the seek bar\n"              \
+    "has the focus, the arrow and page keys move it.\n"
 
 const char kUsage[] = WAYLOOM_USAGE;
 const char kKeys[] = WAYLOOM_KEYS;

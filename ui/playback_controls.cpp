@@ -236,7 +236,7 @@ void CWayloomDlg::SetElapsedTime(double position_ms, const char* text)
     AfxPreloadWebBrowser();
     double p = slider.GetPos();
     if (position_ms >= p - 2000 && position_ms <= p + 2000) slider.SetPos(static_cast<int>(position_ms));
-    elapsed_label.SetWindowText(text ? text : "");
+    if (!VolumeShown()) elapsed_label.SetWindowText(text ? text : "");
 }
 
 void CWayloomDlg::PostPlayerStopped()

@@ -1,6 +1,7 @@
 // The window's keys. The dialog looks at every key first, wherever the focus
 // is (PreTranslateMessage; text fields keep their typing): the window's own
-// shortcuts (Ctrl+O, Ctrl+Q, F11 and f for full screen, Escape to leave it),
+// shortcuts (Ctrl+O, Ctrl+Q, F11 and f for full screen, Escape to leave it,
+// the volume keys),
 // then the engine's keys, passed on as engine commands. The seek bar keeps
 // its arrow and page keys, and a key nobody takes gets default handling.
 // The video area is an external renderer's window: it takes the focus (keys
@@ -79,6 +80,14 @@ BOOL CWayloomDlg::PreTranslateMessage(MSG* msg)
     if (control || alt) return FALSE;
     if (vk == VK_F11 || vk == 'F') {
         ToggleFullScreen();
+        return TRUE;
+    }
+    if (vk == '9' || vk == VK_DIVIDE || vk == '0' || vk == VK_MULTIPLY) {
+        ChangeVolume(vk == '9' || vk == VK_DIVIDE ? -1 : 1);
+        return TRUE;
+    }
+    if (vk == 'M') {
+        ToggleMute();
         return TRUE;
     }
     if (vk == VK_ESCAPE && IsFullScreen()) {

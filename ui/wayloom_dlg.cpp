@@ -110,6 +110,7 @@ BOOL CWayloomDlg::OnInitDialog()
     watch_thread = AfxBeginThread(&CWayloomDlg::NetworkWatchThread, this);
 
     UpdateRecentMenu();
+    LoadVolume();
     FocusVideoArea();
     return TRUE;
 }

@@ -95,6 +95,13 @@ public:
     // (video_keys.cpp).
     BOOL PreTranslateMessage(MSG* msg) override;
 
+    // ---- volume (window thread; volume_keys.cpp) ----
+    void LoadVolume();
+    void ChangeVolume(int delta);  // in steps, negative to lower
+    void ToggleMute();
+    // True while the level is shown in the elapsed label. Any thread.
+    bool VolumeShown() const;
+
     // ---- layout (window thread) ----
     // Registers control with its shares (percent) of the client size change;
     // the record is owned by the dialog.
@@ -174,6 +181,7 @@ private:
     void LayOutFullScreen(int cx, int cy);
     // Hands the video area's present size to the engine.
     void StoreVideoAreaSize();
+    void ShowVolume();
 
     // Window thread: layout records (owned), the seek bar, labels, map.
     CArray<tagCONTROL*> controls;
@@ -211,6 +219,9 @@ private:
     std::atomic<bool> full_screen{false};
     std::vector<CWnd*> hidden_by_full_screen;  // window thread: to show again
     CRect video_rect_before_full_screen;       // window thread
+    // Written by the window thread, read by SetElapsedTime on the event loop:
+    // until this steady-clock count the elapsed label shows the volume.
+    std::atomic<int64_t> volume_shown_until{0};
 };
 
 class CWayloomApp : public CWinApp {

@@ -451,7 +451,7 @@ TEST_F(Acceptance, UserSession)
     {
         auto events = app.Events();
         ASSERT_FALSE(events.empty());
-        EXPECT_EQ(events.back(), "FILE\t" + first + "\t视频文件(*.mp4/3gp/avi/flv)");
+        EXPECT_EQ(events.back(), "FILE\t" + first + "\t视频文件(*.mp4/3gp/avi/flv)|所有支持的视频|所有文件");
     }
     Shot("playing");
     CheckHealthy("open from the menu");

@@ -149,7 +149,15 @@ TEST(Program, CommandLine)
     std::string help = Shell("'" + Program() + "' --help", &st);
     EXPECT_EQ(st, 0);
     EXPECT_NE(help.find("usage: wayloom [FILE]"), std::string::npos) << help;
-    Shell("'" + Program() + "' --no-such-option 2>/dev/null", &st);
+    EXPECT_NE(help.find("Ctrl+O"), std::string::npos) << "the keys are listed: " << help;
+    std::string version = Shell("'" + Program() + "' --version", &st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(version.rfind("wayloom ", 0), 0u) << version;
+    EXPECT_NE(version.find('.'), std::string::npos) << version;
+    std::string unknown = Shell("'" + Program() + "' --no-such-option 2>&1", &st);
+    EXPECT_EQ(st, 2);
+    EXPECT_NE(unknown.find("unknown option: --no-such-option"), std::string::npos) << unknown;
+    Shell("'" + Program() + "' --console 2>/dev/null", &st);
     EXPECT_EQ(st, 2);
     Shell("'" + Program() + "' a b 2>/dev/null", &st);
     EXPECT_EQ(st, 2);

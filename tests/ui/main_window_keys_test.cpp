@@ -5,6 +5,9 @@
 
 #include <gdk/gdkx.h>
 
+#include "platform/profile.h"
+#include "volume.h"
+
 namespace {
 const char* kLong = "gps/gps_base.mp4";  // 3 min
 
@@ -115,6 +118,51 @@ TEST_F(KeysTest, FullScreenShowsThePictureAloneAndEscapeComesBack)
     ASSERT_TRUE(Wait([&] { return Rect(IDC_VIDEO_AREA) == video_before; }, 3000));
     Key("Escape");
     EXPECT_TRUE(Wait([&] { return !dlg->IsRunning(); }, 3000));
+}
+
+TEST_F(KeysTest, VolumeKeysChangeTheLevelShowItAndRememberIt)
+{
+    std::string config = wayloom_test::MakeTempDir();
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::string old_config = old ? old : "";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    player_set_volume(kVolumeMax);
+    player_set_muted(false);
+    PlayLong();
+    struct Step {
+        const char* key;
+        int volume;
+        bool muted;
+        const char* shown;
+    } steps[] = {
+        {"9", 95, false, "音量 95%"},  {"slash", 90, false, "音量 90%"}, {"KP_Divide", 85, false, "音量 85%"},
+        {"0", 90, false, "音量 90%"},  {"asterisk", 95, false, "音量 95%"}, {"m", 95, true, "静音"},
+        {"m", 95, false, "音量 95%"},  {"9", 90, false, "音量 90%"},
+    };
+    for (const Step& s : steps) {
+        Key(s.key);
+        EXPECT_EQ(player_volume(), s.volume) << s.key;
+        EXPECT_EQ(player_muted(), s.muted) << s.key;
+        EXPECT_EQ(Text(IDC_ELAPSED), s.shown) << s.key;
+    }
+    EXPECT_EQ(State(), 1) << "the volume keys leave playback alone";
+    // The time comes back once the level has been shown.
+    EXPECT_TRUE(Wait([&] { return Text(IDC_ELAPSED).find('/') != std::string::npos; }, 4000)) << Text(IDC_ELAPSED);
+    EXPECT_EQ(AfxGetProfileInt("Settings", "Volume", -1), 90);
+    EXPECT_EQ(AfxGetProfileInt("Settings", "Muted", -1), 0);
+    // A new window starts at the remembered level.
+    player_set_volume(kVolumeMax);
+    dlg->Teardown();
+    dlg->DestroyWindow();
+    dlg = std::make_unique<CWayloomDlg>();
+    ASSERT_TRUE(dlg->Create(IDD_WAYLOOM_DIALOG));
+    EXPECT_EQ(player_volume(), 90);
+    player_set_volume(kVolumeMax);
+    if (old_config.empty())
+        unsetenv("XDG_CONFIG_HOME");
+    else
+        setenv("XDG_CONFIG_HOME", old_config.c_str(), 1);
+    std::system(("rm -rf '" + config + "'").c_str());
 }
 
 TEST_F(KeysTest, AFileStartedInFullScreenKeepsItsSeekBarHiddenUntilFullScreenEnds)
