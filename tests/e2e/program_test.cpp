@@ -90,7 +90,7 @@ std::string FindWindow(int ms)
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
         int st = 0;
-        std::string id = Shell("xdotool search --onlyvisible --name '^Wayloom$' 2>/dev/null | head -1", &st);
+        std::string id = Shell("xdotool search --onlyvisible --name 'Wayloom$' 2>/dev/null | head -1", &st);
         if (!id.empty()) {
             while (!id.empty() && (id.back() == '\n')) id.pop_back();
             return id;
@@ -150,7 +150,15 @@ TEST(Program, CommandLine)
     std::string help = Shell("'" + Program() + "' --help", &st);
     EXPECT_EQ(st, 0);
     EXPECT_NE(help.find("usage: wayloom [FILE]"), std::string::npos) << help;
-    Shell("'" + Program() + "' --no-such-option 2>/dev/null", &st);
+    EXPECT_NE(help.find("Ctrl+O"), std::string::npos) << "the keys are listed: " << help;
+    std::string version = Shell("'" + Program() + "' --version", &st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(version.rfind("wayloom ", 0), 0u) << version;
+    EXPECT_NE(version.find('.'), std::string::npos) << version;
+    std::string unknown = Shell("'" + Program() + "' --no-such-option 2>&1", &st);
+    EXPECT_EQ(st, 2);
+    EXPECT_NE(unknown.find("unknown option: --no-such-option"), std::string::npos) << unknown;
+    Shell("'" + Program() + "' --console 2>/dev/null", &st);
     EXPECT_EQ(st, 2);
     Shell("'" + Program() + "' a b 2>/dev/null", &st);
     EXPECT_EQ(st, 2);
@@ -213,7 +221,7 @@ TEST(Program, RealBoxesTheEngineFailureAndTheExitQuestion)
     // 退出 from the menu asks; Escape (Cancel) keeps the program.
     auto ask = [&] {
         std::vector<std::string> open = VisibleWindows();
-        Shell("xdotool windowfocus --sync " + window + " key F10 sleep 0.3 key Down Down Down Down Down sleep 0.2 "
+        Shell("xdotool windowfocus --sync " + window + " key F10 sleep 0.3 key Down Down Down Down Down Down sleep 0.2 "
               "key Return 2>/dev/null", &st);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         return NewWindow(open, 5000);

@@ -2,6 +2,7 @@
 // the layout's integer arithmetic, coordinate texts, where the map pages are
 // found, and the GPS track loader's outcomes (message boxes answered by the
 // framework's seam).
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "map_pages.h"
 #include "platform/test_seam.h"
 #include "time_text.h"
+#include "window_title.h"
 
 namespace {
 std::string Fixture(const char* name) { return std::string(WAYLOOM_FIXTURE_DIR) + "/" + name; }
@@ -201,4 +203,24 @@ TEST(GpsTrackLoader, EveryRecordOfferedInOrderThenOneWholeTraceRequest)
         SetTrackWindow(nullptr);
         EXPECT_EQ(w.whole_requests, 1) << name;
     }
+}
+
+TEST(WindowTitle, NamesTheLoadedFileBeforeTheProgram)
+{
+    struct Case {
+        const char* path;
+        const char* title;
+    } cases[] = {
+        {nullptr, "Wayloom"},
+        {"", "Wayloom"},
+        {"/media/sd/DCIM/2024_0501_081233_F.MP4", "2024_0501_081233_F.MP4 \u2014 Wayloom"},
+        {"clip.mp4", "clip.mp4 \u2014 Wayloom"},
+        {"/tmp/\xe8\xa1\x8c\xe8\xbd\xa6.mp4", "\xe8\xa1\x8c\xe8\xbd\xa6.mp4 \u2014 Wayloom"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WindowTitleFor(c.path), c.title) << (c.path ? c.path : "null");
+    // A name that is not UTF-8 still gives a valid UTF-8 title.
+    std::string latin1 = WindowTitleFor("/tmp/fahrt_\xe4.mp4");
+    EXPECT_TRUE(g_utf8_validate(latin1.c_str(), -1, nullptr)) << latin1;
+    EXPECT_NE(latin1.find("fahrt_"), std::string::npos);
+    EXPECT_NE(latin1.find(" \u2014 Wayloom"), std::string::npos);
 }
