@@ -80,9 +80,10 @@ protected:
         ASSERT_TRUE(dlg->Create(IDD_WAYLOOM_DIALOG));
         ASSERT_TRUE(Wait([&] { return dlg->IsWindowVisible() != FALSE; }, 5000));
         // Started as a user finds it: the network seen, the map page loaded
-        // (which shows a button again), and all of it laid out.
+        // (which shows a button again, so the window is laid out again), and
+        // a frame drawn after that.
         ASSERT_TRUE(Wait([&] { return dlg->network_state.load() == 1 && dlg->Page().IsBound(); }, 20000));
-        ASSERT_TRUE(WaitLaidOut());
+        ASSERT_TRUE(WaitForFrame());
     }
 
     void TearDown() override
