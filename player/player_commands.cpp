@@ -69,3 +69,9 @@ void player_scale_video(int percent)
     const AVCodecParameters* par = vs->video_stream->codecpar;
     push_resize(par->width * percent / 100, par->height * percent / 100);
 }
+
+void player_fit_video_area(int width, int height)
+{
+    if (width > 0 && height > 0)
+        push_resize(width, height);
+}

@@ -16,3 +16,5 @@ void player_seek_by(int seconds);
 void player_resize_to_aspect(int numerator, int denominator);
 // Resizes the display to `percent` of the coded video size.
 void player_scale_video(int percent);
+// Resizes the display to the video area's new size (after a layout).
+void player_fit_video_area(int width, int height);

@@ -5,6 +5,7 @@
 
 #include "display.h"
 #include "engine.h"
+#include "player_commands.h"
 #include "platform/paint_dc.h"
 #include "platform/shell.h"
 #include "platform/window_thread.h"
@@ -206,6 +207,9 @@ void CWayloomDlg::StoreVideoAreaSize()
     video_width.store(now.Width());
     video_height.store(now.Height());
     video_area_ready.store(1, std::memory_order_release);
+    // The engine's surface was made for the old size: a playback makes it
+    // again for the new one and shows its picture there.
+    if (play_state.load() != 0) player_fit_video_area(now.Width(), now.Height());
 }
 
 void CWayloomDlg::LayOutControls(int cx, int cy)

@@ -50,14 +50,18 @@ protected:
                             << r.bottom << " expected " << e.left << "," << e.top << "," << e.right << "," << e.bottom;
         }
     }
-    // Takes screenshots while the file plays until the video area shows a
-    // picture (for at most 8 s); the last one stays as the artefact.
+    // Takes screenshots while the file plays until the middle of the video
+    // area (half its width and height, inside the letterboxed picture of a
+    // 4:3 clip at any of its sizes) shows a picture, for at most 8 s; the
+    // last one stays as the artefact.
     bool WaitForPicture(const std::string& name)
     {
         gint64 deadline = g_get_monotonic_time() + 8 * G_USEC_PER_SEC;
         do {
             std::string shot = Screenshot(name);
-            if (Brightness(shot, RectOf(IDC_VIDEO_AREA)) > 0.05) return true;
+            CRect middle = RectOf(IDC_VIDEO_AREA);
+            middle.DeflateRect(middle.Width() / 4, middle.Height() / 4);
+            if (Brightness(shot, middle) > 0.05) return true;
         } while (g_get_monotonic_time() < deadline);
         return false;
     }
