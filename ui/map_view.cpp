@@ -12,19 +12,6 @@
 #include "resource.h"
 #include "wayloom_dlg.h"
 
-namespace {
-void CallPage(CWebPage& page, const char* function, const std::string* a1 = nullptr, const std::string* a2 = nullptr)
-{
-    VARIANT result;
-    VariantInit(&result);
-    if (a1 && a2)
-        page.CallScriptFunction(function, *a1, *a2, &result);
-    else
-        page.CallScriptFunction(function, &result);
-    VariantClear(&result);
-}
-}  // namespace
-
 void CWayloomDlg::SetTracePoint(float longitude, float latitude)
 {
     trace_lock.Lock();
@@ -45,30 +32,42 @@ void CWayloomDlg::PostTracePoint(float longitude, float latitude)
 {
     if (network_state.load() != 1) return;
     SetTracePoint(longitude, latitude);
+    // Every point is kept, in order, until the page is free to draw it: the
+    // page may be busy with a call (the whole-trace alert waits for the user).
+    if (longitude != 0.0f && latitude != 0.0f)
+        page_calls.Push("showBaiduTrace", {FormatCoordinate(longitude), FormatCoordinate(latitude)}, true);
     PostMessage(WM_SHOW_TRACE_POINT, 0, 0);
+}
+
+void CWayloomDlg::BeginTracePiece()
+{
+    // Queued behind the points drawn so far, so it falls between the last
+    // point before the jump and the first one after it.
+    if (network_state.load() != 1) return;
+    page_calls.Push("breakBaiduTrace", {});
+    page_calls.SendTo(page);
 }
 
 LRESULT CWayloomDlg::OnShowTracePoint(WPARAM, LPARAM)
 {
-    float lng = 0, lat = 0;
-    GetTracePoint(&lng, &lat);
-    if (lng == 0.0f || lat == 0.0f) return 0;
-    std::string a = FormatCoordinate(lng), b = FormatCoordinate(lat);
-    CallPage(page, "showBaiduTrace", &a, &b);
+    page_calls.SendTo(page);
     return 0;
 }
 
 LRESULT CWayloomDlg::OnResetTrace(WPARAM, LPARAM)
 {
-    CallPage(page, "resetBaiduTrace");
+    page_calls.Push("resetBaiduTrace", {});
+    page_calls.SendTo(page);
     SetTracePoint(0, 0);
     return 0;
 }
 
 LRESULT CWayloomDlg::OnShowWholeTrace(WPARAM, LPARAM)
 {
-    // Returns when the page's alert has been closed.
-    CallPage(page, "showAllBaiduTrace");
+    // Returns when the page's alert has been closed; the points played
+    // meanwhile are drawn after it.
+    page_calls.Push("showAllBaiduTrace", {});
+    page_calls.SendTo(page);
     SetTracePoint(0, 0);
     return 0;
 }
@@ -79,10 +78,12 @@ void CWayloomDlg::AddTrackPoint(float longitude, float latitude)
     if (longitude == 0.0f || latitude == 0.0f) return;
     SetTracePoint(longitude, latitude);
     std::string a = FormatCoordinate(longitude), b = FormatCoordinate(latitude);
-    if (collecting_track_points)
+    if (collecting_track_points) {
         pending_track_points.push_back({std::move(a), std::move(b)});
-    else
-        CallPage(page, "addBaiduPos", &a, &b);
+    } else {
+        page_calls.Push("addBaiduPos", {std::move(a), std::move(b)});
+        page_calls.SendTo(page);
+    }
 }
 
 void CWayloomDlg::BeginTrackPoints()
@@ -100,7 +101,8 @@ void CWayloomDlg::EndTrackPoints()
     std::vector<std::vector<std::string>> points;
     points.swap(pending_track_points);
     collecting_track_points = false;
-    if (!points.empty()) page.CallScriptFunctionForEach("addBaiduPos", points);
+    page_calls.PushEach("addBaiduPos", std::move(points));
+    page_calls.SendTo(page);
 }
 
 void CWayloomDlg::RequestWholeTrace()

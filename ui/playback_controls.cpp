@@ -44,6 +44,7 @@ bool CWayloomDlg::Play()
         play_state.store(1);
         playback_number.fetch_add(1);
         FocusVideoArea();
+        BeginTracePiece();
         player_start(this);
         return true;
     }
@@ -93,6 +94,7 @@ void CWayloomDlg::SeekToBar()
 {
     int p = slider.GetPos();
     if (play_state.load() == 2) elapsed_label.SetWindowText(FormatElapsed(p).c_str());
+    BeginTracePiece();
     player_seek_to(p);
 }
 
