@@ -2,6 +2,11 @@
 // trace messages, the two map buttons, the page switches and the binding of
 // the script bridge. Every map action is dropped or refused unless the last
 // network poll found the network up (network_state 1).
+//
+// Every page call goes through page_calls, in order: a call waits there while
+// the page is busy with another one (the whole-track alert waits for the
+// user, and handlers run meanwhile), so every played point is drawn, late
+// rather than never, and no call waits inside another.
 #include <string>
 #include <utility>
 #include <vector>

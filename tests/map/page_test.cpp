@@ -246,8 +246,8 @@ TEST_F(MapPage, PlaybackDrawsOneSegmentPerPoint) {
 
 // The played trace goes only where the vehicle went: after a jump of the
 // playback (breakBaiduTrace) the next point starts a piece of its own, a
-// loaded track is never joined to a played point, and dragging a drawn point
-// leaves where the next segment starts.
+// loaded track is never joined to a played point (in either direction), and
+// dragging a drawn point leaves where the next segment starts.
 TEST_F(MapPage, PiecesOfThePlayedTraceAreNotJoined) {
   ASSERT_NO_FATAL_FAILURE(OpenServed());
   const std::string paths = "curve.map(function (c) { return c.getPath(); })";
@@ -304,6 +304,9 @@ TEST_F(MapPage, PiecesOfThePlayedTraceAreNotJoined) {
   // and after a reset a played point after a loaded track stands alone.
   ASSERT_TRUE(page_->Call("addBaiduPos", {"116.500000", "40.000000"}));
   ASSERT_TRUE(page_->Call("showAllBaiduTrace", {}));
+  EXPECT_EQ(page_->Json("curve[curve.length - 1].getPath()"), "[{\"lng\":116.5,\"lat\":40}]")
+      << "the whole-track line goes through the loaded points only";
+  ExpectCentre(116.5, 40);
   ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.380000", "39.850000"}));
   EXPECT_EQ(page_->Json("curve[curve.length - 1].getPath()"),
             "[{\"lng\":116.37,\"lat\":39.85},{\"lng\":116.38,\"lat\":39.85}]");
