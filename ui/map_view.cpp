@@ -65,9 +65,11 @@ void CWayloomDlg::BeginTracePiece()
 {
     // Queued behind the points drawn so far, so it falls between the last
     // point before the jump and the first one after it.
+    // Sent from a posted message, not from here: a page call runs the window
+    // loop, and the playback commands that call this must not be re-entered.
     if (network_state.load() != 1) return;
     page_calls.Push("breakBaiduTrace", {});
-    page_calls.SendTo(page);
+    PostMessage(WM_SHOW_TRACE_POINT, 0, 0);
 }
 
 LRESULT CWayloomDlg::OnShowTracePoint(WPARAM, LPARAM)
