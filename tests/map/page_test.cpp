@@ -169,7 +169,7 @@ TEST_F(MapPage, MapFollowsTheWindowSize) {
   EXPECT_EQ(shot.width, 1100);
   int x, y;
   PixelOf(116.42, 39.92, &x, &y);
-  EXPECT_GT(shot.CountNear(x, y, 6, IsRed), 0) << "the handle's rim at the point";
+  EXPECT_GT(shot.CountNear(x, y, 3, IsRed), 0) << "a line of one point is a dot there";
   // The scale bar is still in its corner.
   EXPECT_GT(page_->Number("document.querySelector('.leaflet-control-scale').getBoundingClientRect().bottom"), 700);
 }
@@ -330,20 +330,43 @@ TEST_F(MapPage, WholeTraceOfNoPointsKeepsTheView) {
   EXPECT_EQ(page_->Json("[positions, curve]"), "[[],[]]");
 }
 
-// A played track is one editable line per segment: handles show only while
-// few points of all of them are in view.
-TEST_F(MapPage, HandlesAreSharedOutOverAPlayedTrack) {
+// A played track is one editable line per segment, drawn as plain strokes:
+// the handles of a line show only while the pointer is over it (and only
+// while few of its points are in view), and go when it leaves.
+TEST_F(MapPage, HandlesShowOnlyOnTheLineUnderThePointer) {
   ASSERT_NO_FATAL_FAILURE(OpenServed());
   page_->Json("(function () { for (var i = 0; i < 250; i++)"
               " showBaiduTrace((116.35 + i * 0.0004).toFixed(6), '39.910000'); })()");
   EXPECT_EQ(page_->Number("curve.length"), 250);
-  page_->Pump(200);
-  EXPECT_EQ(page_->Number("document.querySelectorAll('.bmap-handle').length"), 0);
   ASSERT_TRUE(page_->Call("setCurrentPosAndZoom", {"116.400000", "39.910000", "18"}));
-  EXPECT_TRUE(page_->WaitUntil("document.querySelectorAll('.bmap-handle').length > 0 &&"
-                               " document.querySelectorAll('.bmap-handle').length < 40", 3000))
-      << page_->Json("document.querySelectorAll('.bmap-handle').length");
+  page_->Pump(200);
+  const std::string handles = "document.querySelectorAll('.bmap-handle').length";
+  EXPECT_EQ(page_->Number(handles), 0) << "a line at rest is its stroke only";
+  Shot plain = TakeShot("trace_zoom18");
+  ASSERT_GT(plain.width, 0);
+  int lx, ly;
+  PixelOf(116.40, 39.91, &lx, &ly);
+  auto white = [](const Rgb& c) { return c.r > 240 && c.g > 240 && c.b > 240; };
+  EXPECT_GT(plain.CountNear(lx, ly, 2, IsRed), 0) << "the trace";
+  for (int x = 100; x < plain.width - 250; x += 40)
+    EXPECT_EQ(plain.CountNear(x, ly, 8, white), 0) << "no white handle face near " << x;
+  // The pointer onto the segment in the middle of the view: its two points.
+  const std::string over =
+      "(function (type, k) { var el = curve[k]._line.getElement();"
+      " el.dispatchEvent(new MouseEvent(type, {bubbles: true, relatedTarget: map.getContainer()})); })";
+  page_->Json(over + "('mouseover', 125), 0");
+  EXPECT_TRUE(page_->WaitUntil(handles + " == 2", 3000)) << page_->Json(handles);
   TakeShot("handles_zoom18");
+  page_->Json(over + "('mouseout', 125), 0");
+  EXPECT_TRUE(page_->WaitUntil(handles + " == 0", 3000)) << page_->Json(handles);
+  // A line with more points in view than handles are useful for shows none.
+  page_->Json("window.many = new BMap.Polyline((function () { var p = [];"
+              " for (var i = 0; i < 300; i++) p.push(new BMap.Point(116.3995 + i * 0.000003, 39.9105));"
+              " return p; })()), map.addOverlay(many), many.enableEditing(), 0");
+  page_->Json("many._line.getElement().dispatchEvent(new MouseEvent('mouseover', {bubbles: true})), 0");
+  page_->Pump(200);
+  EXPECT_EQ(page_->Number(handles), 0);
+  page_->Json("map.removeOverlay(many), 0");
   ASSERT_TRUE(page_->Call("resetBaiduTrace", {}));
   EXPECT_EQ(page_->Number("document.querySelectorAll('.bmap-handle, .bmap-line').length"), 0);
   page_->Pump(100);
@@ -554,8 +577,11 @@ TEST_F(MapPage, EditableLineCanBeDragged) {
   ASSERT_NO_FATAL_FAILURE(OpenServed());
   ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.350000", "39.900000"}));
   ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.450000", "39.900000"}));
-  ASSERT_TRUE(page_->WaitUntil("document.querySelectorAll('.bmap-handle').length == 3", 3000))
-      << "one handle on the first line, two on the second";
+  EXPECT_EQ(page_->Number("document.querySelectorAll('.bmap-handle').length"), 0);
+  // The pointer onto the second line: its two handles.
+  page_->Json("curve[1]._line.getElement().dispatchEvent(new MouseEvent('mouseover', {bubbles: true})), 0");
+  ASSERT_TRUE(page_->WaitUntil("document.querySelectorAll('.bmap-handle').length == 2", 3000))
+      << "the two handles of the line under the pointer";
   const std::string mouse =
       "(function (type, el, x, y) { var r = map.getContainer().getBoundingClientRect();"
       " el.dispatchEvent(new MouseEvent(type, {bubbles: true, cancelable: true, button: 0,"
@@ -585,7 +611,7 @@ TEST_F(MapPage, EditableLineCanBeDragged) {
 
   // Not editable any more: pressing the line changes nothing.
   page_->Json("curve[1].disableEditing(), 0");
-  EXPECT_TRUE(page_->WaitUntil("document.querySelectorAll('.bmap-handle').length == 1", 3000));
+  EXPECT_TRUE(page_->WaitUntil("document.querySelectorAll('.bmap-handle').length == 0", 3000));
   std::string before = page_->Json("curve[1].getPath()");
   page_->Json("(function () { var d = curve[1].getDrawnPath(), q = d[1];"
               " var p = map.pointToPixel(q), m = " + mouse + ", c = map.getContainer();"
