@@ -75,6 +75,9 @@ protected:
     {
         return PageEval("positions.map(function(p) { return p.lng + ',' + p.lat; }).join(';')");
     }
+    // Plays file, seeks 20 s on, stops, plays it again, and checks the trace
+    // the page drew against the points it was sent.
+    void SeekAndRestart(const char* file, int points_per_second);
     size_t AlertsSeen()
     {
         size_t n = 0;
@@ -350,10 +353,10 @@ TEST_F(MapViewTest, ShowTrackOnlyWhilePlayingKeepsEveryPointAndTheAlertCloses)
 
 // The played trace across a seek and a restart: each is a new piece, and
 // every drawn segment joins two points that followed each other in the file.
-TEST_F(MapViewTest, ASeekAndARestartStartNewPiecesOfTheTrace)
+void MapViewTest::SeekAndRestart(const char* file, int points_per_second)
 {
     ASSERT_TRUE(WaitPage("/res/baidumap.htm"));
-    auto track = TrackOf(Fixture(kTrackFile));
+    auto track = TrackOf(Fixture(file));
     std::vector<std::string> file_points;
     for (const auto& p : track) file_points.push_back(AsPageNumber(p.first) + "," + AsPageNumber(p.second));
     // The file's index of a point at or after `from` (the vehicle waits at
@@ -363,7 +366,7 @@ TEST_F(MapViewTest, ASeekAndARestartStartNewPiecesOfTheTrace)
             if (file_points[static_cast<size_t>(k)] == p) return k;
         return -1;
     };
-    OpenThroughMenu(Fixture(kTrackFile));
+    OpenThroughMenu(Fixture(file));
     ASSERT_TRUE(WaitPlaying("00:03:00"));
     ASSERT_TRUE(Wait([&] { return Positions() >= 3; }, 8000));
     // 20 s on: the trace jumps there.
@@ -381,7 +384,7 @@ TEST_F(MapViewTest, ASeekAndARestartStartNewPiecesOfTheTrace)
     ASSERT_TRUE(Wait([&] { return Positions() >= before + 3; }, 8000));
     Click(IDC_STOP);
     ASSERT_TRUE(WaitStopped());
-    Screenshot("trace_after_seek_and_restart");
+    Screenshot(std::string("trace_after_seek_and_restart_") + std::to_string(points_per_second));
 
     // Sent: every point the page got, in order. Drawn: each point's line.
     std::string sent = PageEval("positions.map(function (p) { return p.lng + ',' + p.lat; }).join(';')");
@@ -408,7 +411,7 @@ TEST_F(MapViewTest, ASeekAndARestartStartNewPiecesOfTheTrace)
             ++pieces;
             // A piece starts only where the playback jumped: not at one of
             // the next few points of the file.
-            int next = index_of(points[k], at + 1, at + 3);
+            int next = index_of(points[k], at + 1, at + 3 * points_per_second);
             EXPECT_TRUE(k == 0 || next < 0) << "piece start " << k << " right after point " << at;
             at = index_of(points[k], 0, INT_MAX);
             ASSERT_GE(at, 0) << points[k] << " is not a point of the file";
@@ -423,6 +426,16 @@ TEST_F(MapViewTest, ASeekAndARestartStartNewPiecesOfTheTrace)
         at = next;
     }
     EXPECT_EQ(pieces, 3) << drawn;
+}
+
+TEST_F(MapViewTest, ASeekAndARestartStartNewPiecesOfTheTrace)
+{
+    // One GPS point a second, and five: a point for every other picture.
+    SeekAndRestart(kTrackFile, 1);
+    if (HasFatalFailure()) return;
+    Click(IDC_CLEAR_TRACK);
+    ASSERT_TRUE(Wait([&] { return Positions() == 0; }, 3000));
+    SeekAndRestart("gps/gpmf_gps9.mp4", 5);
 }
 
 TEST_F(MapViewTest, BoundToTheOfflinePageFirstStillReachesTheMapPageLater)
