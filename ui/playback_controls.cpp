@@ -164,7 +164,12 @@ void CWayloomDlg::OpenVideoFile(bool track_only)
 
 void CWayloomDlg::SetPathFromOutside(const char* path)
 {
+    // The box's change handler starts the playback at once; without a new
+    // playback the path was refused.
+    unsigned before = playback_number.load();
     if (CWnd* box = GetDlgItem(IDC_PATH_BOX)) box->SetWindowText(path);
+    outside_playback = playback_number.load();
+    if (path && *path && outside_playback == before) outside_file_failed = true;
 }
 
 void CWayloomDlg::OnPathChanged()
@@ -231,6 +236,9 @@ LRESULT CWayloomDlg::OnPlayerStopped(WPARAM wp, LPARAM)
     // A report of an earlier playback (the engine can report one stop twice)
     // must not reset the controls of the playback started since.
     if (static_cast<unsigned>(wp) != playback_number.load()) return 0;
+    // The engine empties the path when it could not play the file.
+    if (outside_playback != 0 && wp == outside_playback && play_path[0] == '\0' && !closing)
+        outside_file_failed = true;
     play_state.store(0);
     ResetSeekGroup();
     if (!pending_path.IsEmpty() && !closing) {

@@ -59,6 +59,9 @@ public:
     // Plays `path` as if it had been typed into the hidden path box (the
     // command line does this). Window thread, after the dialog exists.
     void SetPathFromOutside(const char* path);
+    // True when the last file given through SetPathFromOutside could not be
+    // played (refused, or the engine failed to open it). Window thread.
+    bool OutsideFileFailed() const { return outside_file_failed; }
 
     // Copies the current trace point (under its lock). Any thread.
     void GetTracePoint(float* longitude, float* latitude);
@@ -185,6 +188,8 @@ private:
     unsigned stop_requested_for = 0;  // window thread: playback number of the last stop request
     bool torn_down = false;        // window thread
     bool closing = false;          // window thread: no new playback once set
+    unsigned outside_playback = 0;   // window thread: playback number of SetPathFromOutside's file
+    bool outside_file_failed = false;  // window thread
 };
 
 class CWayloomApp : public CWinApp {
@@ -198,6 +203,8 @@ public:
     std::string start_file;
     // The dialog while it runs (null otherwise). Window thread.
     CWayloomDlg* dialog = nullptr;
+    // Set when the dialog ends: the start file could not be played.
+    bool start_file_failed = false;
 
     DECLARE_MESSAGE_MAP()
 };
