@@ -205,22 +205,28 @@ void nmea_fixes_add_from(const std::vector<NmeaFix>& fixes, int64_t start_us, Gp
     }
 }
 
-void nmea_parse_text(const char* text, size_t len, int64_t first_line, std::vector<NmeaFix>* fixes,
-                     GpsTrack* issues)
+namespace {
+
+void close_fix(NmeaParser* ps, std::vector<NmeaFix>* fixes)
 {
-    bool have_date = false;
-    int64_t last_days = 0;
-    // The fix being built: all sentences so far with its time of day.
-    bool open = false, open_valid = true, open_has_coords = false, open_from_rmc = false;
-    NmeaFix cur;
-    auto flush = [&]() {
-        if (open && open_valid && open_has_coords && fixes->size() < kMaxFixes &&
-            gps_coordinates_valid(cur.latitude, cur.longitude))
-            fixes->push_back(cur);
-        open = false;
-    };
+    if (ps->open && ps->open_valid && ps->open_has_coords && fixes->size() < kMaxFixes &&
+        gps_coordinates_valid(ps->cur.latitude, ps->cur.longitude))
+        fixes->push_back(ps->cur);
+    ps->open = false;
+}
+
+}  // namespace
+
+void nmea_parse_finish(NmeaParser* parser, std::vector<NmeaFix>* fixes)
+{
+    close_fix(parser, fixes);
+}
+
+void nmea_parse_piece(NmeaParser* ps, const char* text, size_t len, std::vector<NmeaFix>* fixes,
+                      GpsTrack* issues)
+{
+    // The fix being built (ps->cur) gathers all sentences so far with its time of day.
     size_t pos = 0;
-    int64_t line = first_line;
     while (pos < len) {
         size_t eol = pos;
         while (eol < len && text[eol] != '\n' && text[eol] != '\r' && text[eol] != '\0')
@@ -247,48 +253,56 @@ void nmea_parse_text(const char* text, size_t len, int64_t first_line, std::vect
             NmeaSentence s;
             const char* error = nullptr;
             if (dollar >= n) {
-                gps_issue_add_line(issues, line, "no NMEA sentence on the line");
+                gps_issue_add_line(issues, ps->line, "no NMEA sentence on the line");
             } else if (!nmea_parse_sentence(l + dollar, n - dollar, &s, &error)) {
                 // Other sentence kinds (GSA, VTG, ...) are fine to skip quietly.
                 if (std::strcmp(error, "not an RMC or GGA sentence") != 0)
-                    gps_issue_add_line(issues, line, error);
+                    gps_issue_add_line(issues, ps->line, error);
             } else {
                 if (s.rmc && s.has_date) {
-                    have_date = true;
-                    last_days = s.days;
+                    ps->have_date = true;
+                    ps->last_days = s.days;
                 }
-                if (!open || s.ms_of_day != cur.ms_of_day) {
-                    flush();
-                    open = true;
-                    open_valid = true;
-                    open_has_coords = false;
-                    open_from_rmc = false;
-                    cur = NmeaFix{};
-                    cur.ms_of_day = s.ms_of_day;
-                    cur.line = line;
-                    cur.has_prefix = has_prefix;
-                    cur.prefix_ms = prefix;
+                if (!ps->open || s.ms_of_day != ps->cur.ms_of_day) {
+                    close_fix(ps, fixes);
+                    ps->open = true;
+                    ps->open_valid = true;
+                    ps->open_has_coords = false;
+                    ps->open_from_rmc = false;
+                    ps->cur = NmeaFix{};
+                    ps->cur.ms_of_day = s.ms_of_day;
+                    ps->cur.line = ps->line;
+                    ps->cur.has_prefix = has_prefix;
+                    ps->cur.prefix_ms = prefix;
                 }
                 if (!s.valid) {
-                    open_valid = false;
-                } else if (s.rmc || !open_from_rmc) {
+                    ps->open_valid = false;
+                } else if (s.rmc || !ps->open_from_rmc) {
                     // RMC coordinates win over GGA ones of the same fix.
-                    cur.latitude = s.latitude;
-                    cur.longitude = s.longitude;
-                    open_has_coords = true;
-                    open_from_rmc = s.rmc;
+                    ps->cur.latitude = s.latitude;
+                    ps->cur.longitude = s.longitude;
+                    ps->open_has_coords = true;
+                    ps->open_from_rmc = s.rmc;
                 }
-                cur.has_date = have_date;
-                cur.days = last_days;
+                ps->cur.has_date = ps->have_date;
+                ps->cur.days = ps->last_days;
             }
         }
         if (eol < len && text[eol] == '\r' && eol + 1 < len && text[eol + 1] == '\n')
             ++eol;
         if (eol < len && text[eol] == '\n')
-            ++line;
+            ++ps->line;
         else if (eol < len && text[eol] == '\r')
-            ++line;
+            ++ps->line;
         pos = eol + 1;
     }
-    flush();
+}
+
+void nmea_parse_text(const char* text, size_t len, int64_t first_line, std::vector<NmeaFix>* fixes,
+                     GpsTrack* issues)
+{
+    NmeaParser parser;
+    parser.line = first_line;
+    nmea_parse_piece(&parser, text, len, fixes, issues);
+    nmea_parse_finish(&parser, fixes);
 }
