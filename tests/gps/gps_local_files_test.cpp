@@ -1,11 +1,13 @@
 // Names are local files: what may be opened (regular files, block devices),
 // what is refused before anything blocks on it (FIFOs, devices, addresses),
 // a clip cut short that still gives its track, and the limits of sidecars:
-// one over 64 MB says so, and a long NMEA log is read in little memory.
+// one over 64 MB says so, and a long NMEA log is read in pieces, in little
+// memory.
 #include "demuxer.h"
 #include "gps_test_util.h"
 #include "gps_track.h"
 #include "gpx_export.h"
+#include "nmea.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <mutex>
 #include <string>
 
@@ -331,4 +334,44 @@ TEST(LocalFiles, ALongNmeaLogIsReadInLittleMemory)
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_NE(WEXITSTATUS(status), 255) << "every line is a fix";
     EXPECT_LE(WEXITSTATUS(status), int(bytes * 3 / 2 >> 20)) << "MB added while reading";
+}
+
+// The log is parsed in pieces that end after a line: a fix whose RMC and GGA
+// fall into two pieces is still one fix, and the line numbers of the issues
+// run on, exactly as when the text is parsed whole.
+TEST(LocalFiles, AnNmeaLogInPiecesIsTheSameAsWhole)
+{
+    std::ifstream in(fixture("sidecar_nmea.nmea"), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    text += "$GPRMC,garbage\r\n";
+    ASSERT_GT(text.size(), 1000u);
+    std::vector<NmeaFix> whole;
+    GpsTrack whole_issues;
+    nmea_parse_text(text.data(), text.size(), 1, &whole, &whole_issues);
+    ASSERT_GT(whole.size(), 100u);
+    for (size_t lines_per_piece : {1, 2, 3, 7}) {
+        SCOPED_TRACE(lines_per_piece);
+        NmeaParser parser;
+        std::vector<NmeaFix> pieces;
+        GpsTrack issues;
+        size_t start = 0, lines = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\n' && ++lines % lines_per_piece == 0) {
+                nmea_parse_piece(&parser, text.data() + start, i + 1 - start, &pieces, &issues);
+                start = i + 1;
+            }
+        }
+        nmea_parse_piece(&parser, text.data() + start, text.size() - start, &pieces, &issues);
+        nmea_parse_finish(&parser, &pieces);
+        ASSERT_EQ(pieces.size(), whole.size());
+        for (size_t k = 0; k < whole.size(); ++k) {
+            EXPECT_EQ(pieces[k].ms_of_day, whole[k].ms_of_day);
+            EXPECT_EQ(pieces[k].latitude, whole[k].latitude);
+            EXPECT_EQ(pieces[k].longitude, whole[k].longitude);
+            EXPECT_EQ(pieces[k].line, whole[k].line);
+        }
+        ASSERT_EQ(issues.issues.size(), whole_issues.issues.size());
+        for (size_t k = 0; k < issues.issues.size(); ++k)
+            EXPECT_EQ(issues.issues[k].offset, whole_issues.issues[k].offset);
+    }
 }
