@@ -205,28 +205,29 @@ void nmea_fixes_add_from(const std::vector<NmeaFix>& fixes, int64_t start_us, Gp
     }
 }
 
-namespace {
-
-void close_fix(NmeaParser* ps, std::vector<NmeaFix>* fixes)
-{
-    if (ps->open && ps->open_valid && ps->open_has_coords && fixes->size() < kMaxFixes &&
-        gps_coordinates_valid(ps->cur.latitude, ps->cur.longitude))
-        fixes->push_back(ps->cur);
-    ps->open = false;
-}
-
-}  // namespace
-
 void nmea_parse_finish(NmeaParser* parser, std::vector<NmeaFix>* fixes)
 {
-    close_fix(parser, fixes);
+    NmeaParser& p = *parser;
+    if (p.open && p.open_valid && p.open_has_coords && fixes->size() < kMaxFixes &&
+        gps_coordinates_valid(p.cur.latitude, p.cur.longitude))
+        fixes->push_back(p.cur);
+    p.open = false;
 }
 
-void nmea_parse_piece(NmeaParser* ps, const char* text, size_t len, std::vector<NmeaFix>* fixes,
-                      GpsTrack* issues)
+void nmea_parse_piece(NmeaParser* parser, const char* text, size_t len,
+                      std::vector<NmeaFix>* fixes, GpsTrack* issues)
 {
-    // The fix being built (ps->cur) gathers all sentences so far with its time of day.
+    bool& have_date = parser->have_date;
+    int64_t& last_days = parser->last_days;
+    // The fix being built: all sentences so far with its time of day.
+    bool& open = parser->open;
+    bool& open_valid = parser->open_valid;
+    bool& open_has_coords = parser->open_has_coords;
+    bool& open_from_rmc = parser->open_from_rmc;
+    NmeaFix& cur = parser->cur;
+    auto flush = [&]() { nmea_parse_finish(parser, fixes); };
     size_t pos = 0;
+    int64_t& line = parser->line;
     while (pos < len) {
         size_t eol = pos;
         while (eol < len && text[eol] != '\n' && text[eol] != '\r' && text[eol] != '\0')
@@ -253,47 +254,47 @@ void nmea_parse_piece(NmeaParser* ps, const char* text, size_t len, std::vector<
             NmeaSentence s;
             const char* error = nullptr;
             if (dollar >= n) {
-                gps_issue_add_line(issues, ps->line, "no NMEA sentence on the line");
+                gps_issue_add_line(issues, line, "no NMEA sentence on the line");
             } else if (!nmea_parse_sentence(l + dollar, n - dollar, &s, &error)) {
                 // Other sentence kinds (GSA, VTG, ...) are fine to skip quietly.
                 if (std::strcmp(error, "not an RMC or GGA sentence") != 0)
-                    gps_issue_add_line(issues, ps->line, error);
+                    gps_issue_add_line(issues, line, error);
             } else {
                 if (s.rmc && s.has_date) {
-                    ps->have_date = true;
-                    ps->last_days = s.days;
+                    have_date = true;
+                    last_days = s.days;
                 }
-                if (!ps->open || s.ms_of_day != ps->cur.ms_of_day) {
-                    close_fix(ps, fixes);
-                    ps->open = true;
-                    ps->open_valid = true;
-                    ps->open_has_coords = false;
-                    ps->open_from_rmc = false;
-                    ps->cur = NmeaFix{};
-                    ps->cur.ms_of_day = s.ms_of_day;
-                    ps->cur.line = ps->line;
-                    ps->cur.has_prefix = has_prefix;
-                    ps->cur.prefix_ms = prefix;
+                if (!open || s.ms_of_day != cur.ms_of_day) {
+                    flush();
+                    open = true;
+                    open_valid = true;
+                    open_has_coords = false;
+                    open_from_rmc = false;
+                    cur = NmeaFix{};
+                    cur.ms_of_day = s.ms_of_day;
+                    cur.line = line;
+                    cur.has_prefix = has_prefix;
+                    cur.prefix_ms = prefix;
                 }
                 if (!s.valid) {
-                    ps->open_valid = false;
-                } else if (s.rmc || !ps->open_from_rmc) {
+                    open_valid = false;
+                } else if (s.rmc || !open_from_rmc) {
                     // RMC coordinates win over GGA ones of the same fix.
-                    ps->cur.latitude = s.latitude;
-                    ps->cur.longitude = s.longitude;
-                    ps->open_has_coords = true;
-                    ps->open_from_rmc = s.rmc;
+                    cur.latitude = s.latitude;
+                    cur.longitude = s.longitude;
+                    open_has_coords = true;
+                    open_from_rmc = s.rmc;
                 }
-                ps->cur.has_date = ps->have_date;
-                ps->cur.days = ps->last_days;
+                cur.has_date = have_date;
+                cur.days = last_days;
             }
         }
         if (eol < len && text[eol] == '\r' && eol + 1 < len && text[eol + 1] == '\n')
             ++eol;
         if (eol < len && text[eol] == '\n')
-            ++ps->line;
+            ++line;
         else if (eol < len && text[eol] == '\r')
-            ++ps->line;
+            ++line;
         pos = eol + 1;
     }
 }
