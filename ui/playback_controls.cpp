@@ -164,12 +164,14 @@ void CWayloomDlg::OpenVideoFile(bool track_only)
 
 void CWayloomDlg::SetPathFromOutside(const char* path)
 {
-    // The box's change handler starts the playback at once; without a new
-    // playback the path was refused.
-    unsigned before = playback_number.load();
+    // The box's change handler starts the playback at once, as the next
+    // playback number (set first: its demux thread may report at once);
+    // without a new playback the path was refused.
+    unsigned next = playback_number.load() + 1;
+    outside_opened.store(false);
+    outside_playback.store(path && *path ? next : 0);
     if (CWnd* box = GetDlgItem(IDC_PATH_BOX)) box->SetWindowText(path);
-    outside_playback = playback_number.load();
-    if (path && *path && outside_playback == before) outside_file_failed = true;
+    if (path && *path && playback_number.load() != next) outside_file_failed = true;
 }
 
 void CWayloomDlg::OnPathChanged()
@@ -183,6 +185,9 @@ void CWayloomDlg::OnPathChanged()
 // ---- the engine's reports ----------------------------------------------------------------
 void CWayloomDlg::SetTotalDuration(int64_t duration_us)
 {
+    // The engine reports the duration once it has opened the file.
+    if (outside_playback.load() != 0 && playback_number.load() == outside_playback.load())
+        outside_opened.store(true);
     if (duration_us <= 0) return;
     std::string total = FormatTotal(duration_us);
     int64_t ms = duration_us / 1000;
@@ -236,9 +241,6 @@ LRESULT CWayloomDlg::OnPlayerStopped(WPARAM wp, LPARAM)
     // A report of an earlier playback (the engine can report one stop twice)
     // must not reset the controls of the playback started since.
     if (static_cast<unsigned>(wp) != playback_number.load()) return 0;
-    // The engine empties the path when it could not play the file.
-    if (outside_playback != 0 && wp == outside_playback && play_path[0] == '\0' && !closing)
-        outside_file_failed = true;
     play_state.store(0);
     ResetSeekGroup();
     if (!pending_path.IsEmpty() && !closing) {

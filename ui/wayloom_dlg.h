@@ -60,8 +60,12 @@ public:
     // command line does this). Window thread, after the dialog exists.
     void SetPathFromOutside(const char* path);
     // True when the last file given through SetPathFromOutside could not be
-    // played (refused, or the engine failed to open it). Window thread.
-    bool OutsideFileFailed() const { return outside_file_failed; }
+    // played: its path was refused, or the engine never opened it. Window
+    // thread.
+    bool OutsideFileFailed() const
+    {
+        return outside_file_failed || (outside_playback.load() != 0 && !outside_opened.load());
+    }
 
     // Copies the current trace point (under its lock). Any thread.
     void GetTracePoint(float* longitude, float* latitude);
@@ -188,8 +192,13 @@ private:
     unsigned stop_requested_for = 0;  // window thread: playback number of the last stop request
     bool torn_down = false;        // window thread
     bool closing = false;          // window thread: no new playback once set
-    unsigned outside_playback = 0;   // window thread: playback number of SetPathFromOutside's file
-    bool outside_file_failed = false;  // window thread
+    // SetPathFromOutside's file: its playback number (written by the window
+    // thread, read by the demux thread), whether its path was refused
+    // (window thread), and whether the engine opened it (set by the demux
+    // thread). Atomic words, no lock.
+    std::atomic<unsigned> outside_playback{0};
+    bool outside_file_failed = false;
+    std::atomic<bool> outside_opened{false};
 };
 
 class CWayloomApp : public CWinApp {
