@@ -203,7 +203,14 @@ void CWayloomDlg::OpenChosenFile(const std::string& path, bool track_only)
 
 void CWayloomDlg::SetPathFromOutside(const char* path)
 {
+    // The box's change handler starts the playback at once, as the next
+    // playback number (set first: its demux thread may report at once);
+    // without a new playback the path was refused.
+    unsigned next = playback_number.load() + 1;
+    outside_opened.store(false);
+    outside_playback.store(path && *path ? next : 0);
     if (CWnd* box = GetDlgItem(IDC_PATH_BOX)) box->SetWindowText(path);
+    if (path && *path && playback_number.load() != next) outside_file_failed = true;
 }
 
 void CWayloomDlg::OnPathChanged()
@@ -217,6 +224,9 @@ void CWayloomDlg::OnPathChanged()
 // ---- the engine's reports ----------------------------------------------------------------
 void CWayloomDlg::SetTotalDuration(int64_t duration_us)
 {
+    // The engine reports the duration once it has opened the file.
+    if (outside_playback.load() != 0 && playback_number.load() == outside_playback.load())
+        outside_opened.store(true);
     if (duration_us <= 0) return;
     std::string total = FormatTotal(duration_us);
     int64_t ms = duration_us / 1000;

@@ -88,6 +88,7 @@ BOOL CWayloomApp::InitInstance()
         // The engine and the watcher have gone (the dialog's shut-down waited
         // for them) before the object goes.
         dlg.Teardown();
+        start_file_failed = dlg.OutsideFileFailed();
         dialog = nullptr;
         m_pMainWnd = nullptr;
     }
@@ -143,5 +144,9 @@ int RunWayloom(int argc, char** argv)
     theApp.start_file = file;
     RegisterWayloomResources();
     int gtk_argc = 1;
-    return AfxWinMain(gtk_argc, argv);
+    int status = AfxWinMain(gtk_argc, argv);
+    // The window stays until the user closes it; the status then says
+    // whether the file named on the command line could be played.
+    if (status == 0 && theApp.start_file_failed) status = 1;
+    return status;
 }

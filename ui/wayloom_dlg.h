@@ -64,6 +64,13 @@ public:
     // Plays `path` as if it had been typed into the hidden path box (the
     // command line does this). Window thread, after the dialog exists.
     void SetPathFromOutside(const char* path);
+    // True when the last file given through SetPathFromOutside could not be
+    // played: its path was refused, or the engine never opened it. Window
+    // thread.
+    bool OutsideFileFailed() const
+    {
+        return outside_file_failed || (outside_playback.load() != 0 && !outside_opened.load());
+    }
 
     // Copies the current trace point (under its lock). Any thread.
     void GetTracePoint(float* longitude, float* latitude);
@@ -214,6 +221,13 @@ private:
     unsigned stop_requested_for = 0;  // window thread: playback number of the last stop request
     bool torn_down = false;        // window thread
     bool closing = false;          // window thread: no new playback once set
+    // SetPathFromOutside's file: its playback number (written by the window
+    // thread, read by the demux thread), whether its path was refused
+    // (window thread), and whether the engine opened it (set by the demux
+    // thread). Atomic words, no lock.
+    std::atomic<unsigned> outside_playback{0};
+    bool outside_file_failed = false;
+    std::atomic<bool> outside_opened{false};
     // Written by the window thread, read by the demux thread's
     // SetTotalDuration (which leaves the seek group hidden in full screen).
     std::atomic<bool> full_screen{false};
@@ -235,6 +249,8 @@ public:
     std::string start_file;
     // The dialog while it runs (null otherwise). Window thread.
     CWayloomDlg* dialog = nullptr;
+    // Set when the dialog ends: the start file could not be played.
+    bool start_file_failed = false;
 
     DECLARE_MESSAGE_MAP()
 };
