@@ -150,9 +150,15 @@ void CWayloomDlg::OnOpenFile() { OpenVideoFile(false); }
 
 void CWayloomDlg::OpenVideoFile(bool track_only)
 {
-    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kVideoFilter, nullptr, 0, TRUE);
+    // Several clips chosen at once play as a trip; a track is one file's.
+    DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | (track_only ? 0 : OFN_ALLOWMULTISELECT);
+    CFileDialog dlg(TRUE, nullptr, nullptr, flags, kVideoFilter, nullptr, 0, TRUE);
     dlg.SetInitialFolder(RecentFolder());
     if (dlg.DoModal() != IDOK) return;
+    if (dlg.GetPathNames().size() > 1) {
+        OpenTrip(dlg.GetPathNames());
+        return;
+    }
     // POSIX paths are used as chosen: a backslash is part of a file name here.
     OpenChosenFile(dlg.GetPathName().str(), track_only);
 }

@@ -146,7 +146,16 @@ TEST_F(TripTest, TheFolderCommandAndADropOpenATrip)
     Click(IDC_STOP);
     ASSERT_TRUE(WaitStopped());
 
-    // Several files dropped at once are a trip of their own.
+    // Several files chosen in the open dialog are a trip of their own.
+    seam->QueueFileDialogAnswer(kCard + "/2024_0309_143008_F.MP4\n" + kCard + "/2024_0309_143004_F.MP4");
+    Menu(ID_OPEN_FILE);
+    EXPECT_TRUE(seam->FileDialogs().back().multiple);
+    ASSERT_TRUE(Wait([&] { return State() == 1 && dlg->Trip().ClipCount() == 2; }, 10000));
+    EXPECT_EQ(dlg->Trip().CurrentPath(), kCard + "/2024_0309_143004_F.MP4") << "in time order";
+    Click(IDC_STOP);
+    ASSERT_TRUE(WaitStopped());
+
+    // Several files dropped at once too.
     std::vector<std::string> dropped = {kCard + "/2024_0309_143004_F.MP4", kCard + "/2024_0309_143008_F.MP4"};
     dlg->SendMessage(WM_DROPFILES, 0, reinterpret_cast<LPARAM>(&dropped));
     ASSERT_TRUE(Wait([&] { return State() == 1 && dlg->Trip().Active(); }, 10000));
