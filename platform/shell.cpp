@@ -165,12 +165,17 @@ INT_PTR CFileDialog::RunChooser(int action, bool pick_folder)
     if (multiple_) gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dlg), TRUE);
     INT_PTR result = IDCANCEL;
     if (gtk_dialog_run(GTK_DIALOG(dlg)) == GTK_RESPONSE_ACCEPT) {
-        GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dlg));
-        for (GSList* n = names; n; n = n->next) {
-            paths_.push_back(static_cast<char*>(n->data));
-            g_free(n->data);
+        if (multiple_) {
+            GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dlg));
+            for (GSList* n = names; n; n = n->next) {
+                paths_.push_back(static_cast<char*>(n->data));
+                g_free(n->data);
+            }
+            g_slist_free(names);
+        } else if (char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dlg))) {
+            paths_.push_back(name);
+            g_free(name);
         }
-        g_slist_free(names);
         if (!paths_.empty()) {
             path_ = paths_[0].c_str();
             result = IDOK;

@@ -2,6 +2,8 @@
 """Writes the trip fixtures: a dash cam's card with one drive cut into clips.
 
   trip_fixtures.py OUTDIR
+  trip_fixtures.py --bench OUTDIR COUNT SECONDS   COUNT clips of SECONDS each,
+                                                 red and blue in turn, for bench/trip
 
 OUTDIR/card/ holds three front clips of CLIP_SECONDS each, named as the most
 common cameras name them (2024_0309_143000_F.MP4, ...), each carrying its
@@ -54,7 +56,32 @@ def main(out):
         f.write('ok\n')
 
 
+def bench(out, count, seconds):
+    """COUNT clips of SECONDS, one a minute of the camera's clock apart in
+    name and GPS time, so they make one trip; colours alternate."""
+    global CLIP_SECONDS
+    CLIP_SECONDS = seconds
+    tmp = os.path.join(out, 'tmp')
+    os.makedirs(tmp, exist_ok=True)
+    for i in range(count):
+        start = i * seconds
+        h, m, s = 14 + (30 * 60 + start) // 3600, (30 + start // 60) % 60, start % 60
+        name = '2024_0309_%02d%02d%02d_F.MP4' % (h, m, s)
+        dst = os.path.join(out, name)
+        if not os.path.exists(dst):
+            src = os.path.join(tmp, name + '.src.mp4')
+            gps.ffmpeg('-f', 'lavfi', '-i', 'color=c=%s:size=160x120:rate=%d:duration=%d'
+                       % ('red' if i % 2 == 0 else 'blue', FPS, seconds),
+                       '-c:v', 'mpeg4', '-q:v', '5', '-g', str(FPS), src)
+            gps.novatek_interleaved(src, dst, lambda t, s0=start: gps.novatek_1j((s0 + t) % gps.DURATION, False))
+            os.remove(src)
+    os.rmdir(tmp)
+
+
 if __name__ == '__main__':
-    if len(sys.argv) != 2:
+    if len(sys.argv) == 5 and sys.argv[1] == '--bench':
+        bench(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
+    elif len(sys.argv) == 2:
+        main(sys.argv[1])
+    else:
         sys.exit(__doc__)
-    main(sys.argv[1])
