@@ -54,7 +54,10 @@ bool CWayloomDlg::Play()
     if (state == 0) {
         play_state.store(1);
         playback_number.fetch_add(1);
-        SetWindowText(WindowTitleFor(play_path).c_str());
+        if (trip.Active() && trip.CurrentPath() == play_path)
+            SetWindowText((trip.TitleText() + " \u2014 Wayloom").c_str());
+        else
+            SetWindowText(WindowTitleFor(play_path).c_str());
         FocusVideoArea();
         player_start(this);
         return true;
@@ -147,9 +150,15 @@ void CWayloomDlg::OnOpenFile() { OpenVideoFile(false); }
 
 void CWayloomDlg::OpenVideoFile(bool track_only)
 {
-    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kVideoFilter, nullptr, 0, TRUE);
+    // Several clips chosen at once play as a trip; a track is one file's.
+    DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | (track_only ? 0 : OFN_ALLOWMULTISELECT);
+    CFileDialog dlg(TRUE, nullptr, nullptr, flags, kVideoFilter, nullptr, 0, TRUE);
     dlg.SetInitialFolder(RecentFolder());
     if (dlg.DoModal() != IDOK) return;
+    if (dlg.GetPathNames().size() > 1) {
+        OpenTrip(dlg.GetPathNames());
+        return;
+    }
     // POSIX paths are used as chosen: a backslash is part of a file name here.
     OpenChosenFile(dlg.GetPathName().str(), track_only);
 }
@@ -183,6 +192,7 @@ void CWayloomDlg::OpenChosenFile(const std::string& path, bool track_only)
     }
     RememberRecentFile(path);
     UpdateRecentMenu();
+    if (!track_only) trip.Clear();  // one file is a trip of its own no more
     if (track_only) {
         if (!SetPlayPath(path)) return;
         LoadGpsTrack(this, path);
@@ -231,6 +241,7 @@ void CWayloomDlg::SetTotalDuration(int64_t duration_us)
     std::string total = FormatTotal(duration_us);
     int64_t ms = duration_us / 1000;
     slider.SetRange(0, static_cast<int>(std::min<int64_t>(ms, INT32_MAX)), FALSE);
+    ApplyTripSeek();
     if (!full_screen.load()) {
         slider.ShowWindow(SW_SHOW);
         elapsed_label.ShowWindow(SW_SHOW);
@@ -285,6 +296,7 @@ LRESULT CWayloomDlg::OnPlayerStopped(WPARAM wp, LPARAM)
     play_state.store(0);
     ResetSeekGroup();
     SetWindowText(WindowTitleFor(nullptr).c_str());
+    if (pending_path.IsEmpty() && ContinueTrip(stop_requested_for == static_cast<unsigned>(wp))) return 0;
     if (!pending_path.IsEmpty() && !closing) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         std::string next = pending_path.str();

@@ -182,7 +182,7 @@ TEST(Program, CommandLine)
     EXPECT_NE(unknown.find("unknown option: --no-such-option"), std::string::npos) << unknown;
     Shell("'" + Program() + "' --console 2>/dev/null", &st);
     EXPECT_EQ(st, 2);
-    Shell("'" + Program() + "' a b 2>/dev/null", &st);
+    Shell("'" + Program() + "' --console a b 2>/dev/null", &st);
     EXPECT_EQ(st, 2);
     // The engine's console mode stays reachable.
     std::string console =
