@@ -272,6 +272,7 @@ private:
     std::string trip_track_text;
     bool trip_start_pending = false;
     bool trip_switch_pending = false;
+    bool trip_trace_continues = false;  // the clip about to start follows the last without a jump
     // Written by the window thread, taken by SetTotalDuration on the demux
     // thread: where a switched channel starts (ms, -1 none).
     std::atomic<int> trip_seek_ms{-1};
