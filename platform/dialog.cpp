@@ -167,7 +167,10 @@ struct DialogBuilder {
         if (now.cx == d->last_client_.cx && now.cy == d->last_client_.cy) return;
         d->last_client_ = now;
         UINT type = d->IsIconic() ? SIZE_MINIMIZED : d->IsZoomed() ? SIZE_MAXIMIZED : SIZE_RESTORED;
-        d->WindowProc(WM_SIZE, type, MAKELPARAM(static_cast<WORD>(now.cx), static_cast<WORD>(now.cy)));
+        // Posted, so that it arrives once the toolkit's allocation is over: controls
+        // moved and resized from inside it were left at their old places on screen
+        // (seen when the dialog maximises itself without a window manager).
+        PostMessage(d->GetSafeHwnd(), WM_SIZE, type, MAKELPARAM(static_cast<WORD>(now.cx), static_cast<WORD>(now.cy)));
     }
 
     static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* e, gpointer data)

@@ -49,6 +49,13 @@ void refresh_video_area(int width, int height);
 // surface can be had at all.
 int resize_video_surface(VideoState* vs, int width, int height);
 
+// Sets the video mode to the window's video area when the window has laid it out
+// at another size than the surface was last set for, and clears the new surface
+// black. 1 when the surface changed, 0 when nothing was to be done (no surface, no
+// laid-out area, same size), -1 after engine_shutdown(vs) when no surface can be
+// had at all. Event-loop thread.
+int follow_video_area(VideoState* vs);
+
 // Fills the display area black (show-mode change). Nothing without a surface.
 void clear_display_area(VideoState* vs);
 

@@ -19,6 +19,7 @@
 #include "platform/threads.h"
 #include "platform/web_browser.h"
 #include "player_window.h"
+#include "video_area.h"
 
 class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow {
 public:
@@ -136,6 +137,7 @@ protected:
     afx_msg LRESULT OnResetTrace(WPARAM wp, LPARAM lp);
     afx_msg LRESULT OnShowWholeTrace(WPARAM wp, LPARAM lp);
     afx_msg LRESULT OnShowNetworkPage(WPARAM wp, LPARAM lp);
+    afx_msg LRESULT OnVideoAreaPainted(WPARAM wp, LPARAM lp);
     afx_msg void OnDocumentComplete(LPDISPATCH frame, VARIANT* url);
     DECLARE_MESSAGE_MAP()
 
@@ -154,8 +156,9 @@ private:
     // label is set to it at once. Window thread.
     void SeekToBar();
 
-    // Window thread: layout records (owned), the seek bar, labels, map.
+    // Window thread: layout records (owned), the video area, the seek bar, labels, map.
     CArray<tagCONTROL*> controls;
+    CVideoArea video_area;
     CWebBrowser2 browser;
     CWebPage page;
     CBitmapSlider slider;
