@@ -220,6 +220,8 @@ void CWayloomDlg::StoreVideoAreaSize()
     video_width.store(now.Width());
     video_height.store(now.Height());
     video_area_ready.store(1, std::memory_order_release);
+    // The engine sets its surface to the new size and draws the picture again.
+    if (play_state.load() != 0) player_video_area_changed();
 }
 
 void CWayloomDlg::LayOutControls(int cx, int cy)
@@ -235,8 +237,6 @@ void CWayloomDlg::LayOutControls(int cx, int cy)
         r->control->MoveWindow(to.left, to.top, to.Width(), to.Height(), TRUE);
         if (i == 0) StoreVideoAreaSize();
     }
-    // The engine sets its surface to the new size and draws the picture again.
-    if (play_state.load() != 0) player_video_area_changed();
     UpdateSliderBitmaps();
     if (network_state.load() != 1) ShowOfflinePage();
 }

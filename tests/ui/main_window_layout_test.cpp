@@ -215,8 +215,8 @@ TEST_F(LayoutTest, MaximiseAndRestoreWhilePlaying)
     EXPECT_EQ(State(), 2);
 }
 
-// After every change of the video area's size (maximise, restore, a resize from
-// outside the program), playing or paused, the picture fills the new area at its
+// After every change of the video area's size (maximise, restore, full screen, a
+// resize from outside the program), playing or paused, the picture fills the new area at its
 // display aspect and the rest of the area is black: nothing clipped to an older
 // size, nothing of older pictures beside it. A paused picture comes back at the
 // new size without playing on.
@@ -340,6 +340,10 @@ TEST_F(VideoAreaResizeTest, PictureFillsEveryNewSizePlayingAndPaused)
          }},
         {"restored", true, [&] { dlg->SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0); },
          [&] { return !dlg->IsZoomed() && VideoAreaIs(initial.Width(), initial.Height()); }},
+        {"full_screen", true, [&] { dlg->SetWindowFullScreen(true); },
+         [&] { return dlg->IsFullScreen() && VideoAreaIs(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)); }},
+        {"left_full_screen", false, [&] { dlg->SetWindowFullScreen(false); },
+         [&] { return !dlg->IsFullScreen() && VideoAreaIs(initial.Width(), initial.Height()); }},
         {"outside_resize", false, [&] { ResizeFromOutside(1590, 990); },
          [&] { return VideoAreaIs(grown_w, grown_h); }},
     };
