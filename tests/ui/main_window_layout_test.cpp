@@ -216,10 +216,10 @@ TEST_F(LayoutTest, MaximiseAndRestoreWhilePlaying)
 }
 
 // After every change of the video area's size (maximise, restore, full screen, a
-// resize from outside the program), playing or paused, the picture fills the new area at its
-// display aspect and the rest of the area is black: nothing clipped to an older
-// size, nothing of older pictures beside it. A paused picture comes back at the
-// new size without playing on.
+// resize from outside the program), playing or paused, the picture fills the new
+// area at its display aspect and the rest of the area is black: nothing clipped to
+// an older size, nothing of older pictures beside it. A paused picture comes back
+// at the new size without playing on.
 class VideoAreaResizeTest : public LayoutTest {
 protected:
     struct Stats {
@@ -295,13 +295,14 @@ protected:
         }
         return why;
     }
-    // A resize from outside the program, as a window manager makes it.
+    // A resize from outside the program, as a window manager makes it; the window
+    // is moved to the screen's corner first, so that all of it is on the screenshots.
     void ResizeFromOutside(int width, int height)
     {
         GtkWidget* top = gtk_widget_get_toplevel(dlg->GetDlgItem(IDC_VIDEO_AREA)->GetWidget());
-        unsigned long xid = gdk_x11_window_get_xid(gtk_widget_get_window(top));
-        std::string cmd = "xdotool windowsize " + std::to_string(xid) + " " + std::to_string(width) + " " +
-                          std::to_string(height);
+        const std::string xid = std::to_string(gdk_x11_window_get_xid(gtk_widget_get_window(top)));
+        const std::string cmd = "xdotool windowmove " + xid + " 0 0 windowsize " + xid + " " +
+                                std::to_string(width) + " " + std::to_string(height);
         ASSERT_EQ(std::system(cmd.c_str()), 0);
     }
     // The video area has been laid out at that size and the engine told of it.
