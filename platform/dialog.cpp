@@ -4,6 +4,7 @@
 // calls answer at once and the same way before and after the toolkit has
 // laid the window out.
 #include "platform/dialog.h"
+#include "platform/translate.h"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -250,7 +251,8 @@ struct DialogBuilder {
     {
         GtkWidget* w = nullptr;
         WidgetKind kind = WidgetKind::Picture;
-        const char* text = c.text ? c.text : "";
+        // Template texts are message ids: shown in the user's language.
+        const char* text = c.text ? AfxTranslate(c.text) : "";
         switch (c.kind) {
         case ControlKind::Static: {
             w = gtk_label_new(text);
@@ -366,10 +368,10 @@ BOOL CDialog::Create(UINT template_id, CWnd* parent)
     if (!menu.empty()) {
         b->menubar = gtk_menu_bar_new();
         for (const auto& popup : menu) {
-            GtkWidget* top = gtk_menu_item_new_with_label(popup.text ? popup.text : "");
+            GtkWidget* top = gtk_menu_item_new_with_label(popup.text ? AfxTranslate(popup.text) : "");
             GtkWidget* sub = gtk_menu_new();
             for (const auto& item : popup.items) {
-                GtkWidget* mi = gtk_menu_item_new_with_label(item.text ? item.text : "");
+                GtkWidget* mi = gtk_menu_item_new_with_label(item.text ? AfxTranslate(item.text) : "");
                 if (item.submenu) {
                     GtkWidget* inner = gtk_menu_new();
                     gtk_menu_item_set_submenu(GTK_MENU_ITEM(mi), inner);

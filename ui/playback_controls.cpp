@@ -15,6 +15,7 @@
 
 #include "engine.h"
 #include "platform/shell.h"
+#include "platform/translate.h"
 #include "platform/web_browser.h"
 #include "player_commands.h"
 #include "resource.h"
@@ -169,7 +170,7 @@ void CWayloomDlg::UpdateRecentMenu()
         items.push_back({static_cast<UINT>(ID_RECENT_FILE_FIRST + i), std::to_string(i + 1) + "  " + shown});
         g_free(shown);
     }
-    if (items.empty()) items.push_back({ID_RECENT_NONE, "（空）", false});
+    if (items.empty()) items.push_back({ID_RECENT_NONE, AfxTranslate("（空）"), false});
     SetMenuItems(ID_RECENT_MENU, items);
 }
 

@@ -11,10 +11,15 @@
 #include "console_window.h"
 #include "help_text.h"
 #include "platform/shell.h"
+#include "platform/translate.h"
 #include "platform/web_browser.h"
 #include "platform/window_thread.h"
 #include "wayloom_dlg.h"
 #include "wayloom_resources.h"
+
+#ifndef WAYLOOM_LOCALE_DIR
+#define WAYLOOM_LOCALE_DIR "/usr/local/share/locale"
+#endif
 
 namespace {
 CWayloomApp theApp;
@@ -134,6 +139,7 @@ int RunWayloom(int argc, char** argv)
     // file to play, once its playback has begun: loading it holds up every
     // other library opened meanwhile, and the first picture needs several.
     AfxDeferWebBrowserLoading();
+    AfxSetTextDomain("wayloom", WAYLOOM_LOCALE_DIR);
     theApp.start_file = file;
     RegisterWayloomResources();
     int gtk_argc = 1;
