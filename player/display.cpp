@@ -149,16 +149,10 @@ static void report_gps_point(VideoState* vs, const QueuedPicture& picture)
         player_window->PostTracePoint(dc->gps_points[i].longitude, dc->gps_points[i].latitude);
 }
 
-void show_picture(VideoState* vs)
+// Puts the picture's overlay letterboxed into the video area, while the window has
+// it laid out.
+static void draw_picture(VideoState* vs, const QueuedPicture& picture)
 {
-    QueuedPicture& picture = vs->picture_queue[vs->picture_read_index];
-    report_gps_point(vs, picture);
-    if (!picture.overlay)
-        return;
-    if (vs->subtitle_stream)
-        blend_due_subtitle_on_overlay(&vs->subpictures, picture.pts, picture.overlay);
-    if (engine_seams.picture_shown)
-        engine_seams.picture_shown(vs, &picture);
     if (!video_surface)
         return;
     if (!player_window || player_window->video_area_ready != 1)
@@ -188,6 +182,32 @@ void show_picture(VideoState* vs)
     SDL_UpdateRect(video_surface, 0, 0, Sint32(std::min(update_w, video_surface->w)),
                    Sint32(std::min(update_h, video_surface->h)));
     SDL_DisplayYUVOverlay(picture.overlay, &rect);
+}
+
+void show_picture(VideoState* vs)
+{
+    QueuedPicture& picture = vs->picture_queue[vs->picture_read_index];
+    report_gps_point(vs, picture);
+    if (!picture.overlay)
+        return;
+    if (vs->subtitle_stream)
+        blend_due_subtitle_on_overlay(&vs->subpictures, picture.pts, picture.overlay);
+    if (engine_seams.picture_shown)
+        engine_seams.picture_shown(vs, &picture);
+    draw_picture(vs, picture);
+}
+
+void redraw_last_picture(VideoState* vs)
+{
+    if (vs->audio_stream && vs->show_mode != 0)
+        return;  // the waves or the spectrum are drawn anew by every refresh
+    // The slot just behind the read index holds the picture on screen; the decoder
+    // never fills that one.
+    const QueuedPicture& last =
+        vs->picture_queue[(vs->picture_read_index + PICTURE_QUEUE_SIZE - 1) % PICTURE_QUEUE_SIZE];
+    if (!last.overlay || !last.overlay_ready || last.discard)
+        return;
+    draw_picture(vs, last);
 }
 
 void show_audio_visualisation(VideoState* vs)

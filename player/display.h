@@ -26,6 +26,12 @@ void show_current_frame(VideoState* vs);
 // the overlay letterboxed into the video area while video_area_ready is 1.
 void show_picture(VideoState* vs);
 
+// Draws the picture on screen (the slot just behind the read index) again, as it
+// is, into the video area: no GPS report, no subtitle, no timing or position
+// report. Nothing when that slot holds no picture (before the first one, after a
+// flush) or while the waves or the spectrum are shown.
+void redraw_last_picture(VideoState* vs);
+
 // Draws one frame of the waves or spectrum picture (show_mode 1 or 2) from the
 // audio output's sample ring, copied under sample_ring_mutex, onto the surface
 // under the surface lock (taken first). Nothing without a surface or an audio stream. Event-loop thread.

@@ -168,11 +168,13 @@ int handle_resize(VideoState* vs, int width, int height)
 
 // The window laid out or painted its video area anew: the surface takes the
 // area's size and the picture on screen is drawn again into it, paused or not.
+// Only drawn: a refresh here would also report the clock, which after a seek
+// while paused still stands at the old position.
 int handle_video_area(VideoState* vs)
 {
     if (follow_video_area(vs) < 0)
         return 1;
-    vs->refresh_forced = 1;
+    redraw_last_picture(vs);
     return 0;
 }
 

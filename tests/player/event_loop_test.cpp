@@ -275,8 +275,8 @@ TEST_F(EventLoopTest, ResizeCommandsRemakeTheSurface)
 }
 
 // The window lays its video area out at a new size and says so: the surface takes
-// that size, and the picture on screen is drawn again at once, paused or not. The
-// picture shown next fills the new area.
+// that size, and the picture on screen is drawn again at once into the new area,
+// paused or not (paused, no new picture is shown for it).
 TEST_F(EventLoopTest, SurfaceFollowsTheVideoAreaPlayingAndPaused)
 {
     VideoState* vs = play("h264_only_25.mp4");
@@ -302,10 +302,8 @@ TEST_F(EventLoopTest, SurfaceFollowsTheVideoAreaPlayingAndPaused)
         window.video_area_ready = 1;
         player_video_area_changed();
         EXPECT_TRUE(wait_until([&] {
-            return vs->display_width == c.width && vs->display_height == c.height &&
-                   vs->shown_count > shown;
-        })) << "surface " << vs->display_width << "x" << vs->display_height << ", shown "
-            << vs->shown_count - shown;
+            return vs->display_width == c.width && vs->display_height == c.height;
+        })) << "surface " << vs->display_width << "x" << vs->display_height;
         SDL_Rect expected;
         compute_display_rect(&expected, 0, 0, c.width, c.height,
                              &vs->picture_queue[(vs->picture_read_index + 3) % PICTURE_QUEUE_SIZE]);
@@ -314,6 +312,10 @@ TEST_F(EventLoopTest, SurfaceFollowsTheVideoAreaPlayingAndPaused)
                    vs->picture_rect.x == expected.x && vs->picture_rect.y == expected.y;
         })) << "drawn at " << vs->picture_rect.x << "," << vs->picture_rect.y << " "
             << vs->picture_rect.w << "x" << vs->picture_rect.h;
+        if (c.paused) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            EXPECT_EQ(vs->shown_count.load(), shown) << "drawn again, not played on";
+        }
     }
     stop();
 }

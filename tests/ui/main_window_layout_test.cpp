@@ -327,12 +327,12 @@ TEST_F(VideoAreaResizeTest, PictureFillsEveryNewSizePlayingAndPaused)
         std::function<void()> change;
         std::function<bool()> done;
     };
-    // An outside resize to 1590 x 990 gives the video area 60 % of the width
-    // change and 96 % of the height change (the menu bar stays above the client).
+    // A resize from outside gives the video area 60 % of the window's width change
+    // and 96 % of its height change (the menu bar stays above the client).
     CRect outer;
     dlg->GetWindowRect(&outer);
-    const int grown_w = initial.Width() + 60 * (1590 - outer.Width()) / 100;
-    const int grown_h = initial.Height() + 96 * (990 - outer.Height()) / 100;
+    auto area_w = [&](int window_w) { return initial.Width() + 60 * (window_w - outer.Width()) / 100; };
+    auto area_h = [&](int window_h) { return initial.Height() + 96 * (window_h - outer.Height()) / 100; };
     const Step steps[] = {
         {"maximised", true, [&] { dlg->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0); },
          [&] {
@@ -346,7 +346,9 @@ TEST_F(VideoAreaResizeTest, PictureFillsEveryNewSizePlayingAndPaused)
         {"left_full_screen", false, [&] { dlg->SetWindowFullScreen(false); },
          [&] { return !dlg->IsFullScreen() && VideoAreaIs(initial.Width(), initial.Height()); }},
         {"outside_resize", false, [&] { ResizeFromOutside(1590, 990); },
-         [&] { return VideoAreaIs(grown_w, grown_h); }},
+         [&] { return VideoAreaIs(area_w(1590), area_h(990)); }},
+        {"outside_shrink", true, [&] { ResizeFromOutside(1200, 800); },
+         [&] { return VideoAreaIs(area_w(1200), area_h(800)); }},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
