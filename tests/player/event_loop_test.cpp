@@ -295,6 +295,10 @@ TEST_F(EventLoopTest, SurfaceFollowsTheVideoAreaPlayingAndPaused)
             player_toggle_pause();
             ASSERT_TRUE(wait_until([&] { return bool(vs->paused) == c.paused; }));
         }
+        // A refresh asked for before the pause may still show one picture.
+        if (c.paused) {
+            ASSERT_TRUE(wait_until([&] { return vs->refresh_pending == 0; }));
+        }
         const int shown = vs->shown_count;
         window.video_area_ready = 0;
         window.video_width = c.width;
