@@ -213,6 +213,8 @@ private:
     // to the page, the next step after a stop (true when a clip was started),
     // and the seek that puts a switched channel where the other stood.
     void PlayTripClip();
+    // The map page's own texts in the window's language (map_view.cpp).
+    void SendPageTexts();
     void SendTripTrack();
     bool ContinueTrip(bool user_stopped);
     void ApplyTripSeek();
