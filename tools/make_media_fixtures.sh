@@ -64,6 +64,10 @@ clip h264_aac_30.3gp       3   30   "${h264[@]}" "${aac[@]}" -ar 44100 -ac 1
 clip mpeg4_mp3_25.avi      3   25   -c:v mpeg4 -q:v 5 -c:a libmp3lame -b:a 64k
 clip flv1_mp3_30.flv       3   30   -c:v flv -q:v 5 -c:a libmp3lame -b:a 64k -ar 44100
 clip h264_only_25.mp4      2   25   "${h264[@]}" -an
+# Key frames only every 8 s (at 0 and 8 s of 10 s), so a seek has to decode its
+# way from the key frame to the picture asked for.
+ff -f lavfi -i "$(video_src 10 25)" -f lavfi -i "$(audio_src 10)" \
+   -g 200 -sc_threshold 0 "${h264[@]}" "${aac[@]}" "$tmp/h264_aac_gop8s.mp4"
 ff -f lavfi -i "$(audio_src 2)" "${aac[@]}" "$tmp/aac_only.m4a"
 # 40 minutes in four pictures: longer than a 32-bit microsecond count holds.
 ff -f lavfi -i "color=c=gray:size=64x48:rate=1/600:duration=2400" \
