@@ -355,6 +355,10 @@ bool queues_full(const VideoState* vs)
 {
     if (engine_settings.infbuf >= 1)
         return false;
+    // A seek that lands decodes its way from the key frame to the target as fast as
+    // it can: only the byte limit holds reading back then.
+    if (seek_landing(vs))
+        return total_bytes(vs) > QUEUE_BYTE_LIMIT;
     return total_bytes(vs) > QUEUE_BYTE_LIMIT ||
            (queue_satisfied(vs->audio_queue, vs->audio_stream_index) &&
             queue_satisfied(vs->video_queue, vs->video_stream_index) &&

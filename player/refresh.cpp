@@ -115,20 +115,26 @@ int show_and_advance(VideoState* vs)
 
 }  // namespace
 
+void request_refresh(VideoState* vs)
+{
+    int idle = 0;
+    if (!vs->refresh_pending.compare_exchange_strong(idle, 1))
+        return;
+    SDL_Event event{};
+    event.type = REFRESH_EVENT;
+    event.user.data1 = vs;
+    if (SDL_PushEvent(&event) < 0)
+        vs->refresh_pending = 0;  // queue full: try again next time
+}
+
 int refresh_timer_thread(void* playback)
 {
     auto* vs = static_cast<VideoState*>(playback);
     while (!engine_stopped) {
         // While paused, refreshes are wanted only to draw again or to show the
         // picture a seek lands on.
-        if (!vs->refresh_pending && (!vs->paused || vs->refresh_forced || seek_landing(vs))) {
-            vs->refresh_pending = 1;
-            SDL_Event event{};
-            event.type = REFRESH_EVENT;
-            event.user.data1 = vs;
-            if (SDL_PushEvent(&event) < 0)
-                vs->refresh_pending = 0;  // queue full: try again next time
-        }
+        if (!vs->paused || vs->refresh_forced || seek_landing(vs))
+            request_refresh(vs);
         const bool visualising = vs->audio_stream && vs->show_mode != 0;
         SDL_Delay(Uint32(visualising ? engine_settings.rdftspeed : REFRESH_INTERVAL_MS));
     }

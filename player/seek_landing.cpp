@@ -7,7 +7,22 @@ bool seek_landing(const VideoState* vs) { return vs->landed_serial < vs->seek_se
 int begin_seek_request(VideoState* vs, double target_seconds)
 {
     vs->landing_target = target_seconds;
+    if (vs->audio_stream && target_seconds != NO_PTS) {
+        // The sound is held at the target from now on (the audio output keeps it
+        // there until the picture lands); the clock says so at once, not at the
+        // next callback, so that nothing is timed against the old position.
+        vs->audio_clock_pts = target_seconds;
+        vs->audio_clock_drift = target_seconds - now_seconds();
+    }
     return vs->seek_serial.fetch_add(1) + 1;
+}
+
+void announce_seek(VideoState* vs)
+{
+    SDL_CondSignal(vs->demux_wakeup);
+    SDL_mutexP(vs->picture_mutex);
+    SDL_CondSignal(vs->picture_cond);
+    SDL_mutexV(vs->picture_mutex);
 }
 
 void finish_landing(VideoState* vs, int serial)

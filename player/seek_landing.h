@@ -16,9 +16,15 @@
 bool seek_landing(const VideoState* vs);
 
 // Numbers a new seek request and records its target (seconds on the stream clock,
-// NO_PTS for a byte seek); returns its serial. The requester's thread, while
+// NO_PTS for a byte seek), to which the audio clock moves at once; returns its
+// serial. The requester's thread, while
 // seek_requested is clear.
 int begin_seek_request(VideoState* vs, double target_seconds);
+
+// Wakes the threads that wait while nothing is asked of them (the demux thread on
+// full queues, the video decoder while paused), once seek_requested is set, so
+// that a seek starts at once rather than at their next poll. Any thread.
+void announce_seek(VideoState* vs);
 
 // Marks every request up to `serial` as landed (or given up). Any thread.
 void finish_landing(VideoState* vs, int serial);

@@ -5,8 +5,10 @@
 #include "engine.h"
 #include "engine_seams.h"
 #include "engine_settings.h"
+#include "refresh.h"
 #include "seek_landing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +35,8 @@ void handle_flush(VideoState* vs, const AVPacket* marker)
     vs->video_decoder_has_output = 0;
     vs->video_drained = 0;
     read_landing_marker(marker, &vs->video_skip_until, &vs->video_landing_serial);
+    if (vs->video_landing_serial)
+        vs->video_marker_serial = vs->video_landing_serial;
     // The running clock stands in for a time stamp of 0, which is where a picture
     // at the very start has it: after a seek back there it must read 0, not the
     // time the decoder had reached before.
@@ -97,6 +101,30 @@ bool skip_before_target(VideoState* vs, AVFrame* frame, int64_t pts)
         av_frame_move_ref(vs->video_held_frame, frame);
     }
     return true;
+}
+
+// True for a picture decoded while a seek lands whose marker the decoder has not
+// reached yet: the picture comes from before the seek.
+bool superseded(const VideoState* vs)
+{
+    return seek_landing(vs) && vs->video_marker_serial < vs->seek_serial;
+}
+
+// Pictures of packets that lie before the target are never shown, so those that no
+// other picture refers to need not be decoded at all. Not near the end of the
+// input: a target past the last picture lands on the last one decoded, which must
+// then be the last one there is.
+AVDiscard discard_for(const VideoState* vs, const AVPacket* packet)
+{
+    const AVDiscard normal = AVDiscard(engine_settings.skipframe);
+    if (!vs->video_landing_serial || vs->video_skip_until == NO_PTS || packet->pts == AV_NOPTS_VALUE)
+        return normal;
+    const int64_t duration = vs->demuxer->format->duration;
+    if (duration <= 0 || vs->video_skip_until > double(duration) / AV_TIME_BASE - 1)
+        return normal;
+    const double time = double(packet->pts) * av_q2d(vs->video_stream->time_base);
+    return time + LANDING_TOLERANCE < vs->video_skip_until ? std::max(normal, AVDISCARD_NONREF)
+                                                          : normal;
 }
 
 bool early_drop_enabled(const VideoState* vs)
@@ -239,9 +267,12 @@ int decode_next_picture(VideoState* vs, AVFrame* frame, int64_t* pts, AVPacket* 
             handle_flush(vs, &marker);
             return 0;
         }
+        if (superseded(vs))
+            continue;  // from before a seek: its marker follows, no use decoding it
         // An empty packet asks the decoder for the pictures it still holds.
         if (packet->size)
             vs->video_drained = 0;
+        ctx->skip_frame = discard_for(vs, packet);
         int ret = avcodec_send_packet(ctx, packet->size ? packet : nullptr);
         if (ret < 0 && ret != AVERROR(EAGAIN) && ret != AVERROR_EOF)
             return 0;  // decoding errors are silent
@@ -255,12 +286,17 @@ int enqueue_picture(VideoState* vs, AVFrame* frame, double pts, int64_t byte_pos
         pts = vs->video_decode_clock;
     advance_decode_clock(vs, frame, pts);
 
+    // A picture from before a seek that is landing would only be thrown away: it
+    // is not queued, and a seek request ends the wait for room.
     SDL_mutexP(vs->picture_mutex);
-    while (vs->picture_count >= WAITING_PICTURES_MAX && !queue_is_aborted(&vs->video_queue))
+    while (vs->picture_count >= WAITING_PICTURES_MAX && !queue_is_aborted(&vs->video_queue) &&
+           !superseded(vs))
         SDL_CondWait(vs->picture_cond, vs->picture_mutex);
     SDL_mutexV(vs->picture_mutex);
     if (queue_is_aborted(&vs->video_queue))
         return -1;
+    if (superseded(vs))
+        return 0;
 
     QueuedPicture& slot = vs->picture_queue[vs->picture_write_index];
     slot.sample_aspect = av_guess_sample_aspect_ratio(vs->demuxer->format, vs->video_stream,
@@ -302,6 +338,8 @@ int enqueue_picture(VideoState* vs, AVFrame* frame, double pts, int64_t byte_pos
     SDL_mutexP(vs->picture_mutex);
     vs->picture_count++;
     SDL_mutexV(vs->picture_mutex);
+    if (slot.landing_serial)
+        request_refresh(vs);  // shown now, not at the timer's next step
     return 0;
 }
 
@@ -357,8 +395,11 @@ int video_decoder_thread(void* playback)
     for (;;) {
         // A seek made while paused is decoded as far as its picture, which the
         // refresh then shows.
+        // (A seek request wakes the wait at once.)
+        SDL_mutexP(vs->picture_mutex);
         while (vs->paused && !seek_landing(vs) && !queue_is_aborted(&vs->video_queue))
-            SDL_Delay(PAUSED_POLL_MS);
+            SDL_CondWaitTimeout(vs->picture_cond, vs->picture_mutex, PAUSED_POLL_MS);
+        SDL_mutexV(vs->picture_mutex);
         av_frame_unref(frame);
         int ret = decode_next_picture(vs, frame, &pts, packet);
         if (ret < 0)

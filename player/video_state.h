@@ -186,6 +186,7 @@ struct VideoState {
     // video_skip_until, keeping the latest in video_held_frame for a target past
     // the last picture.
     int video_landing_serial;               // 0: no landing under way
+    int video_marker_serial;                // of the last seek marker taken
     double video_skip_until;
     AVFrame* video_held_frame;
 

@@ -5,8 +5,8 @@
 #   name | seconds | fps | container/codec arguments
 #
 # tools/make_media_fixtures.sh --bench OUTDIR makes the benchmark clips instead:
-# 1080p30 H.264 (10 s and 60 s), 2160p30 H.265 (5 s) and a 60 s flash-and-beep
-# clip, kept when present.
+# 1080p30 H.264 (10 s and 60 s, and 60 s with key frames 8 s apart), 2160p30 H.265
+# (5 s) and a 60 s flash-and-beep clip, kept when present.
 set -euo pipefail
 if [ "${1:-}" = "--bench" ]; then
   out=$2
@@ -21,6 +21,9 @@ if [ "${1:-}" = "--bench" ]; then
   }
   bench h264_1080p30_10s.mp4 1920x1080 10 -c:v libx264 -preset veryfast -pix_fmt yuv420p
   bench h264_1080p30_60s.mp4 1920x1080 60 -c:v libx264 -preset veryfast -pix_fmt yuv420p
+  # The same with a key frame only every 8 s (the later -g wins), for the seek benchmark.
+  bench h264_1080p30_60s_gop8s.mp4 1920x1080 60 -c:v libx264 -preset veryfast -pix_fmt yuv420p \
+    -g 240 -sc_threshold 0
   bench hevc_2160p30_5s.mp4 3840x2160 5 -c:v libx265 -preset ultrafast -pix_fmt yuv420p \
     -x265-params log-level=error
   # The A/V sync clip at bench length: a white picture and a 40 ms beep together
