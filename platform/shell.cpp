@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/test_seam.h"
+#include "platform/translate.h"
 #include "platform/window_thread.h"
 
 namespace {
@@ -37,8 +38,8 @@ int RunGtkMessageBox(const std::string& text, const std::string& caption, UINT t
     GtkWidget* dlg = gtk_message_dialog_new(ActiveWindow(), GTK_DIALOG_MODAL, kind, GTK_BUTTONS_NONE, "%s",
                                             text.c_str());
     if (!caption.empty()) gtk_window_set_title(GTK_WINDOW(dlg), caption.c_str());
-    gtk_dialog_add_button(GTK_DIALOG(dlg), "确定", GTK_RESPONSE_OK);
-    if (ok_cancel) gtk_dialog_add_button(GTK_DIALOG(dlg), "取消", GTK_RESPONSE_CANCEL);
+    gtk_dialog_add_button(GTK_DIALOG(dlg), AfxTranslate("确定"), GTK_RESPONSE_OK);
+    if (ok_cancel) gtk_dialog_add_button(GTK_DIALOG(dlg), AfxTranslate("取消"), GTK_RESPONSE_CANCEL);
     gtk_dialog_set_default_response(GTK_DIALOG(dlg), GTK_RESPONSE_OK);
     int response = gtk_dialog_run(GTK_DIALOG(dlg));
     gtk_widget_destroy(dlg);
@@ -63,7 +64,7 @@ int ShowMessageBox(const std::string& text, const std::string& caption, UINT typ
 int AfxMessageBox(LPCTSTR text, UINT type, UINT)
 {
     const char* app = g_get_application_name();
-    return ShowMessageBox(text ? text : "", app ? app : "", type, BoxOrigin::Application);
+    return ShowMessageBox(text ? AfxTranslate(text) : "", app ? app : "", type, BoxOrigin::Application);
 }
 
 std::vector<FileFilter> ParseFileFilter(const char* filter)
@@ -121,7 +122,7 @@ INT_PTR CFileDialog::DoModal()
 {
     std::string chosen_path;
     bool chosen = false;
-    if (DialogSeam::AnswerFileDialog(FileDialogCall{filter_, open_}, &chosen_path, &chosen)) {
+    if (DialogSeam::AnswerFileDialog(FileDialogCall{filter_, open_, folder_}, &chosen_path, &chosen)) {
         path_ = chosen ? chosen_path.c_str() : "";
         return chosen ? IDOK : IDCANCEL;
     }
@@ -130,14 +131,16 @@ INT_PTR CFileDialog::DoModal()
                             ? GTK_WINDOW(parent_->GetWidget())
                             : ActiveWindow();
     GtkWidget* dlg = gtk_file_chooser_dialog_new(
-        open_ ? "打开" : "另存为", parent, open_ ? GTK_FILE_CHOOSER_ACTION_OPEN : GTK_FILE_CHOOSER_ACTION_SAVE,
-        "取消", GTK_RESPONSE_CANCEL, open_ ? "打开" : "保存", GTK_RESPONSE_ACCEPT, nullptr);
+        AfxTranslate(open_ ? "打开" : "另存为"), parent,
+        open_ ? GTK_FILE_CHOOSER_ACTION_OPEN : GTK_FILE_CHOOSER_ACTION_SAVE, AfxTranslate("取消"), GTK_RESPONSE_CANCEL,
+        AfxTranslate(open_ ? "打开" : "保存"), GTK_RESPONSE_ACCEPT, nullptr);
     for (const FileFilter& f : ParseFileFilter(filter_.c_str())) {
         GtkFileFilter* ff = gtk_file_filter_new();
-        gtk_file_filter_set_name(ff, f.description.c_str());
+        gtk_file_filter_set_name(ff, AfxTranslate(f.description.c_str()));
         for (const std::string& p : f.patterns) gtk_file_filter_add_pattern(ff, p.c_str());
         gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dlg), ff);
     }
+    if (!folder_.empty()) gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dlg), folder_.c_str());
     if (!file_name_.empty()) gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dlg), file_name_.c_str());
     if (!open_) gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dlg), TRUE);
     INT_PTR result = IDCANCEL;

@@ -25,7 +25,8 @@ constexpr UINT MB_ICONEXCLAMATION = MB_ICONWARNING;
 constexpr UINT MB_ICONSTOP = MB_ICONERROR;
 constexpr UINT MB_ICONMASK = 0x000000F0;
 
-// Shows a modal box with text and the buttons of type; returns IDOK or
+// Shows a modal box with text (a message id, shown in the user's language,
+// platform/translate.h) and the buttons of type; returns IDOK or
 // IDCANCEL (IDOK for a box with only OK, also when it is closed otherwise).
 // The window thread's loop runs while it is open.
 int AfxMessageBox(LPCTSTR text, UINT type = MB_OK, UINT help_id = 0);
@@ -58,6 +59,9 @@ public:
     // Shows the dialog; IDOK when a file was chosen, IDCANCEL otherwise.
     // Window thread.
     virtual INT_PTR DoModal();
+    // The folder the dialog starts in (before DoModal; "" leaves it to the
+    // toolkit).
+    void SetInitialFolder(const std::string& folder) { folder_ = folder; }
     // Full path of the chosen file ("" before a successful DoModal).
     CString GetPathName() const { return path_; }
     // Its last component.
@@ -69,6 +73,7 @@ private:
     std::string file_name_;
     std::string filter_;
     CWnd* parent_;
+    std::string folder_;
     CString path_;
 };
 
