@@ -34,7 +34,7 @@ size_t shown_so_far()
     return shown_log.size();
 }
 
-constexpr double FRAME = 0.04;  // the clip's pictures are 40 ms apart
+constexpr double FRAME = 0.04;  // the pictures of the key-frame clip are 40 ms apart
 
 // The picture shown at position `index` of the log, waited for; pts NAN if none came.
 Shown shown_at(size_t index, int ms = 10000)
@@ -51,17 +51,17 @@ Shown shown_at(size_t index, int ms = 10000)
 }
 
 // The picture a seek commanded after `from` pictures lands on, waited for: the
-// first one that does not follow the picture before it by one frame. Up to two
-// such followers may come first while playing (shown before the event loop took
-// the command); pts NAN if none came.
-Shown landing_after(size_t from)
+// first one that does not follow the picture before it by one frame (`frame`
+// seconds). Up to two such followers may come first while playing (shown before
+// the event loop took the command); pts NAN if none came.
+Shown landing_after(size_t from, double frame)
 {
     for (size_t i = from; i < from + 3; i++) {
         const Shown s = shown_at(i);
         if (std::isnan(s.pts) || i == 0)
             return s;
         std::lock_guard<std::mutex> l(shown_mutex);
-        if (std::fabs(s.pts - (shown_log[i - 1].pts + FRAME)) > 1e-3)
+        if (std::fabs(s.pts - (shown_log[i - 1].pts + frame)) > 2e-3)
             return s;
     }
     return Shown{NAN, {}};
@@ -78,6 +78,8 @@ struct SeekCase {
     Kind kind;
     int amount;         // milliseconds for absolute, seconds for relative
     double expected;    // time of the first picture shown afterwards
+    const char* file = "h264_aac_gop8s.mp4";
+    double frame = FRAME;  // seconds between the file's pictures
 };
 
 const SeekCase kCases[] = {
@@ -89,6 +91,12 @@ const SeekCase kCases[] = {
     {"right key (+5 s) while paused", true, 2000, Kind::relative, 5, 7.00},
     {"left key (-5 s) while paused", true, 7000, Kind::relative, -5, 2.00},
     {"right key (+5 s) while playing from a landed seek", false, 1000, Kind::relative, 5, 6.00},
+    // Other containers and codecs of the file filter (their pictures' times as
+    // the containers keep them: milliseconds in flv).
+    {"avi with MPEG-4 pictures while playing", false, -1, Kind::absolute, 1500, 1.52,
+     "mpeg4_mp3_25.avi", 0.04},
+    {"flv while paused", true, -1, Kind::absolute, 1500, 1.525, "flv1_mp3_30.flv", 1 / 30.0},
+    {"3gp while paused", true, -1, Kind::absolute, 1500, 1.5, "h264_aac_30.3gp", 1 / 30.0},
 };
 
 class SeekTest : public EngineTest, public ::testing::WithParamInterface<SeekCase> {
@@ -132,7 +140,7 @@ protected:
     {
         return wait_until([&] {
             const auto reports = window.elapsed();
-            return !reports.empty() && std::fabs(reports.back().ms - pts * 1000) <= FRAME * 1000;
+            return !reports.empty() && std::fabs(reports.back().ms - pts * 1000) <= GetParam().frame * 1000;
         });
     }
 };
@@ -140,7 +148,7 @@ protected:
 TEST_P(SeekTest, FirstPictureShownIsTheFirstAtOrAfterTheTarget)
 {
     const SeekCase& c = GetParam();
-    VideoState* vs = play("h264_aac_gop8s.mp4");
+    VideoState* vs = play(c.file);
     ASSERT_NE(vs, nullptr);
     if (c.paused) {
         player_toggle_pause();
@@ -149,14 +157,14 @@ TEST_P(SeekTest, FirstPictureShownIsTheFirstAtOrAfterTheTarget)
     if (c.before_ms >= 0) {
         const size_t from = shown_so_far();
         player_seek_to(c.before_ms);
-        const Shown first = landing_after(from);
+        const Shown first = landing_after(from, c.frame);
         ASSERT_NEAR(first.pts, c.before_ms / 1000.0, 1e-3) << "the first seek lands exactly";
         ASSERT_TRUE(reported_near(first.pts)) << "and is reported";
     }
 
     const size_t from = shown_so_far();
     seek(c);
-    const Shown first = landing_after(from);
+    const Shown first = landing_after(from, c.frame);
     EXPECT_NEAR(first.pts, c.expected, 1e-3) << "the first picture after the seek";
     EXPECT_TRUE(reported_near(first.pts)) << "the elapsed report follows the picture";
 
@@ -164,12 +172,12 @@ TEST_P(SeekTest, FirstPictureShownIsTheFirstAtOrAfterTheTarget)
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_EQ(vs->paused.load(), 1) << "still paused";
         EXPECT_EQ(shown_so_far(), from + 1) << "one picture only";
-        EXPECT_NEAR(window.elapsed().back().ms, first.pts * 1000, FRAME * 1000);
+        EXPECT_NEAR(window.elapsed().back().ms, first.pts * 1000, c.frame * 1000);
         // Playing on goes forward from the landed picture.
         player_toggle_pause();
         const Shown next = shown_at(from + 1);
         if (c.expected < LAST_PICTURE) {
-            EXPECT_NEAR(next.pts, first.pts + FRAME, 1e-3);
+            EXPECT_NEAR(next.pts, first.pts + c.frame, 2e-3);
         }
     } else {
         // The sound resumes at the target, in step with the picture; without the
