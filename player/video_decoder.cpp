@@ -394,8 +394,7 @@ int video_decoder_thread(void* playback)
     int64_t pts = AV_NOPTS_VALUE;
     for (;;) {
         // A seek made while paused is decoded as far as its picture, which the
-        // refresh then shows.
-        // (A seek request wakes the wait at once.)
+        // refresh then shows; the request ends this wait at once.
         SDL_mutexP(vs->picture_mutex);
         while (vs->paused && !seek_landing(vs) && !queue_is_aborted(&vs->video_queue))
             SDL_CondWaitTimeout(vs->picture_cond, vs->picture_mutex, PAUSED_POLL_MS);
