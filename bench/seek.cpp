@@ -6,7 +6,7 @@
 //   seek CLIP FRAMES step COUNT       COUNT "+5 s" steps (player_seek_by(5))
 // FRAMES: a file with the clip's picture times in seconds, one a line (ffprobe).
 // Prints one line per seek, then
-//   "wayloom MODE: median M ms, worst W ms, exact E/N"
+//   "this run, wayloom MODE: median M ms, worst W ms, exact E/N"
 // A landing is exact when its picture is the first one at or after the target
 // (the last picture for a target beyond it).
 #include "bench_window.h"
@@ -94,7 +94,7 @@ void summary(const char* mode, std::vector<Result> results)
     const double median = times.empty() ? NAN
                           : times.size() % 2 ? times[times.size() / 2]
                                              : (times[times.size() / 2 - 1] + times[times.size() / 2]) / 2;
-    std::printf("wayloom %s: median %.1f ms, worst %.1f ms, exact %d/%zu\n", mode, median,
+    std::printf("this run, wayloom %s: median %.1f ms, worst %.1f ms, exact %d/%zu\n", mode, median,
                 times.empty() ? NAN : times.back(), exact, results.size());
 }
 

@@ -7,7 +7,7 @@ time is mpv's "time-pos" then.
 
     seek_mpv.py CLIP FRAMES absolute MS... | seek_mpv.py CLIP FRAMES step COUNT
 
-Prints one line per seek, then "mpv MODE: median M ms, worst W ms, exact E/N".
+Prints one line per seek, then "this run, mpv MODE: median M ms, worst W ms, exact E/N".
 """
 import bisect
 import json
@@ -148,7 +148,7 @@ def main():
                 results.append(timed_seek(mpv, ["seek", 5, "relative+exact"], expected(frames, base + 5),
                                           "+5 s from %.4f" % base))
         times = sorted(ms for ms, _ in results)
-        print("mpv %s: median %.1f ms, worst %.1f ms, exact %d/%d" % (
+        print("this run, mpv %s: median %.1f ms, worst %.1f ms, exact %d/%d" % (
             mode, statistics.median(times), times[-1], sum(1 for _, e in results if e), len(results)))
     finally:
         mpv.close()
