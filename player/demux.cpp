@@ -66,6 +66,10 @@ int set_up(VideoState* vs)
     if (err < 0) {
         av_dict_free(&format_opts);
         demuxer_close(&dc);
+        // The box has a fixed text; the log says which file and why.
+        char why[AV_ERROR_MAX_STRING_SIZE * 2];
+        demuxer_error_text(err, why, sizeof why);
+        std::fprintf(stderr, "%s: %s\n", vs->path, why);
         show_message(MSG_OPEN_FAILED);
         return err;
     }
@@ -148,6 +152,9 @@ int set_up(VideoState* vs)
         component_open(vs, subtitle);
 
     if (vs->video_stream_index < 0 && vs->audio_stream_index < 0) {
+        std::fprintf(stderr, "%s: %s\n", vs->path,
+                     video < 0 && audio < 0 ? "no video or audio stream"
+                                            : "no decoder for its video or audio stream");
         show_message(MSG_NO_CODECS);
         return -1;
     }
@@ -196,7 +203,7 @@ void carry_out_seek(VideoState* vs)
     const int serial = vs->seek_serial;
     const bool by_time = !(vs->seek_flags & AVSEEK_FLAG_BYTE);
     if (seek_input(ic, target, vs->seek_relative, vs->seek_flags) < 0) {
-        std::fprintf(stderr, "%s: error while seeking\n", ic->url ? ic->url : vs->path);
+        std::fprintf(stderr, "%s: error while seeking\n", vs->path);
         finish_landing(vs, serial);  // the picture on screen stays where it is
     } else {
         const AVPacket marker = landing_marker(by_time ? target : AV_NOPTS_VALUE, serial);
