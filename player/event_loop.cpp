@@ -219,20 +219,6 @@ int handle_event(VideoState* vs, const SDL_Event& event)
     return 0;
 }
 
-// SDL_WaitEvent, looking every millisecond rather than every 10: a picture that is
-// due, or a seek's, is shown up to 10 ms sooner. 1 with an event, 0 when the queue
-// does not run.
-int wait_event(SDL_Event* event)
-{
-    for (;;) {
-        SDL_PumpEvents();
-        const int got = SDL_PeepEvents(event, 1, SDL_GETEVENT, SDL_ALLEVENTS);
-        if (got != 0)
-            return got > 0 ? 1 : 0;
-        SDL_Delay(1);
-    }
-}
-
 }  // namespace
 
 void run_event_loop(VideoState* vs)
@@ -243,7 +229,7 @@ void run_event_loop(VideoState* vs)
         if (!vs || vs->quit_requested)
             return;
         SDL_Event event;
-        if (!wait_event(&event)) {
+        if (!SDL_WaitEvent(&event)) {
             SDL_Delay(10);  // event queue not running; look again shortly
             continue;
         }
