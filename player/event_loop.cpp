@@ -176,6 +176,18 @@ int handle_resize(VideoState* vs, int width, int height)
     return 0;
 }
 
+// The window laid out or painted its video area anew: the surface takes the
+// area's size and the picture on screen is drawn again into it, paused or not.
+// Only drawn: a refresh here would also report the clock, which after a seek
+// while paused still stands at the old position.
+int handle_video_area(VideoState* vs)
+{
+    if (follow_video_area(vs) < 0)
+        return 1;
+    redraw_last_picture(vs);
+    return 0;
+}
+
 int handle_event(VideoState* vs, const SDL_Event& event)
 {
     switch (event.type) {
@@ -216,6 +228,8 @@ int handle_event(VideoState* vs, const SDL_Event& event)
     }
     if (event.type == SEEK_POSITION_EVENT)
         seek_to_pending_position(vs);
+    if (event.type == VIDEO_AREA_EVENT)
+        return handle_video_area(vs);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "engine.h"
 #include "engine_seams.h"
 #include "engine_settings.h"
+#include "picture_convert.h"
 #include "refresh.h"
 #include "seek_landing.h"
 
@@ -14,8 +15,7 @@
 #include <cstring>
 
 extern "C" {
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
+#include <libavutil/mem.h>
 }
 
 namespace {
@@ -315,17 +315,12 @@ int enqueue_picture(VideoState* vs, AVFrame* frame, double pts, int64_t byte_pos
     uint8_t* data[4];
     int linesize[4];
     overlay_planes(vs, slot, data, linesize);
-    vs->scaler = sws_getCachedContext(vs->scaler, frame->width, frame->height,
-                                      AVPixelFormat(frame->format), frame->width,
-                                      frame->height, AV_PIX_FMT_YUV420P,
-                                      engine_settings.scaler_flags, nullptr, nullptr, nullptr);
-    if (!vs->scaler || !data[1]) {
+    if (!data[1] || convert_picture(&vs->scaler, frame, data, linesize) < 0) {
         SDL_UnlockYUVOverlay(slot.overlay);
         std::fprintf(stderr, "Cannot initialize the conversion context\n");
         engine_seams.exit_process(1);
         return -1;  // only reached when the exit seam returns
     }
-    sws_scale(vs->scaler, frame->data, frame->linesize, 0, frame->height, data, linesize);
     SDL_UnlockYUVOverlay(slot.overlay);
 
     slot.pts = pts;

@@ -25,6 +25,7 @@ constexpr int ALLOC_PICTURE_EVENT = SDL_USEREVENT;      // 24
 constexpr int REFRESH_EVENT = SDL_USEREVENT + 1;        // 25
 constexpr int QUIT_EVENT = SDL_USEREVENT + 2;           // 26
 constexpr int SEEK_POSITION_EVENT = SDL_USEREVENT + 4;  // 28
+constexpr int VIDEO_AREA_EVENT = SDL_USEREVENT + 5;     // 29: the window's video area has a new size
 
 // A sample format as the audio output holds it: the low 32 bits of the channel
 // mask, the channel count, the rate and the sample format.
@@ -201,6 +202,9 @@ struct VideoState {
     int display_top;
     int display_width;
     int display_height;
+    int area_width;             // the window's video area the surface was last set for
+    int area_height;            // (0 x 0 until then, and while the window gives no size)
+    SDL_Rect picture_rect;      // where the last picture was drawn on the surface
 
     // Stream cycling: -1 until a stream of that kind is opened.
     int last_video_index;
