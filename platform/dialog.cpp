@@ -121,6 +121,31 @@ CRect DialogUnitsToPixels(CSize base, int x, int y, int cx, int cy)
 }
 
 // ---- the toolkit side of a dialog -----------------------------------------------------
+namespace {
+// The client area: a GtkFixed whose smallest size is only its own size request
+// (the dialog's size at creation), not the box around its controls. Otherwise
+// controls laid out for a larger window would hold the window at that size when
+// it is made smaller from outside, before the layout could shrink them.
+using DialogFixed = GtkFixed;
+using DialogFixedClass = GtkFixedClass;
+G_DEFINE_TYPE(DialogFixed, dialog_fixed, GTK_TYPE_FIXED)
+
+void dialog_fixed_measure_nothing(GtkWidget*, gint* minimum, gint* natural)
+{
+    *minimum = 0;
+    *natural = 0;
+}
+
+void dialog_fixed_class_init(DialogFixedClass* klass)
+{
+    GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
+    widget->get_preferred_width = dialog_fixed_measure_nothing;
+    widget->get_preferred_height = dialog_fixed_measure_nothing;
+}
+
+void dialog_fixed_init(DialogFixed*) {}
+}  // namespace
+
 struct DialogBuilder {
     GtkWidget* window = nullptr;
     GtkWidget* fixed = nullptr;
@@ -160,7 +185,7 @@ struct DialogBuilder {
         return FALSE;
     }
 
-    static void OnFixedAllocate(GtkWidget* fixed, GdkRectangle* a, gpointer data)
+    static void OnFixedAllocate(GtkWidget*, GdkRectangle* a, gpointer data)
     {
         CDialog* d = DialogOf(data);
         if (!d) return;
@@ -169,13 +194,10 @@ struct DialogBuilder {
         if (now.cx == d->last_client_.cx && now.cy == d->last_client_.cy) return;
         d->last_client_ = now;
         UINT type = d->IsIconic() ? SIZE_MINIMIZED : d->IsZoomed() ? SIZE_MAXIMIZED : SIZE_RESTORED;
-        d->WindowProc(WM_SIZE, type, MAKELPARAM(static_cast<WORD>(now.cx), static_cast<WORD>(now.cy)));
-        // The client area placed the controls before this handler ran, and the
-        // toolkit drops the size changes queued while it allocates: the
-        // controls WM_SIZE moved would keep their old places until some later,
-        // unrelated allocation. Place them again now, in this allocation.
-        auto* b = DialogOf(data) == d ? static_cast<DialogBuilder*>(d->builder_) : nullptr;
-        if (b && b->fixed == fixed) GTK_WIDGET_GET_CLASS(fixed)->size_allocate(fixed, a);
+        // Posted, so that it arrives once the toolkit's allocation is over: controls
+        // moved and resized from inside it were left at their old places on screen
+        // (seen when the dialog maximises itself without a window manager).
+        PostMessage(d->GetSafeHwnd(), WM_SIZE, type, MAKELPARAM(static_cast<WORD>(now.cx), static_cast<WORD>(now.cy)));
     }
 
     static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* e, gpointer data)
@@ -366,7 +388,7 @@ BOOL CDialog::Create(UINT template_id, CWnd* parent)
     gtk_window_set_title(GTK_WINDOW(b->window), tmpl.caption ? tmpl.caption : "");
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_add(GTK_CONTAINER(b->window), box);
-    b->fixed = gtk_fixed_new();
+    b->fixed = GTK_WIDGET(g_object_new(dialog_fixed_get_type(), nullptr));
     gtk_widget_set_size_request(b->fixed, client.Width(), client.Height());
 
     // Bind before the controls exist, so they find their parent's handle.

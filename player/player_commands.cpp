@@ -31,6 +31,13 @@ void player_seek_to(int32_t position_ms)
     SDL_PushEvent(&event);
 }
 
+void player_video_area_changed()
+{
+    SDL_Event event{};
+    event.type = VIDEO_AREA_EVENT;
+    SDL_PushEvent(&event);
+}
+
 void player_set_show_mode(int mode)
 {
     switch (mode) {
@@ -68,10 +75,4 @@ void player_scale_video(int percent)
         return;
     const AVCodecParameters* par = vs->video_stream->codecpar;
     push_resize(par->width * percent / 100, par->height * percent / 100);
-}
-
-void player_fit_video_area(int width, int height)
-{
-    if (width > 0 && height > 0)
-        push_resize(width, height);
 }
