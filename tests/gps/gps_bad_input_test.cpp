@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 
 using namespace gps_test;
 
@@ -203,6 +204,30 @@ TEST(FuzzRegressions, ReplayWithoutFaults)
     const std::string root = std::string(WAYLOOM_SOURCE_DIR) + "/tests/gps/";
     EXPECT_GT(replay_dir(root + "fuzz_regressions"), 0);
     EXPECT_GT(replay_dir(root + "fuzz_corpus"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The fuzzer's parser is named by a tag line: the tags are unique, and a
+// tagged input and an older byte-prefixed one reach the same parser safely.
+TEST(FuzzTags, AreUniqueAndSelectTheirParser)
+{
+    size_t n = 0;
+    const char* const* tags = gps_fuzz_tags(&n);
+    ASSERT_GE(n, 8u);
+    std::set<std::string> seen;
+    for (size_t i = 0; i < n; ++i)
+        EXPECT_TRUE(seen.insert(tags[i]).second) << tags[i];
+    for (size_t i = 0; i < n; ++i) {
+        std::string in = std::string("@") + tags[i] + "\n" + "$GPRMC,120000,A,4807.038,N,01131.000,E";
+        EXPECT_EQ(gps_fuzz_one(reinterpret_cast<const uint8_t*>(in.data()), in.size()), 0) << tags[i];
+        in.resize(in.size() - 5);  // cut inside the sentence
+        EXPECT_EQ(gps_fuzz_one(reinterpret_cast<const uint8_t*>(in.data()), in.size()), 0) << tags[i];
+    }
+    EXPECT_STREQ(tags[0], "nmea");  // the older inputs' byte 0
+    EXPECT_STREQ(tags[7], "file");  // and byte 7
 }
 
 }  // namespace

@@ -1,0 +1,68 @@
+#include "gps_sources.h"
+
+#include "nmea_box.h"
+#include "novatek.h"
+#include "sidecar.h"
+#include "track_streams.h"
+
+#include <string>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace {
+
+bool has_format(const GpsSourceInput& in) { return in.format != nullptr; }
+bool has_boxes(const GpsSourceInput& in) { return in.file != nullptr; }
+bool always(const GpsSourceInput&) { return true; }
+
+bool read_tracks(const GpsSourceInput& in, GpsTrack* found)
+{
+    return track_streams_read(in.path, in.format, found);
+}
+
+bool read_novatek(const GpsSourceInput& in, GpsTrack* found)
+{
+    std::vector<NovatekBlock> blocks;
+    const VideoClock& clock = *in.clock;
+    if (!novatek_read_index(in.file, &blocks, found) || blocks.empty())
+        novatek_scan_mdat(in.file, &blocks);
+    novatek_read_blocks(
+        in.file, blocks,
+        [&](const NovatekBlock& b) {
+            int64_t t;
+            if (video_clock_time_after(clock, b.offset, &t))
+                return t;
+            return gps_add_sat(clock.first_us, b.index * 1000000);
+        },
+        found);
+    return !found->fixes.empty();
+}
+
+bool read_nmea_box(const GpsSourceInput& in, GpsTrack* found)
+{
+    return nmea_box_read(in.file, found) && !found->fixes.empty();
+}
+
+bool read_sidecar(const GpsSourceInput& in, GpsTrack* found)
+{
+    std::string sidecar;
+    return sidecar_read(in.path, in.clock->first_us, found, &sidecar);
+}
+
+const GpsSource kSources[] = {
+    // name          applies to        read
+    {"track",        has_format,       read_tracks},
+    {"novatek",      has_boxes,        read_novatek},
+    {"nmea-box",     has_boxes,        read_nmea_box},
+    {"sidecar",      always,           read_sidecar},
+};
+
+}  // namespace
+
+const GpsSource* gps_sources(size_t* count)
+{
+    *count = sizeof kSources / sizeof kSources[0];
+    return kSources;
+}
