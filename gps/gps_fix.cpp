@@ -72,3 +72,39 @@ double gps_ddmm_to_degrees(double ddmm)
     const double dd = deg + min / 60.0;
     return ddmm < 0 ? -dd : dd;
 }
+
+void gps_fix_set_motion(GpsFix* fix, bool has_speed, double speed_mps, bool has_course,
+                        double course_deg)
+{
+    if (has_speed && std::isfinite(speed_mps) && std::fabs(speed_mps) < 1e6) {
+        fix->has_speed = true;
+        fix->speed_mps = speed_mps;
+    }
+    if (has_course && std::isfinite(course_deg) && std::fabs(course_deg) < 1e6) {
+        double c = std::fmod(course_deg, 360.0);
+        if (c < 0)
+            c += 360.0;
+        fix->has_course = true;
+        fix->course_deg = c;
+    }
+}
+
+void gps_fix_set_altitude(GpsFix* fix, double altitude_m)
+{
+    if (std::isfinite(altitude_m) && std::fabs(altitude_m) <= 100000.0) {
+        fix->has_altitude = true;
+        fix->altitude_m = altitude_m;
+    }
+}
+
+bool gps_utc_from_civil(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute,
+                        int64_t second, int64_t micros, int64_t* utc_us)
+{
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 ||
+        hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 60 || micros < 0 ||
+        micros >= 1000000)
+        return false;
+    const int64_t days = gps_days_from_civil(year, unsigned(month), unsigned(day));
+    *utc_us = (days * 86400 + hour * 3600 + minute * 60 + second) * 1000000 + micros;
+    return true;
+}

@@ -14,7 +14,28 @@ struct GpsFix {
     int64_t time_us = 0;   // presentation clock of the file's pictures
     bool has_utc = false;  // true when the source gave a full date and time
     int64_t utc_us = 0;    // microseconds since 1970-01-01T00:00:00Z, when has_utc
+    // What the layout gives beyond a position; each only when its flag is set.
+    bool has_speed = false;
+    double speed_mps = 0;     // ground speed, metres per second
+    bool has_course = false;
+    double course_deg = 0;    // course over ground, degrees clockwise from north, [0, 360)
+    bool has_altitude = false;
+    double altitude_m = 0;    // above mean sea level (or as the layout states), metres
+    int satellites = -1;      // satellites in use, -1 when not given
+    int fix_quality = -1;     // NMEA GGA quality (1 GPS, 2 DGPS, ...) or GPMF fix (2 2D, 3 3D); -1 not given
 };
+
+// Unit conversions the layouts need.
+constexpr double kKnotsToMps = 1852.0 / 3600.0;
+constexpr double kKphToMps = 1.0 / 3.6;
+
+// Sets the speed and course of `fix` when they are finite (course folded
+// into [0, 360)); leaves them unset otherwise. Pure function.
+void gps_fix_set_motion(GpsFix* fix, bool has_speed, double speed_mps, bool has_course,
+                        double course_deg);
+
+// Sets the altitude when it is finite and within +-100 km.
+void gps_fix_set_altitude(GpsFix* fix, double altitude_m);
 
 // Something wrong in the input: what, and the byte offset in the file (or the
 // line number for text sources, in which case `line` is set).
@@ -80,6 +101,12 @@ inline int64_t gps_sub_sat(int64_t a, int64_t b)
 
 // Days since 1970-01-01 for a proleptic Gregorian date (month 1-12).
 int64_t gps_days_from_civil(int64_t year, unsigned month, unsigned day);
+
+// UTC in microseconds since 1970 from a civil date and time (seconds may
+// carry a fraction, in microseconds). Returns false for a field out of range
+// (month 1-12, day 1-31, hour 0-23, minute 0-59, second 0-60, year 1-9999).
+bool gps_utc_from_civil(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute,
+                        int64_t second, int64_t micros, int64_t* utc_us);
 
 // Converts ddmm.mmmm / dddmm.mmmm to decimal degrees; negative input gives
 // negative output. Returns NaN when the minutes are 60 or more.

@@ -1,5 +1,6 @@
 #include "gps_sources.h"
 
+#include "freegps_scan.h"
 #include "nmea_box.h"
 #include "novatek.h"
 #include "sidecar.h"
@@ -26,17 +27,18 @@ bool read_novatek(const GpsSourceInput& in, GpsTrack* found)
 {
     std::vector<NovatekBlock> blocks;
     const VideoClock& clock = *in.clock;
-    if (!novatek_read_index(in.file, &blocks, found) || blocks.empty())
+    auto block_time = [&](const NovatekBlock& b) {
+        int64_t t;
+        if (video_clock_time_after(clock, b.offset, &t))
+            return t;
+        return gps_add_sat(clock.first_us, b.index * 1000000);
+    };
+    if (novatek_read_index(in.file, &blocks, found) && !blocks.empty()) {
+        novatek_read_blocks(in.file, blocks, block_time, found);
+    } else {
         novatek_scan_mdat(in.file, &blocks);
-    novatek_read_blocks(
-        in.file, blocks,
-        [&](const NovatekBlock& b) {
-            int64_t t;
-            if (video_clock_time_after(clock, b.offset, &t))
-                return t;
-            return gps_add_sat(clock.first_us, b.index * 1000000);
-        },
-        found);
+        freegps_read_scanned(in.file, blocks, block_time, found);
+    }
     return !found->fixes.empty();
 }
 

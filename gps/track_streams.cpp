@@ -85,7 +85,7 @@ void add_gpmd_payload(const PendingPayload& p, int64_t next_pts_us, GpsTrack* tr
         dur = next_pts_us > p.pts_us ? gps_sub_sat(next_pts_us, p.pts_us) : 1000000;
     const int64_t n = int64_t(samples.size());
     for (int64_t k = 0; k < n; ++k) {
-        GpsFix fix;
+        GpsFix fix = samples[size_t(k)].extra;
         fix.latitude = samples[size_t(k)].latitude;
         fix.longitude = samples[size_t(k)].longitude;
         const int64_t offset = av_rescale(k, dur, n);  // k * dur / n without overflow

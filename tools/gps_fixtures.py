@@ -23,6 +23,7 @@ FPS = 10
 START_LAT, START_LON = -33.437200, -70.650600
 START_UTC = (2024, 3, 9, 14, 30, 0)   # 2024-03-09T14:30:00Z
 VOID = {20, 21}
+KNOT = 1852.0 / 3600.0   # m/s
 SCAN_SECONDS = 30   # seconds with blocks in the index-less fixture
 
 # (seconds, speed m/s at end, heading change in degrees over the leg)
@@ -43,8 +44,11 @@ LEGS = [
 ]
 
 
+MOTION = []   # (speed m/s, heading degrees) beside each FINE entry
+
+
 def known_track():
-    """[(t, lat, lon)] at 1 Hz for t in 0..DURATION-1, plus 5 Hz samples."""
+    """[(t, lat, lon)] at 10 Hz for t in 0..DURATION; MOTION gets the speed and heading."""
     fine = []           # 10 Hz integration
     lat, lon = START_LAT, START_LON
     heading, speed = 90.0, 0.0
@@ -57,12 +61,14 @@ def known_track():
             speed = v0 + (v_end - v0) * (k + 1) / steps
             heading += turn / steps
             fine.append((round(t, 1), lat, lon))
+            MOTION.append((speed, heading % 360))
             d = speed * dt
             lat += d * math.cos(math.radians(heading)) / 111320.0
             lon += d * math.sin(math.radians(heading)) / (111320.0 * math.cos(math.radians(lat)))
             t += dt
     while len(fine) < DURATION * 10:
         fine.append((round(t, 1), lat, lon))
+        MOTION.append((0.0, heading % 360))
         t += dt
     return fine
 
@@ -74,6 +80,12 @@ def at(t):
     """Position at time t (seconds, multiple of 0.1)."""
     i = int(round(t * 10))
     return FINE[i][1], FINE[i][2]
+
+
+def motion(t):
+    """(speed m/s, heading degrees, altitude m) at time t."""
+    i = int(round(t * 10))
+    return MOTION[i][0], MOTION[i][1], 545.0 + 12.0 * math.sin(t / 15.0)
 
 
 def utc_parts(t):
@@ -108,8 +120,9 @@ def nmea_lines(t, void=False):
         lo = '%010.4f' % ddmm(lon)
         ns = 'S' if lat < 0 else 'N'
         ew = 'W' if lon < 0 else 'E'
-        rmc = 'GPRMC,%s,A,%s,%s,%s,%s,%.1f,%.1f,%s,,,A' % (hms, la, ns, lo, ew, 0.0, 0.0, date)
-        gga = 'GPGGA,%s,%s,%s,%s,%s,1,08,0.9,545.4,M,46.9,M,,' % (hms, la, ns, lo, ew)
+        v, hdg, alt = motion(t)
+        rmc = 'GPRMC,%s,A,%s,%s,%s,%s,%.2f,%.1f,%s,,,A' % (hms, la, ns, lo, ew, v / KNOT, hdg, date)
+        gga = 'GPGGA,%s,%s,%s,%s,%s,1,08,0.9,%.1f,M,46.9,M,,' % (hms, la, ns, lo, ew, alt)
     return ['$%s*%s' % (rmc, nmea_cs(rmc)), '$%s*%s' % (gga, nmea_cs(gga))]
 
 
@@ -221,10 +234,12 @@ def novatek_1j(t, void, size=256, doubles=False):
     b[0x48] = ord('V' if void else 'A')
     b[0x49] = ord('S' if lat < 0 else 'N')
     b[0x4A] = ord('W' if lon < 0 else 'E')
-    struct.pack_into('<4f', b, 0x4C, ddmm(lat), ddmm(lon), 0.0, 90.0)
+    v, hdg, alt = motion(t)
+    struct.pack_into('<4f', b, 0x4C, ddmm(lat), ddmm(lon), v / KNOT, hdg)
     if doubles and not void:
         struct.pack_into('<d', b, 0x70, ddmm(lat))
         struct.pack_into('<d', b, 0x80, ddmm(lon))
+        struct.pack_into('<d', b, 0xA0, alt)
     return bytes(b)
 
 
@@ -248,7 +263,8 @@ def novatek_1c(t, size=256):
     b[0x28] = ord('A')
     b[0x29] = ord('S' if lat < 0 else 'N')
     b[0x2A] = ord('W' if lon < 0 else 'E')
-    struct.pack_into('<4f', b, 0x2C, ddmm(lat), ddmm(lon), 0.0, 90.0)
+    v, hdg, _ = motion(t)
+    struct.pack_into('<4f', b, 0x2C, ddmm(lat), ddmm(lon), v / KNOT, hdg)
     return bytes(b)
 
 
@@ -450,7 +466,9 @@ def gpmf_payload(sec, gps9):
         for k in range(rate):
             lat, lon = at(sec + k / rate)
             secs_ms = (h * 3600 + mi * 60 + s) * 1000 + k * 1000 // rate
-            recs += struct.pack('>7i2H', round(lat * 1e7), round(lon * 1e7), 545000, 0, 0, days, secs_ms,
+            v, _, alt = motion(sec + k / rate)
+            recs += struct.pack('>7i2H', round(lat * 1e7), round(lon * 1e7), round(alt * 1000), round(v * 1000),
+                                round(v * 100), days, secs_ms,
                                 150, 0 if void else 3)
         items += klv(b'GPS9', b'?', 32, rate, recs)
     else:
@@ -462,7 +480,9 @@ def gpmf_payload(sec, gps9):
             recs = b''
             for k in range(rate):
                 lat, lon = at(sec + k / rate)
-                recs += struct.pack('>5i', round(lat * 1e7), round(lon * 1e7), 545000, 0, 0)
+                v, _, alt = motion(sec + k / rate)
+                recs += struct.pack('>5i', round(lat * 1e7), round(lon * 1e7), round(alt * 1000),
+                                    round(v * 1000), round(v * 100))
             items += klv(b'GPS5', b'l', 20, rate, recs)
     strm = klv(b'STRM', b'\0', 1, len(items), items)
     devc_body = klv(b'DVID', b'L', 4, 1, struct.pack('>I', 1)) + klv(b'DVNM', b'c', 1, 6, b'Camera') + strm

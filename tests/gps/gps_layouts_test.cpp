@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,6 +30,8 @@ struct Layout {
     int expected;          // fixes: 180 s at 1 Hz minus the 2 s outage, etc.
     int64_t written_at_us; // the fixture stores the position of second t at t + this
     int rate_hz;           // fixes per second in the fixture
+    double speed_unit = 1 / 3.6;  // m/s per unit of exiftool's GPSSpeed (km/h; m/s for GPMF)
+    bool raw = false;             // exiftool reports the fixes as GPS*Raw tags (with -u)
 };
 
 const Layout kLayouts[] = {
@@ -44,7 +47,7 @@ const Layout kLayouts[] = {
     {"nmea_text_bframes.mov", Reader::exiftool, 178, 0, 1},
     {"nmea_tx3g.mp4", Reader::known, 178, 0, 1},
     {"nmea_data.mov", Reader::known, 178, 0, 1},
-    {"gpmf_gps5.mp4", Reader::exiftool, 890, 0, 5},
+    {"gpmf_gps5.mp4", Reader::exiftool, 890, 0, 5, 1.0},
     {"gpmf_gps9.mp4", Reader::known, 890, 0, 5},
     {"sidecar_nmea.mp4", Reader::known, 178, 0, 1},
     {"sidecar_gpx.mp4", Reader::known, 178, 0, 1},
@@ -110,7 +113,7 @@ TEST_P(GpsLayout, AgreesWithTheIndependentReader)
     if (l.reader == Reader::exiftool) {
         if (!have_exiftool())
             GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
-        const std::vector<LatLon> ref = exiftool_fixes(path_);
+        const std::vector<LatLon> ref = exiftool_fixes(path_, l.raw);
         ASSERT_EQ(int(ref.size()), ctx_->gps_point_count) << "exiftool found another number of fixes";
         for (size_t i = 0; i < ref.size(); ++i) {
             EXPECT_NEAR(ctx_->gps_points[i].latitude, ref[i].latitude, 2e-5) << "fix " << i;
@@ -151,6 +154,47 @@ TEST_P(GpsLayout, PicturesAtTheFixTimesFindTheirPoints)
         ++matched;
     }
     EXPECT_EQ(matched, GetParam().expected);
+}
+
+// Speed, course and altitude, where exiftool reports them, are what we keep
+// for the GPX export (in double precision, before any narrowing).
+TEST_P(GpsLayout, SpeedCourseAndAltitudeAgreeWithExiftool)
+{
+    const Layout& l = GetParam();
+    if (l.reader != Reader::exiftool)
+        GTEST_SKIP() << "exiftool does not read this layout";
+    if (!have_exiftool())
+        GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
+    GpsTrack track;
+    gps_track_collect(path_.c_str(), nullptr, &track);
+    const std::vector<LatLon> ref = exiftool_fixes(path_, l.raw);
+    if (track.fixes.size() != ref.size()) {
+        // Track layouts need the demuxer: read through the open instead.
+        AVFormatContext* fmt = nullptr;
+        ASSERT_EQ(avformat_open_input(&fmt, path_.c_str(), nullptr, nullptr), 0);
+        gps_track_collect(path_.c_str(), fmt, &track);
+        avformat_close_input(&fmt);
+    }
+    ASSERT_EQ(track.fixes.size(), ref.size());
+    int compared = 0;
+    for (size_t i = 0; i < ref.size(); ++i) {
+        const GpsFix& f = track.fixes[i];
+        if (ref[i].has_speed) {
+            ASSERT_TRUE(f.has_speed) << "fix " << i;
+            EXPECT_NEAR(f.speed_mps, ref[i].speed * l.speed_unit, 2e-3) << "fix " << i;
+            ++compared;
+        }
+        if (ref[i].has_track) {
+            ASSERT_TRUE(f.has_course) << "fix " << i;
+            const double d = std::fmod(std::fabs(f.course_deg - ref[i].track), 360.0);
+            EXPECT_LT(std::min(d, 360.0 - d), 1e-3) << "fix " << i << ": " << f.course_deg << " vs " << ref[i].track;
+        }
+        if (ref[i].has_altitude) {
+            ASSERT_TRUE(f.has_altitude) << "fix " << i;
+            EXPECT_NEAR(f.altitude_m, ref[i].altitude, 1e-3) << "fix " << i;
+        }
+    }
+    RecordProperty("speeds_compared", compared);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, GpsLayout, ::testing::ValuesIn(kLayouts),
