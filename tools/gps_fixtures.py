@@ -596,6 +596,7 @@ def make_all(out):
     make_nmea_data(base, os.path.join(out, 'nmea_data.mov'), tmp)
     make_gpmf(base, os.path.join(out, 'gpmf_gps5.mp4'), False, tmp)
     make_gpmf(base, os.path.join(out, 'gpmf_gps9.mp4'), True, tmp)
+    make_freegps_variants(base, out)
     for name in ('sidecar_nmea', 'sidecar_gpx', 'sidecar_srt'):
         dst = os.path.join(out, name + '.mp4')
         if os.path.lexists(dst):
@@ -605,6 +606,34 @@ def make_all(out):
     shutil.rmtree(tmp)
     with open(os.path.join(out, 'gps_fixtures.stamp'), 'w') as f:
         f.write('ok\n')
+
+
+def make_freegps_variants(base, out):
+    """The other freeGPS record variants: listed by an index (one block a
+    second, void seconds without a block), and index-less ones found by the
+    mdat scan (32 KiB blocks for the first SCAN_SECONDS, as in novatek_scan)."""
+    import gps_fixtures_freegps as fv
+    indexed = {
+        'freegps_encrypted.mp4': fv.encrypted_ascii,
+        'freegps_a119_local.mp4': fv.a119_local,
+        'freegps_akaso.mp4': fv.akaso,
+        'freegps_plus16.mp4': fv.plus16,
+        'freegps_f7n.mp4': fv.f7n,
+        'freegps_s1.mp4': fv.s1,
+    }
+    for name, fn in indexed.items():
+        novatek_appended(base, os.path.join(out, name), [None if t in VOID else fn(t) for t in range(DURATION)])
+    scanned = {
+        'freegps_type2.mp4': fv.type2,
+        'freegps_type3b.mp4': fv.type3b,
+        'freegps_ring.mp4': fv.atc_ring,
+        'freegps_512g.mp4': fv.binary_512g,
+    }
+    for name, fn in scanned.items():
+        novatek_interleaved(base, os.path.join(out, name),
+                            lambda t, fn=fn: (fn(t) if t < SCAN_SECONDS and (t not in VOID or fn is fv.atc_ring)
+                                              else None),
+                            with_index=False)
 
 
 def make_demo(src, dst):
@@ -624,7 +653,8 @@ def make_bench(dst, megabytes):
 
 
 def make_fuzz_seeds(out):
-    """Small starting inputs for the fuzz target; the first byte picks the parser."""
+    """Small starting inputs for the fuzz target: a tag line "@tag\\n" (or, in
+    the older seeds, the first byte) picks the parser."""
     os.makedirs(out, exist_ok=True)
     nmea = ''.join(l + '\r\n' for t in range(18, 23) for l in nmea_lines(t, t in VOID)).encode()
     box = blackvue_box(1709994600000, 3)
@@ -657,10 +687,19 @@ def make_fuzz_seeds(out):
                 b'3\n00:00:03,000 --> 00:00:04,000\n[latitude: -33.5] [longitude: -70.6]\n')
     with open(os.path.join(out, 's6_nmea'), 'wb') as f:
         f.write(b'\6' + nmea.replace(b'090324', b'') + b'$GPGGA,000001.0,3326.2320,S,07039.0360,W,1,8,1,0,M,,,,\r\n')
+    # Newer seeds name their parser by a tag line (gps/fuzz/gps_fuzz_one.h).
+    import gps_fixtures_freegps as fv
+    for fn in (fv.encrypted_ascii, fv.a119_local, fv.akaso, fv.plus16, fv.f7n, fv.s1):
+        seeds['t_freegps_' + fn.__name__] = b'@freegps-block\n' + fn(3)
+    for fn in (fv.type2, fv.type3b, fv.atc_ring, fv.binary_512g):
+        seeds['t_freegps_scan_' + fn.__name__] = b'@freegps-scan\n' + fn(12, size=0x400)
     for name, data in seeds.items():
         with open(os.path.join(out, name), 'wb') as f:
             f.write(data)
 
+
+sys.modules.setdefault('gps_fixtures', sys.modules[__name__])
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 if __name__ == '__main__':
     if len(sys.argv) == 3 and sys.argv[1] == '--fuzz-seeds':

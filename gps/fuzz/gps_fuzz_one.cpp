@@ -1,5 +1,6 @@
 #include "gps_fuzz_one.h"
 
+#include "freegps_records.h"
 #include "gpmf.h"
 #include "gps_track.h"
 #include "nmea.h"
@@ -73,6 +74,19 @@ const FuzzTarget kTargets[] = {
          sidecar_parse_nmea(text_of(d), n, 0, &t);
      }},
     {"file", fuzz_file},
+    {"freegps-scan", [](const uint8_t* d, size_t n) {
+         // Twice with one state: the second pass meets the ring buffer's memory.
+         FreeGpsScanState state;
+         std::vector<NovatekRecord> out;
+         const char* error = nullptr;
+         freegps_decode_scanned(ByteView{d, n}, &state, &out, &error);
+         freegps_decode_scanned(ByteView{d, n}, &state, &out, &error);
+     }},
+    {"freegps-gpmd", [](const uint8_t* d, size_t n) {
+         NovatekRecord rec;
+         const char* error = nullptr;
+         freegps_decode_gpmd_chunk(ByteView{d, n}, &rec, &error);
+     }},
 };
 
 constexpr size_t kTargetCount = sizeof kTargets / sizeof kTargets[0];

@@ -32,7 +32,10 @@ struct Layout {
     int rate_hz;           // fixes per second in the fixture
     double speed_unit = 1 / 3.6;  // m/s per unit of exiftool's GPSSpeed (km/h; m/s for GPMF)
     bool raw = false;             // exiftool reports the fixes as GPS*Raw tags (with -u)
+    int lat_sign = 1, lon_sign = 1;  // the fixture mirrors the drive into these hemispheres
 };
+
+constexpr double kKph = 1 / 3.6;
 
 const Layout kLayouts[] = {
     {"novatek_1j.mp4", Reader::exiftool, 178, 0, 1},
@@ -49,6 +52,17 @@ const Layout kLayouts[] = {
     {"nmea_data.mov", Reader::known, 178, 0, 1},
     {"gpmf_gps5.mp4", Reader::exiftool, 890, 0, 5, 1.0},
     {"gpmf_gps9.mp4", Reader::known, 890, 0, 5},
+    // freeGPS variants listed by an index, then index-less ones found by the scan.
+    {"freegps_encrypted.mp4", Reader::exiftool, 178, 0, 1, kKph, false, -1, 1},
+    {"freegps_a119_local.mp4", Reader::exiftool, 178, 0, 1},
+    {"freegps_akaso.mp4", Reader::exiftool, 178, 0, 1, kKph, false, -1, -1},
+    {"freegps_plus16.mp4", Reader::exiftool, 178, 0, 1},
+    {"freegps_f7n.mp4", Reader::exiftool, 178, 0, 1, kKph, false, -1, -1},
+    {"freegps_s1.mp4", Reader::exiftool, 178, 0, 1, kKph, false, -1, 1},
+    {"freegps_type2.mp4", Reader::exiftool, 28, 0, 1},
+    {"freegps_type3b.mp4", Reader::exiftool, 28, 0, 1, kKph, false, -1, 1},
+    {"freegps_ring.mp4", Reader::exiftool, 28, 0, 1},
+    {"freegps_512g.mp4", Reader::exiftool, 28, 0, 1, kKph, false, 1, -1},
     {"sidecar_nmea.mp4", Reader::known, 178, 0, 1},
     {"sidecar_gpx.mp4", Reader::known, 178, 0, 1},
     {"sidecar_srt.mp4", Reader::known, 178, 0, 1},
@@ -130,8 +144,8 @@ TEST_P(GpsLayout, AgreesWithTheIndependentReader)
         ASSERT_GE(k, 0);
         ASSERT_LT(size_t(k), known.size());
         EXPECT_TRUE(known[size_t(k)].valid) << "void fix kept at " << p.time_us;
-        EXPECT_NEAR(p.latitude, known[size_t(k)].latitude, 2e-5) << "at " << p.time_us << " us";
-        EXPECT_NEAR(p.longitude, known[size_t(k)].longitude, 2e-5) << "at " << p.time_us << " us";
+        EXPECT_NEAR(p.latitude, l.lat_sign * known[size_t(k)].latitude, 2e-5) << "at " << p.time_us << " us";
+        EXPECT_NEAR(p.longitude, l.lon_sign * known[size_t(k)].longitude, 2e-5) << "at " << p.time_us << " us";
     }
 }
 
