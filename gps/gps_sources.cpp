@@ -1,6 +1,7 @@
 #include "gps_sources.h"
 
 #include "freegps_scan.h"
+#include "gps0_box.h"
 #include "nmea_box.h"
 #include "novatek.h"
 #include "sidecar.h"
@@ -47,6 +48,11 @@ bool read_nmea_box(const GpsSourceInput& in, GpsTrack* found)
     return nmea_box_read(in.file, found) && !found->fixes.empty();
 }
 
+bool read_gps0(const GpsSourceInput& in, GpsTrack* found)
+{
+    return gps0_read(in.file, in.clock->first_us, found) && !found->fixes.empty();
+}
+
 bool read_sidecar(const GpsSourceInput& in, GpsTrack* found)
 {
     std::string sidecar;
@@ -58,6 +64,7 @@ const GpsSource kSources[] = {
     {"track",        has_format,       read_tracks},
     {"novatek",      has_boxes,        read_novatek},
     {"nmea-box",     has_boxes,        read_nmea_box},
+    {"gps0",         has_boxes,        read_gps0},
     {"sidecar",      always,           read_sidecar},
 };
 

@@ -597,6 +597,7 @@ def make_all(out):
     make_gpmf(base, os.path.join(out, 'gpmf_gps5.mp4'), False, tmp)
     make_gpmf(base, os.path.join(out, 'gpmf_gps9.mp4'), True, tmp)
     make_freegps_variants(base, out)
+    make_box_layouts(base, out)
     for name in ('sidecar_nmea', 'sidecar_gpx', 'sidecar_srt'):
         dst = os.path.join(out, name + '.mp4')
         if os.path.lexists(dst):
@@ -634,6 +635,20 @@ def make_freegps_variants(base, out):
                             lambda t, fn=fn: (fn(t) if t < SCAN_SECONDS and (t not in VOID or fn is fv.atc_ring)
                                               else None),
                             with_index=False)
+
+
+def append_boxes(src, dst, *boxes):
+    with open(dst, 'wb') as f:
+        f.write(open(src, 'rb').read())
+        for b in boxes:
+            f.write(b)
+
+
+def make_box_layouts(base, out):
+    """Layouts stored in a box or trailer appended after moov."""
+    import gps_fixtures_boxes as fb
+    append_boxes(base, os.path.join(out, 'gps0_plain.mp4'), fb.gps0_plain())
+    append_boxes(base, os.path.join(out, 'gps0_enciphered.mp4'), fb.gps0_enciphered())
 
 
 def make_demo(src, dst):
@@ -693,6 +708,11 @@ def make_fuzz_seeds(out):
         seeds['t_freegps_' + fn.__name__] = b'@freegps-block\n' + fn(3)
     for fn in (fv.type2, fv.type3b, fv.atc_ring, fv.binary_512g):
         seeds['t_freegps_scan_' + fn.__name__] = b'@freegps-scan\n' + fn(12, size=0x400)
+    import gps_fixtures_boxes as fb
+    seeds['t_gps0_plain'] = b'@gps0\n' + fb.gps0_plain(seconds=4)[8:]
+    seeds['t_gps0_enciphered'] = b'@gps0\n' + fb.gps0_enciphered(seconds=2)[8:]
+    seeds['t_enciphered_text'] = b'@enciphered-text\n' + fb.enciphered_text_record(5, (1, 1))
+    seeds['t_file_gps0'] = b'@file\n' + ftyp + fb.gps0_plain(seconds=3)
     for name, data in seeds.items():
         with open(os.path.join(out, name), 'wb') as f:
             f.write(data)

@@ -1,6 +1,8 @@
 #include "gps_fuzz_one.h"
 
+#include "encrypted_text.h"
 #include "freegps_records.h"
+#include "gps0_box.h"
 #include "gpmf.h"
 #include "gps_track.h"
 #include "nmea.h"
@@ -86,6 +88,15 @@ const FuzzTarget kTargets[] = {
          NovatekRecord rec;
          const char* error = nullptr;
          freegps_decode_gpmd_chunk(ByteView{d, n}, &rec, &error);
+     }},
+    {"gps0", [](const uint8_t* d, size_t n) {
+         GpsTrack t;
+         gps0_parse(d, n, 0, 0, &t);
+     }},
+    {"enciphered-text", [](const uint8_t* d, size_t n) {
+         GpsFix fix;
+         const char* error = nullptr;
+         encrypted_text_decode(ByteView{d, n}, &fix, &error);
      }},
 };
 

@@ -33,6 +33,7 @@ struct Layout {
     double speed_unit = 1 / 3.6;  // m/s per unit of exiftool's GPSSpeed (km/h; m/s for GPMF)
     bool raw = false;             // exiftool reports the fixes as GPS*Raw tags (with -u)
     int lat_sign = 1, lon_sign = 1;  // the fixture mirrors the drive into these hemispheres
+    bool exiftool_skips = false;     // exiftool reads only every other record (a fault of its own)
 };
 
 constexpr double kKph = 1 / 3.6;
@@ -63,6 +64,8 @@ const Layout kLayouts[] = {
     {"freegps_type3b.mp4", Reader::exiftool, 28, 0, 1, kKph, false, -1, 1},
     {"freegps_ring.mp4", Reader::exiftool, 28, 0, 1},
     {"freegps_512g.mp4", Reader::exiftool, 28, 0, 1, kKph, false, 1, -1},
+    {"gps0_plain.mp4", Reader::exiftool, 178, 0, 1},
+    {"gps0_enciphered.mp4", Reader::exiftool, 178, 0, 1, kKph, false, -1, 1, true},
     {"sidecar_nmea.mp4", Reader::known, 178, 0, 1},
     {"sidecar_gpx.mp4", Reader::known, 178, 0, 1},
     {"sidecar_srt.mp4", Reader::known, 178, 0, 1},
@@ -128,10 +131,23 @@ TEST_P(GpsLayout, AgreesWithTheIndependentReader)
         if (!have_exiftool())
             GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
         const std::vector<LatLon> ref = exiftool_fixes(path_, l.raw);
-        ASSERT_EQ(int(ref.size()), ctx_->gps_point_count) << "exiftool found another number of fixes";
-        for (size_t i = 0; i < ref.size(); ++i) {
-            EXPECT_NEAR(ctx_->gps_points[i].latitude, ref[i].latitude, 2e-5) << "fix " << i;
-            EXPECT_NEAR(ctx_->gps_points[i].longitude, ref[i].longitude, 2e-5) << "fix " << i;
+        if (l.exiftool_skips) {
+            // Its points are ours, in order, every other one.
+            ASSERT_NEAR(double(ref.size()), ctx_->gps_point_count / 2.0, 1.0);
+            int32_t k = 0;
+            for (size_t i = 0; i < ref.size(); ++i, ++k) {
+                while (k < ctx_->gps_point_count &&
+                       (std::fabs(ctx_->gps_points[k].latitude - ref[i].latitude) > 2e-5 ||
+                        std::fabs(ctx_->gps_points[k].longitude - ref[i].longitude) > 2e-5))
+                    ++k;
+                ASSERT_LT(k, ctx_->gps_point_count) << "exiftool's fix " << i << " is not ours";
+            }
+        } else {
+            ASSERT_EQ(int(ref.size()), ctx_->gps_point_count) << "exiftool found another number of fixes";
+            for (size_t i = 0; i < ref.size(); ++i) {
+                EXPECT_NEAR(ctx_->gps_points[i].latitude, ref[i].latitude, 2e-5) << "fix " << i;
+                EXPECT_NEAR(ctx_->gps_points[i].longitude, ref[i].longitude, 2e-5) << "fix " << i;
+            }
         }
     }
     // Every layout: the point at time t is where the drive was at t, which
@@ -175,8 +191,8 @@ TEST_P(GpsLayout, PicturesAtTheFixTimesFindTheirPoints)
 TEST_P(GpsLayout, SpeedCourseAndAltitudeAgreeWithExiftool)
 {
     const Layout& l = GetParam();
-    if (l.reader != Reader::exiftool)
-        GTEST_SKIP() << "exiftool does not read this layout";
+    if (l.reader != Reader::exiftool || l.exiftool_skips)
+        GTEST_SKIP() << "exiftool does not read this layout (or not every record of it)";
     if (!have_exiftool())
         GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
     GpsTrack track;

@@ -1,0 +1,58 @@
+"""Box layouts for tools/gps_fixtures.py: each function returns the bytes of
+one top-level box (or trailer) holding the known drive at 1 Hz, mirrored
+into other hemispheres by `sign` = (lat factor, lon factor). The layouts are
+those the gps/ parsers describe in their headers."""
+import struct
+
+import gps_fixtures as g
+
+
+def _pos(t, sign):
+    lat, lon = g.at(t)
+    return lat * sign[0], lon * sign[1]
+
+
+def _sddmm(v):
+    return g.ddmm(v) * (-1 if v < 0 else 1)
+
+
+def box(typ, payload):
+    return struct.pack('>I4s', 8 + len(payload), typ) + payload
+
+
+def gps0_plain(sign=(1, 1), seconds=g.DURATION):
+    recs = b''
+    for t in range(seconds):
+        if t in g.VOID:
+            recs += struct.pack('<dd', 99999.0, 99999.0) + b'\0' * 16   # no position
+            continue
+        lat, lon = _pos(t, sign)
+        y, mo, d, h, mi, s = g.utc_parts(t)
+        v, hdg, alt = g.motion(t)
+        recs += struct.pack('<ddiH6BB3B', _sddmm(lat), _sddmm(lon), round(alt), round(v * 3.6),
+                            y - 2000, mo, d, h, mi, s, int(hdg // 2), 1, 1, 0)
+    return box(b'gps0', recs)
+
+
+def enciphered_text_record(t, sign, size=311, void=False):
+    """The Ambarella-A12-style record: ASCII XOR 0xAA (see gps/encrypted_text.h);
+    a void one has no hemisphere letters."""
+    lat, lon = _pos(t, sign)
+    y, mo, d, h, mi, s = g.utc_parts(t)
+    v, _, alt = g.motion(t)
+    p = bytearray(size)
+    p[0:8] = b'\xaa\xaaXKZD\xfe\xfe'
+    p[8:22] = b'%04d%02d%02d%02d%02d%02d' % (y, mo, d, h, mi, s)
+    p[22:38] = b'\x0c011910160708593'
+    p[38:47] = b'%s%02d%06d' % (b'S' if lat < 0 else b'N', int(abs(lat)), round((abs(lat) % 1) * 600000))
+    p[47:57] = b'%s%03d%06d' % (b'W' if lon < 0 else b'E', int(abs(lon)), round((abs(lon) % 1) * 600000))
+    p[57:62] = b'%+05d' % round(alt)
+    p[62:65] = b'%03d' % round(v * 3.6)
+    p[65:74] = b'-000-023-'
+    if void:
+        p[38:39] = p[47:48] = b'-'
+    return bytes(c ^ 0xAA for c in p)
+
+
+def gps0_enciphered(sign=(-1, 1), seconds=g.DURATION):
+    return box(b'gps0', b''.join(enciphered_text_record(t, sign, void=t in g.VOID) for t in range(seconds)))
