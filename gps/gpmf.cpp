@@ -171,6 +171,40 @@ void read_gps9(const StreamState& st, char type, const uint8_t* d, size_t ss, si
     }
 }
 
+// The drone records: a '?' structure laid out by TYPE, one sample each.
+// GPRI ("JlllSSSSBB"): time, lat, lon, altitude, two unknown, speed, course,
+// two unknown. GLPI ("LllllsssS"): time, lat, lon, altitude, one unknown,
+// speed north, east, down, course. Scaled per field by SCAL.
+void read_drone(const StreamState& st, bool gpri, const uint8_t* d, size_t ss, size_t repeat,
+                std::vector<GpmfSample>* out)
+{
+    const std::string layout = !st.type.empty() ? st.type : std::string(gpri ? "JlllSSSSBB" : "LllllsssS");
+    size_t offs[16];
+    size_t n = 0, off = 0;
+    for (char t : layout) {
+        if (n == 16)
+            break;
+        const size_t sz = type_size(t);
+        if (sz == 0)
+            return;
+        offs[n++] = off;
+        off += sz;
+    }
+    if (n < 9 || off > ss)
+        return;
+    for (size_t k = 0; k < repeat; ++k) {
+        const uint8_t* p = d + k * ss;
+        auto field = [&](size_t i) { return read_value(layout[i], p + offs[i]) / scale_for(st, i); };
+        GpsFix extra;
+        gps_fix_set_altitude(&extra, field(3));
+        if (gpri)
+            gps_fix_set_motion(&extra, true, field(6), true, field(7));
+        else
+            gps_fix_set_motion(&extra, true, std::hypot(field(5), field(6)), true, field(8));
+        add_sample(field(1), field(2), false, 0, false, extra, out);
+    }
+}
+
 struct Parser {
     ByteView v;
     std::vector<GpmfSample>* out;
@@ -231,6 +265,8 @@ struct Parser {
                 read_gps5(st, d, ss, repeat, out);
             } else if (key == fourcc("GPS9")) {
                 read_gps9(st, type, d, ss, repeat, out);
+            } else if ((key == fourcc("GPRI") || key == fourcc("GLPI")) && type == '?') {
+                read_drone(st, key == fourcc("GPRI"), d, ss, repeat, out);
             }
             off = data + padded;
         }

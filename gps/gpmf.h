@@ -1,5 +1,7 @@
 // GoPro-style GPMF payloads (a 'gpmd' metadata track): nested big-endian KLV
-// items, DEVC { STRM { GPSF, GPSU, SCAL, TYPE, GPS5 | GPS9 } }.
+// items, DEVC { STRM { GPSF, GPSU, SCAL, TYPE, GPS5 | GPS9 } }, and the
+// drone form's STRM { TYPE, SCAL, GPRI | GLPI } (structures laid out by TYPE;
+// see read_drone in gpmf.cpp).
 //
 // Time stamps: the packet's presentation time as FFmpeg gives it (edit lists
 // applied); the n samples of one payload spread evenly over its duration,

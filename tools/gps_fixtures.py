@@ -456,7 +456,32 @@ def gpmf_payload(sec, gps9):
     void = sec in VOID
     y, mo, d, h, mi, s = utc_parts(sec)
     items = klv(b'STNM', b'c', 1, 10, b'GPS stream')
-    if gps9:
+    if gps9 in ('gpri', 'glpi'):
+        # The drone form: one structure per sample, laid out by TYPE.
+        gpri = gps9 == 'gpri'
+        if gpri:
+            items += klv(b'TYPE', b'c', 1, 10, b'JlllSSSSBB')
+            items += klv(b'SCAL', b'l', 4, 10, struct.pack('>10i', 1000000, 10000000, 10000000, 1000, 100, 100, 100,
+                                                             100, 1, 1))
+        else:
+            items += klv(b'TYPE', b'c', 1, 9, b'LllllsssS')
+            items += klv(b'SCAL', b'l', 4, 9, struct.pack('>9i', 1000, 10000000, 10000000, 1000, 1000, 100, 100, 100,
+                                                            100))
+        recs = b''
+        for k in range(rate if not void else 0):
+            lat, lon = at(sec + k / rate)
+            v, hdg, alt = motion(sec + k / rate)
+            if gpri:
+                recs += struct.pack('>Qiii4H2B', (sec * rate + k) * 200000, round(lat * 1e7), round(lon * 1e7),
+                                    round(alt * 1000), 150, 200, round(v * 100), round(hdg * 100), 3, 9)
+            else:
+                vn, ve = v * math.cos(math.radians(hdg)), v * math.sin(math.radians(hdg))
+                recs += struct.pack('>Iiiiihhh H', (sec * rate + k) * 200, round(lat * 1e7), round(lon * 1e7),
+                                    round(alt * 1000), 0, round(vn * 100), round(ve * 100), 0, round(hdg * 100))
+        if recs:
+            size = struct.calcsize('>Qiii4H2B' if gpri else '>Iiiiihhh H')
+            items += klv(b'GPRI' if gpri else b'GLPI', b'?', size, len(recs) // size, recs)
+    elif gps9:
         items += klv(b'TYPE', b'c', 1, 9, b'lllllllSS')
         items += klv(b'SCAL', b'l', 4, 9, struct.pack('>9i', 10000000, 10000000, 1000, 1000, 100, 1, 1000, 100, 1))
         recs = b''
@@ -490,13 +515,14 @@ def gpmf_payload(sec, gps9):
 
 
 def make_gpmf(base, dst, gps9, tmp):
+    """gps9: False (GPS5), True (GPS9), 'gpri' or 'glpi' (the drone forms)."""
     payloads = [gpmf_payload(sec, gps9) for sec in range(DURATION)]
     # The raw data reader splits packets at its 32 KiB buffer boundaries, so
     # the payload size must divide 32768.
     size = 64
     while size < max(len(p) for p in payloads):
         size *= 2
-    raw = os.path.join(tmp, 'gpmf%d.bin' % gps9)
+    raw = os.path.join(tmp, 'gpmf%s.bin' % gps9)
     with open(raw, 'wb') as f:
         for p in payloads:
             f.write(p + b'\0' * (size - len(p)))
@@ -596,6 +622,8 @@ def make_all(out):
     make_nmea_data(base, os.path.join(out, 'nmea_data.mov'), tmp)
     make_gpmf(base, os.path.join(out, 'gpmf_gps5.mp4'), False, tmp)
     make_gpmf(base, os.path.join(out, 'gpmf_gps9.mp4'), True, tmp)
+    make_gpmf(base, os.path.join(out, 'gpmf_gpri.mp4'), 'gpri', tmp)
+    make_gpmf(base, os.path.join(out, 'gpmf_glpi.mp4'), 'glpi', tmp)
     make_freegps_variants(base, out)
     make_box_layouts(base, out)
     for name in ('sidecar_nmea', 'sidecar_gpx', 'sidecar_srt'):
@@ -708,6 +736,8 @@ def make_fuzz_seeds(out):
         seeds['t_freegps_' + fn.__name__] = b'@freegps-block\n' + fn(3)
     for fn in (fv.type2, fv.type3b, fv.atc_ring, fv.binary_512g):
         seeds['t_freegps_scan_' + fn.__name__] = b'@freegps-scan\n' + fn(12, size=0x400)
+    seeds['t_gpmf_gpri'] = b'@gpmf\n' + gpmf_payload(3, 'gpri')
+    seeds['t_gpmf_glpi'] = b'@gpmf\n' + gpmf_payload(3, 'glpi')
     import gps_fixtures_boxes as fb
     seeds['t_gps0_plain'] = b'@gps0\n' + fb.gps0_plain(seconds=4)[8:]
     seeds['t_gps0_enciphered'] = b'@gps0\n' + fb.gps0_enciphered(seconds=2)[8:]
