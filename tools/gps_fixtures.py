@@ -577,6 +577,41 @@ def write_sidecars(out):
             f.write('%d\n%s --> %s\n%s\n\n' % (t + 1, srt_time(t), srt_time(t + 1), text))
 
 
+DRONE_SRT = ('srt_nospace', 'srt_latfirst', 'srt_keys', 'srt_dateonly', 'srt_datetime')
+
+
+def write_drone_srts(out):
+    """The subtitle forms drones write (gps/srt_telemetry.h), one file each."""
+    def cue(f, n, t, text, time_line=True):
+        f.write('%d\n' % n)
+        if time_line:
+            f.write('%s --> %s\n' % (srt_time(t), srt_time(t + 1)))
+        f.write(text + '\n\n')
+
+    def stamp(t, sep, fmt):
+        y, mo, d, h, mi, s = utc_parts(t)
+        return fmt % (y, sep, mo, sep, d, h, mi, s)
+
+    forms = {
+        'srt_nospace': lambda t, lat, lon, v, alt: 'GPS(%.6f,%.6f,%d) BAROMETER:1.9 H.S %.2fm/s' % (lon, lat, alt, v),
+        'srt_latfirst': lambda t, lat, lon, v, alt: 'F/2.8 ISO 100\nGPS(%.6f,%.6f,%.1fM)' % (lat, lon, alt),
+        'srt_keys': lambda t, lat, lon, v, alt: '[iso : 100] [latitude : %.6f] [longtitude : %.6f] [altitude: %.1f]' % (
+            lat, lon, alt),
+        'srt_dateonly': lambda t, lat, lon, v, alt: stamp(t, '.', '%04d%s%02d%s%02d %02d:%02d:%02d,000,000') +
+        '\n[latitude: %.6f] [longtitude: %.6f]' % (lat, lon),
+        'srt_datetime': lambda t, lat, lon, v, alt: '<font size="28">FrameCnt: %d, DiffTime: 1000ms\n' % (t + 1) +
+        stamp(t, '-', '%04d%s%02d%s%02d %02d:%02d:%02d,000,000') +
+        '\n[latitude: %.6f] [longitude: %.6f] [rel_alt: 1.300 abs_alt: %.3f] </font>' % (lat, lon, alt),
+    }
+    for name, form in forms.items():
+        with open(os.path.join(out, name + '.srt'), 'w') as f:
+            for t in range(DURATION):
+                lat, lon = at(t)
+                v, _, alt = motion(t)
+                text = form(t, lat, lon, v, alt) if t not in VOID else 'F/2.8 ISO 100'
+                cue(f, t + 1, t, text, time_line=name != 'srt_dateonly')
+
+
 def write_known(out):
     with open(os.path.join(out, 'known_track.csv'), 'w') as f:
         f.write('# t_s,latitude,longitude,valid  (10 Hz; fixtures use 1 Hz or 5 Hz)\n')
@@ -626,12 +661,13 @@ def make_all(out):
     make_gpmf(base, os.path.join(out, 'gpmf_glpi.mp4'), 'glpi', tmp)
     make_freegps_variants(base, out)
     make_box_layouts(base, out)
-    for name in ('sidecar_nmea', 'sidecar_gpx', 'sidecar_srt'):
+    for name in ('sidecar_nmea', 'sidecar_gpx', 'sidecar_srt') + DRONE_SRT:
         dst = os.path.join(out, name + '.mp4')
         if os.path.lexists(dst):
             os.remove(dst)
         os.link(base, dst)
     write_sidecars(out)
+    write_drone_srts(out)
     shutil.rmtree(tmp)
     with open(os.path.join(out, 'gps_fixtures.stamp'), 'w') as f:
         f.write('ok\n')
@@ -738,6 +774,9 @@ def make_fuzz_seeds(out):
         seeds['t_freegps_scan_' + fn.__name__] = b'@freegps-scan\n' + fn(12, size=0x400)
     seeds['t_gpmf_gpri'] = b'@gpmf\n' + gpmf_payload(3, 'gpri')
     seeds['t_gpmf_glpi'] = b'@gpmf\n' + gpmf_payload(3, 'glpi')
+    seeds['t_srt_drone'] = (b'@srt-telemetry\n1\n00:00:00,000 --> 00:00:01,000\nGPS(149.0251,-20.2533,16) BAROMETER:1.9\n\n'
+                            b'2\n2017.08.05 14:11:51,393,525\n[latitude : 31.47] [longtitude : 74.39]\n\n'
+                            b'3\n00:00:02,000 --> 00:00:03,000\nGPS(36.6146,-6.1120,0.0M) H.S 2.1m/s\n')
     import gps_fixtures_boxes as fb
     seeds['t_gps0_plain'] = b'@gps0\n' + fb.gps0_plain(seconds=4)[8:]
     seeds['t_gps0_enciphered'] = b'@gps0\n' + fb.gps0_enciphered(seconds=2)[8:]

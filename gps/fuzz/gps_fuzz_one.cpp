@@ -9,6 +9,7 @@
 #include "nmea_box.h"
 #include "novatek.h"
 #include "sidecar.h"
+#include "srt_telemetry.h"
 
 #include <cstdio>
 #include <cstring>
@@ -97,6 +98,10 @@ const FuzzTarget kTargets[] = {
          GpsFix fix;
          const char* error = nullptr;
          encrypted_text_decode(ByteView{d, n}, &fix, &error);
+     }},
+    {"srt-telemetry", [](const uint8_t* d, size_t n) {
+         GpsTrack t;
+         srt_parse(text_of(d), n, &t);
      }},
 };
 

@@ -118,7 +118,9 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, GpxRoundTrip,
                          ::testing::Values(RoundTrip{"novatek_1j.mp4", true}, RoundTrip{"gpmf_gps5.mp4", true},
                                            RoundTrip{"gpmf_gps9.mp4", true}, RoundTrip{"nmea_box.mp4", true},
                                            RoundTrip{"nmea_text.mov", true},
-                                           RoundTrip{"sidecar_srt.mp4", false}),
+                                           RoundTrip{"sidecar_srt.mp4", false},
+                                           RoundTrip{"srt_datetime.mp4", true},
+                                           RoundTrip{"srt_dateonly.mp4", true}),
                          [](const ::testing::TestParamInfo<RoundTrip>& info) { return test_name(info.param.file); });
 
 TEST(GpxExport, FailuresExitNonZeroWithAClearMessage)

@@ -71,6 +71,11 @@ const Layout kLayouts[] = {
     {"sidecar_nmea.mp4", Reader::known, 178, 0, 1},
     {"sidecar_gpx.mp4", Reader::known, 178, 0, 1},
     {"sidecar_srt.mp4", Reader::known, 178, 0, 1},
+    {"srt_nospace.mp4", Reader::known, 178, 0, 1},
+    {"srt_latfirst.mp4", Reader::known, 178, 0, 1},
+    {"srt_keys.mp4", Reader::known, 178, 0, 1},
+    {"srt_dateonly.mp4", Reader::known, 178, 0, 1},
+    {"srt_datetime.mp4", Reader::known, 178, 0, 1},
 };
 
 // Presentation times of the file's pictures, in microseconds.

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
 #include <unistd.h>
 
 #include <cmath>
@@ -343,6 +345,82 @@ TEST(Sidecar, SrtCueStartIsTheTimeAndLongitudeComesFirst)
     EXPECT_DOUBLE_EQ(t.fixes[0].longitude, -70.65);
     EXPECT_EQ(t.fixes[1].time_us, 2000000);
     EXPECT_DOUBLE_EQ(t.fixes[1].longitude, -70.66);
+}
+
+// The drone forms: GPS(...) without a space, its order decided for the whole
+// file, keys with a space before the colon (and the misspelt one), and date
+// lines that place cues without a time line and give the fixes' UTC.
+struct SrtCase {
+    const char* what;
+    const char* text;
+    size_t fixes;
+    double lat0, lon0;
+    int64_t time1_us;  // of the second fix
+    bool utc;
+};
+
+class SrtForms : public ::testing::TestWithParam<SrtCase> {};
+
+TEST_P(SrtForms, ReadAsStated)
+{
+    const SrtCase& c = GetParam();
+    GpsTrack t;
+    sidecar_parse_srt(c.text, std::strlen(c.text), &t);
+    ASSERT_EQ(t.fixes.size(), c.fixes);
+    EXPECT_DOUBLE_EQ(t.fixes[0].latitude, c.lat0);
+    EXPECT_DOUBLE_EQ(t.fixes[0].longitude, c.lon0);
+    if (c.fixes > 1) {
+        EXPECT_EQ(t.fixes[1].time_us, c.time1_us);
+    }
+    EXPECT_EQ(t.fixes[0].has_utc, c.utc);
+}
+
+const SrtCase kSrtCases[] = {
+    {"no space, longitude first",
+     "1\n00:00:00,000 --> 00:00:01,000\nGPS(149.0251,-20.2533,16) BAROMETER:1.9\n\n"
+     "2\n00:00:01,000 --> 00:00:02,000\nGPS(149.0252,-20.2534,16) BAROMETER:1.9\n",
+     2, -20.2533, 149.0251, 1000000, false},
+    {"M after the altitude: latitude first",
+     "1\n00:00:00,000 --> 00:00:01,000\nGPS(36.6146,-6.1120,0.0M)\n\n"
+     "2\n00:00:01,500 --> 00:00:02,000\nGPS(36.6147,-6.1121,0.0M)\n",
+     2, 36.6146, -6.1120, 1500000, false},
+    {"a value beyond 90 outweighs the M form",
+     "1\n00:00:00,000 --> 00:00:01,000\nGPS(36.6146,-6.1120,0.0M)\n\n"
+     "2\n00:00:01,000 --> 00:00:02,000\nGPS(36.6147,-96.1121,0.0M)\n",
+     2, 36.6146, -6.1120, 1000000, false},
+    {"a first value beyond 90 makes the file longitude first",
+     "1\n00:00:00,000 --> 00:00:01,000\nGPS(36.6146,-6.1120,0.0M)\n\n"
+     "2\n00:00:01,000 --> 00:00:02,000\nGPS(136.6147,-6.1121,0.0M)\n",
+     2, -6.1120, 36.6146, 1000000, false},
+    {"misspelt key with a space before the colon",
+     "1\n00:00:02,000 --> 00:00:03,000\n[latitude : 31.470935] [longtitude : 74.398751] [rel_alt: 1.3]\n",
+     1, 31.470935, 74.398751, 0, false},
+    {"cues without a time line, placed by their dates",
+     "1\n2017.08.05 14:11:51,393,525\n[latitude: 31.47] [longtitude: 74.39]\n\n"
+     "2\n2017.08.05 14:11:52,493,525\n[latitude: 31.48] [longtitude: 74.38]\n\n"
+     "3\nno date and no time: not placed\n[latitude: 1] [longtitude: 2]\n",
+     2, 31.47, 74.39, 1100000, true},
+    {"a date in every cue is the fixes' UTC",
+     "1\n00:00:00,000 --> 00:00:01,000\n2022-08-07 13:40:40,774,808\n[latitude: 1.5] [longitude: 2.5]\n\n"
+     "2\n00:00:01,000 --> 00:00:02,000\n2022-08-07 13:40:41,774,808\n[latitude: 1.6] [longitude: 2.6]\n",
+     2, 1.5, 2.5, 1000000, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Drone, SrtForms, ::testing::ValuesIn(kSrtCases),
+                         [](const ::testing::TestParamInfo<SrtCase>& info) { std::string n = info.param.what;
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return n; });
+
+TEST(SrtForms, DateLineGivesMillisecondsAndMicroseconds)
+{
+    const char* srt = "1\n00:00:00,000 --> 00:00:01,000\n2022-08-07 13:40:40,774,808\n[latitude: 1.5] [longitude: 2.5]\n";
+    GpsTrack t;
+    sidecar_parse_srt(srt, std::strlen(srt), &t);
+    ASSERT_EQ(t.fixes.size(), 1u);
+    EXPECT_EQ(gps_format_utc(t.fixes[0].utc_us), "2022-08-07T13:40:40.774Z");
+    EXPECT_EQ(t.fixes[0].utc_us % 1000000, 774808);
 }
 
 TEST(Sidecar, NmeaLogWithoutDateRollsOverAtMidnight)
