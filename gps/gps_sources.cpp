@@ -5,6 +5,7 @@
 #include "nmea_box.h"
 #include "novatek.h"
 #include "sidecar.h"
+#include "sidecar_gps.h"
 #include "track_streams.h"
 
 #include <string>
@@ -59,6 +60,11 @@ bool read_sidecar(const GpsSourceInput& in, GpsTrack* found)
     return sidecar_read(in.path, in.clock->first_us, found, &sidecar);
 }
 
+bool read_sidecar_gps(const GpsSourceInput& in, GpsTrack* found)
+{
+    return sidecar_gps_read(in.path, in.clock->first_us, found);
+}
+
 const GpsSource kSources[] = {
     // name          applies to        read
     {"track",        has_format,       read_tracks},
@@ -66,6 +72,7 @@ const GpsSource kSources[] = {
     {"nmea-box",     has_boxes,        read_nmea_box},
     {"gps0",         has_boxes,        read_gps0},
     {"sidecar",      always,           read_sidecar},
+    {"sidecar.gps",  always,           read_sidecar_gps},
 };
 
 }  // namespace

@@ -668,6 +668,15 @@ def make_all(out):
         os.link(base, dst)
     write_sidecars(out)
     write_drone_srts(out)
+    # The Pittasoft-style sidecar shared by the front and rear clips.
+    with open(os.path.join(out, 'pitta_20240309_143000_N.gps'), 'w', newline='') as f:
+        for t in range(DURATION):
+            for line in nmea_lines(t, t in VOID):
+                f.write('[%d]%s\r\n' % (1709994600000 + t * 1000, line))
+    for name in ('pitta_20240309_143000_NF.mp4', 'pitta_20240309_143000_NR.mp4'):
+        if os.path.lexists(os.path.join(out, name)):
+            os.remove(os.path.join(out, name))
+        os.link(base, os.path.join(out, name))
     shutil.rmtree(tmp)
     with open(os.path.join(out, 'gps_fixtures.stamp'), 'w') as f:
         f.write('ok\n')
@@ -777,6 +786,8 @@ def make_fuzz_seeds(out):
     seeds['t_srt_drone'] = (b'@srt-telemetry\n1\n00:00:00,000 --> 00:00:01,000\nGPS(149.0251,-20.2533,16) BAROMETER:1.9\n\n'
                             b'2\n2017.08.05 14:11:51,393,525\n[latitude : 31.47] [longtitude : 74.39]\n\n'
                             b'3\n00:00:02,000 --> 00:00:03,000\nGPS(36.6146,-6.1120,0.0M) H.S 2.1m/s\n')
+    seeds['t_sidecar_gps'] = b'@sidecar-gps\n' + b''.join(b'[%d]%s\r\n' % (1709994600000 + t * 1000, l.encode())
+                                                          for t in range(18, 22) for l in nmea_lines(t, t in VOID))
     import gps_fixtures_boxes as fb
     seeds['t_gps0_plain'] = b'@gps0\n' + fb.gps0_plain(seconds=4)[8:]
     seeds['t_gps0_enciphered'] = b'@gps0\n' + fb.gps0_enciphered(seconds=2)[8:]

@@ -9,6 +9,7 @@
 #include "nmea_box.h"
 #include "novatek.h"
 #include "sidecar.h"
+#include "sidecar_gps.h"
 #include "srt_telemetry.h"
 
 #include <cstdio>
@@ -102,6 +103,10 @@ const FuzzTarget kTargets[] = {
     {"srt-telemetry", [](const uint8_t* d, size_t n) {
          GpsTrack t;
          srt_parse(text_of(d), n, &t);
+     }},
+    {"sidecar-gps", [](const uint8_t* d, size_t n) {
+         GpsTrack t;
+         sidecar_gps_parse(text_of(d), n, 0, &t);
      }},
 };
 

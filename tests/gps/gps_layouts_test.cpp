@@ -71,6 +71,8 @@ const Layout kLayouts[] = {
     {"sidecar_nmea.mp4", Reader::known, 178, 0, 1},
     {"sidecar_gpx.mp4", Reader::known, 178, 0, 1},
     {"sidecar_srt.mp4", Reader::known, 178, 0, 1},
+    {"pitta_20240309_143000_NF.mp4", Reader::known, 178, 0, 1},
+    {"pitta_20240309_143000_NR.mp4", Reader::known, 178, 0, 1},
     {"srt_nospace.mp4", Reader::known, 178, 0, 1},
     {"srt_latfirst.mp4", Reader::known, 178, 0, 1},
     {"srt_keys.mp4", Reader::known, 178, 0, 1},

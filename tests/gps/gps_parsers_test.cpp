@@ -8,6 +8,7 @@
 #include "nmea_box.h"
 #include "novatek.h"
 #include "sidecar.h"
+#include "sidecar_gps.h"
 
 #include <gtest/gtest.h>
 
@@ -421,6 +422,24 @@ TEST(SrtForms, DateLineGivesMillisecondsAndMicroseconds)
     ASSERT_EQ(t.fixes.size(), 1u);
     EXPECT_EQ(gps_format_utc(t.fixes[0].utc_us), "2022-08-07T13:40:40.774Z");
     EXPECT_EQ(t.fixes[0].utc_us % 1000000, 774808);
+}
+
+TEST(Sidecar, GpsFileIsSharedByTheFrontAndRearClips)
+{
+    EXPECT_EQ(sidecar_gps_name("/a/20240309_143000_NF.mp4", false), "/a/20240309_143000_NF.gps");
+    EXPECT_EQ(sidecar_gps_name("/a/20240309_143000_NF.mp4", true), "/a/20240309_143000_N.gps");
+    EXPECT_EQ(sidecar_gps_name("/a/20240309_143000_ER.MP4", true), "/a/20240309_143000_E.gps");
+    EXPECT_EQ(sidecar_gps_name("/a.b/clip", true), "");
+    const char* text = "[1709994600000]$GPRMC,143000,A,3326.2320,S,07039.0360,W,10.0,90.0,090324,,\r\n"
+                       "[1709994600500]$GPRMC,143000.5,A,3326.2330,S,07039.0360,W,10.0,90.0,090324,,\r\n"
+                       "$GPRMC,143001.5,A,3326.2340,S,07039.0360,W,10.0,90.0,090324,,\r\n";
+    GpsTrack t;
+    sidecar_gps_parse(text, std::strlen(text), 40000, &t);
+    ASSERT_EQ(t.fixes.size(), 3u);
+    EXPECT_EQ(t.fixes[0].time_us, 40000);
+    EXPECT_EQ(t.fixes[1].time_us, 540000);
+    EXPECT_EQ(t.fixes[2].time_us, 1540000);
+    EXPECT_NEAR(t.fixes[0].speed_mps, 10.0 * 1852 / 3600, 1e-9);
 }
 
 TEST(Sidecar, NmeaLogWithoutDateRollsOverAtMidnight)
