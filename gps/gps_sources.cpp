@@ -4,6 +4,7 @@
 #include "gps0_box.h"
 #include "nmea_box.h"
 #include "novatek.h"
+#include "phone_location.h"
 #include "sidecar.h"
 #include "sidecar_gps.h"
 #include "track_streams.h"
@@ -65,6 +66,11 @@ bool read_sidecar_gps(const GpsSourceInput& in, GpsTrack* found)
     return sidecar_gps_read(in.path, in.clock->first_us, found);
 }
 
+bool read_phone_location(const GpsSourceInput& in, GpsTrack* found)
+{
+    return phone_location_read(in.format, in.clock->first_us, found);
+}
+
 const GpsSource kSources[] = {
     // name          applies to        read
     {"track",        has_format,       read_tracks},
@@ -73,6 +79,8 @@ const GpsSource kSources[] = {
     {"gps0",         has_boxes,        read_gps0},
     {"sidecar",      always,           read_sidecar},
     {"sidecar.gps",  always,           read_sidecar_gps},
+    // A fixed place, when nothing gives a track.
+    {"location",     has_format,       read_phone_location},
 };
 
 }  // namespace

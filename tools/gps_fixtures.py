@@ -722,6 +722,14 @@ def make_box_layouts(base, out):
     import gps_fixtures_boxes as fb
     append_boxes(base, os.path.join(out, 'gps0_plain.mp4'), fb.gps0_plain())
     append_boxes(base, os.path.join(out, 'gps0_enciphered.mp4'), fb.gps0_enciphered())
+    # A phone's fixed location: where the drive starts (in three hemispheres).
+    lat, lon = at(0)
+    ffmpeg('-i', base, '-c', 'copy', '-metadata', 'location=%+08.4f%+09.4f+012.500/' % (-lat, lon),
+           os.path.join(out, 'phone_xyz.mp4'))
+    ffmpeg('-i', base, '-c', 'copy', '-movflags', 'use_metadata_tags', '-metadata',
+           'com.apple.quicktime.location.ISO6709=%+08.4f%+09.4f+545.000/' % (lat, -lon), '-f', 'mov',
+           os.path.join(out, 'phone_mdta.mov'))
+    fb.insert_udta(base, os.path.join(out, 'phone_loci.mp4'), fb.loci(-lat, -lon, 545.0))
 
 
 def make_demo(src, dst):
@@ -788,6 +796,7 @@ def make_fuzz_seeds(out):
                             b'3\n00:00:02,000 --> 00:00:03,000\nGPS(36.6146,-6.1120,0.0M) H.S 2.1m/s\n')
     seeds['t_sidecar_gps'] = b'@sidecar-gps\n' + b''.join(b'[%d]%s\r\n' % (1709994600000 + t * 1000, l.encode())
                                                           for t in range(18, 22) for l in nmea_lines(t, t in VOID))
+    seeds['t_iso6709'] = b'@iso6709\n+402646.5-0795855.1-3.5/'
     import gps_fixtures_boxes as fb
     seeds['t_gps0_plain'] = b'@gps0\n' + fb.gps0_plain(seconds=4)[8:]
     seeds['t_gps0_enciphered'] = b'@gps0\n' + fb.gps0_enciphered(seconds=2)[8:]

@@ -56,3 +56,29 @@ def enciphered_text_record(t, sign, size=311, void=False):
 
 def gps0_enciphered(sign=(-1, 1), seconds=g.DURATION):
     return box(b'gps0', b''.join(enciphered_text_record(t, sign, void=t in g.VOID) for t in range(seconds)))
+
+
+def loci(lat, lon, alt):
+    """3GPP location box: version/flags, language, place name, role, then
+    16.16 fixed longitude, latitude and altitude, astronomical body, notes."""
+    fx = lambda v: struct.pack('>i', round(v * 65536))
+    payload = b'\0\0\0\0' + struct.pack('>H', 0x15c7) + b'Plaza\0' + b'\0' + fx(lon) + fx(lat) + fx(alt) + \
+        b'earth\0' + b'\0'
+    return box(b'loci', payload)
+
+
+def insert_udta(src, dst, child):
+    """Adds `child` to moov/udta (made when missing); moov must be last."""
+    data = open(src, 'rb').read()
+    tops = g.top_level(data)
+    moov_t = next(t for t in tops if t[0] == b'moov')
+    assert moov_t[1] + moov_t[2] == len(data), 'moov must be last'
+    moov = g.parse_boxes(data, moov_t[1] + 8, moov_t[1] + moov_t[2])
+    udta = next((b for b in moov if b[0] == b'udta'), None)
+    if udta is None:
+        udta = [b'udta', b'']
+        moov.append(udta)
+    udta[1] = bytes(udta[1]) + child
+    with open(dst, 'wb') as f:
+        f.write(data[:moov_t[1]])
+        f.write(g.build([[b'moov', moov]]))

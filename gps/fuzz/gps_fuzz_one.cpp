@@ -8,6 +8,7 @@
 #include "nmea.h"
 #include "nmea_box.h"
 #include "novatek.h"
+#include "phone_location.h"
 #include "sidecar.h"
 #include "sidecar_gps.h"
 #include "srt_telemetry.h"
@@ -107,6 +108,10 @@ const FuzzTarget kTargets[] = {
     {"sidecar-gps", [](const uint8_t* d, size_t n) {
          GpsTrack t;
          sidecar_gps_parse(text_of(d), n, 0, &t);
+     }},
+    {"iso6709", [](const uint8_t* d, size_t n) {
+         GpsFix fix;
+         iso6709_parse(text_of(d), n, &fix);
      }},
 };
 

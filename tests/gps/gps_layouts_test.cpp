@@ -68,6 +68,10 @@ const Layout kLayouts[] = {
     {"freegps_512g.mp4", Reader::exiftool, 28, 0, 1, kKph, false, 1, -1},
     {"gps0_plain.mp4", Reader::exiftool, 178, 0, 1},
     {"gps0_enciphered.mp4", Reader::exiftool, 178, 0, 1, kKph, false, -1, 1, true},
+    // A phone's fixed location: one point, where the drive starts.
+    {"phone_xyz.mp4", Reader::exiftool, 1, 0, 1, kKph, false, -1, 1},
+    {"phone_mdta.mov", Reader::exiftool, 1, 0, 1, kKph, false, 1, -1},
+    {"phone_loci.mp4", Reader::exiftool, 1, 0, 1, kKph, false, -1, -1},
     {"sidecar_nmea.mp4", Reader::known, 178, 0, 1},
     {"sidecar_gpx.mp4", Reader::known, 178, 0, 1},
     {"sidecar_srt.mp4", Reader::known, 178, 0, 1},

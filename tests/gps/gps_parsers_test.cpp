@@ -7,6 +7,7 @@
 #include "nmea.h"
 #include "nmea_box.h"
 #include "novatek.h"
+#include "phone_location.h"
 #include "sidecar.h"
 #include "sidecar_gps.h"
 
@@ -440,6 +441,36 @@ TEST(Sidecar, GpsFileIsSharedByTheFrontAndRearClips)
     EXPECT_EQ(t.fixes[1].time_us, 540000);
     EXPECT_EQ(t.fixes[2].time_us, 1540000);
     EXPECT_NEAR(t.fixes[0].speed_mps, 10.0 * 1852 / 3600, 1e-9);
+}
+
+TEST(PhoneLocation, Iso6709DegreesMinutesSecondsAndAltitude)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        double lat, lon;
+        bool has_alt;
+        double alt;
+    };
+    const Case cases[] = {
+        {"+37.7858-122.4064+012.000/", true, 37.7858, -122.4064, true, 12},
+        {"-3326.232+07039.036/", true, -(33 + 26.232 / 60), 70 + 39.036 / 60, false, 0},
+        {"+402646.5-0795855.1-3.5/", true, 40 + 26 / 60.0 + 46.5 / 3600, -(79 + 58 / 60.0 + 55.1 / 3600), true, -3.5},
+        {"+37.7858", false, 0, 0, false, 0},
+        {"+97.0+010.0/", false, 0, 0, false, 0},
+        {"+3.5-122.4/", false, 0, 0, false, 0},  // one digit of degrees is no ISO 6709 latitude
+        {"", false, 0, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        GpsFix f;
+        EXPECT_EQ(iso6709_parse(c.text, std::strlen(c.text), &f), c.ok) << c.text;
+        if (!c.ok)
+            continue;
+        EXPECT_NEAR(f.latitude, c.lat, 1e-9) << c.text;
+        EXPECT_NEAR(f.longitude, c.lon, 1e-9) << c.text;
+        EXPECT_EQ(f.has_altitude, c.has_alt) << c.text;
+        EXPECT_NEAR(f.altitude_m, c.alt, 1e-9) << c.text;
+    }
 }
 
 TEST(Sidecar, NmeaLogWithoutDateRollsOverAtMidnight)
