@@ -32,8 +32,9 @@ const char* const kUsage =
     "                     duration (also used when there is no display)\n"
     "  --help             show this text\n"
     "\n"
-    "The map pages are looked up in res/ below the current directory, then in\n"
-    "res/ beside the executable, then in the installed data folder. The map's\n"
+    "The map pages are looked up in res/ beside the executable, then in the\n"
+    "installed data folder, and only when neither has them in res/ below the\n"
+    "current directory. The map's\n"
     "tile source is the first statement of res/getscript.htm (tileUrl: an\n"
     "http(s):// or file:// template with {z}/{x}/{y}, or empty for the built-in\n"
     "world outline alone).\n";

@@ -32,17 +32,18 @@ std::string Shell(const std::string& cmd, int* status)
     return out;
 }
 
-// A folder whose res/ holds a copy of the map pages with the tile service
-// switched off (the page then draws its built-in outline), so the program
-// never reaches the internet. Made once.
+// A folder holding a copy of the program with, in res/ beside it, a copy of
+// the map pages with the tile service switched off (the page then draws its
+// built-in outline), so the program never reaches the internet: the program's
+// own pages come before any other. Made once.
 const std::string& PagesFolder()
 {
     static std::string dir = [] {
         char pattern[] = "/tmp/wayloom-e2e-XXXXXX";
         std::string d = mkdtemp(pattern);
         int st = 0;
-        Shell("cp -r '" + std::string(WAYLOOM_RES_DIR) + "' '" + d + "/res' && sed -i 's|tileUrl: \"[^\"]*\"|tileUrl: \"\"|' '" +
-                  d + "/res/getscript.htm'",
+        Shell("cp '" + std::string(WAYLOOM_PROGRAM) + "' '" + d + "/wayloom' && cp -r '" + std::string(WAYLOOM_RES_DIR) +
+                  "' '" + d + "/res' && sed -i 's|tileUrl: \"[^\"]*\"|tileUrl: \"\"|' '" + d + "/res/getscript.htm'",
               &st);
         EXPECT_EQ(st, 0);
         return d;
@@ -53,7 +54,7 @@ const std::string& PagesFolder()
     return dir;
 }
 
-// Starts the program in the background in the pages folder; returns its pid.
+// Starts the copy of the program in the background in its folder; returns its pid.
 pid_t Start(const std::string& file)
 {
     const std::string& folder = PagesFolder();
@@ -62,7 +63,7 @@ pid_t Start(const std::string& file)
         if (chdir(folder.c_str()) != 0) _exit(126);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         freopen("/dev/null", "w", stdout);
-        std::string prog = Program();
+        std::string prog = folder + "/wayloom";
         execl(prog.c_str(), prog.c_str(), file.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -110,20 +110,29 @@ struct CwdGuard {
 };
 }  // namespace
 
-TEST(MapPages, CurrentDirectoryFirstThenFallback)
+TEST(MapPages, TheProgramsOwnCopiesFirstAndResBelowTheCurrentDirectoryLast)
 {
     TempTree tree;
     CwdGuard cwd;
-    tree.Put("with/res/baidumap.htm");
+    tree.Put("own/res/baidumap.htm");
+    tree.Put("installed/res/offline.htm");
+    tree.Put("with/res/baidumap.htm");  // planted where the program is started
+    tree.Put("with/res/offline.htm");
+    tree.Put("with/res/only-here.htm");
     ASSERT_EQ(chdir((tree.root + "/with").c_str()), 0);
-    EXPECT_EQ(FindMapPage("baidumap.htm"), tree.root + "/with/res/baidumap.htm");
-    // Missing everywhere: the path below the current directory, for the
-    // browser's own error page (this test binary has no res/ beside it and
-    // the installed folder has no such name).
-    EXPECT_EQ(FindMapPage("no-such-page.htm"), tree.root + "/with/res/no-such-page.htm");
-    // A name with a backslash is an ordinary file name.
-    tree.Put("with/res/a\\b.htm");
-    EXPECT_EQ(FindMapPage("a\\b.htm"), tree.root + "/with/res/a\\b.htm");
+    SetProgramMapPageFolders({tree.root + "/own/res", tree.root + "/installed/res"});
+    struct {
+        const char* name;
+        const char* found;  // below tree.root
+    } cases[] = {
+        {"baidumap.htm", "/own/res/baidumap.htm"},        // the first own folder wins over res/ here
+        {"offline.htm", "/installed/res/offline.htm"},    // a later own folder too
+        {"only-here.htm", "/with/res/only-here.htm"},     // res/ here when no own folder has it
+        {"no-such-page.htm", "/with/res/no-such-page.htm"},  // missing: the browser's error page
+        {"a\\b.htm", "/with/res/a\\b.htm"},              // a backslash is an ordinary character
+    };
+    for (const auto& c : cases) EXPECT_EQ(FindMapPage(c.name), tree.root + c.found) << c.name;
+    SetProgramMapPageFolders({});
     EXPECT_FALSE(InstalledMapPageFolder().empty());
 }
 
