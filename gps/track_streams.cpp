@@ -1,5 +1,6 @@
 #include "track_streams.h"
 
+#include "camm.h"
 #include "gpmf.h"
 #include "nmea.h"
 
@@ -12,7 +13,7 @@ extern "C" {
 
 namespace {
 
-enum class Kind { none, text, gpmd, data };
+enum class Kind { none, text, gpmd, camm, data };
 
 Kind stream_kind(const AVStream* st)
 {
@@ -21,6 +22,8 @@ Kind stream_kind(const AVStream* st)
         return Kind::text;
     if (par->codec_type == AVMEDIA_TYPE_DATA && par->codec_tag == MKTAG('g', 'p', 'm', 'd'))
         return Kind::gpmd;
+    if (par->codec_type == AVMEDIA_TYPE_DATA && par->codec_tag == MKTAG('c', 'a', 'm', 'm'))
+        return Kind::camm;
     // Other timed data may be plain NMEA text; the packets tell.
     if (par->codec_type == AVMEDIA_TYPE_DATA && par->codec_id != AV_CODEC_ID_TIMED_ID3 &&
         par->codec_tag != MKTAG('t', 'm', 'c', 'd'))
@@ -98,6 +101,18 @@ void add_gpmd_payload(const PendingPayload& p, int64_t next_pts_us, GpsTrack* tr
     }
 }
 
+void add_camm_sample(const AVPacket* pkt, int64_t pts_us, GpsTrack* track)
+{
+    std::vector<GpsFix> fixes;
+    const char* error = nullptr;
+    if (!camm_parse_sample(ByteView{pkt->data, size_t(pkt->size)}, &fixes, &error))
+        gps_issue_add(track, pkt->pos, error);
+    for (GpsFix& f : fixes) {
+        f.time_us = pts_us;
+        gps_fix_add(track, f);
+    }
+}
+
 bool read_stream(const char* path, int index, Kind kind, GpsTrack* track)
 {
     AVFormatContext* fmt = nullptr;
@@ -123,6 +138,8 @@ bool read_stream(const char* path, int index, Kind kind, GpsTrack* track)
                     break;
                 add_text_sample(pkt, kind == Kind::text, pts_us, line_base, track);
                 ++line_base;
+            } else if (kind == Kind::camm) {
+                add_camm_sample(pkt, pts_us, track);
             } else if (gpmf_is_payload(ByteView{pkt->data, size_t(pkt->size)})) {
                 if (pending.have)
                     add_gpmd_payload(pending, pts_us, track);
@@ -156,7 +173,7 @@ bool track_streams_read(const char* path, const AVFormatContext* opened, GpsTrac
             continue;
         GpsTrack found;
         if (read_stream(path, int(i), kind, &found)) {
-            found.source = kind == Kind::gpmd ? "gpmf" : "nmea-track";
+            found.source = kind == Kind::gpmd ? "gpmf" : kind == Kind::camm ? "camm" : "nmea-track";
             *track = std::move(found);
             return true;
         }

@@ -4,6 +4,7 @@
 //   the mov demuxer, so on the video's clock); several fixes in one sample
 //   get pts + (their UTC - the sample's first UTC).
 // - GPMF in a 'gpmd' data track (see gpmf.h for its time rule).
+// - camm records in a 'camm' data track (camm.h): the packet pts.
 #pragma once
 #include "gps_fix.h"
 

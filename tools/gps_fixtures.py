@@ -531,6 +531,42 @@ def make_gpmf(base, dst, gps9, tmp):
            '-f', 'mov', dst)
 
 
+def camm_sample(t, kind, size):
+    """One camm sample for second t: a type 5 or 6 record (void seconds: a
+    magnetic-field record, or a type 6 without a fix), padded to `size`."""
+    lat, lon = at(t)
+    v, hdg, alt = motion(t)
+    if kind == 5:
+        rec = struct.pack('<HHddd', 0, 5, lat, lon, alt) if t not in VOID else struct.pack('<HH3f', 0, 7, 1, 2, 3)
+    else:
+        y, mo, d, h, mi, s = utc_parts(t)
+        import calendar
+        unix = calendar.timegm((y, mo, d, h, mi, s))
+        fix = 0 if t in VOID else 3
+        rec = struct.pack('<HHdIddf6f', 0, 6, unix, fix, 0 if fix == 0 else lat, 0 if fix == 0 else lon, alt, 3.0,
+                          5.0, v * math.sin(math.radians(hdg)), v * math.cos(math.radians(hdg)), 0.0, 0.5)
+    assert len(rec) <= size
+    return rec + b'\0' * (size - len(rec))
+
+
+def make_camm(base, dst, kind, tmp):
+    """A camm metadata track: written as a 'gpmd' data track (the muxer knows
+    that tag), then its sample entry renamed to 'camm'."""
+    size = 32 if kind == 5 else 64
+    raw = os.path.join(tmp, 'camm%d.bin' % kind)
+    with open(raw, 'wb') as f:
+        for t in range(DURATION):
+            f.write(camm_sample(t, kind, size))
+    tmp_mov = os.path.join(tmp, 'camm%d.mov' % kind)
+    ffmpeg('-i', base, '-f', 'data', '-raw_packet_size', str(size), '-i', raw, '-map', '0:v', '-map', '1:0',
+           '-c', 'copy', '-tag:d', 'gpmd', '-bsf:d', 'setts=ts=N*1000:duration=1000:time_base=1/1000',
+           '-f', 'mov', tmp_mov)
+    data = open(tmp_mov, 'rb').read()
+    moov = data.rfind(b'moov')
+    with open(dst, 'wb') as f:
+        f.write(data[:moov] + data[moov:].replace(b'gpmd', b'camm'))
+
+
 def make_text_track(base, dst, fmt, codec, tmp):
     srt = os.path.join(tmp, 'nmea_%s.srt' % fmt)
     with open(srt, 'w') as f:
@@ -658,6 +694,8 @@ def make_all(out):
     make_gpmf(base, os.path.join(out, 'gpmf_gps5.mp4'), False, tmp)
     make_gpmf(base, os.path.join(out, 'gpmf_gps9.mp4'), True, tmp)
     make_gpmf(base, os.path.join(out, 'gpmf_gpri.mp4'), 'gpri', tmp)
+    make_camm(base, os.path.join(out, 'camm5.mp4'), 5, tmp)
+    make_camm(base, os.path.join(out, 'camm6.mp4'), 6, tmp)
     make_gpmf(base, os.path.join(out, 'gpmf_glpi.mp4'), 'glpi', tmp)
     make_freegps_variants(base, out)
     make_box_layouts(base, out)
@@ -796,6 +834,8 @@ def make_fuzz_seeds(out):
                             b'3\n00:00:02,000 --> 00:00:03,000\nGPS(36.6146,-6.1120,0.0M) H.S 2.1m/s\n')
     seeds['t_sidecar_gps'] = b'@sidecar-gps\n' + b''.join(b'[%d]%s\r\n' % (1709994600000 + t * 1000, l.encode())
                                                           for t in range(18, 22) for l in nmea_lines(t, t in VOID))
+    seeds['t_camm5'] = b'@camm\n' + camm_sample(4, 5, 32) + camm_sample(5, 5, 32)
+    seeds['t_camm6'] = b'@camm\n' + camm_sample(4, 6, 64)
     seeds['t_iso6709'] = b'@iso6709\n+402646.5-0795855.1-3.5/'
     import gps_fixtures_boxes as fb
     seeds['t_gps0_plain'] = b'@gps0\n' + fb.gps0_plain(seconds=4)[8:]

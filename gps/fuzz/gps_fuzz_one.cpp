@@ -1,5 +1,6 @@
 #include "gps_fuzz_one.h"
 
+#include "camm.h"
 #include "encrypted_text.h"
 #include "freegps_records.h"
 #include "gps0_box.h"
@@ -112,6 +113,11 @@ const FuzzTarget kTargets[] = {
     {"iso6709", [](const uint8_t* d, size_t n) {
          GpsFix fix;
          iso6709_parse(text_of(d), n, &fix);
+     }},
+    {"camm", [](const uint8_t* d, size_t n) {
+         std::vector<GpsFix> fixes;
+         const char* error = nullptr;
+         camm_parse_sample(ByteView{d, n}, &fixes, &error);
      }},
 };
 
