@@ -508,13 +508,3 @@ bool freegps_decode_scanned(ByteView v, FreeGpsScanState* state, std::vector<Nov
     }
     return scan_block(v, state, out, error);
 }
-
-bool freegps_decode_gpmd_chunk(ByteView v, NovatekRecord* out, const char** error)
-{
-    *out = NovatekRecord{};
-    if (!is_gpmd_chunk(v) || !bv_has(v, 0, 0x2C)) {
-        *error = "not a GPS record";
-        return false;
-    }
-    return decode_gpmd_chunk(v, out, error);
-}

@@ -85,7 +85,3 @@ struct FreeGpsScanState {
 // no known record. Touches only *state and *out.
 bool freegps_decode_scanned(ByteView block, FreeGpsScanState* state, std::vector<NovatekRecord>* out,
                             const char** error);
-
-// The 'gpmd' chunk form above, for samples of a 'gpmd' track that are not
-// GPMF. Same contract as freegps_decode_indexed.
-bool freegps_decode_gpmd_chunk(ByteView sample, NovatekRecord* out, const char** error);

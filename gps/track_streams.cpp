@@ -1,6 +1,7 @@
 #include "track_streams.h"
 
 #include "camm.h"
+#include "gpmd_dashcam.h"
 #include "gpmf.h"
 #include "nmea.h"
 
@@ -113,6 +114,19 @@ void add_camm_sample(const AVPacket* pkt, int64_t pts_us, GpsTrack* track)
     }
 }
 
+void add_dashcam_sample(const AVPacket* pkt, int64_t pts_us, GpsTrack* track)
+{
+    GpsFix fix;
+    const char* error = nullptr;
+    if (!gpmd_dashcam_decode(ByteView{pkt->data, size_t(pkt->size)}, &fix, &error)) {
+        if (error)
+            gps_issue_add(track, pkt->pos, error);
+        return;
+    }
+    fix.time_us = pts_us;
+    gps_fix_add(track, fix);
+}
+
 bool read_stream(const char* path, int index, Kind kind, GpsTrack* track)
 {
     AVFormatContext* fmt = nullptr;
@@ -148,6 +162,8 @@ bool read_stream(const char* path, int index, Kind kind, GpsTrack* track)
                 pending.dur_us = pkt->duration > 0 ? to_us(pkt->duration, tb) : 0;
                 pending.pos = pkt->pos;
                 pending.data.assign(pkt->data, pkt->data + pkt->size);
+            } else {
+                add_dashcam_sample(pkt, pts_us, track);
             }
         }
         av_packet_unref(pkt);

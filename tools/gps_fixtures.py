@@ -567,6 +567,20 @@ def make_camm(base, dst, kind, tmp):
         f.write(data[:moov] + data[moov:].replace(b'gpmd', b'camm'))
 
 
+def make_gpmd_samples(base, dst, sample, size, tmp):
+    """A 'gpmd' data track whose samples are `sample(t)` (`size` bytes each,
+    dividing 32 KiB), one a second."""
+    raw = os.path.join(tmp, os.path.basename(dst) + '.bin')
+    with open(raw, 'wb') as f:
+        for t in range(DURATION):
+            data = sample(t)
+            assert len(data) == size
+            f.write(data)
+    ffmpeg('-i', base, '-f', 'data', '-raw_packet_size', str(size), '-i', raw, '-map', '0:v', '-map', '1:0',
+           '-c', 'copy', '-tag:d', 'gpmd', '-bsf:d', 'setts=ts=N*1000:duration=1000:time_base=1/1000',
+           '-f', 'mov', dst)
+
+
 def make_text_track(base, dst, fmt, codec, tmp):
     srt = os.path.join(tmp, 'nmea_%s.srt' % fmt)
     with open(srt, 'w') as f:
@@ -694,6 +708,13 @@ def make_all(out):
     make_gpmf(base, os.path.join(out, 'gpmf_gps5.mp4'), False, tmp)
     make_gpmf(base, os.path.join(out, 'gpmf_gps9.mp4'), True, tmp)
     make_gpmf(base, os.path.join(out, 'gpmf_gpri.mp4'), 'gpri', tmp)
+    import gps_fixtures_boxes as fb
+    # Dash cams' own records under the 'gpmd' tag (void seconds: an empty record).
+    make_gpmd_samples(base, os.path.join(out, 'gpmd_kingslim.mp4'),
+                      lambda t: fb.kingslim_sample(t) if t not in VOID else bytes(128), 128, tmp)
+    make_gpmd_samples(base, os.path.join(out, 'gpmd_fmas.mp4'),
+                      lambda t: fb.fmas_sample(t) if t not in VOID else bytes(256), 256, tmp)
+    make_gpmd_samples(base, os.path.join(out, 'gpmd_enciphered.mp4'), fb.rove_sample, 512, tmp)
     make_camm(base, os.path.join(out, 'camm5.mp4'), 5, tmp)
     make_camm(base, os.path.join(out, 'camm6.mp4'), 6, tmp)
     make_gpmf(base, os.path.join(out, 'gpmf_glpi.mp4'), 'glpi', tmp)
@@ -834,8 +855,12 @@ def make_fuzz_seeds(out):
                             b'3\n00:00:02,000 --> 00:00:03,000\nGPS(36.6146,-6.1120,0.0M) H.S 2.1m/s\n')
     seeds['t_sidecar_gps'] = b'@sidecar-gps\n' + b''.join(b'[%d]%s\r\n' % (1709994600000 + t * 1000, l.encode())
                                                           for t in range(18, 22) for l in nmea_lines(t, t in VOID))
+    import gps_fixtures_boxes as fb
     seeds['t_camm5'] = b'@camm\n' + camm_sample(4, 5, 32) + camm_sample(5, 5, 32)
     seeds['t_camm6'] = b'@camm\n' + camm_sample(4, 6, 64)
+    seeds['t_gpmd_kingslim'] = b'@gpmd-dashcam\n' + fb.kingslim_sample(4)
+    seeds['t_gpmd_fmas'] = b'@gpmd-dashcam\n' + fb.fmas_sample(4)
+    seeds['t_gpmd_enciphered'] = b'@gpmd-dashcam\n' + fb.rove_sample(4)
     seeds['t_iso6709'] = b'@iso6709\n+402646.5-0795855.1-3.5/'
     import gps_fixtures_boxes as fb
     seeds['t_gps0_plain'] = b'@gps0\n' + fb.gps0_plain(seconds=4)[8:]

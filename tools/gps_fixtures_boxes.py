@@ -82,3 +82,43 @@ def insert_udta(src, dst, child):
     with open(dst, 'wb') as f:
         f.write(data[:moov_t[1]])
         f.write(g.build([[b'moov', moov]]))
+
+
+def kingslim_sample(t, sign=(1, -1), size=128):
+    """The Kingslim-style 'gpmd' sample: the freeGPS record without a box header."""
+    b = bytearray(size)
+    lat, lon = _pos(t, sign)
+    y, mo, d, h, mi, s = g.utc_parts(t)
+    v, hdg, _ = g.motion(t)
+    struct.pack_into('<6I', b, 0, h, mi, s, y, mo, d)
+    b[0x18:0x1C] = (b'S' if lat < 0 else b'N').join([b'A', b'']) + (b'W' if lon < 0 else b'E') + b'1'
+    struct.pack_into('<4f', b, 0x1C, g.ddmm(lat), g.ddmm(lon), v / g.KNOT, hdg)
+    b[0x50:0x5B] = b'LIGOGPSINFO'
+    return bytes(b)
+
+
+def fmas_sample(t, sign=(-1, 1), size=256):
+    b = bytearray(size)
+    lat, lon = _pos(t, sign)
+    y, mo, d, h, mi, s = g.utc_parts(t)
+    v, hdg, _ = g.motion(t)
+    b[0:8] = b'FMAS\0\0\0\0'
+    b[0x48:0x54] = b'OFNIMMASSAMM'
+    b[0x54] = 1
+    struct.pack_into('<H6B', b, 0x60, y, mo, d, h, mi, s, 0)
+
+    def dm(v):
+        a = abs(v)
+        deg = int(a)
+        mins = (a - deg) * 60
+        return deg, int(mins), round((mins - int(mins)) * 6000)
+    lod, lom, lof = dm(lon)
+    lad, lam, laf = dm(lat)
+    b[0x78:0x7B] = b'A' + (b'W' if lon < 0 else b'E') + (b'S' if lat < 0 else b'N')
+    struct.pack_into('<BBBHBBHHH', b, 0x7B, lod, lom, 0, lof, lad, lam, laf, round(v * 3600 / 1609.344), round(hdg))
+    return bytes(b)
+
+
+def rove_sample(t, sign=(1, 1), size=512):
+    rec = enciphered_text_record(t, sign, 311, void=t in g.VOID)
+    return rec + b'\0' * (size - len(rec))

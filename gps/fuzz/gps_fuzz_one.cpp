@@ -4,6 +4,7 @@
 #include "encrypted_text.h"
 #include "freegps_records.h"
 #include "gps0_box.h"
+#include "gpmd_dashcam.h"
 #include "gpmf.h"
 #include "gps_track.h"
 #include "nmea.h"
@@ -88,11 +89,6 @@ const FuzzTarget kTargets[] = {
          freegps_decode_scanned(ByteView{d, n}, &state, &out, &error);
          freegps_decode_scanned(ByteView{d, n}, &state, &out, &error);
      }},
-    {"freegps-gpmd", [](const uint8_t* d, size_t n) {
-         NovatekRecord rec;
-         const char* error = nullptr;
-         freegps_decode_gpmd_chunk(ByteView{d, n}, &rec, &error);
-     }},
     {"gps0", [](const uint8_t* d, size_t n) {
          GpsTrack t;
          gps0_parse(d, n, 0, 0, &t);
@@ -118,6 +114,11 @@ const FuzzTarget kTargets[] = {
          std::vector<GpsFix> fixes;
          const char* error = nullptr;
          camm_parse_sample(ByteView{d, n}, &fixes, &error);
+     }},
+    {"gpmd-dashcam", [](const uint8_t* d, size_t n) {
+         GpsFix fix;
+         const char* error = nullptr;
+         gpmd_dashcam_decode(ByteView{d, n}, &fix, &error);
      }},
 };
 

@@ -55,6 +55,9 @@ const Layout kLayouts[] = {
     {"gpmf_gps9.mp4", Reader::known, 890, 0, 5},
     {"gpmf_gpri.mp4", Reader::exiftool, 890, 0, 5, 1.0, true},
     {"gpmf_glpi.mp4", Reader::exiftool, 890, 0, 5, 1.0},
+    {"gpmd_kingslim.mp4", Reader::exiftool, 178, 0, 1, kKph, false, 1, -1},
+    {"gpmd_fmas.mp4", Reader::exiftool, 178, 0, 1, kKph, false, -1, 1},
+    {"gpmd_enciphered.mp4", Reader::exiftool, 178, 0, 1},
     {"camm5.mp4", Reader::exiftool, 178, 0, 1},
     {"camm6.mp4", Reader::exiftool, 178, 0, 1},
     // freeGPS variants listed by an index, then index-less ones found by the scan.
