@@ -4,6 +4,7 @@
 #include "gpmd_dashcam.h"
 #include "gpmf.h"
 #include "nmea.h"
+#include "text_telemetry.h"
 
 #include <string>
 #include <vector>
@@ -56,6 +57,15 @@ void add_text_sample(const AVPacket* pkt, bool prefixed, int64_t pts_us, int64_t
     }
     std::vector<NmeaFix> fixes;
     nmea_parse_text(text, len, line_base, &fixes, track);
+    if (fixes.empty()) {
+        // Not NMEA lines: one of the dash cams' own text forms, or nothing.
+        GpsFix fix;
+        if (text_telemetry_decode(text, len, &fix)) {
+            fix.time_us = pts_us;
+            gps_fix_add(track, fix);
+        }
+        return;
+    }
     nmea_fixes_add_from(fixes, pts_us, track);
 }
 

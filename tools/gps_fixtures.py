@@ -581,6 +581,17 @@ def make_gpmd_samples(base, dst, sample, size, tmp):
            '-f', 'mov', dst)
 
 
+def make_text_forms(base, dst, text_for, tmp):
+    """A QuickTime 'text' track with `text_for(t)` as cue t (void seconds: a
+    cue without a position)."""
+    srt = os.path.join(tmp, os.path.basename(dst) + '.srt')
+    with open(srt, 'w') as f:
+        for t in range(DURATION):
+            f.write('%d\n%s --> %s\n%s\n\n' % (t + 1, srt_time(t), srt_time(t + 1),
+                                              text_for(t) if t not in VOID else 'no fix'))
+    ffmpeg('-i', base, '-i', srt, '-map', '0:v', '-map', '1:s', '-c:v', 'copy', '-c:s', 'mov_text', '-f', 'mov', dst)
+
+
 def make_text_track(base, dst, fmt, codec, tmp):
     srt = os.path.join(tmp, 'nmea_%s.srt' % fmt)
     with open(srt, 'w') as f:
@@ -716,6 +727,12 @@ def make_all(out):
                       lambda t: fb.fmas_sample(t) if t not in VOID else bytes(256), 256, tmp)
     make_gpmd_samples(base, os.path.join(out, 'gpmd_enciphered.mp4'), fb.rove_sample, 512, tmp)
     make_camm(base, os.path.join(out, 'camm5.mp4'), 5, tmp)
+    # Dash cams' own text forms in a 'text' track.
+    make_text_forms(base, os.path.join(out, 'text_roadhawk.mov'), lambda t: fb.roadhawk_text(t, (-1, 1)), tmp)
+    make_text_forms(base, os.path.join(out, 'text_mini0806.mov'), lambda t: fb.mini0806_text(t, (1, -1)), tmp)
+    make_text_forms(base, os.path.join(out, 'text_g.mov'), lambda t: fb.g_text(t, (-1, -1)), tmp)
+    make_text_forms(base, os.path.join(out, 'text_rmc.mov'), lambda t: fb.rmc_text(t), tmp)
+    make_text_forms(base, os.path.join(out, 'text_drone.mov'), lambda t: fb.drone_text(t, (-1, 1)), tmp)
     make_camm(base, os.path.join(out, 'camm6.mp4'), 6, tmp)
     make_gpmf(base, os.path.join(out, 'gpmf_glpi.mp4'), 'glpi', tmp)
     make_freegps_variants(base, out)
@@ -861,6 +878,8 @@ def make_fuzz_seeds(out):
     seeds['t_gpmd_kingslim'] = b'@gpmd-dashcam\n' + fb.kingslim_sample(4)
     seeds['t_gpmd_fmas'] = b'@gpmd-dashcam\n' + fb.fmas_sample(4)
     seeds['t_gpmd_enciphered'] = b'@gpmd-dashcam\n' + fb.rove_sample(4)
+    for fn in (fb.roadhawk_text, fb.mini0806_text, fb.g_text, fb.rmc_text, fb.drone_text):
+        seeds['t_text_' + fn.__name__] = b'@text-telemetry\n' + fn(7).encode()
     seeds['t_iso6709'] = b'@iso6709\n+402646.5-0795855.1-3.5/'
     import gps_fixtures_boxes as fb
     seeds['t_gps0_plain'] = b'@gps0\n' + fb.gps0_plain(seconds=4)[8:]

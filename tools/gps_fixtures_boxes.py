@@ -122,3 +122,52 @@ def fmas_sample(t, sign=(-1, 1), size=256):
 def rove_sample(t, sign=(1, 1), size=512):
     rec = enciphered_text_record(t, sign, 311, void=t in g.VOID)
     return rec + b'\0' * (size - len(rec))
+
+
+ROADHAWK = '-I8XQWRVNZOYPUTA0B1C2SJ9K.L,M$D3E4F5G6H7'
+
+
+def roadhawk_text(t, sign=(1, 1)):
+    """The Roadhawk-style text: an accelerometer prefix and an RMC sentence,
+    each character replaced by the one 43 + its place in ROADHAWK."""
+    lat, lon = _pos(t, sign)
+    y, mo, d, h, mi, s = g.utc_parts(t)
+    v, hdg, _ = g.motion(t)
+    plain = 'X0000.2340Y-000.0720Z0000.9900G0001.0400$GPRMC,%02d%02d%02d,A,%09.4f,%s,%010.4f,%s,%.2f,%.2f,%02d%02d%02d,002.1,A' % (
+        h, mi, s, g.ddmm(lat), 'S' if lat < 0 else 'N', g.ddmm(lon), 'W' if lon < 0 else 'E', v / g.KNOT, hdg,
+        d, mo, y % 100)
+    return ''.join(chr(43 + ROADHAWK.index(c)) for c in plain) + '*6F~'
+
+
+def mini0806_text(t, sign=(1, 1)):
+    lat, lon = _pos(t, sign)
+    y, mo, d, h, mi, s = g.utc_parts(t)
+    v, _, alt = g.motion(t)
+    return 'A,%02d%02d%02d,%02d%02d%02d.000,%09.4f,%s,%010.4f,%s,%05.1f,%.1fM,+01.84,-09.80,-00.61;' % (
+        d, mo, y % 100, h, mi, s, g.ddmm(lat), 'S' if lat < 0 else 'N', g.ddmm(lon), 'W' if lon < 0 else 'E',
+        v * 3.6, alt)
+
+
+def g_text(t, sign=(1, 1)):
+    lat, lon = _pos(t, sign)
+    y, mo, d, h, mi, s = g.utc_parts(t)
+    v, _, _ = g.motion(t)
+    return '$G:%04d-%02d-%02d %02d:%02d:%02d-%s%.6f-%s%.6f-S%d' % (
+        y, mo, d, h, mi, s, 'S' if lat < 0 else 'N', abs(lat), 'W' if lon < 0 else 'E', abs(lon), round(v * 3.6))
+
+
+def rmc_text(t, sign=(1, 1)):
+    """An RMC sentence without its '$' among other text (Thinkware-style)."""
+    lat, lon = _pos(t, sign)
+    y, mo, d, h, mi, s = g.utc_parts(t)
+    v, hdg, _ = g.motion(t)
+    return 'gsensori,4,512,-67,-12,100;GNRMC,%02d%02d%02d.00,A,%010.5f,%s,%011.5f,%s,%.3f,%.2f,%02d%02d%02d,,,A*52;CAR,0,0,0' % (
+        h, mi, s, g.ddmm(lat), 'S' if lat < 0 else 'N', g.ddmm(lon), 'W' if lon < 0 else 'E', v / g.KNOT, hdg,
+        d, mo, y % 100)
+
+
+def drone_text(t, sign=(1, 1)):
+    lat, lon = _pos(t, sign)
+    v, _, alt = g.motion(t)
+    return 'F/3.5, SS 1000, ISO 100, EV 0, GPS (%.6f, %.6f, 18), D 24.26m, H %.2fm, H.S %.2fm/s, V.S 0.00m/s' % (
+        lon, lat, alt, v)

@@ -14,6 +14,7 @@
 #include "sidecar.h"
 #include "sidecar_gps.h"
 #include "srt_telemetry.h"
+#include "text_telemetry.h"
 
 #include <cstdio>
 #include <cstring>
@@ -119,6 +120,10 @@ const FuzzTarget kTargets[] = {
          GpsFix fix;
          const char* error = nullptr;
          gpmd_dashcam_decode(ByteView{d, n}, &fix, &error);
+     }},
+    {"text-telemetry", [](const uint8_t* d, size_t n) {
+         GpsFix fix;
+         text_telemetry_decode(text_of(d), n, &fix);
      }},
 };
 

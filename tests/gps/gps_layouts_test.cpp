@@ -58,6 +58,11 @@ const Layout kLayouts[] = {
     {"gpmd_kingslim.mp4", Reader::exiftool, 178, 0, 1, kKph, false, 1, -1},
     {"gpmd_fmas.mp4", Reader::exiftool, 178, 0, 1, kKph, false, -1, 1},
     {"gpmd_enciphered.mp4", Reader::exiftool, 178, 0, 1},
+    {"text_roadhawk.mov", Reader::exiftool, 178, 0, 1, kKph, false, -1, 1},
+    {"text_mini0806.mov", Reader::exiftool, 178, 0, 1, kKph, false, 1, -1},
+    {"text_g.mov", Reader::exiftool, 178, 0, 1, kKph, false, -1, -1},
+    {"text_rmc.mov", Reader::exiftool, 178, 0, 1},
+    {"text_drone.mov", Reader::exiftool, 178, 0, 1, kKph, false, -1, 1},
     {"camm5.mp4", Reader::exiftool, 178, 0, 1},
     {"camm6.mp4", Reader::exiftool, 178, 0, 1},
     // freeGPS variants listed by an index, then index-less ones found by the scan.
