@@ -1,13 +1,17 @@
 #include "gps_sources.h"
 
 #include "freegps_scan.h"
+#include "garmin_uuid.h"
 #include "gps0_box.h"
+#include "kenwood_udta.h"
 #include "nmea_box.h"
 #include "novatek.h"
 #include "phone_location.h"
+#include "riff_trailer.h"
 #include "sidecar.h"
 #include "sidecar_gps.h"
 #include "track_streams.h"
+#include "ttad_box.h"
 
 #include <string>
 
@@ -55,6 +59,26 @@ bool read_gps0(const GpsSourceInput& in, GpsTrack* found)
     return gps0_read(in.file, in.clock->first_us, found) && !found->fixes.empty();
 }
 
+bool read_kenwood(const GpsSourceInput& in, GpsTrack* found)
+{
+    return kenwood_udta_read(in.file, in.clock->first_us, found) && !found->fixes.empty();
+}
+
+bool read_riff_trailer(const GpsSourceInput& in, GpsTrack* found)
+{
+    return riff_trailer_read(in.file, in.clock->first_us, found) && !found->fixes.empty();
+}
+
+bool read_ttad(const GpsSourceInput& in, GpsTrack* found)
+{
+    return ttad_read(in.file, in.clock->first_us, found) && !found->fixes.empty();
+}
+
+bool read_garmin(const GpsSourceInput& in, GpsTrack* found)
+{
+    return garmin_uuid_read(in.file, in.clock->first_us, found) && !found->fixes.empty();
+}
+
 bool read_sidecar(const GpsSourceInput& in, GpsTrack* found)
 {
     std::string sidecar;
@@ -77,6 +101,10 @@ const GpsSource kSources[] = {
     {"novatek",      has_boxes,        read_novatek},
     {"nmea-box",     has_boxes,        read_nmea_box},
     {"gps0",         has_boxes,        read_gps0},
+    {"kenwood-udta", has_boxes,        read_kenwood},
+    {"riff-trailer", has_boxes,        read_riff_trailer},
+    {"ttad",         has_boxes,        read_ttad},
+    {"garmin-uuid",  has_boxes,        read_garmin},
     {"sidecar",      always,           read_sidecar},
     {"sidecar.gps",  always,           read_sidecar_gps},
     // A fixed place, when nothing gives a track.

@@ -171,3 +171,87 @@ def drone_text(t, sign=(1, 1)):
     v, _, alt = g.motion(t)
     return 'F/3.5, SS 1000, ISO 100, EV 0, GPS (%.6f, %.6f, 18), D 24.26m, H %.2fm, H.S %.2fm/s, V.S 0.00m/s' % (
         lon, lat, alt, v)
+
+
+def kenwood_udta(sign=(1, -1), seconds=g.DURATION):
+    """The Kenwood-style top-level 'udta': "VIDEO", 22 'U's, then records."""
+    out = b'VIDEO' + b'U' * 22
+    for t in range(seconds):
+        lat, lon = _pos(t, sign)
+        y, mo, d, h, mi, s = g.utc_parts(t)
+        v, _, alt = g.motion(t)
+        stamp = b'%04d%02d%02d%02d%02d%02d' % (y, mo, d, h, mi, s)
+        out += b'\xfe\xfe' + stamp + b'.' + stamp + b'\x03'
+        if t in g.VOID:
+            out += b'V'   # no position that second
+            continue
+        out += b'%s%08d%s%09d' % (b'S' if lat < 0 else b'N', round(g.ddmm(lat) * 1e4), b'W' if lon < 0 else b'E',
+                                  round(g.ddmm(lon) * 1e4))
+        out += b'%+05d%03d+006+009+004+002+009+005' % (round(alt), round(v * 3.6))
+    return box(b'udta', out)
+
+
+def riff_trailer(sign=(-1, -1), seconds=g.DURATION):
+    """The Auto-Vox-style RIFF chunks after the last box; the gps0 chunk
+    carries 4 bytes more than its records."""
+    recs = b''
+    for t in range(seconds):
+        if t in g.VOID:
+            continue
+        lat, lon = _pos(t, sign)
+        y, mo, d, h, mi, s = g.utc_parts(t)
+        v, hdg, _ = g.motion(t)
+        recs += b'AITG' + struct.pack('<ddIH6B4BI', g.ddmm(lat), g.ddmm(lon), 0xffff, round(v / g.KNOT),
+                                      y - 1900, mo, d, h, mi, s, int(hdg // 2), 2 if lat < 0 else 1,
+                                      2 if lon < 0 else 1, 0x40, t * 1000)
+    recs += b'\0' * 4
+    return (b'gpsa' + struct.pack('<I', 8) + bytes.fromhex('0120000008030208') +
+            b'gps0' + struct.pack('<I', len(recs)) + recs + b'gsea' + struct.pack('<I', 20) + b'\0' * 20)
+
+
+def ttad(sign=(1, 1), seconds=g.DURATION):
+    """moov/udta/TTMD/TTAD: a 76-byte head, then time codes, accelerometer
+    and GPS records."""
+    import calendar
+    out = bytearray(76)
+    for t in range(seconds):
+        out += b'\xff' + struct.pack('<I', t * 1000)
+        out += b'\x03' + struct.pack('<3i', 10, -20, 980)
+        if t in g.VOID:
+            continue
+        lat, lon = _pos(t, sign)
+        v, hdg, alt = g.motion(t)
+        unix = calendar.timegm(g.utc_parts(t)) + 0.999
+        rec = struct.pack('<dIdddd4sd', unix, 3, v, alt, lat, lon, b'\0' * 4, hdg) + b'\0' * 36
+        assert len(rec) == 92
+        out += b'\x05' + rec
+    return box(b'TTMD', box(b'TTAD', bytes(out)))
+
+
+GARMIN_UUID = bytes.fromhex('9b630f8d637440ec8204bc5ff5091728')
+
+
+def garmin_uuid(sign=(-1, 1), seconds=g.DURATION):
+    import calendar
+    out = GARMIN_UUID + b'\0' * 17
+    for t in range(seconds):
+        if t in g.VOID:
+            continue
+        lat, lon = _pos(t, sign)
+        v, _, _ = g.motion(t)
+        since1904 = calendar.timegm(g.utc_parts(t)) + (66 * 365 + 17) * 86400
+        out += struct.pack('>IH6sii', since1904, round(v * 3600 / 1609.344), b'\0' * 6,
+                           round(lat / 180 * 2 ** 31), round(lon / 180 * 2 ** 31))
+    return box(b'uuid', out)
+
+
+def insert_moov(src, dst, child):
+    """Adds `child` at the end of moov; moov must be last."""
+    data = open(src, 'rb').read()
+    tops = g.top_level(data)
+    moov_t = next(t for t in tops if t[0] == b'moov')
+    assert moov_t[1] + moov_t[2] == len(data), 'moov must be last'
+    body = data[moov_t[1] + 8:] + child
+    with open(dst, 'wb') as f:
+        f.write(data[:moov_t[1]])
+        f.write(struct.pack('>I4s', 8 + len(body), b'moov') + body)

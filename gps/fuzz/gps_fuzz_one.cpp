@@ -3,7 +3,11 @@
 #include "camm.h"
 #include "encrypted_text.h"
 #include "freegps_records.h"
+#include "garmin_uuid.h"
 #include "gps0_box.h"
+#include "kenwood_udta.h"
+#include "riff_trailer.h"
+#include "ttad_box.h"
 #include "gpmd_dashcam.h"
 #include "gpmf.h"
 #include "gps_track.h"
@@ -124,6 +128,22 @@ const FuzzTarget kTargets[] = {
     {"text-telemetry", [](const uint8_t* d, size_t n) {
          GpsFix fix;
          text_telemetry_decode(text_of(d), n, &fix);
+     }},
+    {"kenwood-udta", [](const uint8_t* d, size_t n) {
+         GpsTrack t;
+         kenwood_udta_parse(d, n, 0, &t);
+     }},
+    {"riff-trailer", [](const uint8_t* d, size_t n) {
+         GpsTrack t;
+         riff_trailer_parse(d, n, 0, 0, &t);
+     }},
+    {"ttad", [](const uint8_t* d, size_t n) {
+         GpsTrack t;
+         ttad_parse(d, n, 0, &t);
+     }},
+    {"garmin-uuid", [](const uint8_t* d, size_t n) {
+         GpsTrack t;
+         garmin_uuid_parse(d, n, 0, &t);
      }},
 };
 

@@ -78,6 +78,10 @@ const Layout kLayouts[] = {
     {"freegps_512g.mp4", Reader::exiftool, 28, 0, 1, kKph, false, 1, -1},
     {"gps0_plain.mp4", Reader::exiftool, 178, 0, 1},
     {"gps0_enciphered.mp4", Reader::exiftool, 178, 0, 1, kKph, false, -1, 1, true},
+    {"kenwood_udta.mp4", Reader::exiftool, 178, 0, 1, kKph, false, 1, -1},
+    {"riff_trailer.mp4", Reader::exiftool, 178, 0, 1, kKph, false, -1, -1},
+    {"ttad.mp4", Reader::exiftool, 178, 0, 1},
+    {"garmin_uuid.mp4", Reader::exiftool, 178, 0, 1, 1609.344 / 3600, false, -1, 1},
     // A phone's fixed location: one point, where the drive starts.
     {"phone_xyz.mp4", Reader::exiftool, 1, 0, 1, kKph, false, -1, 1},
     {"phone_mdta.mov", Reader::exiftool, 1, 0, 1, kKph, false, 1, -1},
