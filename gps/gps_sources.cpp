@@ -3,6 +3,7 @@
 #include "freegps_scan.h"
 #include "garmin_uuid.h"
 #include "gps0_box.h"
+#include "insta360_trailer.h"
 #include "kenwood_udta.h"
 #include "nmea_box.h"
 #include "novatek.h"
@@ -79,6 +80,11 @@ bool read_garmin(const GpsSourceInput& in, GpsTrack* found)
     return garmin_uuid_read(in.file, in.clock->first_us, found) && !found->fixes.empty();
 }
 
+bool read_insta360(const GpsSourceInput& in, GpsTrack* found)
+{
+    return insta360_read(in.file, in.clock->first_us, found) && !found->fixes.empty();
+}
+
 bool read_sidecar(const GpsSourceInput& in, GpsTrack* found)
 {
     std::string sidecar;
@@ -105,6 +111,7 @@ const GpsSource kSources[] = {
     {"riff-trailer", has_boxes,        read_riff_trailer},
     {"ttad",         has_boxes,        read_ttad},
     {"garmin-uuid",  has_boxes,        read_garmin},
+    {"insta360",     has_boxes,        read_insta360},
     {"sidecar",      always,           read_sidecar},
     {"sidecar.gps",  always,           read_sidecar_gps},
     // A fixed place, when nothing gives a track.

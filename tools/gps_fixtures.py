@@ -802,6 +802,7 @@ def make_box_layouts(base, out):
     append_boxes(base, os.path.join(out, 'riff_trailer.mp4'), fb.riff_trailer())
     fb.insert_udta(base, os.path.join(out, 'ttad.mp4'), fb.ttad())
     fb.insert_moov(base, os.path.join(out, 'garmin_uuid.mp4'), fb.garmin_uuid())
+    append_boxes(base, os.path.join(out, 'insta360.mp4'), fb.insta360_trailer())
     # A phone's fixed location: where the drive starts (in three hemispheres).
     lat, lon = at(0)
     ffmpeg('-i', base, '-c', 'copy', '-metadata', 'location=%+08.4f%+09.4f+012.500/' % (-lat, lon),
@@ -888,6 +889,7 @@ def make_fuzz_seeds(out):
     seeds['t_riff_trailer'] = b'@riff-trailer\n' + fb.riff_trailer(seconds=3)
     seeds['t_ttad'] = b'@ttad\n' + fb.ttad(seconds=3)[16:]
     seeds['t_garmin_uuid'] = b'@garmin-uuid\n' + fb.garmin_uuid(seconds=3)[8:]
+    seeds['t_insta360_file'] = b'@file\n' + ftyp + fb.insta360_trailer(seconds=3)
     seeds['t_iso6709'] = b'@iso6709\n+402646.5-0795855.1-3.5/'
     import gps_fixtures_boxes as fb
     seeds['t_gps0_plain'] = b'@gps0\n' + fb.gps0_plain(seconds=4)[8:]

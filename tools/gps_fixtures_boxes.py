@@ -255,3 +255,34 @@ def insert_moov(src, dst, child):
     with open(dst, 'wb') as f:
         f.write(data[:moov_t[1]])
         f.write(struct.pack('>I4s', 8 + len(body), b'moov') + body)
+
+
+INSTA360_MAGIC = b'8db42d694ccc418790edff439fe026bf'
+
+
+def insta360_trailer(sign=(1, -1), seconds=g.DURATION):
+    """The Insta360-style trailer: records, each its data then its 6-byte
+    header (u16 id, u32 length), the last header opening the 78-byte tail
+    that ends with the magic."""
+    import calendar
+    gps = b''
+    for t in range(seconds):
+        lat, lon = _pos(t, sign)
+        v, hdg, alt = g.motion(t)
+        status = b'V' if t in g.VOID else b'A'
+        gps += struct.pack('<IIHc', calendar.timegm(g.utc_parts(t)), 1000 * t, 0, status)
+        gps += struct.pack('<d', abs(lat)) + (b'S' if lat < 0 else b'N')
+        gps += struct.pack('<d', abs(lon)) + (b'W' if lon < 0 else b'E')
+        gps += struct.pack('<3d', v, hdg, alt)
+    records = [(0x101, b'\x0a\x05ABCDE'), (0x300, bytes(20 * 10)), (0x700, gps), (0x600, bytes(8 * 4))]
+    out = b''
+    for i, (rid, data) in enumerate(records):
+        out += data
+        if i + 1 < len(records):
+            out += struct.pack('<HI', rid, len(data))
+    last = records[-1]
+    tail_len = len(out) + 78
+    tail = struct.pack('<HI', last[0], len(last[1])) + b'\0' * 32 + struct.pack('<I', tail_len) + b'\0' * 4 + \
+        INSTA360_MAGIC
+    assert len(tail) == 78
+    return out + tail

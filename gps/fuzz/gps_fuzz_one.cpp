@@ -5,6 +5,7 @@
 #include "freegps_records.h"
 #include "garmin_uuid.h"
 #include "gps0_box.h"
+#include "insta360_trailer.h"
 #include "kenwood_udta.h"
 #include "riff_trailer.h"
 #include "ttad_box.h"
@@ -144,6 +145,12 @@ const FuzzTarget kTargets[] = {
     {"garmin-uuid", [](const uint8_t* d, size_t n) {
          GpsTrack t;
          garmin_uuid_parse(d, n, 0, &t);
+     }},
+    {"insta360-gps", [](const uint8_t* d, size_t n) {
+         GpsTrack t;
+         bool have = false;
+         int64_t origin = 0;
+         insta360_parse_gps(d, n, 0, &have, &origin, &t);
      }},
 };
 

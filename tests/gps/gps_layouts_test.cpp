@@ -82,6 +82,7 @@ const Layout kLayouts[] = {
     {"riff_trailer.mp4", Reader::exiftool, 178, 0, 1, kKph, false, -1, -1},
     {"ttad.mp4", Reader::exiftool, 178, 0, 1},
     {"garmin_uuid.mp4", Reader::exiftool, 178, 0, 1, 1609.344 / 3600, false, -1, 1},
+    {"insta360.mp4", Reader::exiftool, 178, 0, 1, kKph, false, 1, -1},
     // A phone's fixed location: one point, where the drive starts.
     {"phone_xyz.mp4", Reader::exiftool, 1, 0, 1, kKph, false, -1, 1},
     {"phone_mdta.mov", Reader::exiftool, 1, 0, 1, kKph, false, 1, -1},
