@@ -23,10 +23,12 @@ bool number(const char*& p, const char* end, int64_t* out, int max_digits)
 
 void kenwood_udta_parse(const uint8_t* data, size_t size, int64_t start_us, GpsTrack* track)
 {
+    if (!data || size == 0)
+        return;
     const char* text = reinterpret_cast<const char*>(data);
     const char* end = text + size;
     int64_t index = 0;
-    for (const char* p = text; p + 2 <= end; ++p) {
+    for (const char* p = text; end - p >= 2; ++p) {
         if (uint8_t(p[0]) != 0xfe || uint8_t(p[1]) != 0xfe)
             continue;
         const char* r = p + 2;

@@ -57,7 +57,7 @@ bool number_at(const char* p, const char* end, double* out, const char** after)
 const char* find(Span s, const char* what)
 {
     const size_t n = std::strlen(what);
-    for (const char* q = s.p; q + n <= s.end; ++q)
+    for (const char* q = s.p; q < s.end && size_t(s.end - q) >= n; ++q)
         if (std::memcmp(q, what, n) == 0)
             return q;
     return nullptr;
@@ -79,7 +79,7 @@ bool parse_cue_time(const char* p, const char* end, int64_t* us)
 // ",mmm" (or ".mmm") and ",uuu": anywhere in the span.
 bool find_date(Span s, int64_t* utc_us)
 {
-    for (const char* p = s.p; p + 19 <= s.end; ++p) {
+    for (const char* p = s.p; p < s.end && s.end - p >= 19; ++p) {
         int y, mo, d, h, mi, sec;
         const char sep = p[4];
         if ((sep != '.' && sep != '-' && sep != '/') || p[7] != sep || p[10] != ' ' || p[13] != ':' ||
@@ -92,10 +92,10 @@ bool find_date(Span s, int64_t* utc_us)
         int64_t micros = 0;
         const char* q = p + 19;
         int ms = 0, us = 0;
-        if (q + 4 <= s.end && (*q == ',' || *q == '.') && digits_at(q + 1, s.end, 3, &ms)) {
+        if (s.end - q >= 4 && (*q == ',' || *q == '.') && digits_at(q + 1, s.end, 3, &ms)) {
             micros = ms * 1000;
             q += 4;
-            if (q + 4 <= s.end && *q == ',' && digits_at(q + 1, s.end, 3, &us))
+            if (s.end - q >= 4 && *q == ',' && digits_at(q + 1, s.end, 3, &us))
                 micros += us;
         }
         if (gps_utc_from_civil(y, mo, d, h, mi, sec, micros, utc_us))

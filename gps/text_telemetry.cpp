@@ -60,7 +60,7 @@ bool signed_at(const char* p, const char* end, double* out, const char** after)
 const char* find(const char* p, const char* end, const char* what)
 {
     const size_t n = std::strlen(what);
-    for (; p + n <= end; ++p)
+    for (; p < end && size_t(end - p) >= n; ++p)
         if (std::memcmp(p, what, n) == 0)
             return p;
     return nullptr;
@@ -228,6 +228,8 @@ bool roadhawk_form(const char* p, const char* end, GpsFix* fix)
 
 bool text_telemetry_decode(const char* text, size_t len, GpsFix* fix)
 {
+    if (!text || len == 0)
+        return false;
     const char* end = text + len;
     GpsFix f;
     bool ok = g_form(text, end, &f);
