@@ -12,6 +12,7 @@
 #include "sidecar.h"
 #include "sidecar_gps.h"
 #include "track_streams.h"
+#include "udat_box.h"
 #include "ttad_box.h"
 
 #include <string>
@@ -85,6 +86,11 @@ bool read_insta360(const GpsSourceInput& in, GpsTrack* found)
     return insta360_read(in.file, in.clock->first_us, found) && !found->fixes.empty();
 }
 
+bool read_udat(const GpsSourceInput& in, GpsTrack* found)
+{
+    return udat_read(in.file, in.clock->first_us, found) && !found->fixes.empty();
+}
+
 bool read_sidecar(const GpsSourceInput& in, GpsTrack* found)
 {
     std::string sidecar;
@@ -107,6 +113,7 @@ const GpsSource kSources[] = {
     {"novatek",      has_boxes,        read_novatek},
     {"nmea-box",     has_boxes,        read_nmea_box},
     {"gps0",         has_boxes,        read_gps0},
+    {"udat",         has_boxes,        read_udat},
     {"kenwood-udta", has_boxes,        read_kenwood},
     {"riff-trailer", has_boxes,        read_riff_trailer},
     {"ttad",         has_boxes,        read_ttad},

@@ -286,3 +286,27 @@ def insta360_trailer(sign=(1, -1), seconds=g.DURATION):
         INSTA360_MAGIC
     assert len(tail) == 78
     return out + tail
+
+
+def udat_nmea(seconds=g.DURATION):
+    """The top-level 'udat' GPS log: NMEA lines, then NULs."""
+    text = ''.join(l + '\r\n' for t in range(seconds) for l in g.nmea_lines(t, t in g.VOID))
+    return box(b'udat', text.encode() + b'\0' * 32)
+
+
+def udat_denver(sign=(-1, 1), seconds=g.DURATION):
+    """The DENVER-style 'udat' records (degrees and minutes x 1e4)."""
+    out = b''
+    for t in range(seconds):
+        if t in g.VOID:
+            out += b'000000000000[0][N][00000000][E][000000000][][][][C0]+000\r\n'
+            continue
+        lat, lon = _pos(t, sign)
+        y, mo, d, h, mi, s = g.utc_parts(t)
+        v, hdg, alt = g.motion(t)
+        dm = lambda a, w: b'%0*d%06d' % (w, int(abs(a)), round((abs(a) % 1) * 600000))
+        out += b'%02d%02d%02d%02d%02d%02d[1][%s][%s][%s][%s][%+05d][%03d][%05d][C000000]' % (
+            y % 100, mo, d, h, mi, s, b'S' if lat < 0 else b'N', dm(lat, 2), b'W' if lon < 0 else b'E', dm(lon, 3),
+            round(alt * 10), round(v * 3.6), round(hdg))
+        out += b'+000+001-002' * 6 + b'\r\n'
+    return box(b'udat', out + b'\0' * 16)

@@ -20,6 +20,7 @@
 #include "sidecar_gps.h"
 #include "srt_telemetry.h"
 #include "text_telemetry.h"
+#include "udat_box.h"
 
 #include <cstdio>
 #include <cstring>
@@ -151,6 +152,10 @@ const FuzzTarget kTargets[] = {
          bool have = false;
          int64_t origin = 0;
          insta360_parse_gps(d, n, 0, &have, &origin, &t);
+     }},
+    {"udat", [](const uint8_t* d, size_t n) {
+         GpsTrack t;
+         udat_parse(text_of(d), n, 0, &t);
      }},
 };
 
