@@ -1,4 +1,4 @@
-// The enciphered text record of the Ambarella-A12-style cameras (in 'gps0'
+// The enciphered text record some dash cams write (in 'gps0'
 // boxes and in 'gpmd' samples): at least 282 bytes starting with two NULs and
 // then f2 e1 f0 ee (or any two bytes and aa aa); the fields are ASCII XOR
 // 0xAA at fixed places:

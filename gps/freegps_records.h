@@ -53,7 +53,7 @@
 // - 'A' u32 at 0x3C, N|S 0x44, E|W 0x4C (block of 112 or more): f32 ddmm at
 //   0x40/0x48, speed (km/h) 0x50, course 0x54, u32 h, m, s at 0x30 and
 //   year, month, day at 0x58.
-// - Vantrue-N4-style: 'A' at 0x1C, N|S at 0x28, E|W at 0x38: u32 h, m, s at
+// - doubles at 0x20: 'A' at 0x1C, N|S at 0x28, E|W at 0x38: u32 h, m, s at
 //   0x10, f64 ddmm at 0x20/0x30, speed (knots) 0x40, course 0x48, u32 year,
 //   month, day at 0x50.
 // - 512G-style binary: big-endian 32-byte records from 0x32: u16 speed x 100

@@ -3,7 +3,7 @@
 // - the Kingslim-style record (bytes 21..23 NUL, then 'A', N|S, E|W at 24):
 //   the freeGPS record variants of freegps_records.h, without a box header;
 // - the enciphered text record of encrypted_text.h (00 00 f2 e1 f0 ee 54 54);
-// - the FMAS record (Vantrue-N2S-style, at least 160 bytes): "FMAS" and four
+// - the FMAS record (at least 160 bytes): "FMAS" and four
 //   NULs, "SAMM" at 0x50, 'A' at 0x78; u16 LE year, u8 month, day, hour,
 //   minute, second at 0x60 (the camera's clock); E|W at 0x79, N|S at 0x7A;
 //   u8 lon degrees 0x7B, lon minutes 0x7C, u16 LE lon minutes x 6000 at

@@ -1,4 +1,4 @@
-// The top-level 'gps0' box of the DuDuBell-style dash cams.
+// The top-level 'gps0' box some dash cams write.
 // - Plain: 32-byte little-endian records: f64 lat and f64 lon in signed
 //   ddmm.mmmm, i32 altitude (m), u16 speed (km/h), u8 year-2000, month, day,
 //   hour, minute, second (UTC), u8 course / 2, three unknown bytes. Records

@@ -38,8 +38,8 @@ bool letter(const char*& p, const char* end, char a, char b, char* out)
     return true;
 }
 
-// One DENVER-style record at p (the caller found 12 digits and "[1]").
-bool denver(const char* p, const char* end, GpsFix* fix)
+// One bracketed record at p (the caller found 12 digits and "[1]").
+bool bracketed_record(const char* p, const char* end, GpsFix* fix)
 {
     int y, mo, d, h, mi, s;
     if (end - p < 15 || !gps_parse_digits(p, 2, &y) || !gps_parse_digits(p + 2, 2, &mo) ||
@@ -138,7 +138,7 @@ void udat_parse(const char* text, size_t len, int64_t start_us, GpsTrack* track)
         // Every record is a second; "[1]" ones have a fix.
         const int64_t t_us = gps_add_sat(start_us, index++ * 1000000);
         GpsFix fix;
-        if (p[13] == '1' && denver(p, end, &fix)) {
+        if (p[13] == '1' && bracketed_record(p, end, &fix)) {
             fix.time_us = t_us;
             gps_fix_add(track, fix);
         }

@@ -1,6 +1,6 @@
 // The top-level 'udat' box that dash-cam player software writes: a GPS log
 // as text, trailing NULs after it. Either NMEA RMC/GGA lines (optionally
-// "[ms]"-prefixed), or the DENVER-style records
+// "[ms]"-prefixed), or the bracketed records
 // "yymmddhhmmss[1][N][ddmmmmmm][E][dddmmmmmm][alt x 10][km/h][course][C..]"
 // followed by signed three-digit accelerometer readings; their coordinates
 // are degrees and minutes x 1e4 (latitude 2 + 6 digits, longitude 3 + 6), the

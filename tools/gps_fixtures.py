@@ -800,7 +800,7 @@ def make_box_layouts(base, out):
     append_boxes(base, os.path.join(out, 'gps0_enciphered.mp4'), fb.gps0_enciphered())
     append_boxes(base, os.path.join(out, 'kenwood_udta.mp4'), fb.kenwood_udta())
     append_boxes(base, os.path.join(out, 'udat_nmea.mp4'), fb.udat_nmea())
-    append_boxes(base, os.path.join(out, 'udat_denver.mp4'), fb.udat_denver())
+    append_boxes(base, os.path.join(out, 'udat_bracketed.mp4'), fb.udat_bracketed())
     append_boxes(base, os.path.join(out, 'riff_trailer.mp4'), fb.riff_trailer())
     fb.insert_udta(base, os.path.join(out, 'ttad.mp4'), fb.ttad())
     fb.insert_moov(base, os.path.join(out, 'garmin_uuid.mp4'), fb.garmin_uuid())
@@ -893,7 +893,7 @@ def make_fuzz_seeds(out):
     seeds['t_garmin_uuid'] = b'@garmin-uuid\n' + fb.garmin_uuid(seconds=3)[8:]
     seeds['t_insta360_file'] = b'@file\n' + ftyp + fb.insta360_trailer(seconds=3)
     seeds['t_udat_nmea'] = b'@udat\n' + fb.udat_nmea(seconds=3)[8:]
-    seeds['t_udat_denver'] = b'@udat\n' + fb.udat_denver(seconds=3)[8:]
+    seeds['t_udat_bracketed'] = b'@udat\n' + fb.udat_bracketed(seconds=3)[8:]
     seeds['t_iso6709'] = b'@iso6709\n+402646.5-0795855.1-3.5/'
     import gps_fixtures_boxes as fb
     seeds['t_gps0_plain'] = b'@gps0\n' + fb.gps0_plain(seconds=4)[8:]

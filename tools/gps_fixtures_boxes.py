@@ -35,7 +35,7 @@ def gps0_plain(sign=(1, 1), seconds=g.DURATION):
 
 
 def enciphered_text_record(t, sign, size=311, void=False):
-    """The Ambarella-A12-style record: ASCII XOR 0xAA (see gps/encrypted_text.h);
+    """The enciphered text record: ASCII XOR 0xAA (see gps/encrypted_text.h);
     a void one has no hemisphere letters."""
     lat, lon = _pos(t, sign)
     y, mo, d, h, mi, s = g.utc_parts(t)
@@ -157,7 +157,7 @@ def g_text(t, sign=(1, 1)):
 
 
 def rmc_text(t, sign=(1, 1)):
-    """An RMC sentence without its '$' among other text (Thinkware-style)."""
+    """An RMC sentence without its '$' among other text."""
     lat, lon = _pos(t, sign)
     y, mo, d, h, mi, s = g.utc_parts(t)
     v, hdg, _ = g.motion(t)
@@ -294,8 +294,8 @@ def udat_nmea(seconds=g.DURATION):
     return box(b'udat', text.encode() + b'\0' * 32)
 
 
-def udat_denver(sign=(-1, 1), seconds=g.DURATION):
-    """The DENVER-style 'udat' records (degrees and minutes x 1e4)."""
+def udat_bracketed(sign=(-1, 1), seconds=g.DURATION):
+    """The bracketed 'udat' records (degrees and minutes x 1e4)."""
     out = b''
     for t in range(seconds):
         if t in g.VOID:

@@ -103,7 +103,7 @@ def f7n(t, sign=(-1, -1), size=0x200):
 def s1(t, sign=(-1, 1), size=256):
     b = _head(size)
     struct.pack_into('<I', b, 0x0C, 0x78)
-    b[0x30:0x3A] = b'horsontech'
+    b[0x30:0x3A] = b'cameraname'
     lat, lon = _pos(t, sign)
     y, mo, d, h, mi, s = g.utc_parts(t)
     v, hdg, alt = g.motion(t)

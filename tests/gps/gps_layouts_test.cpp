@@ -80,7 +80,7 @@ const Layout kLayouts[] = {
     {"gps0_enciphered.mp4", Reader::exiftool, 178, 0, 1, kKph, false, -1, 1, true},
     {"kenwood_udta.mp4", Reader::exiftool, 178, 0, 1, kKph, false, 1, -1},
     {"udat_nmea.mp4", Reader::exiftool, 178, 0, 1},
-    {"udat_denver.mp4", Reader::exiftool, 178, 0, 1, kKph, false, -1, 1},
+    {"udat_bracketed.mp4", Reader::exiftool, 178, 0, 1, kKph, false, -1, 1},
     {"riff_trailer.mp4", Reader::exiftool, 178, 0, 1, kKph, false, -1, -1},
     {"ttad.mp4", Reader::exiftool, 178, 0, 1},
     {"garmin_uuid.mp4", Reader::exiftool, 178, 0, 1, 1609.344 / 3600, false, -1, 1},
