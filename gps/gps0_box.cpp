@@ -1,5 +1,6 @@
 #include "gps0_box.h"
 
+#include "box_payload.h"
 #include "byte_view.h"
 #include "encrypted_text.h"
 #include "mp4_box.h"
@@ -72,13 +73,8 @@ bool gps0_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
     Mp4Box box;
     if (!mp4_box_find(file, 0, file->size, mp4_fourcc("gps0"), &box))
         return false;
-    int64_t len = box.size - box.header;
-    if (len > kMaxRead) {
-        gps_issue_add(track, box.offset, "'gps0' box larger than 16 MB; reading its start");
-        len = kMaxRead;
-    }
     std::vector<uint8_t> payload;
-    if (len <= 0 || !gps_file_read(file, box.offset + box.header, size_t(len), &payload))
+    if (!box_payload_read(file, box, kMaxRead, &payload, track))
         return true;
     gps0_parse(payload.data(), payload.size(), box.offset + box.header, start_us, track);
     return true;

@@ -4,6 +4,7 @@
 #include "byte_view.h"
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -45,6 +46,7 @@ void ttad_parse(const uint8_t* data, size_t size, int64_t start_us, GpsTrack* tr
         }
         const size_t len = record_size(type);
         if (len == 0) {
+            gps_issue_add(track, int64_t(pos) - 1, "unknown TTAD record type " + std::to_string(type));
             resync = true;
             ++skipped;
             continue;

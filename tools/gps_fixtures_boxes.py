@@ -216,15 +216,16 @@ def ttad(sign=(1, 1), seconds=g.DURATION):
     out = bytearray(76)
     for t in range(seconds):
         out += b'\xff' + struct.pack('<I', t * 1000)
-        out += b'\x03' + struct.pack('<3i', 10, -20, 980)
-        if t in g.VOID:
-            continue
-        lat, lon = _pos(t, sign)
-        v, hdg, alt = g.motion(t)
-        unix = calendar.timegm(g.utc_parts(t)) + 0.999
-        rec = struct.pack('<dIdddd4sd', unix, 3, v, alt, lat, lon, b'\0' * 4, hdg) + b'\0' * 36
-        assert len(rec) == 92
-        out += b'\x05' + rec
+        if t not in g.VOID:
+            lat, lon = _pos(t, sign)
+            v, hdg, alt = g.motion(t)
+            unix = calendar.timegm(g.utc_parts(t)) + 0.999
+            rec = struct.pack('<dIdddd4sd', unix, 3, v, alt, lat, lon, b'\0' * 4, hdg) + b'\0' * 36
+            assert len(rec) == 92
+            out += b'\x05' + rec
+        for k in range(1, 10):   # time codes and accelerometer readings every 100 ms
+            out += b'\xff' + struct.pack('<I', t * 1000 + k * 100)
+            out += b'\x03' + struct.pack('<3i', 10, -20, 980)
     return box(b'TTMD', box(b'TTAD', bytes(out)))
 
 
