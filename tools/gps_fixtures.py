@@ -778,6 +778,9 @@ def make_freegps_variants(base, out):
         'freegps_type3b.mp4': fv.type3b,
         'freegps_ring.mp4': fv.atc_ring,
         'freegps_512g.mp4': fv.binary_512g,
+        'freegps_type2_floats.mp4': fv.type2_floats,
+        'freegps_innovv.mp4': fv.innovv,
+        'freegps_doubles.mp4': fv.doubles_0x20,
     }
     for name, fn in scanned.items():
         novatek_interleaved(base, os.path.join(out, name),

@@ -193,3 +193,39 @@ def binary_512g(t, sign=(1, -1), size=0x8000):
     struct.pack_into('>2sHhH4BHBiiB', b, 0x30, b'$S', round(v * 100), round((hdg if hdg <= 180 else hdg - 360) * 100),
                      y, mo, d, h, mi, s * 10, 2, round(lat * 1e7), round(lon * 1e7), 16)
     return bytes(b)
+
+
+def type2_floats(t, sign=(-1, -1), size=0x8000):
+    """'A' u32 at 0x3C, f32 ddmm at 0x40/0x48 with the letters after each."""
+    b = _head(size)
+    b[0x10:0x19] = b'20130325A'
+    lat, lon = _pos(t, sign)
+    y, mo, d, h, mi, s = g.utc_parts(t)
+    v, hdg, _ = g.motion(t)
+    struct.pack_into('<3II', b, 0x30, h, mi, s, ord('A'))
+    struct.pack_into('<f4sf4sff3I', b, 0x40, g.ddmm(lat), _ns(lat) + b'\0\0\0', g.ddmm(lon), _ew(lon) + b'\0\0\0',
+                     v * 3.6, hdg, y - 2000, mo, d)
+    return bytes(b)
+
+
+def innovv(t, sign=(1, -1), size=0x8000):
+    """32-byte records "A", N|S, E|W, NUL, f32 ddmm lat, lon, knots, course."""
+    b = _head(size)
+    lat, lon = _pos(t, sign)
+    v, hdg, _ = g.motion(t)
+    b[16:20] = b'A' + _ns(lat) + _ew(lon) + b'\0'
+    struct.pack_into('<4f3i', b, 20, g.ddmm(lat), g.ddmm(lon), v / g.KNOT, hdg, 1, -2, 3)
+    return bytes(b)
+
+
+def doubles_0x20(t, sign=(-1, 1), size=0x8000):
+    """u32 h, m, s at 0x10, 'A' at 0x1C, f64 ddmm at 0x20/0x30 with the letters
+    at 0x28/0x38, f64 knots and course, u32 date at 0x50."""
+    b = _head(size)
+    lat, lon = _pos(t, sign)
+    y, mo, d, h, mi, s = g.utc_parts(t)
+    v, hdg, _ = g.motion(t)
+    struct.pack_into('<3II', b, 0x10, h, mi, s, ord('A'))
+    struct.pack_into('<d4s4sd4s4sdd3I', b, 0x20, g.ddmm(lat), _ns(lat) + b'\0\0\0', b'\0' * 4, g.ddmm(lon),
+                     _ew(lon) + b'\0\0\0', b'\0' * 4, v / g.KNOT, hdg, y - 2000, mo, d)
+    return bytes(b)
