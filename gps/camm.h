@@ -18,4 +18,4 @@
 // Appends the fixes of one sample (time_us left 0). Returns false, with
 // *error, when a record is cut off or of an unknown type; the fixes before
 // it are kept. Pure function.
-bool camm_parse_sample(ByteView sample, std::vector<GpsFix>* out, const char** error);
+bool camm_parse_sample(ByteView sample, std::vector<GpsSample>* out, const char** error);

@@ -19,4 +19,4 @@
 
 // Decodes one sample's text into *fix (time_us left 0). Returns false when
 // none of the forms gives a valid position. Pure function.
-bool text_telemetry_decode(const char* text, size_t len, GpsFix* fix);
+bool text_telemetry_decode(const char* text, size_t len, GpsSample* fix);

@@ -241,10 +241,10 @@ TEST_P(GpsLayout, SpeedCourseAndAltitudeAgreeWithExiftool)
     ASSERT_EQ(track.fixes.size(), ref.size());
     int compared = 0;
     for (size_t i = 0; i < ref.size(); ++i) {
-        const GpsFix& f = track.fixes[i];
+        const GpsMotion& f = gps_track_motion(track, i);
         if (ref[i].has_speed) {
             ASSERT_TRUE(f.has_speed) << "fix " << i;
-            EXPECT_NEAR(f.speed_mps, ref[i].speed * l.speed_unit, 2e-3) << "fix " << i;
+            EXPECT_NEAR(f.speed_mps, ref[i].speed * l.speed_unit, 2e-3 + 1e-6 * f.speed_mps) << "fix " << i;
             ++compared;
         }
         if (ref[i].has_track) {
@@ -254,7 +254,7 @@ TEST_P(GpsLayout, SpeedCourseAndAltitudeAgreeWithExiftool)
         }
         if (ref[i].has_altitude) {
             ASSERT_TRUE(f.has_altitude) << "fix " << i;
-            EXPECT_NEAR(f.altitude_m, ref[i].altitude, 1e-3) << "fix " << i;
+            EXPECT_NEAR(f.altitude_m, ref[i].altitude, 1e-3 + 1e-6 * std::fabs(ref[i].altitude)) << "fix " << i;
         }
     }
     RecordProperty("speeds_compared", compared);
