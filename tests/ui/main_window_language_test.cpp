@@ -54,8 +54,9 @@ TEST_F(LanguageTest, TheWindowReadsInEnglish)
                    {IDC_STOP, "Stop"},     {IDC_FAST_FORWARD, "Forward"}, {IDC_CLEAR_TRACK, "Clear track"},
                    {IDC_SHOW_TRACK_ONLY, "Show track only"}};
     for (const Button& b : buttons) EXPECT_EQ(Text(b.id), b.text) << b.id;
-    EXPECT_EQ(MenuTexts(), (std::vector<std::string>{"Menu", "Open file…", "Recent files", "(none)", "Play", "Pause",
-                                                     "Stop", "Quit"}));
+    EXPECT_EQ(MenuTexts(), (std::vector<std::string>{"Menu", "Open file…", "Recent files", "(none)", "Open folder…",
+                                                     "Play", "Pause", "Stop", "Previous clip", "Next clip",
+                                                     "Other camera", "Quit"}));
 
     // A box gets its text in English; the exit question among them.
     seam->QueueMessageBoxAnswer(IDCANCEL);
