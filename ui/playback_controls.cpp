@@ -59,6 +59,7 @@ bool CWayloomDlg::Play()
         else
             SetWindowText(WindowTitleFor(play_path).c_str());
         FocusVideoArea();
+        BeginTracePiece();
         player_start(this);
         return true;
     }
@@ -108,6 +109,7 @@ void CWayloomDlg::SeekToBar()
 {
     int p = slider.GetPos();
     if (play_state.load() == 2) elapsed_label.SetWindowText(FormatElapsed(p).c_str());
+    BeginTracePiece();
     player_seek_to(p);
 }
 

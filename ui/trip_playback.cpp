@@ -84,7 +84,9 @@ void CWayloomDlg::SendTripTrack()
     std::string text = TrackText(trip.TripFixes());
     if (text == trip_track_text) return;
     trip_track_text = text;
-    if (network_state.load() == 1 && !text.empty()) page.CallScriptFunction("showTripTrack", text, nullptr);
+    if (network_state.load() != 1 || text.empty()) return;
+    page_calls.Push("showTripTrack", {text});
+    page_calls.SendTo(page);
 }
 
 void CWayloomDlg::PlayTripClip()

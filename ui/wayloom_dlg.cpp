@@ -103,6 +103,12 @@ BOOL CWayloomDlg::OnInitDialog()
 
     play_path[0] = '\0';
     SetTracePoint(0, 0);
+    // A page call made outside the map view's queue (a test reading the
+    // page) may have held back the queued calls: they go on after it, from a
+    // posted message, as the page must not be called from inside the bridge.
+    page.SetCallEndHandler([this] {
+        if (!page_calls.Sending() && page_calls.Waiting() > 0) PostMessage(WM_SHOW_TRACE_POINT, 0, 0);
+    });
     play_state.store(0);
     video_area_ready.store(1, std::memory_order_release);
 

@@ -13,6 +13,7 @@
 #include "bitmap_slider.h"
 #include "layout.h"
 #include "map/gps_track_loader.h"
+#include "map/page_call_queue.h"
 #include "map/web_page.h"
 #include "platform/app.h"
 #include "platform/dialog.h"
@@ -31,8 +32,8 @@ public:
     void SetTotalDuration(int64_t duration_us) override;
     // Event-loop thread. Moves the bar when the report is within 2 s of it.
     void SetElapsedTime(double position_ms, const char* text) override;
-    // Event-loop thread. Stores the point (under trace_lock) and posts
-    // WM_SHOW_TRACE_POINT while online.
+    // Event-loop thread. Stores the point (under trace_lock), queues its
+    // drawing and posts WM_SHOW_TRACE_POINT while online.
     void PostTracePoint(float longitude, float latitude) override;
     // Event-loop thread or the caller of player_stop. Posts WM_PLAYER_STOPPED
     // with wParam = the playback number it belongs to.
@@ -75,6 +76,11 @@ public:
 
     // Copies the current trace point (under its lock). Any thread.
     void GetTracePoint(float* longitude, float* latitude);
+    // The next trace point drawn starts a new piece of the trace, not joined
+    // to the point before it: a playback starts, or it jumps (a seek).
+    void BeginTracePiece();
+    // The page calls of the map waiting for the page to be free.
+    const CPageCallQueue& PageCalls() const { return page_calls; }
 
     // The network watcher's entry; the argument is the dialog.
     static UINT NetworkWatchThread(LPVOID dialog);
@@ -215,6 +221,9 @@ private:
     CArray<tagCONTROL*> controls;
     CWebBrowser2 browser;
     CWebPage page;
+    // Any thread queues, the window thread sends: every call of the map view
+    // goes through it, so that the page gets one call at a time, in order.
+    CPageCallQueue page_calls;
     CBitmapSlider slider;
     CStatic total_label;
     CStatic elapsed_label;
