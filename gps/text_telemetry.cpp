@@ -223,6 +223,47 @@ bool roadhawk_form(const char* p, const char* end, GpsSample* fix)
     return rmc_anywhere(decoded.data(), decoded.data() + decoded.size(), fix);
 }
 
+// "PNDM" (after an optional 4-byte size word): u16 BE speed (mph) at 8,
+// i32 BE latitude and longitude at 12 and 16, in 180 / 2^31 degrees.
+bool pndm_form(const char* p, const char* end, GpsSample* fix)
+{
+    const size_t n = size_t(end - p);
+    size_t skip = 0;
+    if (n >= 8 && p[0] == 0 && std::memcmp(p + 4, "PNDM", 4) == 0)
+        skip = 4;
+    else if (n < 4 || std::memcmp(p, "PNDM", 4) != 0)
+        return false;
+    if (n < 20 + skip)
+        return false;
+    const ByteView v{reinterpret_cast<const uint8_t*>(p) + skip, n - skip};
+    uint32_t lat = 0, lon = 0;
+    uint16_t mph = 0;
+    bv_u16be(v, 8, &mph);
+    bv_u32be(v, 12, &lat);
+    bv_u32be(v, 16, &lon);
+    fix->latitude = int32_t(lat) * (180.0 / 2147483648.0);
+    fix->longitude = int32_t(lon) * (180.0 / 2147483648.0);
+    gps_fix_set_motion(fix, true, mph * 1609.344 / 3600.0, false, 0);
+    return true;
+}
+
+// A NUL, text shifted by a constant, a line feed: the constant is what makes
+// the fourth-last byte the '*' of the RMC checksum.
+bool shifted_form(const char* p, const char* end, GpsSample* fix)
+{
+    const size_t n = size_t(end - p);
+    if (n <= 5 || p[0] != 0 || end[-1] != '\n')
+        return false;
+    const int dif = '*' - static_cast<unsigned char>(end[-4]);
+    std::string text(p + 1, end - 1);
+    for (char& c : text)
+        c = char((static_cast<unsigned char>(c) + dif) & 0xff);
+    const size_t dollar = text.find('$');
+    if (dollar == std::string::npos || text.compare(dollar + 3, 4, "RMC,") != 0)
+        return false;
+    return rmc_anywhere(text.data() + dollar, text.data() + text.size(), fix);
+}
+
 }  // namespace
 
 bool text_telemetry_decode(const char* text, size_t len, GpsSample* fix)
@@ -231,7 +272,7 @@ bool text_telemetry_decode(const char* text, size_t len, GpsSample* fix)
         return false;
     const char* end = text + len;
     GpsSample f;
-    bool ok = g_form(text, end, &f);
+    bool ok = shifted_form(text, end, &f) || pndm_form(text, end, &f) || g_form(text, end, &f);
     if (!ok && encrypted_text_matches(ByteView{reinterpret_cast<const uint8_t*>(text), len})) {
         const char* error = nullptr;
         ok = encrypted_text_decode(ByteView{reinterpret_cast<const uint8_t*>(text), len}, &f, &error);

@@ -7,6 +7,7 @@
 #include "nmea.h"
 #include "text_telemetry.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,10 @@ void add_text_sample(const AVPacket* pkt, bool prefixed, int64_t pts_us, int64_t
 {
     const char* text = reinterpret_cast<const char*>(pkt->data);
     size_t len = size_t(pkt->size);
+    // Binary records in a text track carry no length word of their own.
+    if (prefixed && len >= 8 &&
+        (std::memcmp(text, "PNDM", 4) == 0 || (text[0] == 0 && std::memcmp(text + 4, "PNDM", 4) == 0)))
+        prefixed = false;
     if (prefixed) {
         if (pkt->size < 2)
             return;  // the muxer's empty gap samples

@@ -592,6 +592,27 @@ def make_text_forms(base, dst, text_for, tmp):
     ffmpeg('-i', base, '-i', srt, '-map', '0:v', '-map', '1:s', '-c:v', 'copy', '-c:s', 'mov_text', '-f', 'mov', dst)
 
 
+def make_text_patched(base, dst, payload_for, tmp):
+    """A 'text' track whose sample t is payload_for(t) (bytes a subtitle file
+    cannot hold): written with placeholders of the same length, which are then
+    overwritten in place."""
+    payloads = [payload_for(t) for t in range(DURATION)]
+    marks = []
+    for t, p in enumerate(payloads):
+        mark = ('Q%05dZ' % t).encode()
+        marks.append(mark + b'q' * (len(p) - len(mark)))
+    make_text_forms(base, dst + '.tmp.mov', lambda t: marks[t].decode(), tmp)
+    data = bytearray(open(dst + '.tmp.mov', 'rb').read())
+    os.remove(dst + '.tmp.mov')
+    for t, (mark, p) in enumerate(zip(marks, payloads)):
+        if t in VOID:
+            continue
+        at = data.find(mark)
+        assert at > 0 and len(mark) == len(p)
+        data[at:at + len(p)] = p
+    open(dst, 'wb').write(bytes(data))
+
+
 def make_text_track(base, dst, fmt, codec, tmp):
     srt = os.path.join(tmp, 'nmea_%s.srt' % fmt)
     with open(srt, 'w') as f:
@@ -739,6 +760,8 @@ def make_all(out):
     make_text_forms(base, os.path.join(out, 'text_g.mov'), lambda t: fb.g_text(t, (-1, -1)), tmp)
     make_text_forms(base, os.path.join(out, 'text_rmc.mov'), lambda t: fb.rmc_text(t), tmp)
     make_text_forms(base, os.path.join(out, 'text_drone.mov'), lambda t: fb.drone_text(t, (-1, 1)), tmp)
+    make_text_patched(base, os.path.join(out, 'text_pndm.mov'), lambda t: fb.pndm_record(t), tmp)
+    make_text_patched(base, os.path.join(out, 'text_shifted.mov'), lambda t: fb.shifted_text(t), tmp)
     make_camm(base, os.path.join(out, 'camm6.mp4'), 6, tmp)
     make_gpmf(base, os.path.join(out, 'gpmf_glpi.mp4'), 'glpi', tmp)
     make_freegps_variants(base, out)
@@ -903,6 +926,8 @@ def make_fuzz_seeds(out):
     seeds['t_insta360_file'] = b'@file\n' + ftyp + fb.insta360_trailer(seconds=3)
     seeds['t_udat_nmea'] = b'@udat\n' + fb.udat_nmea(seconds=3)[8:]
     seeds['t_udat_bracketed'] = b'@udat\n' + fb.udat_bracketed(seconds=3)[8:]
+    seeds['t_text_pndm'] = b'@text-telemetry\n' + fb.pndm_record(7)
+    seeds['t_text_shifted'] = b'@text-telemetry\n' + fb.shifted_text(7)
     seeds['t_iso6709'] = b'@iso6709\n+402646.5-0795855.1-3.5/'
     import gps_fixtures_boxes as fb
     seeds['t_gps0_plain'] = b'@gps0\n' + fb.gps0_plain(seconds=4)[8:]

@@ -63,6 +63,8 @@ const Layout kLayouts[] = {
     {"text_g.mov", Reader::exiftool, 178, 0, 1, kKph, false, -1, -1},
     {"text_rmc.mov", Reader::exiftool, 178, 0, 1},
     {"text_drone.mov", Reader::exiftool, 178, 0, 1, kKph, false, -1, 1},
+    {"text_pndm.mov", Reader::exiftool, 178, 0, 1, kKph, false, -1, -1},
+    {"text_shifted.mov", Reader::exiftool, 178, 0, 1},
     {"camm5.mp4", Reader::exiftool, 178, 0, 1},
     {"camm6.mp4", Reader::exiftool, 178, 0, 1},
     // freeGPS variants listed by an index, then index-less ones found by the scan.
