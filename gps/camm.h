@@ -8,6 +8,9 @@
 // the sample. Type 6's time is taken as seconds since 1970, which is what
 // the files carry in practice (the format's text says the GPS epoch).
 //
+// A sample that starts with 'X' is text instead ("X..Y..Z..G..$GPRMC,..."):
+// track_streams reads its RMC sentence (text_telemetry.h).
+//
 // Time stamps: the sample's presentation time (see track_streams.h).
 #pragma once
 #include "byte_view.h"

@@ -120,6 +120,16 @@ void add_gpmd_payload(const PendingPayload& p, int64_t next_pts_us, GpsTrack* tr
 
 void add_camm_sample(const AVPacket* pkt, int64_t pts_us, GpsTrack* track)
 {
+    // Some cameras put accelerometer text and an RMC sentence ("X..Y..Z..G..$GPRMC,...")
+    // under this sample entry instead of camm records.
+    if (pkt->size > 0 && pkt->data[0] == 'X') {
+        GpsSample fix;
+        if (text_telemetry_decode(reinterpret_cast<const char*>(pkt->data), size_t(pkt->size), &fix)) {
+            fix.time_us = pts_us;
+            gps_fix_add(track, fix);
+        }
+        return;
+    }
     std::vector<GpsSample> fixes;
     const char* error = nullptr;
     if (!camm_parse_sample(ByteView{pkt->data, size_t(pkt->size)}, &fixes, &error))

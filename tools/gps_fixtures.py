@@ -531,6 +531,23 @@ def make_gpmf(base, dst, gps9, tmp):
            '-f', 'mov', dst)
 
 
+def camm_text_sample(t, size=128):
+    """The text some cameras write under the camm sample entry: accelerometer
+    values, then an RMC sentence (void seconds: a void RMC)."""
+    y, mo, d, h, mi, s = utc_parts(t)
+    if t in VOID:
+        body = 'GPRMC,%02d%02d%02d.000,V,,,,,000.0,,%02d%02d%02d,002.1,N' % (h, mi, s, d, mo, y % 100)
+    else:
+        lat, lon = at(t)
+        v, hdg, _ = motion(t)
+        body = 'GPRMC,%02d%02d%02d.000,A,%09.4f,%s,%010.4f,%s,%05.1f,%.2f,%02d%02d%02d,002.1,N' % (
+            h, mi, s, ddmm(lat), 'S' if lat < 0 else 'N', ddmm(lon), 'W' if lon < 0 else 'E', v / KNOT, hdg,
+            d, mo, y % 100)
+    text = ('X0000.0000Y0000.0000Z0000.0000G0000.0000$%s*%s~, 794021  \x0a' % (body, nmea_cs(body))).encode()
+    assert len(text) <= size
+    return text + b'\0' * (size - len(text))
+
+
 def camm_sample(t, kind, size):
     """One camm sample for second t: a type 5 or 6 record (void seconds: a
     magnetic-field record, or a type 6 without a fix), padded to `size`."""
@@ -552,12 +569,12 @@ def camm_sample(t, kind, size):
 def make_camm(base, dst, kind, tmp):
     """A camm metadata track: written as a 'gpmd' data track (the muxer knows
     that tag), then its sample entry renamed to 'camm'."""
-    size = 32 if kind == 5 else 64
-    raw = os.path.join(tmp, 'camm%d.bin' % kind)
+    size = 32 if kind == 5 else 64 if kind == 6 else 128
+    raw = os.path.join(tmp, 'camm%s.bin' % kind)
     with open(raw, 'wb') as f:
         for t in range(DURATION):
-            f.write(camm_sample(t, kind, size))
-    tmp_mov = os.path.join(tmp, 'camm%d.mov' % kind)
+            f.write(camm_sample(t, kind, size) if kind != 'text' else camm_text_sample(t, size))
+    tmp_mov = os.path.join(tmp, 'camm%s.mov' % kind)
     ffmpeg('-i', base, '-f', 'data', '-raw_packet_size', str(size), '-i', raw, '-map', '0:v', '-map', '1:0',
            '-c', 'copy', '-tag:d', 'gpmd', '-bsf:d', 'setts=ts=N*1000:duration=1000:time_base=1/1000',
            '-f', 'mov', tmp_mov)
@@ -763,6 +780,7 @@ def make_all(out):
     make_text_patched(base, os.path.join(out, 'text_pndm.mov'), lambda t: fb.pndm_record(t), tmp)
     make_text_patched(base, os.path.join(out, 'text_shifted.mov'), lambda t: fb.shifted_text(t), tmp)
     make_camm(base, os.path.join(out, 'camm6.mp4'), 6, tmp)
+    make_camm(base, os.path.join(out, 'camm_text.mp4'), 'text', tmp)
     make_gpmf(base, os.path.join(out, 'gpmf_glpi.mp4'), 'glpi', tmp)
     make_freegps_variants(base, out)
     make_box_layouts(base, out)
@@ -928,6 +946,7 @@ def make_fuzz_seeds(out):
     seeds['t_udat_bracketed'] = b'@udat\n' + fb.udat_bracketed(seconds=3)[8:]
     seeds['t_text_pndm'] = b'@text-telemetry\n' + fb.pndm_record(7)
     seeds['t_text_shifted'] = b'@text-telemetry\n' + fb.shifted_text(7)
+    seeds['t_camm_text'] = b'@text-telemetry\n' + camm_text_sample(7)
     seeds['t_iso6709'] = b'@iso6709\n+402646.5-0795855.1-3.5/'
     import gps_fixtures_boxes as fb
     seeds['t_gps0_plain'] = b'@gps0\n' + fb.gps0_plain(seconds=4)[8:]

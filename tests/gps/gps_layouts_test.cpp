@@ -67,6 +67,7 @@ const Layout kLayouts[] = {
     {"text_shifted.mov", Reader::exiftool, 178, 0, 1},
     {"camm5.mp4", Reader::exiftool, 178, 0, 1},
     {"camm6.mp4", Reader::exiftool, 178, 0, 1},
+    {"camm_text.mp4", Reader::exiftool, 178, 0, 1},
     // freeGPS variants listed by an index, then index-less ones found by the scan.
     {"freegps_encrypted.mp4", Reader::exiftool, 178, 0, 1, kKph, false, -1, 1},
     {"freegps_a119_local.mp4", Reader::exiftool, 178, 0, 1},
