@@ -259,7 +259,7 @@ bool shifted_form(const char* p, const char* end, GpsSample* fix)
     for (char& c : text)
         c = char((static_cast<unsigned char>(c) + dif) & 0xff);
     const size_t dollar = text.find('$');
-    if (dollar == std::string::npos || text.compare(dollar + 3, 4, "RMC,") != 0)
+    if (dollar == std::string::npos || text.size() - dollar < 7 || text.compare(dollar + 3, 4, "RMC,") != 0)
         return false;
     return rmc_anywhere(text.data() + dollar, text.data() + text.size(), fix);
 }
