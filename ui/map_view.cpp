@@ -13,6 +13,7 @@
 
 #include "coordinate_text.h"
 #include "map_pages.h"
+#include "page_texts.h"
 #include "platform/browser_folders.h"
 #include "platform/shell.h"
 #include "resource.h"
@@ -165,9 +166,10 @@ LRESULT CWayloomDlg::OnShowNetworkPage(WPARAM wp, LPARAM)
 
 void CWayloomDlg::OnDocumentComplete(LPDISPATCH, VARIANT*)
 {
-    // A page just loaded has no trip line yet.
+    // A page just loaded has no trip line yet, and reads as written.
     trip_track_text.clear();
     if (page.IsBound()) {
+        SendPageTexts();
         if (trip.Active()) SendTripTrack();
         return;
     }
@@ -179,5 +181,16 @@ void CWayloomDlg::OnDocumentComplete(LPDISPATCH, VARIANT*)
         button->ShowWindow(SW_HIDE);
         button->ShowWindow(SW_SHOW);
     }
+    SendPageTexts();
     if (trip.Active()) SendTripTrack();
+}
+
+void CWayloomDlg::SendPageTexts()
+{
+    // Only where a catalogue translates them: otherwise the page reads as
+    // written already. The table goes as data, one argument of one call.
+    std::string table = PageTextsJson();
+    if (table == "{}") return;
+    page_calls.Push("setPageTexts", {table});
+    PostMessage(WM_SHOW_TRACE_POINT, 0, 0);
 }

@@ -59,7 +59,10 @@ bool CWayloomDlg::Play()
         else
             SetWindowText(WindowTitleFor(play_path).c_str());
         FocusVideoArea();
-        BeginTracePiece();
+        // The next clip of a trip goes on where the last one ended: its
+        // trace goes on too. Any other start is a jump.
+        if (!trip_trace_continues) BeginTracePiece();
+        trip_trace_continues = false;
         player_start(this);
         return true;
     }

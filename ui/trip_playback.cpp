@@ -130,7 +130,9 @@ bool CWayloomDlg::ContinueTrip(bool user_stopped)
     }
     // The clip played to its end: the next of the trip follows at once.
     if (!user_stopped && trip.CurrentPath() == play_path && trip.Step(1)) {
+        trip_trace_continues = true;
         PlayTripClip();
+        trip_trace_continues = false;
         return true;
     }
     return false;

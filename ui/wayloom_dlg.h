@@ -21,6 +21,7 @@
 #include "platform/web_browser.h"
 #include "player_window.h"
 #include "trip_session.h"
+#include "video_area.h"
 
 class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow {
 public:
@@ -185,6 +186,7 @@ protected:
     afx_msg LRESULT OnResetTrace(WPARAM wp, LPARAM lp);
     afx_msg LRESULT OnShowWholeTrace(WPARAM wp, LPARAM lp);
     afx_msg LRESULT OnShowNetworkPage(WPARAM wp, LPARAM lp);
+    afx_msg LRESULT OnVideoAreaPainted(WPARAM wp, LPARAM lp);
     afx_msg void OnDocumentComplete(LPDISPATCH frame, VARIANT* url);
     DECLARE_MESSAGE_MAP()
 
@@ -213,12 +215,15 @@ private:
     // to the page, the next step after a stop (true when a clip was started),
     // and the seek that puts a switched channel where the other stood.
     void PlayTripClip();
+    // The map page's own texts in the window's language (map_view.cpp).
+    void SendPageTexts();
     void SendTripTrack();
     bool ContinueTrip(bool user_stopped);
     void ApplyTripSeek();
 
-    // Window thread: layout records (owned), the seek bar, labels, map.
+    // Window thread: layout records (owned), the video area, the seek bar, labels, map.
     CArray<tagCONTROL*> controls;
+    CVideoArea video_area;
     CWebBrowser2 browser;
     CWebPage page;
     // Any thread queues, the window thread sends: every call of the map view
@@ -272,6 +277,7 @@ private:
     std::string trip_track_text;
     bool trip_start_pending = false;
     bool trip_switch_pending = false;
+    bool trip_trace_continues = false;  // the clip about to start follows the last without a jump
     // Written by the window thread, taken by SetTotalDuration on the demux
     // thread: where a switched channel starts (ms, -1 none).
     std::atomic<int> trip_seek_ms{-1};
