@@ -51,9 +51,18 @@ TEST_F(LanguageTest, TheWindowReadsInEnglish)
         int id;
         const char* text;
     } buttons[] = {{IDC_REWIND, "Rewind"}, {IDC_PAUSE, "Pause"},       {IDC_PLAY, "Play"},
-                   {IDC_STOP, "Stop"},     {IDC_FAST_FORWARD, "Forward"}, {IDC_CLEAR_TRACK, "Clear track"},
-                   {IDC_SHOW_TRACK_ONLY, "Show track only"}};
-    for (const Button& b : buttons) EXPECT_EQ(Text(b.id), b.text) << b.id;
+                   {IDC_STOP, "Stop"},     {IDC_FAST_FORWARD, "Forward"}, {IDC_CLEAR_TRACK, "Clear"},
+                   {IDC_SHOW_TRACK_ONLY, "Track only"}};
+    for (const Button& b : buttons) {
+        EXPECT_EQ(Text(b.id), b.text) << b.id;
+        // The English text fits its button at the window's smallest size.
+        GtkWidget* w = dlg->GetDlgItem(b.id)->GetWidget();
+        int minimum = 0, natural = 0;
+        gtk_widget_get_preferred_width(w, &minimum, &natural);
+        CRect r;
+        dlg->GetDlgItem(b.id)->GetWindowRect(&r);
+        EXPECT_LE(natural, r.Width()) << b.text;
+    }
     EXPECT_EQ(MenuTexts(), (std::vector<std::string>{"Menu", "Open file…", "Recent files", "(none)", "Open folder…",
                                                      "Play", "Pause", "Stop", "Previous clip", "Next clip",
                                                      "Other camera", "Export GPX…", "Quit"}));
