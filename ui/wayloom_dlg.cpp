@@ -5,6 +5,7 @@
 
 #include "display.h"
 #include "engine.h"
+#include "map_tiles.h"
 #include "platform/paint_dc.h"
 #include "platform/shell.h"
 #include "platform/window_thread.h"
@@ -21,6 +22,7 @@ BEGIN_MESSAGE_MAP(CWayloomDlg, CDialogEx)
     ON_COMMAND(ID_EXIT, OnExitCommand)
     ON_COMMAND(ID_OPEN_FILE, OnOpenFile)
     ON_COMMAND_RANGE(ID_RECENT_FILE_FIRST, ID_RECENT_FILE_LAST, OnRecentFile)
+    ON_COMMAND_RANGE(ID_TILE_SOURCE_FIRST, ID_TILE_SOURCE_LAST, OnTileSource)
     ON_COMMAND(ID_PLAY, OnPlayButton)
     ON_COMMAND(ID_PAUSE, OnPauseButton)
     ON_COMMAND(ID_STOP, OnStopButton)
@@ -104,6 +106,8 @@ BOOL CWayloomDlg::OnInitDialog()
     slider.SetMargin(1, 1, 1, 1);
 
     pending_path.Empty();
+    SetupMapTiles();
+    UpdateTileSourceMenu();
     network_state.store(-1);
     watch_running.store(1);
     watch_wakeup.ResetEvent();

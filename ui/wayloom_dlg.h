@@ -56,6 +56,8 @@ public:
     void OpenChosenFile(const std::string& path, bool track_only);
     // Fills "最近打开" from the stored list.
     void UpdateRecentMenu();
+    // Fills "地图来源" from the tile sources, the chosen one marked.
+    void UpdateTileSourceMenu();
     bool Play();
     void Pause();
     void Stop();
@@ -143,6 +145,7 @@ protected:
     afx_msg void OnExitCommand();
     afx_msg void OnOpenFile();
     afx_msg void OnRecentFile(UINT id);
+    afx_msg void OnTileSource(UINT id);
     afx_msg void OnPlayButton();
     afx_msg void OnPauseButton();
     afx_msg void OnStopButton();

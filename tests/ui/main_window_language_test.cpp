@@ -54,8 +54,12 @@ TEST_F(LanguageTest, TheWindowReadsInEnglish)
                    {IDC_STOP, "Stop"},     {IDC_FAST_FORWARD, "Forward"}, {IDC_CLEAR_TRACK, "Clear track"},
                    {IDC_SHOW_TRACK_ONLY, "Show track only"}};
     for (const Button& b : buttons) EXPECT_EQ(Text(b.id), b.text) << b.id;
-    EXPECT_EQ(MenuTexts(), (std::vector<std::string>{"Menu", "Open file…", "Recent files", "(none)", "Play", "Pause",
-                                                     "Stop", "Quit"}));
+    // The map sources: the pages' own tile service (named by its host), chosen, and the outline.
+    std::string host = tiles->UrlTemplate().substr(7);
+    host = host.substr(0, host.find('/'));
+    EXPECT_EQ(MenuTexts(), (std::vector<std::string>{"Menu", "Open file…", "Recent files", "(none)", "Map source",
+                                                     "✓ " + host, "    Built-in outline", "Play", "Pause", "Stop",
+                                                     "Quit"}));
 
     // A box gets its text in English; the exit question among them.
     seam->QueueMessageBoxAnswer(IDCANCEL);
