@@ -503,6 +503,39 @@ HICON CDialog::SetIcon(HICON icon, BOOL big)
     return old;
 }
 
+namespace {
+void OnDragDataReceived(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint,
+                        guint time, gpointer hwnd)
+{
+    std::vector<std::string> paths;
+    if (gchar** uris = gtk_selection_data_get_uris(data)) {
+        for (gchar** u = uris; *u; ++u)
+            if (gchar* path = g_filename_from_uri(*u, nullptr, nullptr)) {
+                paths.push_back(path);
+                g_free(path);
+            }
+        g_strfreev(uris);
+    }
+    gtk_drag_finish(context, !paths.empty(), FALSE, time);
+    if (paths.empty()) return;
+    if (CWnd* w = CWnd::FromHandle(static_cast<HWND>(hwnd)))
+        w->WindowProc(WM_DROPFILES, 0, reinterpret_cast<LPARAM>(&paths));
+}
+}  // namespace
+
+void CDialog::DragAcceptFiles(BOOL accept)
+{
+    auto* b = static_cast<DialogBuilder*>(builder_);
+    if (!b || !b->window) return;
+    if (!accept) {
+        gtk_drag_dest_unset(b->window);
+        return;
+    }
+    gtk_drag_dest_set(b->window, GTK_DEST_DEFAULT_ALL, nullptr, 0, GDK_ACTION_COPY);
+    gtk_drag_dest_add_uri_targets(b->window);
+    g_signal_connect(b->window, "drag-data-received", G_CALLBACK(OnDragDataReceived), m_hWnd);
+}
+
 void CDialog::SetFullScreen(bool on)
 {
     auto* b = static_cast<DialogBuilder*>(builder_);
