@@ -367,6 +367,21 @@ bool PageHarness::XDrag(int x0, int y0, int x1, int y1) {
   return XDoTool("mouseup 1") && ok;
 }
 
+bool PageHarness::XClick(int x, int y) {
+  if (!view_) return false;
+  // Without --sync: it would wait for ever when the pointer is there already.
+  bool ok = XDoTool("mousemove " + ScreenAt(x, y) + " sleep 0.05 click 1");
+  Pump(150);
+  return ok;
+}
+
+bool PageHarness::XMove(int x, int y) {
+  if (!view_) return false;
+  bool ok = XDoTool("mousemove " + ScreenAt(x, y));
+  Pump(150);
+  return ok;
+}
+
 // ---- Pages and tiles --------------------------------------------------------
 
 bool DeployPages(const std::string& res_dir, const std::string& dest, const std::string& tile_url,

@@ -97,6 +97,9 @@ class PageHarness {
   // a moment to handle the events.
   bool XScroll(int x, int y, bool up, int clicks);
   bool XDrag(int x0, int y0, int x1, int y1);
+  bool XClick(int x, int y);
+  // Only moves the pointer there (a hover).
+  bool XMove(int x, int y);
 
   // Texts of every alert() the page has shown, oldest first. The harness
   // closes each at once, as a user pressing OK would.
