@@ -210,7 +210,13 @@ void RegisterServedFolderSchemes(const WebKitApi* api)
 void AfxServeText(const std::string& scheme, const std::string& host, const std::string& relative,
                   const std::string& text, const std::string& mime_type)
 {
-    State().texts[{scheme, host + "/" + relative}] = {text, mime_type};
+    auto& entry = State().texts[{scheme, host + "/" + relative}];
+    bool changed = !entry.first.empty() && entry.first != text;
+    entry = {text, mime_type};
+    // A page loaded again would otherwise be given the text it had before
+    // from the browser's memory.
+    const WebKitApi* api = WebKitIfLoaded();
+    if (changed && api) api->web_context_clear_cache(api->web_context_get_default());
 }
 
 void AfxServeRoute(const std::string& scheme, const std::string& host,

@@ -27,7 +27,8 @@ void AfxServeFolder(const std::string& scheme, const std::string& host, const st
 std::string AfxServedUri(const std::string& scheme, const std::string& host, const std::string& relative);
 
 // Serves `text` as the file `relative` of scheme://host/, before any file of
-// the folder of that name (a setting the program writes for its pages).
+// the folder of that name (a setting the program writes for its pages). A
+// changed text reaches the pages loaded from then on.
 void AfxServeText(const std::string& scheme, const std::string& host, const std::string& relative,
                   const std::string& text, const std::string& mime_type);
 

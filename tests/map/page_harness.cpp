@@ -295,13 +295,17 @@ void PageHarness::Pump(int ms) {
 
 bool PageHarness::Snapshot(Shot* shot, int timeout_ms) {
   if (!view_) return false;
+  return SnapshotView(view_, shot, &error_, timeout_ms);
+}
+
+bool SnapshotView(WebKitWebView* view, Shot* shot, std::string* error, int timeout_ms) {
   auto* p = new Pending;
-  webkit_web_view_get_snapshot(view_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
+  webkit_web_view_get_snapshot(view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
                                p->cancel, OnSnapshot, p);
-  if (!Await(p, timeout_ms, &error_)) return false;
+  if (!Await(p, timeout_ms, error)) return false;
   bool ok = p->ok;
   if (!ok) {
-    error_ = p->error;
+    *error = p->error;
     delete p;
     return false;
   }

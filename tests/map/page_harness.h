@@ -130,6 +130,10 @@ class PageHarness {
 bool EvalInView(WebKitWebView* view, const std::string& script, std::string* text, std::string* error,
                 int timeout_ms = 5000);
 
+// A picture of the visible area of any web view (the program's browser
+// control among them). False on failure or time-out, with the reason in *error.
+bool SnapshotView(WebKitWebView* view, Shot* shot, std::string* error, int timeout_ms = 5000);
+
 // Copies an assembled res folder to `dest` and sets the tile URL template of
 // its deployment setting (the first statement of getscript.htm), and the tiles'
 // deepest zoom level when `max_zoom` is above 0.
