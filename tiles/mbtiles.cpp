@@ -1,5 +1,6 @@
 #include "tiles/mbtiles.h"
 
+#include <glib.h>
 #include <sqlite3.h>
 
 MbtilesFile::~MbtilesFile()
@@ -13,8 +14,14 @@ MbtilesFile::~MbtilesFile()
 bool MbtilesFile::Open(const std::string& path, std::string* error)
 {
     path_ = path;
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
-        SQLITE_OK) {
+    // Immutable: the map only reads the file, so SQLite takes no lock and
+    // keeps its pages from read to read. The path is escaped as a URI wants.
+    gchar* escaped = g_uri_escape_string(path.c_str(), "/", FALSE);
+    std::string uri = std::string("file:") + escaped + "?immutable=1";
+    g_free(escaped);
+    if (sqlite3_open_v2(uri.c_str(), &db_,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
+                        nullptr) != SQLITE_OK) {
         *error = path + ": " + (db_ ? sqlite3_errmsg(db_) : "cannot be opened");
         return false;
     }

@@ -201,9 +201,15 @@ bool PageHarness::Load(const std::string& path, int timeout_ms) {
     g_error_free(err);
     return false;
   }
-  load_finished_ = load_failed_ = false;
-  webkit_web_view_load_uri(view_, uri);
+  std::string address = uri;
   g_free(uri);
+  return LoadUri(address, timeout_ms);
+}
+
+bool PageHarness::LoadUri(const std::string& uri, int timeout_ms) {
+  if (!view_) return false;
+  load_finished_ = load_failed_ = false;
+  webkit_web_view_load_uri(view_, uri.c_str());
   if (!PumpUntil([this] { return load_finished_; }, timeout_ms)) {
     error_ = "page load timed out";
     return false;

@@ -68,6 +68,8 @@ class PageHarness {
   // Loads a local file and returns when the load has finished (true) or failed
   // or timed out (false, reason in error()).
   bool Load(const std::string& path, int timeout_ms = 15000);
+  // The same for any address (a scheme of the program's own, say).
+  bool LoadUri(const std::string& uri, int timeout_ms = 15000);
 
   // Evaluates a script expression in the page; *json receives its value as JSON
   // text ("undefined" for no value). False on a script error or time-out, with
