@@ -96,18 +96,34 @@ int gps_write_gpx(const GpsTrack& track, const std::string& name, FILE* out)
     std::fprintf(out,
                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                  "<gpx version=\"1.1\" creator=\"Wayloom\" "
-                 "xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                 "xmlns=\"http://www.topografix.com/GPX/1/1\" "
+                 "xmlns:wayloom=\"%s\">\n"
                  "  <metadata>\n    <name>%s</name>\n",
-                 xml_escape(name).c_str());
+                 kGpxExtensionNamespace, xml_escape(name).c_str());
     if (!all_utc)
         std::fprintf(out, "    <desc>The file gives no date: times are offsets from the start "
                           "of the video, counted from 1970-01-01T00:00:00Z.</desc>\n");
     std::fprintf(out, "  </metadata>\n  <trk>\n    <name>%s</name>\n    <trkseg>\n",
                  xml_escape(name).c_str());
-    for (const GpsFix& f : track.fixes) {
+    for (size_t i = 0; i < track.fixes.size(); ++i) {
+        const GpsFix& f = track.fixes[i];
+        const GpsMotion& m = gps_track_motion(track, i);
         const std::string t = gps_format_utc(all_utc ? f.utc_us : f.time_us);
-        std::fprintf(out, "      <trkpt lat=\"%.7f\" lon=\"%.7f\"><time>%s</time></trkpt>\n",
-                     f.latitude, f.longitude, t.c_str());
+        std::fprintf(out, "      <trkpt lat=\"%.7f\" lon=\"%.7f\">", f.latitude, f.longitude);
+        if (m.has_altitude)
+            std::fprintf(out, "<ele>%.3f</ele>", double(m.altitude_m));
+        std::fprintf(out, "<time>%s</time>", t.c_str());
+        if (m.satellites >= 0)
+            std::fprintf(out, "<sat>%d</sat>", int(m.satellites));
+        if (m.has_speed || m.has_course) {
+            std::fprintf(out, "<extensions>");
+            if (m.has_speed)
+                std::fprintf(out, "<wayloom:speed>%.3f</wayloom:speed>", double(m.speed_mps));
+            if (m.has_course)
+                std::fprintf(out, "<wayloom:course>%.2f</wayloom:course>", double(m.course_deg));
+            std::fprintf(out, "</extensions>");
+        }
+        std::fprintf(out, "</trkpt>\n");
     }
     std::fprintf(out, "    </trkseg>\n  </trk>\n</gpx>\n");
     return std::fflush(out) == 0 && !std::ferror(out) ? 0 : -1;

@@ -5,6 +5,12 @@
 #include <cstdio>
 #include <string>
 
+// Namespace of our GPX extension elements: <wayloom:speed> (ground speed,
+// m/s) and <wayloom:course> (degrees from true north) inside a point's
+// <extensions>. A point also carries <ele> (metres) and <sat> when its
+// layout gives them.
+constexpr const char* kGpxExtensionNamespace = "https://wayloom.invalid/xmlns/gpx-ext/1";
+
 // Writes `track` as a GPX 1.1 document to `out`. Times are UTC when every fix
 // has one, else offsets from 1970-01-01T00:00:00Z equal to the fixes' times
 // on the video's clock (the document says so in its <desc>). `name` goes into
