@@ -93,6 +93,10 @@ TEST_F(LanguageTest, TheMapPageReadsInEnglishToo)
     EXPECT_NE(text.find("Outline"), std::string::npos) << text;
     EXPECT_EQ(text.find("轮廓"), std::string::npos) << text;
     EXPECT_EQ(PageEval("document.querySelectorAll('[title=\"缩小\"]').length"), "0");
+    // The trace's buttons and the failed-tiles note.
+    EXPECT_EQ(PageEval("document.querySelector('.wayloom-follow').textContent"), "Follow");
+    EXPECT_EQ(PageEval("document.querySelector('.wayloom-all').textContent"), "All");
+    EXPECT_EQ(PageEval("document.querySelector('.wayloom-tile-note').textContent"), "Map tiles cannot be loaded");
     // A title the library writes later, as the overview is folded away.
     EXPECT_EQ(PageEval("(function () { var t = document.querySelector('[title=\"Hide the overview\"]');"
                        " if (!t) return 'none'; t.click(); return 'clicked'; })()"),
