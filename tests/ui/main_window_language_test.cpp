@@ -59,7 +59,7 @@ TEST_F(LanguageTest, TheWindowReadsInEnglish)
     host = host.substr(0, host.find('/'));
     EXPECT_EQ(MenuTexts(), (std::vector<std::string>{"Menu", "Open file…", "Recent files", "(none)", "Open folder…",
                                                      "Play", "Pause", "Stop", "Previous clip", "Next clip",
-                                                     "Other camera", "Map source", "✓ " + host,
+                                                     "Other camera", "Export GPX…", "Map source", "✓ " + host,
                                                      "    Built-in outline", "Quit"}));
 
     // A box gets its text in English; the exit question among them.
