@@ -313,7 +313,7 @@ void audio_output_callback(void* user, Uint8* stream, int len)
                 vs->audio_out = vs->silence_buffer;
                 vs->audio_out_size = unsigned(sizeof vs->silence_buffer / frame_bytes * frame_bytes);
             } else {
-                if (vs->show_mode != 0)
+                if (vs->show_mode != SHOW_MODE_VIDEO)
                     record_samples(vs, reinterpret_cast<const int16_t*>(vs->audio_out), n);
                 vs->audio_out_size = unsigned(n);
             }

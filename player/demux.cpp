@@ -141,8 +141,8 @@ int set_up(VideoState* vs)
     if (video >= 0)
         video_result = component_open(vs, video);
     vs->refresh_thread_handle = SDL_CreateThread(refresh_timer_thread, vs);
-    if (vs->show_mode == -1)
-        vs->show_mode = video_result == 0 ? 0 : 2;
+    if (vs->show_mode == SHOW_MODE_AUTO)
+        vs->show_mode = video_result == 0 ? SHOW_MODE_VIDEO : SHOW_MODE_SPECTRUM;
     if (subtitle >= 0)
         component_open(vs, subtitle);
 

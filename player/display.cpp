@@ -79,7 +79,7 @@ void show_current_frame(VideoState* vs)
 {
     if (!video_surface && open_video_surface(vs) < 0)
         return;
-    if (vs->audio_stream && vs->show_mode != 0)
+    if (vs->audio_stream && vs->show_mode != SHOW_MODE_VIDEO)
         show_audio_visualisation(vs);
     else if (vs->video_stream)
         show_picture(vs);
@@ -159,7 +159,7 @@ void show_audio_visualisation(VideoState* vs)
     // out while it cannot, and drawn after it may again. Lock order: surface, ring.
     std::unique_lock<std::mutex> ring_lock(vs->sample_ring_mutex);
     const AudioRingView ring = {vs->sample_ring,
-                                int(sizeof vs->sample_ring / sizeof vs->sample_ring[0]),
+                                SAMPLE_RING_SIZE,
                                 vs->sample_ring_index,
                                 vs->audio_unplayed_bytes,
                                 vs->audio_target.channels,

@@ -26,7 +26,7 @@ void show_current_frame(VideoState* vs);
 // the overlay letterboxed into the video area while video_area_ready is 1.
 void show_picture(VideoState* vs);
 
-// Draws one frame of the waves or spectrum picture (show_mode 1 or 2) from the
+// Draws one frame of the waves or spectrum picture (SHOW_MODE_WAVES or SHOW_MODE_SPECTRUM) from the
 // audio output's sample ring, copied under sample_ring_mutex, onto the surface
 // under the surface lock (taken first). Nothing without a surface or an audio stream. Event-loop thread.
 void show_audio_visualisation(VideoState* vs);

@@ -42,7 +42,7 @@ struct EngineSettings {
     int framedrop = -1;
     int infbuf = -1;        // unlimited queues; -1 auto (1 for real-time sources)
     int rdftspeed = 20;     // milliseconds
-    int showmode = -1;      // 0 video, 1 waves, 2 spectrum, -1 decide per playback
+    int showmode = -1;      // a ShowMode (visualisation.h); -1 decide per playback
     const char* video_codec_name = nullptr;     // the `codec` setting, per kind
     const char* audio_codec_name = nullptr;
     const char* subtitle_codec_name = nullptr;

@@ -58,7 +58,8 @@ void seek_to_pending_position(VideoState* vs)
 
 void set_show_mode(VideoState* vs, int mode)
 {
-    vs->show_mode = (mode == 1 || mode == 2) ? mode : 0;
+    vs->show_mode = (mode == SHOW_MODE_WAVES || mode == SHOW_MODE_SPECTRUM) ? mode
+                                                                           : SHOW_MODE_VIDEO;
     clear_display_area(vs);
 }
 
@@ -126,9 +127,9 @@ int handle_key(VideoState* vs, SDLKey key)
             return 1;
         vs->refresh_forced = 1;
         break;
-    case SDLK_w: set_show_mode(vs, 0); vs->refresh_forced = 1; break;
-    case SDLK_e: set_show_mode(vs, 1); vs->refresh_forced = 1; break;
-    case SDLK_r: set_show_mode(vs, 2); vs->refresh_forced = 1; break;
+    case SDLK_w: set_show_mode(vs, SHOW_MODE_VIDEO); vs->refresh_forced = 1; break;
+    case SDLK_e: set_show_mode(vs, SHOW_MODE_WAVES); vs->refresh_forced = 1; break;
+    case SDLK_r: set_show_mode(vs, SHOW_MODE_SPECTRUM); vs->refresh_forced = 1; break;
     case SDLK_y: vs->plane_mode = 1; break;
     case SDLK_a: cycle_stream(vs, AVMEDIA_TYPE_AUDIO); break;
     case SDLK_v:
@@ -151,11 +152,11 @@ void flip_play_state()
 {
     if (!player_window)
         return;
-    int state = player_window->play_state;
-    if (state == 1)
-        player_window->play_state = 2;
-    else if (state == 2)
-        player_window->play_state = 1;
+    const int state = player_window->play_state;
+    if (state == PLAY_STATE_PLAYING)
+        player_window->play_state = PLAY_STATE_PAUSED;
+    else if (state == PLAY_STATE_PAUSED)
+        player_window->play_state = PLAY_STATE_PLAYING;
 }
 
 int handle_resize(VideoState* vs, int width, int height)

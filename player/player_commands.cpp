@@ -34,9 +34,9 @@ void player_seek_to(int32_t position_ms)
 void player_set_show_mode(int mode)
 {
     switch (mode) {
-    case 0: push_key(SDLK_w); break;
-    case 1: push_key(SDLK_e); break;
-    case 2: push_key(SDLK_r); break;
+    case SHOW_MODE_VIDEO: push_key(SDLK_w); break;
+    case SHOW_MODE_WAVES: push_key(SDLK_e); break;
+    case SHOW_MODE_SPECTRUM: push_key(SDLK_r); break;
     default: break;
     }
 }

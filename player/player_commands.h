@@ -3,13 +3,15 @@
 // carries it out. Any thread. Without a running engine SDL's queue refuses the
 // event and nothing happens.
 #pragma once
+#include "show_mode.h"
+
 #include <cstdint>
 
 void player_toggle_pause();                    // key p
 void player_seek_to(int32_t position_ms);      // SEEK_POSITION_EVENT, absolute
 void player_toggle_full_screen();              // key f
 void player_step_frame();                      // key s
-void player_set_show_mode(int mode);           // 0 w, 1 e, 2 r; others nothing
+void player_set_show_mode(int mode);           // a ShowMode: video w, waves e, spectrum r; others nothing
 // 60 Up, -60 Down, 600 Page Up, -600 Page Down, -5 Left, anything else Right (+5).
 void player_seek_by(int seconds);
 // Resizes the display to numerator:denominator at its current height.

@@ -7,6 +7,13 @@
 #include <atomic>
 #include <cstdint>
 
+// The window's play_state.
+enum PlayState : int {
+    PLAY_STATE_STOPPED = 0,
+    PLAY_STATE_PLAYING = 1,
+    PLAY_STATE_PAUSED = 2,
+};
+
 struct PlayerWindow {
     virtual ~PlayerWindow() = default;
 
@@ -19,9 +26,9 @@ struct PlayerWindow {
     // be played.
     char play_path[500] = {};
 
-    // 0 stopped, 1 playing, 2 paused. Kept by the window; the event-loop thread flips
-    // 1 <-> 2 when the video area is clicked.
-    std::atomic<int> play_state{0};
+    // A PlayState. Kept by the window; the event-loop thread flips playing <-> paused
+    // when the video area is clicked.
+    std::atomic<int> play_state{PLAY_STATE_STOPPED};
 
     // Size of the video area in pixels and whether pictures may be shown there.
     // Written by the window thread, read by the event-loop thread.

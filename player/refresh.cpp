@@ -74,7 +74,7 @@ int show_and_advance(VideoState* vs)
 {
     if (!engine_settings.nodisp && !video_surface && open_video_surface(vs) < 0)
         return -1;
-    if (vs->audio_stream && vs->show_mode != 0)
+    if (vs->audio_stream && vs->show_mode != SHOW_MODE_VIDEO)
         show_audio_visualisation(vs);
     else
         show_picture(vs);
@@ -99,7 +99,7 @@ int refresh_timer_thread(void* playback)
             if (SDL_PushEvent(&event) < 0)
                 vs->refresh_pending = 0;  // queue full: try again next time
         }
-        const bool visualising = vs->audio_stream && vs->show_mode != 0;
+        const bool visualising = vs->audio_stream && vs->show_mode != SHOW_MODE_VIDEO;
         SDL_Delay(Uint32(visualising ? engine_settings.rdftspeed : REFRESH_INTERVAL_MS));
     }
     return 0;

@@ -120,8 +120,8 @@ struct VideoState {
     // sample_ring_mutex (not SDL's audio lock: the callback may wait for packets
     // while holding that). `visual` is the event loop's; its release also runs
     // under the display's surface lock.
-    std::atomic<int> show_mode;             // 0 video, 1 waves, 2 spectrum
-    int16_t sample_ring[524288];            // the latest output samples, as played
+    std::atomic<int> show_mode;             // a ShowMode, never SHOW_MODE_AUTO once set
+    int16_t sample_ring[SAMPLE_RING_SIZE];  // the latest output samples, as played
     int sample_ring_index;
     std::mutex sample_ring_mutex;
     AudioVisualState visual;

@@ -27,14 +27,19 @@
 //   component_close of the audio stream: audio_visual_release(&vs->visual).
 //   playback_close: audio_visual_release(&vs->visual) as well (idempotent).
 #pragma once
+#include "show_mode.h"
+
 #include <SDL_video.h>
 
 #include <cstdint>
 
 struct RDFTContext;
 
-constexpr int VISUAL_WAVES = 1;
-constexpr int VISUAL_SPECTRUM = 2;
+constexpr int VISUAL_WAVES = SHOW_MODE_WAVES;
+constexpr int VISUAL_SPECTRUM = SHOW_MODE_SPECTRUM;
+
+// Samples in the audio output's ring of the latest output (1 MiB of 16-bit samples).
+constexpr int SAMPLE_RING_SIZE = 524288;
 
 // Drawing state of one playback. Event-loop thread only; zero-filled at the start.
 struct AudioVisualState {
@@ -54,7 +59,7 @@ struct AudioVisualState {
 // write them (the caller holds SDL's audio lock). Not owned.
 struct AudioRingView {
     const int16_t* ring;          // interleaved signed 16-bit samples
-    int ring_size;                // samples in the ring (524288 in the engine)
+    int ring_size;                // samples in the ring (SAMPLE_RING_SIZE in the engine)
     int write_index;              // next sample the callback writes
     int unplayed_bytes;           // of the last decoded buffer, not yet given to the device
     int channels;

@@ -69,7 +69,7 @@ int RunConsolePlayback(const char* path)
         setenv("SDL_VIDEODRIVER", "dummy", 0);
     ConsoleWindow window;
     std::snprintf(window.play_path, sizeof window.play_path, "%s", path);
-    window.play_state = 1;
+    window.play_state = PLAY_STATE_PLAYING;
     window.video_area_ready = display ? 1 : 0;
     player_start(&window);
     const bool opened = window.WaitForDuration(20000);

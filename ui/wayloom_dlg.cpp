@@ -95,7 +95,7 @@ BOOL CWayloomDlg::OnInitDialog()
 
     play_path[0] = '\0';
     SetTracePoint(0, 0);
-    play_state.store(0);
+    play_state.store(PLAY_STATE_STOPPED);
     video_area_ready.store(1, std::memory_order_release);
 
     UpdateSliderBitmaps();
@@ -187,7 +187,7 @@ void CWayloomDlg::OnSize(UINT type, int cx, int cy)
 {
     Default();
     if (type == SIZE_MINIMIZED) return;
-    if (play_state.load() != 0) refresh_video_area(video_width.load(), video_height.load());
+    if (play_state.load() != PLAY_STATE_STOPPED) refresh_video_area(video_width.load(), video_height.load());
     int dx = cx - layout_client_width;
     int dy = cy - layout_client_height;
     INT_PTR count = controls.GetSize();
@@ -257,7 +257,7 @@ void CWayloomDlg::Teardown()
     closing = true;
     play_path[0] = '\0';
     pending_path.Empty();
-    if (play_state.load() != 0) {
+    if (play_state.load() != PLAY_STATE_STOPPED) {
         unsigned before = stop_reports_posted.load();
         bool had_request = stop_requested_for == playback_number.load();
         RequestStop();
@@ -267,7 +267,7 @@ void CWayloomDlg::Teardown()
         if (AfxIsWindowThread())
             PumpMessagesUntil(
                 [&] {
-                    if (GetSafeHwnd()) return play_state.load() == 0;
+                    if (GetSafeHwnd()) return play_state.load() == PLAY_STATE_STOPPED;
                     return had_request || stop_reports_posted.load() != before;
                 },
                 15000);

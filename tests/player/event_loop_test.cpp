@@ -25,7 +25,7 @@ protected:
         window.video_width = 320;
         window.video_height = 240;
         window.video_area_ready = 1;
-        window.play_state = 1;
+        window.play_state = PLAY_STATE_PLAYING;
     }
 
     VideoState* play(const char* file)
@@ -102,7 +102,7 @@ TEST_F(EventLoopTest, ClickInVideoFlipsPlayStateAndPause)
         SDL_PushEvent(&event);
         const int paused = click == 1 ? 1 : 0;
         ASSERT_TRUE(wait_until([&] { return vs->paused == paused; }));
-        EXPECT_EQ(window.play_state.load(), click == 1 ? 2 : 1);
+        EXPECT_EQ(window.play_state.load(), click == 1 ? PLAY_STATE_PAUSED : PLAY_STATE_PLAYING);
     }
     stop();
 }

@@ -206,5 +206,5 @@ TEST_F(LayoutTest, MaximiseAndRestoreWhilePlaying)
     EXPECT_EQ(client.Width(), dlg->LayoutReference().cx);
     EXPECT_EQ(client.Height(), dlg->LayoutReference().cy);
     EXPECT_EQ(dlg->video_width.load(), TemplatePixels(IDC_VIDEO_AREA).Width());
-    EXPECT_EQ(State(), 2);
+    EXPECT_EQ(State(), PLAY_STATE_PAUSED);
 }
