@@ -157,7 +157,8 @@ int open_audio_device(VideoState* vs, int64_t wanted_layout, int wanted_channels
     wanted.channels = Uint8(layout_channels(wanted_layout));
     wanted.silence = 0;
     wanted.samples = 1024;
-    wanted.callback = engine_seams.audio_consumer;
+    wanted.callback =
+        engine_seams.audio_consumer ? engine_seams.audio_consumer : audio_output_callback;
     wanted.userdata = vs;
     if (wanted_rate <= 0 || wanted.channels == 0) {
         std::fprintf(stderr, "Invalid sample rate or channel count!\n");
@@ -267,8 +268,10 @@ int decode_audio_chunk(VideoState* vs, double* chunk_pts)
                 return size;
             }
             vs->audio_decoder_has_output = 0;
-            if (ret == AVERROR_EOF)
+            if (ret == AVERROR_EOF) {
                 avcodec_flush_buffers(ctx);  // drained: ready for packets again
+                vs->audio_drained = 1;
+            }
         }
 
         // Next packet.
@@ -276,16 +279,27 @@ int decode_audio_chunk(VideoState* vs, double* chunk_pts)
         std::memset(&vs->audio_packet_rest, 0, sizeof vs->audio_packet_rest);
         if (vs->paused || queue_is_aborted(&vs->audio_queue))
             return -1;
-        if (__atomic_load_n(&vs->audio_queue.packet_count, __ATOMIC_RELAXED) == 0)
-            SDL_CondSignal(vs->demux_wakeup);
-        if (queue_get(&vs->audio_queue, &vs->audio_packet, 1) < 0)
+        // Waiting for a packet holds up the device, and with it the audio clock. At
+        // the end of the input, once the decoder has given out its last sound, there
+        // is nothing to wait for: silence, so that the clock stands at the end.
+        int got = queue_get(&vs->audio_queue, &vs->audio_packet, 0);
+        if (got == 0 && vs->audio_drained)
+            return -1;
+        if (got == 0) {
+            SDL_CondSignal(vs->demux_wakeup);  // running dry: the reader reads on at once
+            got = queue_get(&vs->audio_queue, &vs->audio_packet, 1);
+        }
+        if (got < 0)
             return -1;
         if (is_flush_packet(&vs->audio_packet)) {
             std::memset(&vs->audio_packet, 0, sizeof vs->audio_packet);
             avcodec_flush_buffers(ctx);
             vs->audio_decoder_has_output = 0;
+            vs->audio_drained = 0;
             continue;
         }
+        if (vs->audio_packet.size)
+            vs->audio_drained = 0;
         vs->audio_packet_rest = vs->audio_packet;
         if (vs->audio_packet.pts != AV_NOPTS_VALUE)
             vs->audio_decode_clock =

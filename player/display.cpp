@@ -2,7 +2,6 @@
 
 #include "embedded_input.h"
 
-#include "engine.h"
 #include "engine_settings.h"
 #include "engine_seams.h"
 #include "gps_match.h"
@@ -64,7 +63,7 @@ void video_mode_failed(VideoState* vs)
 {
     if (player_window)
         player_window->ShowMessageBox("SDL: could not set video mode - exiting");
-    engine_shutdown(vs);
+    vs->stop_requested = 1;
 }
 
 int open_video_surface(VideoState* vs)
@@ -140,8 +139,9 @@ void show_picture(VideoState* vs)
     area_size(vs, &width, &height);
     SDL_Rect rect;
     compute_display_rect(&rect, 0, 0, width, height, &picture);
-    const int update_w = vs->display_width > width ? vs->display_width : width;
-    const int update_h = vs->display_width > width ? vs->display_height : height;
+    const int display_width = vs->display_width, display_height = vs->display_height;
+    const int update_w = display_width > width ? display_width : width;
+    const int update_h = display_width > width ? display_height : height;
     std::lock_guard<std::mutex> lock(surface_mutex);
     SDL_UpdateRect(video_surface, 0, 0, Sint32(std::min(update_w, video_surface->w)),
                    Sint32(std::min(update_h, video_surface->h)));

@@ -10,12 +10,13 @@ extern SDL_Surface* video_surface;
 // Sets the video mode to the window's video area (or, when the window gives no
 // size, the picture size). Full screen only when SDL owns its window; embedded, the
 // mode stays windowed. 0 on success; on failure shows "SDL: could not set video
-// mode - exiting", runs engine_shutdown(vs) and returns -1: vs is gone then.
+// mode - exiting", asks the event loop to stop the playback (stop_requested) and
+// returns -1.
 int open_video_surface(VideoState* vs);
 
 // The mode-setting part of open_video_surface: 0, or -1 with nothing else done.
 int set_video_mode(VideoState* vs);
-// The failure path of open_video_surface: message box, engine_shutdown(vs).
+// The failure path of open_video_surface: message box, stop_requested.
 void video_mode_failed(VideoState* vs);
 
 // The display step when no video stream is open.
@@ -45,13 +46,13 @@ void compute_display_rect(SDL_Rect* out, int left, int top, int area_width,
 void refresh_video_area(int width, int height);
 
 // The resize event: sets the video mode to width x height (keeping the old size
-// when SDL refuses the new one). 0, or -1 after engine_shutdown(vs) when no
-// surface can be had at all.
+// when SDL refuses the new one). 0, or -1 after video_mode_failed when no surface
+// can be had at all.
 int resize_video_surface(VideoState* vs, int width, int height);
 
 // Fills the display area black (show-mode change). Nothing without a surface.
 void clear_display_area(VideoState* vs);
 
-// Drops the pointer before SDL_Quit releases the surface. Event-loop thread (or the
-// thread running engine_shutdown).
+// Drops the pointer before SDL_Quit releases the surface. The thread running
+// engine_shutdown.
 void forget_video_surface();

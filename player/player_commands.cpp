@@ -10,12 +10,14 @@ static void push_key(SDLKey key)
     SDL_PushEvent(&event);
 }
 
-static void push_resize(int width, int height)
+// The playback's sizes are the event loop's: it works out the new size itself.
+static void push_resize_request(int code, int a, int b)
 {
     SDL_Event event{};
-    event.type = SDL_VIDEORESIZE;
-    event.resize.w = width;
-    event.resize.h = height;
+    event.type = RESIZE_REQUEST_EVENT;
+    event.user.code = code;
+    event.user.data1 = reinterpret_cast<void*>(intptr_t(a));
+    event.user.data2 = reinterpret_cast<void*>(intptr_t(b));
     SDL_PushEvent(&event);
 }
 
@@ -55,17 +57,7 @@ void player_seek_by(int seconds)
 
 void player_resize_to_aspect(int numerator, int denominator)
 {
-    VideoState* vs = current_playback;
-    if (!vs || denominator == 0)
-        return;
-    push_resize(vs->display_height * numerator / denominator, vs->display_height);
+    push_resize_request(RESIZE_TO_ASPECT, numerator, denominator);
 }
 
-void player_scale_video(int percent)
-{
-    VideoState* vs = current_playback;
-    if (!vs || !vs->video_stream)
-        return;
-    const AVCodecParameters* par = vs->video_stream->codecpar;
-    push_resize(par->width * percent / 100, par->height * percent / 100);
-}
+void player_scale_video(int percent) { push_resize_request(RESIZE_TO_SCALE, percent, 0); }

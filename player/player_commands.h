@@ -14,7 +14,8 @@ void player_step_frame();                      // key s
 void player_set_show_mode(int mode);           // a ShowMode: video w, waves e, spectrum r; others nothing
 // 60 Up, -60 Down, 600 Page Up, -600 Page Down, -5 Left, anything else Right (+5).
 void player_seek_by(int seconds);
-// Resizes the display to numerator:denominator at its current height.
+// Resizes the display to numerator:denominator at its current height (nothing for
+// a denominator of 0).
 void player_resize_to_aspect(int numerator, int denominator);
-// Resizes the display to `percent` of the coded video size.
+// Resizes the display to `percent` of the coded video size (nothing without video).
 void player_scale_video(int percent);

@@ -6,6 +6,7 @@
 #include "engine_seams.h"
 #include "engine_settings.h"
 #include "subtitle_decoder.h"
+#include "video_decoder.h"
 
 #include <cmath>
 #include <cstring>
@@ -146,7 +147,8 @@ int component_open(VideoState* vs, int index)
         vs->video_stream = st;
         vs->video_stream_index = index;
         queue_start(&vs->video_queue);
-        vs->video_thread_handle = SDL_CreateThread(engine_seams.video_consumer, vs);
+        vs->video_thread_handle = SDL_CreateThread(
+            engine_seams.video_consumer ? engine_seams.video_consumer : video_decoder_thread, vs);
         break;
     case AVMEDIA_TYPE_SUBTITLE:
         vs->subtitle_codec = ctx;

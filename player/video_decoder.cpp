@@ -2,7 +2,6 @@
 
 #include "clocks.h"
 #include "display.h"
-#include "engine.h"
 #include "engine_seams.h"
 #include "engine_settings.h"
 
@@ -274,7 +273,7 @@ int allocate_overlay(VideoState* vs)
                      "size of %dx%d pixels. Try using -lowres or -vf \"scale=w:h\"\n"
                      "to reduce the image size.\n",
                      slot.width, slot.height);
-        engine_shutdown(vs);
+        vs->stop_requested = 1;
         return -1;
     }
     return 0;

@@ -30,8 +30,9 @@ void ConsoleWindow::PostTracePoint(float longitude, float latitude)
     (void)latitude;
 }
 
-void ConsoleWindow::PostPlayerStopped()
+void ConsoleWindow::PostPlayerStopped(bool input_refused)
 {
+    (void)input_refused;  // the path is not used again
     std::lock_guard<std::mutex> lock(mutex_);
     stopped_ = true;
     changed_.notify_all();

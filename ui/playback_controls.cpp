@@ -199,11 +199,11 @@ void CWayloomDlg::SetElapsedTime(double position_ms, const char* text)
     elapsed_label.SetWindowText(text ? text : "");
 }
 
-void CWayloomDlg::PostPlayerStopped()
+void CWayloomDlg::PostPlayerStopped(bool input_refused)
 {
     WPARAM number = playback_number.load();
     stop_reports_posted.fetch_add(1);
-    PostMessage(WM_PLAYER_STOPPED, number, 0);
+    PostMessage(WM_PLAYER_STOPPED, number, input_refused ? 1 : 0);
 }
 
 void CWayloomDlg::ShowMessageBox(const char* text) { AfxMessageBox(text ? text : "", MB_OK); }
@@ -225,12 +225,14 @@ void CWayloomDlg::ResetSeekGroup()
     total_label.ShowWindow(SW_HIDE);
 }
 
-LRESULT CWayloomDlg::OnPlayerStopped(WPARAM wp, LPARAM)
+LRESULT CWayloomDlg::OnPlayerStopped(WPARAM wp, LPARAM lp)
 {
     ++stop_reports_handled;
-    // A report of an earlier playback (the engine can report one stop twice)
-    // must not reset the controls of the playback started since.
+    // The engine reports each playback once; a report that does not carry the
+    // current playback's number can only be a stray, and must not reset the
+    // controls (or the path) of the playback started since.
     if (static_cast<unsigned>(wp) != playback_number.load()) return 0;
+    if (lp) play_path[0] = '\0';  // the file could not be played
     play_state.store(PLAY_STATE_STOPPED);
     ResetSeekGroup();
     if (!pending_path.IsEmpty() && !closing) {

@@ -91,9 +91,12 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         trace_.push_back({longitude, latitude});
     }
-    void PostPlayerStopped() override
+    // Empties the path as the window does when it handles a refused file's notice.
+    void PostPlayerStopped(bool input_refused) override
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (input_refused)
+            play_path[0] = '\0';
         stopped_++;
     }
     void ShowMessageBox(const char* text) override
