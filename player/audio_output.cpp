@@ -53,7 +53,8 @@ int64_t decoder_layout(const AVCodecContext* ctx)
 
 bool master_is_not_audio(const VideoState* vs)
 {
-    return (vs->master_clock_kind == 1 && vs->video_stream) || vs->master_clock_kind == 2;
+    return (vs->master_clock_kind == 1 && vs->video_stream_index >= 0) ||
+           vs->master_clock_kind == 2;
 }
 
 // Makes a resampler from the decoded format to the device's. false on failure.

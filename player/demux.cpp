@@ -223,7 +223,8 @@ Pass handle_end(VideoState* vs)
 
     if (total_bytes(vs) == 0) {
         EngineSettings& s = engine_settings;
-        if (s.loop != 1 && (!s.loop || --s.loop)) {
+        const int loop = s.loop;  // only this thread changes it
+        if (loop != 1 && (loop == 0 || (s.loop = loop - 1) != 0)) {
             if (!vs->seek_requested) {
                 vs->seek_target = s.ss != AV_NOPTS_VALUE ? s.ss : 0;
                 vs->seek_relative = 0;

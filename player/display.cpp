@@ -222,6 +222,12 @@ void refresh_video_area(int width, int height)
                        Sint32(std::min(height, video_surface->h)));
 }
 
+bool video_surface_exists()
+{
+    std::lock_guard<std::mutex> lock(surface_mutex);
+    return video_surface != nullptr;
+}
+
 void forget_video_surface()
 {
     std::lock_guard<std::mutex> lock(surface_mutex);

@@ -53,6 +53,9 @@ int resize_video_surface(VideoState* vs, int width, int height);
 // Fills the display area black (show-mode change). Nothing without a surface.
 void clear_display_area(VideoState* vs);
 
+// Whether a surface is open now. Any thread; takes the surface lock.
+bool video_surface_exists();
+
 // Drops the pointer before SDL_Quit releases the surface. The thread running
 // engine_shutdown.
 void forget_video_surface();

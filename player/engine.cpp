@@ -6,6 +6,7 @@
 #include "event_loop.h"
 #include "playback.h"
 #include "player_messages.h"
+#include "sdl_lifetime.h"
 
 #include <csignal>
 #include <cstdio>
@@ -89,12 +90,12 @@ int player_start(PlayerWindow* window)
         flags &= ~SDL_INIT_AUDIO;
     // No sound device must not stop the pictures: start without audio then, and the
     // audio stream simply does not open.
-    if (SDL_Init(flags) && (flags & SDL_INIT_AUDIO)) {
+    if (sdl_start(flags) && (flags & SDL_INIT_AUDIO)) {
         std::fprintf(stderr, "SDL audio: %s; playing without sound\n", SDL_GetError());
         flags &= ~SDL_INIT_AUDIO;
-        SDL_Quit();
+        sdl_quit();
     }
-    if (SDL_Init(flags)) {
+    if (sdl_start(flags)) {
         show_message(MSG_SDL_INIT_FAILED);
         std::fprintf(stderr, "(%s)\n", SDL_GetError());
         engine_seams.exit_process(1);
@@ -136,5 +137,5 @@ void player_stop()
     SDL_Event event{};
     event.type = QUIT_EVENT;
     event.user.data1 = vs;
-    SDL_PushEvent(&event);
+    push_command_event(&event);
 }

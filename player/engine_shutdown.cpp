@@ -3,6 +3,7 @@
 #include "display.h"
 #include "engine_settings.h"
 #include "playback.h"
+#include "sdl_lifetime.h"
 
 #include <cstdio>
 
@@ -17,14 +18,14 @@ void engine_shutdown(VideoState* vs)
     engine_stopped = 1;
     if (vs)
         playback_close(vs);
-    // The codec library locks itself; there is no lock manager to unregister.
+    // The codec library does its own locking: no lock manager is registered.
     avformat_network_deinit();
     if (engine_settings.stats) {
         std::fputc('\n', stdout);
         std::fflush(stdout);
     }
     forget_video_surface();
-    SDL_Quit();
+    sdl_quit();
     av_log(nullptr, AV_LOG_QUIET, "%s", "");
     if (player_window)
         player_window->PostPlayerStopped(input_refused != 0);

@@ -1,5 +1,6 @@
 #include "player_commands.h"
 
+#include "sdl_lifetime.h"
 #include "video_state.h"
 
 static void push_key(SDLKey key)
@@ -7,7 +8,7 @@ static void push_key(SDLKey key)
     SDL_Event event{};
     event.type = SDL_KEYDOWN;
     event.key.keysym.sym = key;
-    SDL_PushEvent(&event);
+    push_command_event(&event);
 }
 
 // The playback's sizes are the event loop's: it works out the new size itself.
@@ -18,7 +19,7 @@ static void push_resize_request(int code, int a, int b)
     event.user.code = code;
     event.user.data1 = reinterpret_cast<void*>(intptr_t(a));
     event.user.data2 = reinterpret_cast<void*>(intptr_t(b));
-    SDL_PushEvent(&event);
+    push_command_event(&event);
 }
 
 void player_toggle_pause() { push_key(SDLK_p); }
@@ -30,7 +31,7 @@ void player_seek_to(int32_t position_ms)
     pending_seek_ms = position_ms;
     SDL_Event event{};
     event.type = SEEK_POSITION_EVENT;
-    SDL_PushEvent(&event);
+    push_command_event(&event);
 }
 
 void player_set_show_mode(int mode)

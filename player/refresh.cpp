@@ -55,9 +55,9 @@ void report_status(VideoState* vs)
     if (last_status_time && t - last_status_time < STATUS_INTERVAL_US)
         return;
     const bool av = vs->audio_stream && vs->video_stream;
-    const int aq = vs->audio_stream ? vs->audio_queue.byte_size / 1024 : 0;
-    const int vq = vs->video_stream ? vs->video_queue.byte_size / 1024 : 0;
-    const int sq = vs->subtitle_stream ? vs->subtitle_queue.byte_size : 0;
+    const int aq = vs->audio_stream ? queue_byte_size(&vs->audio_queue) / 1024 : 0;
+    const int vq = vs->video_stream ? queue_byte_size(&vs->video_queue) / 1024 : 0;
+    const int sq = vs->subtitle_stream ? queue_byte_size(&vs->subtitle_queue) : 0;
     const int64_t faulty_dts = vs->video_codec ? vs->video_codec->pts_correction_num_faulty_dts : 0;
     const int64_t faulty_pts = vs->video_codec ? vs->video_codec->pts_correction_num_faulty_pts : 0;
     std::printf("%7.2f A-V:%7.3f fd=%4d aq=%5dKB vq=%5dKB sq=%5dB f=%" PRId64 "/%" PRId64 "   \r",

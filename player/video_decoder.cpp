@@ -54,7 +54,7 @@ int64_t chosen_timestamp(const AVFrame* frame)
 bool early_drop_enabled(const VideoState* vs)
 {
     const int fd = engine_settings.framedrop;
-    return master_is_not_video(vs) && (fd > 0 || (fd < 0 && vs->audio_stream));
+    return master_is_not_video(vs) && (fd > 0 || (fd < 0 && vs->audio_stream_index >= 0));
 }
 
 // Drops a picture the master clock has already passed. Takes picture_mutex.
@@ -88,7 +88,9 @@ bool withdraw_alloc_request()
 // false when the queue was aborted meanwhile.
 bool request_overlay(VideoState* vs, QueuedPicture& slot, const AVFrame* frame)
 {
+    SDL_mutexP(vs->picture_mutex);
     slot.overlay_ready = 0;
+    SDL_mutexV(vs->picture_mutex);
     slot.width = frame->width;
     slot.height = frame->height;
     SDL_Event event{};

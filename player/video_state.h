@@ -91,7 +91,7 @@ struct VideoState {
     // sets input_ready (after `demuxer`, the streams and the `bytes` decision)
     // once the input is open; the event loop reads the demuxer for the commands
     // only after it has seen input_ready.
-    int read_pause_result;
+    std::atomic<int> read_pause_result;     // demux thread; read by toggle_pause
     DemuxerContext* demuxer;
     std::atomic<int> input_ready;
     std::atomic<int> audio_stream_index;

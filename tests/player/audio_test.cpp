@@ -47,18 +47,19 @@ protected:
     Output play_tone(const char* file)
     {
         engine_settings.autoexit = 1;
+        // The device format is taken in the callback, while the playback surely lives.
+        device_format() = {0, 0};
+        engine_seams.audio_consumer = [](void* user, Uint8* stream, int len) {
+            const auto* vs = static_cast<VideoState*>(user);
+            device_format() = {vs->audio_target.sample_rate, vs->audio_target.channels};
+            audio_output_callback(user, stream, len);
+        };
         window.set_path(media(file));
         player_start(&window);
         Output out;
-        EXPECT_TRUE(wait_until([&] {
-            VideoState* vs = current_playback;
-            if (vs && vs->audio_stream) {
-                out.rate = vs->audio_target.sample_rate;
-                out.channels = vs->audio_target.channels;
-                return true;
-            }
-            return false;
-        }));
+        EXPECT_TRUE(wait_until([&] { return device_format().load().rate != 0; }));
+        out.rate = device_format().load().rate;
+        out.channels = device_format().load().channels;
         EXPECT_TRUE(window.wait_stopped(1, 15000));
         player_join_event_loop();
         std::ifstream f(out_path, std::ios::binary);
@@ -69,6 +70,12 @@ protected:
     }
 
     std::string out_path;
+    struct DeviceFormat { int rate, channels; };
+    static std::atomic<DeviceFormat>& device_format()
+    {
+        static std::atomic<DeviceFormat> format{DeviceFormat{0, 0}};
+        return format;
+    }
 };
 
 // Index of the first sample frame whose channel `c` is loud.
@@ -154,14 +161,18 @@ TEST_F(AudioTest, NoSoundDeviceKeepsPicturesGoing)
     window.video_width = 320;
     window.video_height = 240;
     window.video_area_ready = 1;
+    // Counted by the display itself (the playback ends and is freed on its own).
+    static std::atomic<int> shown, audio_index;
+    shown = 0;
+    audio_index = 0;
+    engine_seams.picture_shown = [](VideoState* vs, const QueuedPicture*) {
+        audio_index = vs->audio_stream_index.load();
+        shown++;
+    };
     window.set_path(media("h264_aac_25.mp4"));
     player_start(&window);
-    ASSERT_TRUE(wait_until([] {
-        VideoState* vs = current_playback;
-        return vs && vs->shown_count > 5;
-    })) << "pictures play";
-    VideoState* vs = current_playback;
-    EXPECT_EQ(vs->audio_stream, nullptr);
+    ASSERT_TRUE(wait_until([&] { return shown > 5; })) << "pictures play";
+    EXPECT_EQ(audio_index.load(), -1);
     EXPECT_TRUE(window.messages().empty());
     ASSERT_TRUE(window.wait_stopped(1, 10000)) << "and end with the file";
 }

@@ -236,7 +236,7 @@ TEST_F(EngineLifecycleTest, SecondPlaybackRunsWholeStartUpAgain)
         ASSERT_TRUE(wait_until([&] { return int(window.durations().size()) == round; }));
         ASSERT_TRUE(wait_until([] {
             VideoState* vs = current_playback;
-            return vs && vs->video_queue.packet_count > 0;
+            return vs && queue_packet_count(&vs->video_queue) > 0;
         })) << "packets flow in the new playback";
         player_stop();
         ASSERT_TRUE(window.wait_stopped(round));

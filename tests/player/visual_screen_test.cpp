@@ -109,7 +109,8 @@ TEST_F(VisualScreen, AudioOnlyFileShowsSpectrumAndWavesKeyShowsEachChannelInItsB
     player_start(&window);
     ASSERT_TRUE(wait_until([] {
         VideoState* vs = current_playback;
-        return vs && vs->audio_stream && vs->show_mode == SHOW_MODE_SPECTRUM && video_surface;
+        return vs && vs->audio_stream_index >= 0 && vs->show_mode == SHOW_MODE_SPECTRUM &&
+               video_surface_exists();
     })) << "an audio-only file shows the spectrum";
     VideoState* vs = run_then_hold(1200);
     ASSERT_EQ(vs->audio_target.channels, 2);
