@@ -27,17 +27,17 @@ if [ ! -f "$clip" ]; then
     -f lavfi -i "sine=frequency=440:duration=3" -c:v libx264 -preset veryfast -pix_fmt yuv420p \
     -c:a aac -shortest "$clip"
 fi
-# The program finds its map pages in res/ below the current directory: a copy
-# with the tile service off, so the run never waits on the internet.
+# A copy of the program with its map pages in res/ beside it, the tile
+# service off, so the run never waits on the internet.
 pages=$out/pages
-rm -rf "$pages" && mkdir -p "$pages" && cp -r "$build/ui/res" "$pages/res"
+rm -rf "$pages" && mkdir -p "$pages" && cp -r "$build/ui/res" "$pages/res" && cp "$build/ui/wayloom" "$pages/wayloom"
 sed -i 's|tileUrl: "[^"]*"|tileUrl: ""|' "$pages/res/getscript.htm"
 export SDL_AUDIODRIVER=dummy
 cd "$pages"
 "$root/tests/with_display.sh" bash -c "
   echo 'clip: $clip, $runs runs each'
   echo 'wayloom:'
-  '$probe' $runs -- '$build/ui/wayloom' '$clip' | tee '$out/wayloom.txt'
+  '$probe' $runs -- '$pages/wayloom' '$clip' | tee '$out/wayloom.txt'
   echo 'mpv:'
   '$probe' $runs -- mpv --no-config --vo=x11 --ao=null --frames=1 --keep-open=always '$clip' | tee '$out/mpv.txt'
 "

@@ -7,6 +7,7 @@
 //   server; FOLDER holds the res/ with the map pages, default the build folder)
 #include <gtk/gtk.h>
 #include <sys/socket.h>
+#include <webkit2/webkit2.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "map_pages.h"
 #include "network_watch.h"
 #include "platform/gdi/resources.h"
 #include "platform/network_state.h"
@@ -30,15 +32,40 @@ double NowMs()
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
+// Evaluates expression in the map page from outside it (the page's content
+// security policy refuses `eval` to its own scripts) and waits for the
+// answer; its text, "?" on failure.
+std::string EvalInPage(CWayloomDlg& dlg, const std::string& expression)
+{
+    struct Answer {
+        bool done = false;
+        std::string text = "?";
+    } answer;
+    auto* view = reinterpret_cast<WebKitWebView*>(dlg.Browser().GetWebViewWidget());
+    if (!view) return answer.text;
+    webkit_web_view_evaluate_javascript(
+        view, ("String(" + expression + ")").c_str(), -1, nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* a = static_cast<Answer*>(data);
+            JSCValue* v = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+            if (v) {
+                char* text = jsc_value_to_string(v);
+                a->text = text ? text : "";
+                g_free(text);
+                g_object_unref(v);
+            }
+            a->done = true;
+        },
+        &answer);
+    PumpMessagesUntil([&] { return answer.done; }, 60000);
+    return answer.done ? answer.text : "?";
+}
+
 double TimeEval(CWayloomDlg& dlg, const std::string& expression)
 {
-    VARIANT v;
-    VariantInit(&v);
     double t0 = NowMs();
-    dlg.Page().CallScriptFunction("eval", expression, &v);
-    double t = NowMs() - t0;
-    VariantClear(&v);
-    return t;
+    EvalInPage(dlg, expression);
+    return NowMs() - t0;
 }
 // Page calls per second of `function` with `arguments`, over 2000 calls.
 double CallsPerSecond(CWayloomDlg& dlg, const char* function, const std::vector<std::string>& arguments)
@@ -77,6 +104,7 @@ int main(int argc, char** argv)
     RegisterWayloomResources();
     SetResourceDirectory(WAYLOOM_BUILD_RES_DIR);
     if (chdir(folder.c_str()) != 0) return 1;
+    SetProgramMapPageFolders({folder + "/res"});
     SetNetworkInterfaceSource([] {
         return std::vector<NetworkInterfaceInfo>{{"eth0", true, false, AF_INET, "192.0.2.10"}};
     });
@@ -107,11 +135,7 @@ int main(int argc, char** argv)
         double loaded = NowMs();  // the loader has sent every point when the click returns
         PumpMessagesUntil([&] { return alert_at >= 0; }, 120000);
         PumpMessagesFor(200);
-        VARIANT v;
-        VariantInit(&v);
-        dlg.Page().CallScriptFunction("eval", "String(positions.length)", &v);
-        std::string count = v.vt == VT_BSTR ? std::string(v.bstrVal) : "?";
-        VariantClear(&v);
+        std::string count = EvalInPage(dlg, "positions.length");
         if (alert_at < 0) {
             std::printf("no alert within 120 s (points on the page: %s)\n", count.c_str());
             status = 1;

@@ -125,6 +125,7 @@ struct DialogBuilder {
     GtkWidget* fixed = nullptr;
     GtkWidget* menubar = nullptr;
     int menu_height = 0;
+    std::map<UINT, GtkWidget*> submenus;  // heading items of run-time submenus, by id
 
     static CDialog* DialogOf(gpointer data)
     {
@@ -201,6 +202,16 @@ struct DialogBuilder {
         if (vk == VK_F1 && !(e->state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK))) {
             d->WindowProc(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(ID_HELP), 0), 0);
             return TRUE;
+        }
+        // The dialog's own keys come before the focused control's, except
+        // in a text field, which keeps every key it types.
+        GtkWidget* focus_widget = gtk_window_get_focus(GTK_WINDOW(widget));
+        bool typing = focus_widget && (GTK_IS_EDITABLE(focus_widget) || GTK_IS_TEXT_VIEW(focus_widget));
+        if (vk && !typing) {
+            CWnd* focus = CWnd::GetFocus();
+            MSG msg{focus ? focus->GetSafeHwnd() : nullptr, WM_KEYDOWN, vk,
+                    MAKELPARAM(1, static_cast<WORD>(e->hardware_keycode))};
+            if (d->PreTranslateMessage(&msg)) return TRUE;
         }
         // Let the focused control have the key first.
         if (gtk_window_propagate_key_event(GTK_WINDOW(widget), e)) return TRUE;
@@ -356,8 +367,14 @@ BOOL CDialog::Create(UINT template_id, CWnd* parent)
             GtkWidget* sub = gtk_menu_new();
             for (const auto& item : popup.items) {
                 GtkWidget* mi = gtk_menu_item_new_with_label(item.text ? item.text : "");
-                g_object_set_data(G_OBJECT(mi), "wayloom-command", GUINT_TO_POINTER(item.id));
-                g_signal_connect(mi, "activate", G_CALLBACK(DialogBuilder::OnMenuItem), data);
+                if (item.submenu) {
+                    GtkWidget* inner = gtk_menu_new();
+                    gtk_menu_item_set_submenu(GTK_MENU_ITEM(mi), inner);
+                    b->submenus[item.id] = mi;
+                } else {
+                    g_object_set_data(G_OBJECT(mi), "wayloom-command", GUINT_TO_POINTER(item.id));
+                    g_signal_connect(mi, "activate", G_CALLBACK(DialogBuilder::OnMenuItem), data);
+                }
                 gtk_menu_shell_append(GTK_MENU_SHELL(sub), mi);
             }
             gtk_menu_item_set_submenu(GTK_MENU_ITEM(top), sub);
@@ -449,6 +466,7 @@ void CDialog::PostNcDestroy()
         b->window = nullptr;
         b->fixed = nullptr;
         b->menubar = nullptr;
+        b->submenus.clear();
     }
     // The objects the controls started with are not needed any more.
     controls_.clear();
@@ -481,6 +499,72 @@ HICON CDialog::SetIcon(HICON icon, BOOL big)
     auto* res = static_cast<IconResource*>(IconPictureOf(icon));
     if (b && b->window && res && big) gtk_window_set_icon(GTK_WINDOW(b->window), res->pixbuf);
     return old;
+}
+
+void CDialog::SetFullScreen(bool on)
+{
+    auto* b = static_cast<DialogBuilder*>(builder_);
+    if (!b || !b->window || on == full_screen_) return;
+    full_screen_ = on;
+    if (b->menubar) gtk_widget_set_visible(b->menubar, !on);
+    GdkScreen* screen = gdk_screen_get_default();
+    bool wm = screen && GDK_IS_X11_SCREEN(screen) &&
+              gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_WM_STATE_FULLSCREEN"));
+    if (on) {
+        if (wm) {
+            gtk_window_fullscreen(GTK_WINDOW(b->window));
+        } else {
+            // No window manager to do it: cover the screen ourselves.
+            GetWindowRect(&full_screen_restore_rect_);
+            full_screen_restore_client_ = last_client_;
+            emulated_full_screen_ = true;
+            MoveWindow(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), TRUE);
+        }
+    } else if (emulated_full_screen_) {
+        emulated_full_screen_ = false;
+        MoveWindow(full_screen_restore_rect_, TRUE);
+        // The window's rectangle held the menu bar, which is back: the
+        // client area is the one it was, not the whole rectangle.
+        gtk_widget_set_size_request(b->fixed, full_screen_restore_client_.cx, full_screen_restore_client_.cy);
+    } else {
+        gtk_window_unfullscreen(GTK_WINDOW(b->window));
+    }
+}
+
+void CDialog::SetMenuItems(UINT submenu_id, const std::vector<MenuEntry>& items)
+{
+    auto* b = static_cast<DialogBuilder*>(builder_);
+    if (!b) return;
+    auto it = b->submenus.find(submenu_id);
+    if (it == b->submenus.end()) return;
+    GtkWidget* menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(it->second));
+    GList* old = gtk_container_get_children(GTK_CONTAINER(menu));
+    for (GList* l = old; l; l = l->next) gtk_widget_destroy(GTK_WIDGET(l->data));
+    g_list_free(old);
+    for (const MenuEntry& e : items) {
+        // Plain labels: a file name's underscores are not mnemonics.
+        GtkWidget* mi = gtk_menu_item_new_with_label(e.text.c_str());
+        g_object_set_data(G_OBJECT(mi), "wayloom-command", GUINT_TO_POINTER(e.id));
+        g_signal_connect(mi, "activate", G_CALLBACK(DialogBuilder::OnMenuItem), m_hWnd);
+        gtk_widget_set_sensitive(mi, e.enabled);
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu), mi);
+        gtk_widget_show(mi);
+    }
+}
+
+std::vector<std::string> CDialog::MenuItemTexts(UINT submenu_id) const
+{
+    std::vector<std::string> texts;
+    auto* b = static_cast<DialogBuilder*>(builder_);
+    if (!b) return texts;
+    auto it = b->submenus.find(submenu_id);
+    if (it == b->submenus.end()) return texts;
+    GtkWidget* menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(it->second));
+    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+    for (GList* l = children; l; l = l->next)
+        texts.push_back(gtk_menu_item_get_label(GTK_MENU_ITEM(l->data)));
+    g_list_free(children);
+    return texts;
 }
 
 LRESULT CDialog::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp)

@@ -121,7 +121,7 @@ INT_PTR CFileDialog::DoModal()
 {
     std::string chosen_path;
     bool chosen = false;
-    if (DialogSeam::AnswerFileDialog(FileDialogCall{filter_, open_}, &chosen_path, &chosen)) {
+    if (DialogSeam::AnswerFileDialog(FileDialogCall{filter_, open_, folder_}, &chosen_path, &chosen)) {
         path_ = chosen ? chosen_path.c_str() : "";
         return chosen ? IDOK : IDCANCEL;
     }
@@ -138,6 +138,7 @@ INT_PTR CFileDialog::DoModal()
         for (const std::string& p : f.patterns) gtk_file_filter_add_pattern(ff, p.c_str());
         gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dlg), ff);
     }
+    if (!folder_.empty()) gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dlg), folder_.c_str());
     if (!file_name_.empty()) gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dlg), file_name_.c_str());
     if (!open_) gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dlg), TRUE);
     INT_PTR result = IDCANCEL;

@@ -58,6 +58,9 @@ public:
     // Shows the dialog; IDOK when a file was chosen, IDCANCEL otherwise.
     // Window thread.
     virtual INT_PTR DoModal();
+    // The folder the dialog starts in (before DoModal; "" leaves it to the
+    // toolkit).
+    void SetInitialFolder(const std::string& folder) { folder_ = folder; }
     // Full path of the chosen file ("" before a successful DoModal).
     CString GetPathName() const { return path_; }
     // Its last component.
@@ -69,6 +72,7 @@ private:
     std::string file_name_;
     std::string filter_;
     CWnd* parent_;
+    std::string folder_;
     CString path_;
 };
 

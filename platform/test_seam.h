@@ -25,6 +25,7 @@ struct MessageBoxCall {
 struct FileDialogCall {
     std::string filter;  // the filter string as passed
     bool open;
+    std::string folder;  // the folder it starts in ("" the toolkit's choice)
 };
 
 class DialogSeam {

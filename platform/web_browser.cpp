@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/browser_folders.h"
 #include "platform/shell.h"
 #include "platform/webkit_api.h"
 #include "platform/window_thread.h"
@@ -59,6 +60,7 @@ struct ViewState {
     unsigned generation = 0;      // counts page loads; cached name checks are per load
     std::vector<std::string> names;                     // dispatch id k+1 = names[k]
     std::unordered_map<std::string, unsigned> checked;  // name -> generation it was a function in
+    std::string requested;  // the address the program last navigated to
 };
 
 ViewState* StateOf(WebKitWebView* view)
@@ -607,27 +609,69 @@ void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReas
     }
 }
 
-// A link the user follows out of the page (or into a new window) opens in
-// the desktop's web browser; the map stays. Only web addresses leave.
-gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer)
+// Whether two addresses name the same document: equal, or (file: addresses,
+// escaped in different ways) the same file; the fragment does not count.
+bool SameDocument(const std::string& a, const std::string& b)
+{
+    auto strip = [](const std::string& u) { return u.substr(0, u.find('#')); };
+    std::string x = strip(a), y = strip(b);
+    if (x == y) return true;
+    gchar* fx = g_filename_from_uri(x.c_str(), nullptr, nullptr);
+    gchar* fy = g_filename_from_uri(y.c_str(), nullptr, nullptr);
+    bool same = fx && fy && strcmp(fx, fy) == 0;
+    g_free(fx);
+    g_free(fy);
+    return same;
+}
+
+// scheme://host of an address, lower-case; "" when it has none. file:
+// addresses have no origin they share: each is its own document.
+std::string OriginOf(const std::string& uri)
+{
+    GUri* parsed = g_uri_parse(uri.c_str(), G_URI_FLAGS_ENCODED, nullptr);
+    if (!parsed) return "";
+    const char* scheme = g_uri_get_scheme(parsed);
+    const char* host = g_uri_get_host(parsed);
+    std::string origin;
+    if (scheme && host && *host && g_ascii_strcasecmp(scheme, "file") != 0) {
+        origin = std::string(scheme) + "://" + host;
+        for (char& c : origin) c = g_ascii_tolower(c);
+    }
+    g_uri_unref(parsed);
+    return origin;
+}
+
+// What the control's view may load: the address the program navigated to,
+// and within the page shown its own origin (or, for a file: page, its own
+// document: anchors, reloads). A link the user follows to a web address (or
+// into a new window) opens in the desktop's web browser; the control keeps
+// its page. Everything else a page asks for (a script sending the view to a
+// file: address, to another scheme, to the web, a frame of another origin)
+// is refused.
+gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer)
 {
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
         return FALSE;
     WebKitNavigationAction* action = Api()->navigation_policy_decision_get_navigation_action(
         reinterpret_cast<WebKitNavigationPolicyDecision*>(decision));
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-        Api()->navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED)
-        return FALSE;
     const char* uri = Api()->uri_request_get_uri(Api()->navigation_action_get_request(action));
     std::string target = uri ? uri : "";
     gchar* scheme = g_uri_parse_scheme(target.c_str());
     bool web = scheme && (!g_ascii_strcasecmp(scheme, "http") || !g_ascii_strcasecmp(scheme, "https"));
     g_free(scheme);
-    // Links within the local pages (file: addresses, anchors) behave as in
-    // any browser; a new window has nowhere to go but outside.
-    if (!web && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+    bool link = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ||
+                Api()->navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+        ViewState* st = StateOf(view);
+        const char* shown = Api()->web_view_get_uri(view);
+        std::string current = shown ? shown : "";
+        if (st && !st->requested.empty() && SameDocument(target, st->requested)) return FALSE;
+        std::string origin = OriginOf(current);
+        if (!origin.empty() && OriginOf(target) == origin) return FALSE;
+        if (!current.empty() && SameDocument(target, current)) return FALSE;
+    }
     Api()->policy_decision_ignore(decision);
-    if (web) OpenLinkOutside(target);
+    if (web && link) OpenLinkOutside(target);
     return TRUE;
 }
 
@@ -654,10 +698,14 @@ void CreateView(GtkWidget* control, const WebKitApi* api)
         slot->navigation_pending = false;
         return;
     }
+    // The program's own pages come through its own schemes (browser_folders.h).
+    RegisterServedFolderSchemes(api);
     GtkWidget* w = api->web_view_new();
     WebKitSettings* s = api->web_view_get_settings(reinterpret_cast<WebKitWebView*>(w));
-    // Local pages load their scripts from beside them.
-    api->settings_set_allow_file_access_from_file_urls(s, TRUE);
+    // A page's scripts read no local files: a page from a file: address may
+    // still load scripts and pictures from beside it, nothing more.
+    api->settings_set_allow_file_access_from_file_urls(s, FALSE);
+    api->settings_set_allow_universal_access_from_file_urls(s, FALSE);
     api->settings_set_hardware_acceleration_policy(s, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     g_object_set_data_full(G_OBJECT(w), "wayloom-view-state", new ViewState(), FreeViewState);
     slot->view = w;
@@ -667,6 +715,7 @@ void CreateView(GtkWidget* control, const WebKitApi* api)
     gtk_widget_show(w);
     if (slot->navigation_pending) {
         slot->navigation_pending = false;
+        StateOf(reinterpret_cast<WebKitWebView*>(w))->requested = slot->pending_url;
         api->web_view_load_uri(reinterpret_cast<WebKitWebView*>(w), slot->pending_url.c_str());
     }
 }
@@ -734,6 +783,7 @@ void CWebBrowser2::Navigate(LPCTSTR url, VARIANT*, VARIANT*, VARIANT*, VARIANT*)
         slot->navigation_pending = true;
         return;
     }
+    if (ViewState* st = StateOf(reinterpret_cast<WebKitWebView*>(slot->view))) st->requested = target;
     Api()->web_view_load_uri(reinterpret_cast<WebKitWebView*>(slot->view), target.c_str());
 }
 

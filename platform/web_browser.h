@@ -26,7 +26,12 @@
 // and GetDocument null, as for any page still loading.
 //
 // Links the user follows to web addresses open in the desktop's browser; the
-// control keeps its page.
+// control keeps its page. The control loads only what the program navigates
+// it to and, within the page shown, its own origin (for a file: page, its own
+// document: anchors, reloads); whatever else a page asks for is refused.
+// Pages' scripts read no local files (file: pages still load scripts and
+// pictures from beside them); the program's own pages come through
+// AfxServeFolder (browser_folders.h).
 #pragma once
 #include <functional>
 #include <string>

@@ -68,6 +68,8 @@ bool Fill(GModule* lib, WebKitApi* a)
     ok &= Find(lib, "webkit_web_view_evaluate_javascript_finish", &a->web_view_evaluate_javascript_finish);
     ok &= Find(lib, "webkit_settings_set_allow_file_access_from_file_urls",
                &a->settings_set_allow_file_access_from_file_urls);
+    ok &= Find(lib, "webkit_settings_set_allow_universal_access_from_file_urls",
+               &a->settings_set_allow_universal_access_from_file_urls);
     ok &= Find(lib, "webkit_settings_set_hardware_acceleration_policy", &a->settings_set_hardware_acceleration_policy);
     ok &= Find(lib, "webkit_script_dialog_get_dialog_type", &a->script_dialog_get_dialog_type);
     ok &= Find(lib, "webkit_script_dialog_get_message", &a->script_dialog_get_message);
@@ -80,6 +82,14 @@ bool Fill(GModule* lib, WebKitApi* a)
     ok &= Find(lib, "webkit_navigation_action_get_navigation_type", &a->navigation_action_get_navigation_type);
     ok &= Find(lib, "webkit_uri_request_get_uri", &a->uri_request_get_uri);
     ok &= Find(lib, "webkit_policy_decision_ignore", &a->policy_decision_ignore);
+    ok &= Find(lib, "webkit_web_context_get_default", &a->web_context_get_default);
+    ok &= Find(lib, "webkit_web_context_register_uri_scheme", &a->web_context_register_uri_scheme);
+    ok &= Find(lib, "webkit_web_context_get_security_manager", &a->web_context_get_security_manager);
+    ok &= Find(lib, "webkit_security_manager_register_uri_scheme_as_local",
+               &a->security_manager_register_uri_scheme_as_local);
+    ok &= Find(lib, "webkit_uri_scheme_request_get_uri", &a->uri_scheme_request_get_uri);
+    ok &= Find(lib, "webkit_uri_scheme_request_finish", &a->uri_scheme_request_finish);
+    ok &= Find(lib, "webkit_uri_scheme_request_finish_error", &a->uri_scheme_request_finish_error);
     // The script engine's values come from the library's own dependency.
     ok &= Find(lib, "jsc_value_is_undefined", &a->value_is_undefined);
     ok &= Find(lib, "jsc_value_is_null", &a->value_is_null);

@@ -19,6 +19,7 @@ struct WebKitApi {
                                          GCancellable*, GAsyncReadyCallback, gpointer);
     JSCValue* (*web_view_evaluate_javascript_finish)(WebKitWebView*, GAsyncResult*, GError**);
     void (*settings_set_allow_file_access_from_file_urls)(WebKitSettings*, gboolean);
+    void (*settings_set_allow_universal_access_from_file_urls)(WebKitSettings*, gboolean);
     void (*settings_set_hardware_acceleration_policy)(WebKitSettings*, WebKitHardwareAccelerationPolicy);
     WebKitScriptDialogType (*script_dialog_get_dialog_type)(WebKitScriptDialog*);
     const gchar* (*script_dialog_get_message)(WebKitScriptDialog*);
@@ -30,6 +31,14 @@ struct WebKitApi {
     WebKitNavigationType (*navigation_action_get_navigation_type)(WebKitNavigationAction*);
     const gchar* (*uri_request_get_uri)(WebKitURIRequest*);
     void (*policy_decision_ignore)(WebKitPolicyDecision*);
+    WebKitWebContext* (*web_context_get_default)();
+    void (*web_context_register_uri_scheme)(WebKitWebContext*, const gchar*, WebKitURISchemeRequestCallback, gpointer,
+                                            GDestroyNotify);
+    WebKitSecurityManager* (*web_context_get_security_manager)(WebKitWebContext*);
+    void (*security_manager_register_uri_scheme_as_local)(WebKitSecurityManager*, const gchar*);
+    const gchar* (*uri_scheme_request_get_uri)(WebKitURISchemeRequest*);
+    void (*uri_scheme_request_finish)(WebKitURISchemeRequest*, GInputStream*, gint64, const gchar*);
+    void (*uri_scheme_request_finish_error)(WebKitURISchemeRequest*, GError*);
     gboolean (*value_is_undefined)(JSCValue*);
     gboolean (*value_is_null)(JSCValue*);
     gboolean (*value_is_boolean)(JSCValue*);

@@ -84,6 +84,9 @@ constexpr UINT VK_RIGHT = 0x27;
 constexpr UINT VK_DOWN = 0x28;
 constexpr UINT VK_DELETE = 0x2E;
 constexpr UINT VK_F1 = 0x70;
+constexpr UINT VK_F11 = 0x7A;
+constexpr UINT VK_MULTIPLY = 0x6A;  // '*', also on the keypad
+constexpr UINT VK_DIVIDE = 0x6F;    // '/', also on the keypad
 // Letters and digits are their upper-case characters ('A', '0').
 
 // WM_GETDLGCODE answers.
@@ -148,6 +151,14 @@ struct CREATESTRUCT {
 };
 using LPCREATESTRUCT = CREATESTRUCT*;
 
+// A message as PreTranslateMessage sees it.
+struct MSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
 // ---- message map ---------------------------------------------------------
 // One entry routes one message (or one command id / control notification /
 // control event) to a handler thunk. Built by the ON_... macros below. Windows
@@ -157,6 +168,7 @@ struct AFX_MSGMAP_ENTRY {
     UINT code;     // WM_COMMAND: notification code; WM_CONTROL_EVENT: event id
     UINT id;       // WM_COMMAND / WM_CONTROL_EVENT: command or control id
     LRESULT (*thunk)(CCmdTarget* self, WPARAM wp, LPARAM lp);
+    UINT last_id = 0;  // WM_COMMAND: a range id..last_id when above id
 };
 struct AFX_MSGMAP {
     const AFX_MSGMAP* (*base)();  // null for CCmdTarget
@@ -227,6 +239,10 @@ protected:                                                     \
 // Handler: void fn(). Menu command or button click with that id.
 #define ON_COMMAND(id, fn) {WM_COMMAND, BN_CLICKED, static_cast<UINT>(id), AFX_THUNK(self->fn(); return 0)},
 #define ON_BN_CLICKED(id, fn) ON_COMMAND(id, fn)
+// Handler: void fn(UINT id). Menu commands first..last.
+#define ON_COMMAND_RANGE(first, last, fn)                                                    \
+    {WM_COMMAND, BN_CLICKED, static_cast<UINT>(first),                                       \
+     AFX_THUNK(self->fn(static_cast<UINT>(LOWORD(wp))); return 0), static_cast<UINT>(last)},
 // Handler: void fn(). The text of edit control id changed.
 #define ON_EN_CHANGE(id, fn) {WM_COMMAND, EN_CHANGE, static_cast<UINT>(id), AFX_THUNK(self->fn(); return 0)},
 
@@ -298,6 +314,15 @@ public:
     LRESULT SendMessage(UINT msg, WPARAM wp = 0, LPARAM lp = 0);
     // Routes one message through the message map; falls back to DefWindowProc.
     virtual LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp);
+    // A dialog's first look at a key pressed anywhere in it, before the
+    // focused control (unless that is a text field, which keeps its typing):
+    // msg->message is WM_KEYDOWN, wParam the virtual key, hwnd the focused
+    // control (may be null). TRUE when the key was taken. Window thread.
+    virtual BOOL PreTranslateMessage(MSG* msg)
+    {
+        (void)msg;
+        return FALSE;
+    }
     // Default processing of the message now being handled.
     LRESULT Default();
     // Default processing. WM_KEYDOWN: a video child (an external renderer's

@@ -1,4 +1,5 @@
 #include "audio_output.h"
+#include "volume.h"
 
 #include "clocks.h"
 #include "engine_seams.h"
@@ -335,7 +336,7 @@ void audio_output_callback(void* user, Uint8* stream, int len)
             vs->audio_out_index = 0;
         }
         const int chunk = std::min(int(vs->audio_out_size - vs->audio_out_index), len);
-        std::memcpy(stream, vs->audio_out + vs->audio_out_index, size_t(chunk));
+        audio_copy_at_volume(stream, vs->audio_out + vs->audio_out_index, chunk);
         stream += chunk;
         vs->audio_out_index += unsigned(chunk);
         len -= chunk;

@@ -10,6 +10,8 @@
 #endif
 
 namespace {
+std::vector<std::string> program_folders_override;  // set by tests before any lookup
+
 bool IsFile(const std::string& path)
 {
     struct stat st;
@@ -31,24 +33,31 @@ std::string ExecutableDirectory()
     size_t slash = exe.rfind('/');
     return slash == std::string::npos ? "" : exe.substr(0, slash);
 }
+
+std::vector<std::string> ProgramFolders()
+{
+    if (!program_folders_override.empty()) return program_folders_override;
+    std::vector<std::string> folders;
+    std::string exe_dir = ExecutableDirectory();
+    if (!exe_dir.empty()) {
+        folders.push_back(exe_dir + "/res");
+        // The installed layout relative to the program (<prefix>/bin/wayloom and
+        // <prefix>/share/wayloom/res), so an installation under any prefix, or one
+        // moved after installing, finds its pages.
+        folders.push_back(exe_dir + "/../share/wayloom/res");
+    }
+    folders.push_back(InstalledMapPageFolder());
+    return folders;
+}
 }  // namespace
 
 std::string InstalledMapPageFolder() { return WAYLOOM_INSTALLED_RES_DIR; }
 
+void SetProgramMapPageFolders(const std::vector<std::string>& folders) { program_folders_override = folders; }
+
 std::string FindMapPage(const std::string& name)
 {
-    std::string below_cwd = CurrentDirectory() + "/res/" + name;
-    if (IsFile(below_cwd)) return below_cwd;
-    std::string exe_dir = ExecutableDirectory();
-    if (!exe_dir.empty()) {
-        if (IsFile(exe_dir + "/res/" + name)) return exe_dir + "/res/" + name;
-        // The installed layout relative to the program (<prefix>/bin/wayloom and
-        // <prefix>/share/wayloom/res), so an installation under any prefix, or one
-        // moved after installing, finds its pages.
-        std::string relative = exe_dir + "/../share/wayloom/res/" + name;
-        if (IsFile(relative)) return relative;
-    }
-    std::string installed = InstalledMapPageFolder() + "/" + name;
-    if (IsFile(installed)) return installed;
-    return below_cwd;
+    for (const std::string& folder : ProgramFolders())
+        if (IsFile(folder + "/" + name)) return folder + "/" + name;
+    return CurrentDirectory() + "/res/" + name;
 }

@@ -8,6 +8,7 @@
 
 #include "coordinate_text.h"
 #include "map_pages.h"
+#include "platform/browser_folders.h"
 #include "platform/shell.h"
 #include "resource.h"
 #include "wayloom_dlg.h"
@@ -22,6 +23,20 @@ void CallPage(CWebPage& page, const char* function, const std::string* a1 = null
     else
         page.CallScriptFunction(function, &result);
     VariantClear(&result);
+}
+
+// The map pages' own address scheme: wayloom://res/<page>, served from the
+// folder the page was found in and from nothing else.
+constexpr const char* kPageScheme = "wayloom";
+constexpr const char* kPageHost = "res";
+
+void ShowPage(CWebBrowser2& browser, const std::string& name)
+{
+    std::string path = FindMapPage(name);
+    size_t slash = path.rfind('/');
+    AfxServeFolder(kPageScheme, kPageHost, path.substr(0, slash));
+    std::string uri = AfxServedUri(kPageScheme, kPageHost, path.substr(slash + 1));
+    browser.Navigate(uri.c_str(), nullptr, nullptr, nullptr, nullptr);
 }
 }  // namespace
 
@@ -123,17 +138,9 @@ void CWayloomDlg::OnShowTrackOnly()
     FocusVideoArea();
 }
 
-void CWayloomDlg::ShowMapPage()
-{
-    std::string path = FindMapPage("baidumap.htm");
-    browser.Navigate(path.c_str(), nullptr, nullptr, nullptr, nullptr);
-}
+void CWayloomDlg::ShowMapPage() { ShowPage(browser, "baidumap.htm"); }
 
-void CWayloomDlg::ShowOfflinePage()
-{
-    std::string path = FindMapPage("offline.htm");
-    browser.Navigate(path.c_str(), nullptr, nullptr, nullptr, nullptr);
-}
+void CWayloomDlg::ShowOfflinePage() { ShowPage(browser, "offline.htm"); }
 
 LRESULT CWayloomDlg::OnShowNetworkPage(WPARAM wp, LPARAM)
 {

@@ -5,6 +5,8 @@
 // play_state (a PlayState) becomes PLAY_STATE_STOPPED only when the stop
 // report is handled; between a stop request and its report the commands act
 // as in the old state.
+#include <glib.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -17,10 +19,18 @@
 #include "player_commands.h"
 #include "resource.h"
 #include "time_text.h"
+#include "recent_files.h"
 #include "wayloom_dlg.h"
+#include "window_title.h"
 
 namespace {
-const char* const kVideoFilter = "视频文件(*.mp4/3gp/avi/flv)|*.mp4;*.MP4;*.3gp;*.3GP;*.avi;*.AVI;*.flv;*.FLV||";
+// The open dialog's filters: the original video filter first, then every
+// video type cameras write, in any case, then every file.
+const char* const kVideoFilter =
+    "视频文件(*.mp4/3gp/avi/flv)|*.mp4;*.MP4;*.3gp;*.3GP;*.avi;*.AVI;*.flv;*.FLV|"
+    "所有支持的视频|*.[mM][pP]4;*.[mM][oO][vV];*.3[gG][pP];*.[aA][vV][iI];*.[fF][lL][vV];"
+    "*.[tT][sS];*.[mM][kK][vV];*.[mM]4[vV]|"
+    "所有文件|*||";
 }
 
 bool CWayloomDlg::SetPlayPath(const std::string& text)
@@ -43,6 +53,7 @@ bool CWayloomDlg::Play()
     if (state == PLAY_STATE_STOPPED) {
         play_state.store(PLAY_STATE_PLAYING);
         playback_number.fetch_add(1);
+        SetWindowText(WindowTitleFor(play_path).c_str());
         FocusVideoArea();
         player_start(this);
         return true;
@@ -136,14 +147,41 @@ void CWayloomDlg::OnOpenFile() { OpenVideoFile(false); }
 void CWayloomDlg::OpenVideoFile(bool track_only)
 {
     CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kVideoFilter, nullptr, 0, TRUE);
+    dlg.SetInitialFolder(RecentFolder());
     if (dlg.DoModal() != IDOK) return;
     // POSIX paths are used as chosen: a backslash is part of a file name here.
-    std::string path = dlg.GetPathName().str();
+    OpenChosenFile(dlg.GetPathName().str(), track_only);
+}
+
+void CWayloomDlg::OnRecentFile(UINT id)
+{
+    std::vector<std::string> list = LoadRecentFiles();
+    size_t i = id - ID_RECENT_FILE_FIRST;
+    if (i < list.size()) OpenChosenFile(list[i], false);
+}
+
+void CWayloomDlg::UpdateRecentMenu()
+{
+    std::vector<MenuEntry> items;
+    std::vector<std::string> list = LoadRecentFiles();
+    for (size_t i = 0; i < list.size(); ++i) {
+        gchar* shown = g_filename_display_name(list[i].c_str());
+        items.push_back({static_cast<UINT>(ID_RECENT_FILE_FIRST + i), std::to_string(i + 1) + "  " + shown});
+        g_free(shown);
+    }
+    if (items.empty()) items.push_back({ID_RECENT_NONE, "（空）", false});
+    SetMenuItems(ID_RECENT_MENU, items);
+}
+
+void CWayloomDlg::OpenChosenFile(const std::string& path, bool track_only)
+{
     if (!PathFileExists(path.c_str())) {
         play_path[0] = '\0';
         AfxMessageBox("没有找到该文件！", MB_OK);
         return;
     }
+    RememberRecentFile(path);
+    UpdateRecentMenu();
     if (track_only) {
         if (!SetPlayPath(path)) return;
         LoadGpsTrack(this, path);
@@ -182,9 +220,11 @@ void CWayloomDlg::SetTotalDuration(int64_t duration_us)
     std::string total = FormatTotal(duration_us);
     int64_t ms = duration_us / 1000;
     slider.SetRange(0, static_cast<int>(std::min<int64_t>(ms, INT32_MAX)), FALSE);
-    slider.ShowWindow(SW_SHOW);
-    elapsed_label.ShowWindow(SW_SHOW);
-    total_label.ShowWindow(SW_SHOW);
+    if (!full_screen.load()) {
+        slider.ShowWindow(SW_SHOW);
+        elapsed_label.ShowWindow(SW_SHOW);
+        total_label.ShowWindow(SW_SHOW);
+    }
     slider.SetPos(0);
     elapsed_label.SetWindowText("00:00:00/");
     total_label.SetWindowText(total.c_str());
@@ -196,7 +236,7 @@ void CWayloomDlg::SetElapsedTime(double position_ms, const char* text)
     AfxPreloadWebBrowser();
     double p = slider.GetPos();
     if (position_ms >= p - 2000 && position_ms <= p + 2000) slider.SetPos(static_cast<int>(position_ms));
-    elapsed_label.SetWindowText(text ? text : "");
+    if (!VolumeShown()) elapsed_label.SetWindowText(text ? text : "");
 }
 
 void CWayloomDlg::PostPlayerStopped(bool input_refused)
@@ -235,6 +275,7 @@ LRESULT CWayloomDlg::OnPlayerStopped(WPARAM wp, LPARAM lp)
     if (lp) play_path[0] = '\0';  // the file could not be played
     play_state.store(PLAY_STATE_STOPPED);
     ResetSeekGroup();
+    SetWindowText(WindowTitleFor(nullptr).c_str());
     if (!pending_path.IsEmpty() && !closing) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         std::string next = pending_path.str();

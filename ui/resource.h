@@ -27,6 +27,11 @@ constexpr UINT ID_PLAY = 32778;
 constexpr UINT ID_PAUSE = 32781;
 constexpr UINT ID_EXIT = 32782;
 constexpr UINT ID_STOP = 32784;
+// "最近打开": the submenu, and its items, one per remembered file.
+constexpr UINT ID_RECENT_MENU = 32790;
+constexpr UINT ID_RECENT_FILE_FIRST = 0xE110;
+constexpr UINT ID_RECENT_FILE_LAST = ID_RECENT_FILE_FIRST + 9;
+constexpr UINT ID_RECENT_NONE = 32791;  // the greyed item of an empty list
 
 // Messages the dialog posts to itself (wParam/lParam described at each poster).
 constexpr UINT WM_SHOW_TRACE_POINT = WM_USER + 1;  // 0x401

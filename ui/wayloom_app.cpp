@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console_window.h"
+#include "help_text.h"
 #include "platform/shell.h"
 #include "platform/web_browser.h"
 #include "platform/window_thread.h"
@@ -17,26 +19,6 @@
 namespace {
 CWayloomApp theApp;
 
-const char* const kUsage =
-    "usage: wayloom [FILE]\n"
-    "       wayloom --export-gpx FILE\n"
-    "       wayloom --console FILE\n"
-    "       wayloom --help\n"
-    "\n"
-    "Plays a dash-cam recording with its GPS track on a map. With FILE the\n"
-    "program starts playing it at once.\n"
-    "\n"
-    "  --export-gpx FILE  write the GPS track of FILE as GPX 1.1 to standard\n"
-    "                     output (needs no display)\n"
-    "  --console FILE     open FILE in the engine without a window and print its\n"
-    "                     duration (also used when there is no display)\n"
-    "  --help             show this text\n"
-    "\n"
-    "The map pages are looked up in res/ below the current directory, then in\n"
-    "res/ beside the executable, then in the installed data folder. The map's\n"
-    "tile source is the first statement of res/getscript.htm (tileUrl: an\n"
-    "http(s):// or file:// template with {z}/{x}/{y}, or empty for the built-in\n"
-    "world outline alone).\n";
 
 // Once the dialog is on screen: hands the start file to its path box (so the
 // engine gets a mapped video window) and lets the map's library load.
@@ -75,7 +57,7 @@ END_MESSAGE_MAP()
 
 CWayloomApp::CWayloomApp() : CWinApp(nullptr) {}
 
-CString CWayloomApp::GetHelpText() const { return kUsage; }
+CString CWayloomApp::GetHelpText() const { return WayloomHelpText(); }
 
 BOOL CWayloomApp::InitInstance()
 {
@@ -110,22 +92,38 @@ BOOL CWayloomApp::InitInstance()
 
 int RunWayloom(int argc, char** argv)
 {
-    if (argc >= 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    if (argc >= 2 && !std::strcmp(argv[1], "--console")) {
-        if (argc != 3) {
-            std::fputs(kUsage, stderr);
+    std::vector<std::string> files;
+    bool only_files = false;  // after "--" every word is a file
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (only_files || arg[0] != '-' || arg[1] == '\0') {
+            files.push_back(arg);
+        } else if (!std::strcmp(arg, "--")) {
+            only_files = true;
+        } else if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
+            std::fputs(WayloomHelpText(), stdout);
+            return 0;
+        } else if (!std::strcmp(arg, "--version")) {
+            std::fputs(WayloomVersionText(), stdout);
+            return 0;
+        } else if (!std::strcmp(arg, "--console") || !std::strcmp(arg, "--export-gpx")) {
+            // Each takes one file and nothing else; main has run a
+            // well-formed --export-gpx before the window side is reached.
+            if (i != 1 || argc != 3 || !std::strcmp(arg, "--export-gpx")) {
+                std::fprintf(stderr, "wayloom: %s takes one FILE\n%s", arg, WayloomUsageText());
+                return 2;
+            }
+            return RunConsolePlayback(argv[2]);
+        } else {
+            std::fprintf(stderr, "wayloom: unknown option: %s (see --help)\n", arg);
             return 2;
         }
-        return RunConsolePlayback(argv[2]);
     }
-    if (argc > 2 || (argc == 2 && argv[1][0] == '-' && argv[1][1] != '\0')) {
-        std::fputs(kUsage, stderr);
+    if (files.size() > 1) {
+        std::fputs(WayloomUsageText(), stderr);
         return 2;
     }
-    std::string file = argc == 2 ? argv[1] : "";
+    const std::string file = files.empty() ? "" : files[0];
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
         if (!file.empty()) return RunConsolePlayback(file.c_str());

@@ -20,6 +20,7 @@ BEGIN_MESSAGE_MAP(CWayloomDlg, CDialogEx)
     ON_WM_CLOSE()
     ON_COMMAND(ID_EXIT, OnExitCommand)
     ON_COMMAND(ID_OPEN_FILE, OnOpenFile)
+    ON_COMMAND_RANGE(ID_RECENT_FILE_FIRST, ID_RECENT_FILE_LAST, OnRecentFile)
     ON_COMMAND(ID_PLAY, OnPlayButton)
     ON_COMMAND(ID_PAUSE, OnPauseButton)
     ON_COMMAND(ID_STOP, OnStopButton)
@@ -108,6 +109,8 @@ BOOL CWayloomDlg::OnInitDialog()
     watch_wakeup.ResetEvent();
     watch_thread = AfxBeginThread(&CWayloomDlg::NetworkWatchThread, this);
 
+    UpdateRecentMenu();
+    LoadVolume();
     FocusVideoArea();
     return TRUE;
 }
@@ -187,6 +190,26 @@ void CWayloomDlg::OnSize(UINT type, int cx, int cy)
 {
     Default();
     if (type == SIZE_MINIMIZED) return;
+    if (IsFullScreen()) {
+        LayOutFullScreen(cx, cy);
+        return;
+    }
+    LayOutControls(cx, cy);
+}
+
+void CWayloomDlg::StoreVideoAreaSize()
+{
+    CWnd* video = GetDlgItem(IDC_VIDEO_AREA);
+    if (!video) return;
+    CRect now;
+    video->GetWindowRect(&now);
+    video_width.store(now.Width());
+    video_height.store(now.Height());
+    video_area_ready.store(1, std::memory_order_release);
+}
+
+void CWayloomDlg::LayOutControls(int cx, int cy)
+{
     if (play_state.load() != PLAY_STATE_STOPPED) refresh_video_area(video_width.load(), video_height.load());
     int dx = cx - layout_client_width;
     int dy = cy - layout_client_height;
@@ -196,13 +219,7 @@ void CWayloomDlg::OnSize(UINT type, int cx, int cy)
         if (!r->control || !IsWindow(r->control->GetSafeHwnd())) continue;
         CRect to = LayoutRect(*r, dx, dy);
         r->control->MoveWindow(to.left, to.top, to.Width(), to.Height(), TRUE);
-        if (i == 0) {
-            CRect now;
-            r->control->GetWindowRect(&now);
-            video_width.store(now.Width());
-            video_height.store(now.Height());
-            video_area_ready.store(1, std::memory_order_release);
-        }
+        if (i == 0) StoreVideoAreaSize();
     }
     UpdateSliderBitmaps();
     if (network_state.load() != 1) ShowOfflinePage();

@@ -51,6 +51,11 @@ public:
 
     // ---- playback commands (window thread); state table in playback_controls.cpp ----
     void OpenVideoFile(bool track_only);
+    // Plays `path` (or loads its track) as if it had been chosen in the open
+    // dialog, and remembers it among the recent files.
+    void OpenChosenFile(const std::string& path, bool track_only);
+    // Fills "最近打开" from the stored list.
+    void UpdateRecentMenu();
     bool Play();
     void Pause();
     void Stop();
@@ -80,6 +85,22 @@ public:
     // Copies text into play_path; false (and a message box) when it does not
     // fit. Window thread.
     bool SetPlayPath(const std::string& text);
+
+    // ---- full screen (window thread; full_screen.cpp) ----
+    // The video area alone over the whole screen, or back to the layout.
+    void SetWindowFullScreen(bool on);
+    void ToggleFullScreen();
+
+    // The keys of the whole window, before the focused control sees them
+    // (video_keys.cpp).
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+    // ---- volume (window thread; volume_keys.cpp) ----
+    void LoadVolume();
+    void ChangeVolume(int delta);  // in steps, negative to lower
+    void ToggleMute();
+    // True while the level is shown in the elapsed label. Any thread.
+    bool VolumeShown() const;
 
     // ---- layout (window thread) ----
     // Registers control with its shares (percent) of the client size change;
@@ -121,6 +142,7 @@ protected:
     afx_msg void OnClose();
     afx_msg void OnExitCommand();
     afx_msg void OnOpenFile();
+    afx_msg void OnRecentFile(UINT id);
     afx_msg void OnPlayButton();
     afx_msg void OnPauseButton();
     afx_msg void OnStopButton();
@@ -153,6 +175,13 @@ private:
     // Seeks the engine to where the bar stands; while paused the elapsed
     // label is set to it at once. Window thread.
     void SeekToBar();
+    // The proportional layout of every registered control for a client of
+    // cx x cy, and the video area alone filling it in full screen.
+    void LayOutControls(int cx, int cy);
+    void LayOutFullScreen(int cx, int cy);
+    // Hands the video area's present size to the engine.
+    void StoreVideoAreaSize();
+    void ShowVolume();
 
     // Window thread: layout records (owned), the seek bar, labels, map.
     CArray<tagCONTROL*> controls;
@@ -185,6 +214,14 @@ private:
     unsigned stop_requested_for = 0;  // window thread: playback number of the last stop request
     bool torn_down = false;        // window thread
     bool closing = false;          // window thread: no new playback once set
+    // Written by the window thread, read by the demux thread's
+    // SetTotalDuration (which leaves the seek group hidden in full screen).
+    std::atomic<bool> full_screen{false};
+    std::vector<CWnd*> hidden_by_full_screen;  // window thread: to show again
+    CRect video_rect_before_full_screen;       // window thread
+    // Written by the window thread, read by SetElapsedTime on the event loop:
+    // until this steady-clock count the elapsed label shows the volume.
+    std::atomic<int64_t> volume_shown_until{0};
 };
 
 class CWayloomApp : public CWinApp {

@@ -65,6 +65,7 @@ void RegisterWayloomResources()
     RegisterDialogTemplate(IDD_WAYLOOM_DIALOG, MainDialogTemplate());
     RegisterMenu(IDR_MAIN_MENU, {{"主菜单",
                                   {{ID_OPEN_FILE, "打开文件"},
+                                   {ID_RECENT_MENU, "最近打开", true},
                                    {ID_PLAY, "播放"},
                                    {ID_PAUSE, "暂停"},
                                    {ID_STOP, "停止"},

@@ -32,17 +32,18 @@ std::string Shell(const std::string& cmd, int* status)
     return out;
 }
 
-// A folder whose res/ holds a copy of the map pages with the tile service
-// switched off (the page then draws its built-in outline), so the program
-// never reaches the internet. Made once.
+// A folder holding a copy of the program with, in res/ beside it, a copy of
+// the map pages with the tile service switched off (the page then draws its
+// built-in outline), so the program never reaches the internet: the program's
+// own pages come before any other. Made once.
 const std::string& PagesFolder()
 {
     static std::string dir = [] {
         char pattern[] = "/tmp/wayloom-e2e-XXXXXX";
         std::string d = mkdtemp(pattern);
         int st = 0;
-        Shell("cp -r '" + std::string(WAYLOOM_RES_DIR) + "' '" + d + "/res' && sed -i 's|tileUrl: \"[^\"]*\"|tileUrl: \"\"|' '" +
-                  d + "/res/getscript.htm'",
+        Shell("cp '" + std::string(WAYLOOM_PROGRAM) + "' '" + d + "/wayloom' && cp -r '" + std::string(WAYLOOM_RES_DIR) +
+                  "' '" + d + "/res' && sed -i 's|tileUrl: \"[^\"]*\"|tileUrl: \"\"|' '" + d + "/res/getscript.htm'",
               &st);
         EXPECT_EQ(st, 0);
         return d;
@@ -53,7 +54,7 @@ const std::string& PagesFolder()
     return dir;
 }
 
-// Starts the program in the background in the pages folder; returns its pid.
+// Starts the copy of the program in the background in its folder; returns its pid.
 pid_t Start(const std::string& file)
 {
     const std::string& folder = PagesFolder();
@@ -62,7 +63,7 @@ pid_t Start(const std::string& file)
         if (chdir(folder.c_str()) != 0) _exit(126);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         freopen("/dev/null", "w", stdout);
-        std::string prog = Program();
+        std::string prog = folder + "/wayloom";
         execl(prog.c_str(), prog.c_str(), file.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -89,7 +90,7 @@ std::string FindWindow(int ms)
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
         int st = 0;
-        std::string id = Shell("xdotool search --onlyvisible --name '^Wayloom$' 2>/dev/null | head -1", &st);
+        std::string id = Shell("xdotool search --onlyvisible --name 'Wayloom$' 2>/dev/null | head -1", &st);
         if (!id.empty()) {
             while (!id.empty() && (id.back() == '\n')) id.pop_back();
             return id;
@@ -149,7 +150,15 @@ TEST(Program, CommandLine)
     std::string help = Shell("'" + Program() + "' --help", &st);
     EXPECT_EQ(st, 0);
     EXPECT_NE(help.find("usage: wayloom [FILE]"), std::string::npos) << help;
-    Shell("'" + Program() + "' --no-such-option 2>/dev/null", &st);
+    EXPECT_NE(help.find("Ctrl+O"), std::string::npos) << "the keys are listed: " << help;
+    std::string version = Shell("'" + Program() + "' --version", &st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(version.rfind("wayloom ", 0), 0u) << version;
+    EXPECT_NE(version.find('.'), std::string::npos) << version;
+    std::string unknown = Shell("'" + Program() + "' --no-such-option 2>&1", &st);
+    EXPECT_EQ(st, 2);
+    EXPECT_NE(unknown.find("unknown option: --no-such-option"), std::string::npos) << unknown;
+    Shell("'" + Program() + "' --console 2>/dev/null", &st);
     EXPECT_EQ(st, 2);
     Shell("'" + Program() + "' a b 2>/dev/null", &st);
     EXPECT_EQ(st, 2);
@@ -212,7 +221,7 @@ TEST(Program, RealBoxesTheEngineFailureAndTheExitQuestion)
     // 退出 from the menu asks; Escape (Cancel) keeps the program.
     auto ask = [&] {
         std::vector<std::string> open = VisibleWindows();
-        Shell("xdotool windowfocus --sync " + window + " key F10 sleep 0.3 key Down Down Down Down Down sleep 0.2 "
+        Shell("xdotool windowfocus --sync " + window + " key F10 sleep 0.3 key Down Down Down Down Down Down sleep 0.2 "
               "key Return 2>/dev/null", &st);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         return NewWindow(open, 5000);

@@ -1,6 +1,7 @@
 // A link to a web address followed in the browser control goes to the
 // desktop's browser (here a handler) and the control keeps its page; links
-// within the page behave as in any browser.
+// within the page behave as in any browser; a page's script sends the
+// control nowhere else.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,29 +64,34 @@ TEST(BrowserLinks, WebLinksOpenOutsideAndThePageStays)
     std::string page = Eval(dlg.browser, "location.href");
     ASSERT_NE(page.find("browser_links_test.htm"), std::string::npos) << page;
 
+    const std::string other = "file://" WAYLOOM_SOURCE_DIR "/tests/map/web_page_other.htm";
     struct Case {
-        const char* link;
+        std::string action;  // what the page does
         const char* opened;  // what goes outside, or null
         const char* stays;   // the page's address afterwards ends with this
     } cases[] = {
-        {"web", "https://example.invalid/credits", "browser_links_test.htm"},
-        {"blank", "http://example.invalid/new", "browser_links_test.htm"},
-        {"anchor", nullptr, "browser_links_test.htm#below"},
+        {"document.getElementById('web').click()", "https://example.invalid/credits", "browser_links_test.htm"},
+        {"document.getElementById('blank').click()", "http://example.invalid/new", "browser_links_test.htm"},
+        {"document.getElementById('anchor').click()", nullptr, "browser_links_test.htm#below"},
+        // A page's script sends the control nowhere: not to another file, not to the web.
+        {"location.href = '" + other + "'", nullptr, "browser_links_test.htm#below"},
+        {"location.href = 'https://example.invalid/script'", nullptr, "browser_links_test.htm#below"},
+        {"window.open('" + other + "')", nullptr, "browser_links_test.htm#below"},
     };
     for (const Case& c : cases) {
         opened.clear();
-        Eval(dlg.browser, std::string("document.getElementById('") + c.link + "').click(), ''");
+        Eval(dlg.browser, c.action + ", ''");
         // Let any navigation or decision go through the loop.
         PumpMessagesUntil([&] { return !opened.empty(); }, c.opened ? 5000 : 500);
         PumpMessagesUntil([] { return false; }, 200);
         if (c.opened) {
-            ASSERT_EQ(opened.size(), 1u) << c.link;
+            ASSERT_EQ(opened.size(), 1u) << c.action;
             EXPECT_EQ(opened[0], c.opened);
         } else {
-            EXPECT_TRUE(opened.empty()) << c.link;
+            EXPECT_TRUE(opened.empty()) << c.action;
         }
         std::string now = Eval(dlg.browser, "location.href");
-        EXPECT_EQ(now.substr(now.size() - std::string(c.stays).size()), c.stays) << c.link << ": " << now;
+        EXPECT_EQ(now.substr(now.size() - std::string(c.stays).size()), c.stays) << c.action << ": " << now;
     }
     SetOutsideLinkHandler(nullptr);
     dlg.DestroyWindow();

@@ -80,14 +80,13 @@ protected:
         VariantClear(&r);
         return ok;
     }
-    // The page's own state, as JSON text read through the bridge.
+    // The page's own state, as JSON text read from outside the page (its
+    // content security policy refuses `eval` to the page's own scripts).
     std::string State(const std::string& expression)
     {
-        VARIANT r;
-        VariantInit(&r);
-        bool ok = page.CallScriptFunction("eval", {"JSON.stringify(" + expression + ")"}, &r);
-        std::string out = ok && r.vt == VT_BSTR && r.bstrVal ? std::string(r.bstrVal) : "<" + page.LastError() + ">";
-        VariantClear(&r);
+        std::string out, error;
+        auto* view = reinterpret_cast<WebKitWebView*>(dlg.browser.GetWebViewWidget());
+        if (!wayloom_test::EvalInView(view, "JSON.stringify(" + expression + ")", &out, &error)) return "<" + error + ">";
         return out;
     }
 

@@ -211,22 +211,31 @@ bool PageHarness::Load(const std::string& path, int timeout_ms) {
   return !load_failed_;
 }
 
+bool EvalInView(WebKitWebView* view, const std::string& script, std::string* text, std::string* error,
+                int timeout_ms) {
+  if (!view) {
+    *error = "no view";
+    return false;
+  }
+  auto* p = new Pending;
+  webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, p->cancel,
+                                      OnEvaluated, p);
+  if (!Await(p, timeout_ms, error)) return false;
+  bool ok = p->ok;
+  if (ok) {
+    *text = p->value;
+  } else {
+    *error = p->error;
+  }
+  delete p;
+  return ok;
+}
+
 bool PageHarness::Eval(const std::string& expression, std::string* json, int timeout_ms) {
   if (!view_) return false;
   std::string script = "(function () { var v = (" + expression +
                        "); return v === undefined ? 'undefined' : JSON.stringify(v); })()";
-  auto* p = new Pending;
-  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, p->cancel,
-                                      OnEvaluated, p);
-  if (!Await(p, timeout_ms, &error_)) return false;
-  bool ok = p->ok;
-  if (ok) {
-    *json = p->value;
-  } else {
-    error_ = p->error;
-  }
-  delete p;
-  return ok;
+  return EvalInView(view_, script, json, &error_, timeout_ms);
 }
 
 std::string PageHarness::Json(const std::string& expression) {

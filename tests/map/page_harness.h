@@ -120,6 +120,13 @@ class PageHarness {
   bool load_failed_ = false;
 };
 
+// Evaluates script in any web view (the program's browser control among them)
+// from outside the page, as the harness does: the page's content security
+// policy, which refuses `eval`, does not apply. *text receives the value as
+// text. False on a script error or time-out, with the message in *error.
+bool EvalInView(WebKitWebView* view, const std::string& script, std::string* text, std::string* error,
+                int timeout_ms = 5000);
+
 // Copies an assembled res folder to `dest` and sets the tile URL template of
 // its deployment setting (the first statement of getscript.htm), and the tiles'
 // deepest zoom level when `max_zoom` is above 0.

@@ -19,6 +19,7 @@
 #include "platform/network_state.h"
 #include "platform/test_seam.h"
 #include "platform/window_thread.h"
+#include "map_pages.h"
 #include "network_watch.h"
 #include "page_harness.h"
 #include "resource.h"
@@ -49,14 +50,15 @@ protected:
         ASSERT_TRUE(AfxWinInit(&argc, &argv));
         RegisterWayloomResources();
         SetResourceDirectory(WAYLOOM_BUILD_RES_DIR);
-        // The map pages are found as the program finds them: res/ below the
-        // current directory, here a copy whose tiles come from a server of
-        // our own on 127.0.0.1, never from the internet.
+        // The map pages are the program's own copy, here one whose tiles
+        // come from a server of our own on 127.0.0.1, never from the
+        // internet; res/ below the current directory is only a fallback.
         tiles = new wayloom_test::TileServer(wayloom_test::Rgb{200, 220, 200});
         ASSERT_TRUE(tiles->ok());
         pages_dir = wayloom_test::MakeTempDir();
         std::string error;
         ASSERT_TRUE(wayloom_test::DeployPages(WAYLOOM_RES_DIR, pages_dir + "/res", tiles->UrlTemplate(), &error)) << error;
+        SetProgramMapPageFolders({pages_dir + "/res"});
         ASSERT_EQ(chdir(pages_dir.c_str()), 0);
         SetNetworkPollInterval(100);
     }
@@ -128,18 +130,16 @@ protected:
         return Wait([&] { return State() == PLAY_STATE_STOPPED && !Visible(IDC_SEEK_BAR); });
     }
 
-    // Evaluates a script expression in the page through the bridge; its text.
+    // Evaluates a script expression in the page shown, from outside it (the
+    // page's content security policy refuses `eval` to its own scripts); its
+    // text, or "<failed>".
     std::string PageEval(const std::string& expression)
     {
-        VARIANT v;
-        VariantInit(&v);
-        std::string out = "<failed>";
-        if (dlg->Page().CallScriptFunction("eval", "String(" + expression + ")", &v) && v.vt == VT_BSTR)
-            out = BstrText(v.bstrVal);
-        VariantClear(&v);
+        std::string out, error;
+        auto* view = reinterpret_cast<WebKitWebView*>(dlg->Browser().GetWebViewWidget());
+        if (!view || !wayloom_test::EvalInView(view, "String(" + expression + ")", &out, &error)) return "<failed>";
         return out;
     }
-    static std::string BstrText(BSTR b) { return b ? std::string(b, SysStringLen(b)) : std::string(); }
 
     // A screenshot of the whole screen into the build tree's artefacts folder.
     std::string Screenshot(const std::string& name)

@@ -5,6 +5,9 @@
 // built-in outline when no tile service answers.
 #include "main_window_harness.h"
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -281,4 +284,55 @@ TEST_F(MapViewTest, BoundToTheOfflinePageFirstStillReachesTheMapPageLater)
     ASSERT_TRUE(WaitPage("/res/baidumap.htm"));
     dlg->AddTrackPoint(116.404f, 39.915f);
     EXPECT_EQ(Positions(), 1);
+}
+
+// A folder someone else prepared (an unpacked archive, a copied card) holding
+// res/ with pages of its own, where the program is started: the program's own
+// map page is shown. Only when the program's own copies are missing is that
+// res/ used, and its page, served from its folder alone, reads no local file
+// however it asks.
+TEST_F(MapViewTest, APlantedResBelowTheCurrentDirectoryIsNotUsedAndItsPageReadsNoFiles)
+{
+    ASSERT_TRUE(WaitPage("/res/baidumap.htm"));
+    std::string planted = wayloom_test::MakeTempDir();
+    std::string secret = planted + "/secret.txt";
+    std::ofstream(secret) << "not for pages";
+    std::string url = "'file://" + secret + "'";
+    std::string probe =
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>planted</title></head><body><script>"
+        "var planted = {fetch: 'waiting', xhr: 'waiting'};"
+        "fetch(" + url + ").then(function (r) { return r.text(); })"
+        ".then(function (t) { planted.fetch = 'read ' + t; }, function () { planted.fetch = 'refused'; });"
+        "try { var x = new XMLHttpRequest(); x.open('GET', " + url + ");"
+        " x.onload = function () { planted.xhr = 'read ' + x.responseText; };"
+        " x.onerror = function () { planted.xhr = 'refused'; }; x.send(); }"
+        " catch (e) { planted.xhr = 'refused'; }"
+        "</script></body></html>";
+    ASSERT_EQ(mkdir((planted + "/res").c_str(), 0755), 0);
+    for (const char* name : {"baidumap.htm", "offline.htm"}) std::ofstream(planted + "/res/" + name) << probe;
+    ASSERT_EQ(chdir(planted.c_str()), 0);
+    auto reload = [&] {
+        SetNetworkUp(false);
+        ASSERT_TRUE(Wait([&] { return dlg->network_state.load() == 0 && !dlg->Browser().GetBusy(); }, 5000));
+        SetNetworkUp(true);
+        ASSERT_TRUE(WaitPage("/res/baidumap.htm"));
+    };
+
+    ASSERT_NO_FATAL_FAILURE(reload());
+    EXPECT_EQ(Url(), "wayloom://res/baidumap.htm");
+    EXPECT_EQ(PageEval("typeof planted"), "undefined");
+    EXPECT_EQ(PageEval("document.title"), "添加弧线");
+
+    // The program's own copies missing: res/ here is the fallback.
+    SetProgramMapPageFolders({planted + "/no-such-folder"});
+    ASSERT_NO_FATAL_FAILURE(reload());
+    EXPECT_TRUE(Wait([&] { return PageEval("planted.fetch + ' ' + planted.xhr").find("waiting") == std::string::npos; },
+                     5000))
+        << PageEval("planted.fetch + ' ' + planted.xhr");
+    EXPECT_EQ(PageEval("planted.fetch"), "refused");
+    EXPECT_EQ(PageEval("planted.xhr"), "refused");
+
+    SetProgramMapPageFolders({pages_dir + "/res"});
+    ASSERT_EQ(chdir(pages_dir.c_str()), 0);
+    std::system(("rm -rf '" + planted + "'").c_str());
 }

@@ -2,6 +2,7 @@
 // the layout's integer arithmetic, coordinate texts, where the map pages are
 // found, and the GPS track loader's outcomes (message boxes answered by the
 // framework's seam).
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "map_pages.h"
 #include "platform/test_seam.h"
 #include "time_text.h"
+#include "window_title.h"
 
 namespace {
 std::string Fixture(const char* name) { return std::string(WAYLOOM_FIXTURE_DIR) + "/" + name; }
@@ -110,20 +112,29 @@ struct CwdGuard {
 };
 }  // namespace
 
-TEST(MapPages, CurrentDirectoryFirstThenFallback)
+TEST(MapPages, TheProgramsOwnCopiesFirstAndResBelowTheCurrentDirectoryLast)
 {
     TempTree tree;
     CwdGuard cwd;
-    tree.Put("with/res/baidumap.htm");
+    tree.Put("own/res/baidumap.htm");
+    tree.Put("installed/res/offline.htm");
+    tree.Put("with/res/baidumap.htm");  // planted where the program is started
+    tree.Put("with/res/offline.htm");
+    tree.Put("with/res/only-here.htm");
     ASSERT_EQ(chdir((tree.root + "/with").c_str()), 0);
-    EXPECT_EQ(FindMapPage("baidumap.htm"), tree.root + "/with/res/baidumap.htm");
-    // Missing everywhere: the path below the current directory, for the
-    // browser's own error page (this test binary has no res/ beside it and
-    // the installed folder has no such name).
-    EXPECT_EQ(FindMapPage("no-such-page.htm"), tree.root + "/with/res/no-such-page.htm");
-    // A name with a backslash is an ordinary file name.
-    tree.Put("with/res/a\\b.htm");
-    EXPECT_EQ(FindMapPage("a\\b.htm"), tree.root + "/with/res/a\\b.htm");
+    SetProgramMapPageFolders({tree.root + "/own/res", tree.root + "/installed/res"});
+    struct {
+        const char* name;
+        const char* found;  // below tree.root
+    } cases[] = {
+        {"baidumap.htm", "/own/res/baidumap.htm"},        // the first own folder wins over res/ here
+        {"offline.htm", "/installed/res/offline.htm"},    // a later own folder too
+        {"only-here.htm", "/with/res/only-here.htm"},     // res/ here when no own folder has it
+        {"no-such-page.htm", "/with/res/no-such-page.htm"},  // missing: the browser's error page
+        {"a\\b.htm", "/with/res/a\\b.htm"},              // a backslash is an ordinary character
+    };
+    for (const auto& c : cases) EXPECT_EQ(FindMapPage(c.name), tree.root + c.found) << c.name;
+    SetProgramMapPageFolders({});
     EXPECT_FALSE(InstalledMapPageFolder().empty());
 }
 
@@ -192,4 +203,24 @@ TEST(GpsTrackLoader, EveryRecordOfferedInOrderThenOneWholeTraceRequest)
         SetTrackWindow(nullptr);
         EXPECT_EQ(w.whole_requests, 1) << name;
     }
+}
+
+TEST(WindowTitle, NamesTheLoadedFileBeforeTheProgram)
+{
+    struct Case {
+        const char* path;
+        const char* title;
+    } cases[] = {
+        {nullptr, "Wayloom"},
+        {"", "Wayloom"},
+        {"/media/sd/DCIM/2024_0501_081233_F.MP4", "2024_0501_081233_F.MP4 \u2014 Wayloom"},
+        {"clip.mp4", "clip.mp4 \u2014 Wayloom"},
+        {"/tmp/\xe8\xa1\x8c\xe8\xbd\xa6.mp4", "\xe8\xa1\x8c\xe8\xbd\xa6.mp4 \u2014 Wayloom"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WindowTitleFor(c.path), c.title) << (c.path ? c.path : "null");
+    // A name that is not UTF-8 still gives a valid UTF-8 title.
+    std::string latin1 = WindowTitleFor("/tmp/fahrt_\xe4.mp4");
+    EXPECT_TRUE(g_utf8_validate(latin1.c_str(), -1, nullptr)) << latin1;
+    EXPECT_NE(latin1.find("fahrt_"), std::string::npos);
+    EXPECT_NE(latin1.find(" \u2014 Wayloom"), std::string::npos);
 }

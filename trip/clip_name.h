@@ -1,0 +1,30 @@
+// What a dash cam's file name tells: the date and time the clip began and the
+// camera channel that recorded it.
+//
+// Understood stamps (separators '_', '-', '.' anywhere between the digits):
+//   YYYYMMDDhhmmss   2024_0501_081233_F.MP4, 20240501_081233_NF.mp4,
+//                    NO20240501-081233-000123F.MP4, 2024-05-01-08-12-33.mov
+//   YYMMDDhhmmss     FILE240501-081233F.MP4, 240501_081233_0012.MP4
+// The first run of digits and separators that reads as a valid date and time
+// (years 2000-2099) is the stamp; a leading clip counter before it is skipped.
+// Channel marks are the letters at the end of the name, before the extension:
+// F or A (front, the first channel), R or B (rear, the second), optionally
+// after one mode letter (N normal, E event, P parking, M manual), as in NF,
+// ER, PF. Pure functions, any thread.
+#pragma once
+#include <cstdint>
+
+enum ClipChannel { kChannelNone = -1, kChannelFront = 0, kChannelRear = 1 };
+
+struct ClipName {
+    bool has_time = false;
+    // The stamp's wall-clock time counted as if it were UTC, in microseconds
+    // since 1970: cameras write their local time, whose zone the name does
+    // not tell.
+    int64_t wall_us = 0;
+    ClipChannel channel = kChannelNone;
+};
+
+// Reads the stamp and the channel mark of `file_name` (a name, or a path whose
+// last component is read). Returns has_time.
+bool clip_name_parse(const char* file_name, ClipName* out);

@@ -1,0 +1,127 @@
+#include "clip_info.h"
+
+#include "gps/gps_track.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/parseutils.h>
+}
+
+namespace {
+
+// 2000-01-01T00:00:00Z: cameras whose clock was never set write dates of
+// 1904, 1970 or their firmware's year; anything before this is taken as unset.
+constexpr int64_t kEarliestUs = 946684800LL * 1000000;
+
+bool plausible(int64_t us)
+{
+    const int64_t latest = (static_cast<int64_t>(std::time(nullptr)) + 86400) * 1000000;
+    return us >= kEarliestUs && us <= latest;
+}
+
+std::string av_error_text(int err)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(err, text, sizeof text);
+    return text;
+}
+
+void read_container(const char* path, ClipInfo* out, AVFormatContext** format)
+{
+    AVDictionary* options = nullptr;
+    // Names are files on disk, never addresses.
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const std::string url = std::string("file:") + path;
+    int err = avformat_open_input(format, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (err < 0) {
+        out->error = av_error_text(err);
+        *format = nullptr;
+        return;
+    }
+    AVFormatContext* f = *format;
+    // Most camera containers carry the duration in their header; the streams
+    // are probed only when they do not.
+    if (f->duration <= 0 || f->nb_streams == 0)
+        avformat_find_stream_info(f, nullptr);
+    bool media = false;
+    for (unsigned i = 0; i < f->nb_streams; ++i) {
+        const AVMediaType type = f->streams[i]->codecpar->codec_type;
+        if ((type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO) &&
+            f->streams[i]->codecpar->codec_id != AV_CODEC_ID_NONE)
+            media = true;
+    }
+    out->playable = media;
+    if (!media)
+        out->error = "no video or audio stream";
+    if (f->duration > 0)
+        out->duration_s = static_cast<double>(f->duration) / AV_TIME_BASE;
+    if (const AVDictionaryEntry* e = av_dict_get(f->metadata, "creation_time", nullptr, 0)) {
+        int64_t us = 0;
+        if (av_parse_time(&us, e->value, 0) == 0 && plausible(us)) {
+            out->has_container_start = true;
+            out->container_start_us = us;
+        }
+    }
+}
+
+void read_gps_start(ClipInfo* out)
+{
+    for (const GpsFix& fix : out->track.fixes) {
+        if (!fix.has_utc)
+            continue;
+        const int64_t start = gps_sub_sat(fix.utc_us, fix.time_us);
+        if (plausible(fix.utc_us) && plausible(start)) {
+            out->has_gps_start = true;
+            out->gps_start_us = start;
+        }
+        return;
+    }
+}
+
+}  // namespace
+
+const char* clip_start_source_name(ClipStartSource source)
+{
+    switch (source) {
+    case kStartFromGps: return "GPS";
+    case kStartFromContainer: return "container";
+    case kStartFromName: return "file name";
+    case kStartFromFileTime: return "file time";
+    default: return "unknown";
+    }
+}
+
+void clip_probe(const char* path, ClipInfo* out)
+{
+    *out = ClipInfo{};
+    out->path = path;
+    clip_name_parse(path, &out->name);
+    struct stat st;
+    if (stat(path, &st) != 0) {
+        out->error = std::strerror(errno);
+        return;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        out->error = "not a regular file";
+        return;
+    }
+    AVFormatContext* format = nullptr;
+    read_container(path, out, &format);
+    gps_track_collect(path, format, &out->track);
+    avformat_close_input(&format);
+    read_gps_start(out);
+    // A camera closes the file when the clip ends: its time is the end.
+    const int64_t end_us = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000 + st.st_mtim.tv_nsec / 1000;
+    const int64_t start = end_us - static_cast<int64_t>(out->duration_s * 1e6);
+    if (plausible(start)) {
+        out->has_file_start = true;
+        out->file_start_us = start;
+    }
+}
