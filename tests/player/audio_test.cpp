@@ -44,10 +44,10 @@ protected:
         std::remove(out_path.c_str());
     }
 
-    // Plays an audio-only file to its end (autoexit) and returns what came out.
+    // Plays an audio-only file to its end (it ends once its last sound has gone to
+    // the device) and returns what came out: the whole sound, then some silence.
     Output play_tone(const char* file)
     {
-        engine_settings.autoexit = 1;
         // The device format is taken in the callback, while the playback surely lives.
         device_format() = {0, 0};
         engine_seams.audio_consumer = [](void* user, Uint8* stream, int len) {
@@ -86,6 +86,15 @@ size_t sound_start(const Output& o, int c)
         if (std::abs(o.samples[i * o.channels + c]) > 1000)
             return i;
     return o.samples.size();
+}
+
+// One past the last sample frame whose channel `c` is above `level`; 0 when none.
+size_t sound_end(const Output& o, int c, int level)
+{
+    for (size_t i = o.samples.size() / o.channels; i > 0; i--)
+        if (std::abs(o.samples[(i - 1) * o.channels + c]) > level)
+            return i;
+    return 0;
 }
 
 // Zero crossings per second of channel `c` over [from, from + seconds).
@@ -157,8 +166,15 @@ TEST_F(AudioTest, VolumeScalesTheToneAndMuteSilencesIt)
         player_set_volume(c.volume);
         player_set_muted(c.muted);
         const Output o = play_tone("tone_1k.m4a");
-        // The same length of sound came out: only its level changed.
-        EXPECT_NEAR(double(o.samples.size()), double(full.samples.size()), 0.05 * full.samples.size()) << c.volume;
+        // The same length of sound came out: only its level changed. (The silence
+        // after it depends on how soon the playback is closed: the disk driver
+        // here takes silence as fast as the callback gives it.)
+        const size_t full_end = sound_end(full, 0, full_peak / 4);
+        if (c.muted)
+            EXPECT_GE(o.samples.size() / size_t(o.channels), full_end) << "as long as the sound";
+        else
+            EXPECT_NEAR(double(sound_end(o, 0, int(c.ratio * full_peak) / 4)), double(full_end),
+                        0.01 * o.rate) << c.volume;
         EXPECT_NEAR(peak_of(o, start + 0.2, 2.0), c.ratio * full_peak, 0.02 * full_peak + 2)
             << c.volume << (c.muted ? " muted" : "");
         if (!c.muted) {
