@@ -22,22 +22,31 @@ SDL_Surface* video_surface = nullptr;
 // connection of SDL's.
 static std::mutex surface_mutex;
 
-static void area_size(const VideoState* vs, int* width, int* height)
+// The window's video area; without one (command line) the size of `picture` (one
+// this thread may read: the picture shown, or the slot whose overlay is being
+// made while the decoder waits), else the stream's coded size, else 640 x 480.
+static void area_size(const VideoState* vs, const QueuedPicture* picture, int* width,
+                      int* height)
 {
     *width = player_window ? player_window->video_width.load() : 0;
     *height = player_window ? player_window->video_height.load() : 0;
     if (*width > 0 && *height > 0)
         return;
-    // No laid-out video area (command line): the picture's own size.
-    const QueuedPicture& p = vs->picture_queue[vs->picture_write_index];
-    *width = p.width > 0 ? p.width : 640;
-    *height = p.height > 0 ? p.height : 480;
+    *width = 640;
+    *height = 480;
+    if (picture && picture->width > 0 && picture->height > 0) {
+        *width = picture->width;
+        *height = picture->height;
+    } else if (vs->video_stream && vs->video_stream->codecpar->width > 0) {
+        *width = vs->video_stream->codecpar->width;
+        *height = vs->video_stream->codecpar->height;
+    }
 }
 
-int set_video_mode(VideoState* vs)
+int set_video_mode(VideoState* vs, const QueuedPicture* picture)
 {
     int width, height;
-    area_size(vs, &width, &height);
+    area_size(vs, picture, &width, &height);
     const Uint32 windowed = SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_RESIZABLE | SDL_HWACCEL;
     const Uint32 full = SDL_FULLSCREEN | SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_HWACCEL;
     // SDL cannot make a surface inside another program's window full screen.
@@ -136,7 +145,7 @@ void show_picture(VideoState* vs)
     if (!player_window || player_window->video_area_ready != 1)
         return;
     int width, height;
-    area_size(vs, &width, &height);
+    area_size(vs, &picture, &width, &height);
     SDL_Rect rect;
     compute_display_rect(&rect, 0, 0, width, height, &picture);
     const int display_width = vs->display_width, display_height = vs->display_height;

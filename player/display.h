@@ -15,7 +15,9 @@ extern SDL_Surface* video_surface;
 int open_video_surface(VideoState* vs);
 
 // The mode-setting part of open_video_surface: 0, or -1 with nothing else done.
-int set_video_mode(VideoState* vs);
+// Without a video area the mode takes the size of `picture` when given (a slot the
+// calling thread may read), else the video stream's coded size.
+int set_video_mode(VideoState* vs, const QueuedPicture* picture = nullptr);
 // The failure path of open_video_surface: message box, stop_requested.
 void video_mode_failed(VideoState* vs);
 

@@ -250,7 +250,7 @@ int allocate_overlay(VideoState* vs)
         SDL_FreeYUVOverlay(slot.overlay);
         slot.overlay = nullptr;
     }
-    const bool mode_set = set_video_mode(vs) == 0;
+    const bool mode_set = set_video_mode(vs, &slot) == 0;  // the decoder waits meanwhile
     if (mode_set)
         slot.overlay =
             SDL_CreateYUVOverlay(slot.width, slot.height, SDL_YV12_OVERLAY, video_surface);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the tests in three builds: a normal
-# one and one with AddressSanitizer and UndefinedBehaviorSanitizer (every test),
-# and one with ThreadSanitizer (the engine and GPS tests; see there).
+# one, one with AddressSanitizer and UndefinedBehaviorSanitizer, and one with
+# ThreadSanitizer (all but one test; see there).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -26,11 +26,11 @@ export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/tests/ubsan.supp"
 run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DWAYLOOM_SANITIZE=ON
 
-echo "== tests: ThreadSanitizer build (engine and GPS tests)"
-# The engine's threads are what this build is for. The window and map tests run
-# the browser (WebKitGTK, JavaScriptCore) and the toolkit, whose own threads fill
-# the reports with their lock-free allocators; tests/tsan.supp silences those
-# libraries, but they are not part of this run until they are clean under it.
+echo "== tests: ThreadSanitizer build"
+# Every test but one: main_window_keys_test shows the dialog full screen, and
+# painting 1600 x 1200 pixels through our drawing layer with the sanitizer's
+# checks on every store outlasts the test's time limit; it runs in the two builds
+# above. The suppressions are for system libraries only (tests/tsan.supp says why).
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
-export TSAN_OPTIONS="halt_on_error=0:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp"
-CTEST_SELECT="-R ^(player|gps)_" run_suite build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWAYLOOM_TSAN=ON
+export TSAN_OPTIONS="second_deadlock_stack=1:suppressions=$root/tests/tsan.supp"
+CTEST_SELECT="-E ^main_window_keys_test$" run_suite build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWAYLOOM_TSAN=ON
