@@ -45,6 +45,11 @@ bool gps_fix_add(GpsTrack* track, const GpsFix& fix)
 
 void gps_fixes_sort(std::vector<GpsFix>* fixes)
 {
+    // Most tracks come in order; stable_sort would still take a second
+    // copy of the track as its buffer.
+    const auto earlier = [](const GpsFix& a, const GpsFix& b) { return a.time_us < b.time_us; };
+    if (std::is_sorted(fixes->begin(), fixes->end(), earlier))
+        return;
     std::stable_sort(fixes->begin(), fixes->end(),
                      [](const GpsFix& a, const GpsFix& b) { return a.time_us < b.time_us; });
 }

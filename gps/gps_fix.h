@@ -8,13 +8,18 @@
 #include <vector>
 
 // One fix before it is narrowed to a GpsPoint. Plain record, no invariants.
+// 32 bytes: a long log holds millions of them, so the UTC flag shares a word
+// with the UTC time (63 bits of microseconds reach far beyond any date).
 struct GpsFix {
     double latitude = 0;   // decimal degrees, south negative
     double longitude = 0;  // decimal degrees, west negative
     int64_t time_us = 0;   // presentation clock of the file's pictures
-    bool has_utc = false;  // true when the source gave a full date and time
-    int64_t utc_us = 0;    // microseconds since 1970-01-01T00:00:00Z, when has_utc
+    int64_t utc_us : 63;   // microseconds since 1970-01-01T00:00:00Z, when has_utc
+    bool has_utc : 1;      // true when the source gave a full date and time
+
+    GpsFix() : utc_us(0), has_utc(false) {}
 };
+static_assert(sizeof(GpsFix) == 32, "GpsFix stays compact: tracks hold millions");
 
 // Something wrong in the input: what, and the byte offset in the file (or the
 // line number for text sources, in which case `line` is set).

@@ -1,5 +1,6 @@
 #include "gpx_export.h"
 
+#include "demuxer.h"
 #include "gps_track.h"
 
 #include <cerrno>
@@ -119,16 +120,25 @@ int gps_export_gpx_main(const char* path, FILE* out, FILE* err)
         return 1;
     }
     AVFormatContext* fmt = nullptr;
-    const int ret = avformat_open_input(&fmt, path, nullptr, nullptr);
-    if (ret < 0) {
-        char msg[AV_ERROR_MAX_STRING_SIZE] = {0};
-        av_strerror(ret, msg, sizeof msg);
-        std::fprintf(err, "wayloom: cannot read %s: %s\n", path, msg);
-        return 1;
-    }
+    const int ret = demuxer_open_input(&fmt, path, nullptr, nullptr);
     GpsTrack track;
-    gps_track_collect(path, fmt, &track);
-    avformat_close_input(&fmt);
+    if (ret < 0) {
+        char msg[AV_ERROR_MAX_STRING_SIZE * 2] = {0};
+        demuxer_error_text(ret, msg, sizeof msg);
+        // A file the demuxer cannot read (a recording cut short has no
+        // index) may still hold GPS blocks in its media data.
+        if (ret == AVERROR_INVALIDDATA)
+            gps_track_collect(path, nullptr, &track);
+        if (track.fixes.empty()) {
+            std::fprintf(err, "wayloom: cannot read %s: %s\n", path, msg);
+            return 1;
+        }
+        std::fprintf(err, "wayloom: %s: %s; its GPS track was read from the data found in it\n",
+                     path, msg);
+    } else {
+        gps_track_collect(path, fmt, &track);
+        avformat_close_input(&fmt);
+    }
     if (track.fixes.empty()) {
         std::fprintf(err, "wayloom: %s has no GPS track\n", path);
         return 2;

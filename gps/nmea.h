@@ -35,6 +35,26 @@ struct NmeaSentence {
 // RMC or GGA. Pure function.
 bool nmea_parse_sentence(const char* text, size_t len, NmeaSentence* out, const char** error);
 
+// The state of nmea_parse_text carried from one piece of a text to the next,
+// so that a long log can be parsed a piece at a time without holding it
+// whole. Plain record; one parse at a time.
+struct NmeaParser {
+    int64_t line = 1;          // line number of the next line
+    bool have_date = false;    // an RMC has given a date
+    int64_t last_days = 0;
+    bool open = false;         // `cur` is being built
+    bool open_valid = true, open_has_coords = false, open_from_rmc = false;
+    NmeaFix cur;
+};
+
+// Parses the lines of one piece as nmea_parse_text does, continuing the
+// parse in *parser. A piece should end after a '\n' (a line cut between two
+// pieces counts as two lines). The fix being built is held back until a
+// later sentence or nmea_parse_finish closes it. Pure function.
+void nmea_parse_piece(NmeaParser* parser, const char* text, size_t len,
+                      std::vector<NmeaFix>* fixes, GpsTrack* issues);
+void nmea_parse_finish(NmeaParser* parser, std::vector<NmeaFix>* fixes);
+
 // Parses every line of `text` (lines end in CR, LF or NUL; an optional
 // "[digits]" prefix before '$' is kept as prefix_ms). Sentences with the same
 // time of day in a row are merged into one fix; invalid fixes are dropped.

@@ -1,5 +1,6 @@
 #include "track_streams.h"
 
+#include "demuxer.h"
 #include "gpmf.h"
 #include "nmea.h"
 
@@ -101,7 +102,7 @@ void add_gpmd_payload(const PendingPayload& p, int64_t next_pts_us, GpsTrack* tr
 bool read_stream(const char* path, int index, Kind kind, GpsTrack* track)
 {
     AVFormatContext* fmt = nullptr;
-    if (avformat_open_input(&fmt, path, nullptr, nullptr) < 0)
+    if (demuxer_open_input(&fmt, path, nullptr, nullptr) < 0)
         return false;
     if (index >= int(fmt->nb_streams)) {
         avformat_close_input(&fmt);

@@ -4,6 +4,7 @@
 // calls answer at once and the same way before and after the toolkit has
 // laid the window out.
 #include "platform/dialog.h"
+#include "platform/translate.h"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -247,7 +248,8 @@ struct DialogBuilder {
     {
         GtkWidget* w = nullptr;
         WidgetKind kind = WidgetKind::Picture;
-        const char* text = c.text ? c.text : "";
+        // Template texts are message ids: shown in the user's language.
+        const char* text = c.text ? AfxTranslate(c.text) : "";
         switch (c.kind) {
         case ControlKind::Static: {
             w = gtk_label_new(text);
@@ -363,10 +365,10 @@ BOOL CDialog::Create(UINT template_id, CWnd* parent)
     if (!menu.empty()) {
         b->menubar = gtk_menu_bar_new();
         for (const auto& popup : menu) {
-            GtkWidget* top = gtk_menu_item_new_with_label(popup.text ? popup.text : "");
+            GtkWidget* top = gtk_menu_item_new_with_label(popup.text ? AfxTranslate(popup.text) : "");
             GtkWidget* sub = gtk_menu_new();
             for (const auto& item : popup.items) {
-                GtkWidget* mi = gtk_menu_item_new_with_label(item.text ? item.text : "");
+                GtkWidget* mi = gtk_menu_item_new_with_label(item.text ? AfxTranslate(item.text) : "");
                 if (item.submenu) {
                     GtkWidget* inner = gtk_menu_new();
                     gtk_menu_item_set_submenu(GTK_MENU_ITEM(mi), inner);
@@ -499,6 +501,39 @@ HICON CDialog::SetIcon(HICON icon, BOOL big)
     auto* res = static_cast<IconResource*>(IconPictureOf(icon));
     if (b && b->window && res && big) gtk_window_set_icon(GTK_WINDOW(b->window), res->pixbuf);
     return old;
+}
+
+namespace {
+void OnDragDataReceived(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint,
+                        guint time, gpointer hwnd)
+{
+    std::vector<std::string> paths;
+    if (gchar** uris = gtk_selection_data_get_uris(data)) {
+        for (gchar** u = uris; *u; ++u)
+            if (gchar* path = g_filename_from_uri(*u, nullptr, nullptr)) {
+                paths.push_back(path);
+                g_free(path);
+            }
+        g_strfreev(uris);
+    }
+    gtk_drag_finish(context, !paths.empty(), FALSE, time);
+    if (paths.empty()) return;
+    if (CWnd* w = CWnd::FromHandle(static_cast<HWND>(hwnd)))
+        w->WindowProc(WM_DROPFILES, 0, reinterpret_cast<LPARAM>(&paths));
+}
+}  // namespace
+
+void CDialog::DragAcceptFiles(BOOL accept)
+{
+    auto* b = static_cast<DialogBuilder*>(builder_);
+    if (!b || !b->window) return;
+    if (!accept) {
+        gtk_drag_dest_unset(b->window);
+        return;
+    }
+    gtk_drag_dest_set(b->window, GTK_DEST_DEFAULT_ALL, nullptr, 0, GDK_ACTION_COPY);
+    gtk_drag_dest_add_uri_targets(b->window);
+    g_signal_connect(b->window, "drag-data-received", G_CALLBACK(OnDragDataReceived), m_hWnd);
 }
 
 void CDialog::SetFullScreen(bool on)

@@ -130,6 +130,10 @@ public:
     // window is moved over the screen itself); off puts both back. The
     // client area's new size arrives as WM_SIZE. Window thread.
     void SetFullScreen(bool on);
+
+    // Files and folders dropped on the dialog (the desktop's drag and drop,
+    // as file URIs) arrive as WM_DROPFILES. Window thread.
+    void DragAcceptFiles(BOOL accept = TRUE);
     bool IsFullScreen() const { return full_screen_; }
 
     // One item of a menu made at run time: its command id and its text (UTF-8).

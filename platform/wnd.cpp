@@ -402,6 +402,8 @@ UINT VirtualKeyFromKeyval(unsigned keyval)
     case GDK_KEY_F11: return VK_F11;
     case GDK_KEY_asterisk: case GDK_KEY_KP_Multiply: return VK_MULTIPLY;
     case GDK_KEY_slash: case GDK_KEY_KP_Divide: return VK_DIVIDE;
+    case GDK_KEY_greater: return VK_GREATER;
+    case GDK_KEY_less: return VK_LESS;
     case GDK_KEY_Shift_L: case GDK_KEY_Shift_R: return VK_SHIFT;
     case GDK_KEY_Control_L: case GDK_KEY_Control_R: return VK_CONTROL;
     case GDK_KEY_Alt_L: case GDK_KEY_Alt_R: return VK_MENU;

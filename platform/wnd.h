@@ -53,6 +53,10 @@ constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 constexpr UINT WM_SIZING = 0x0214;
 constexpr UINT WM_CAPTURECHANGED = 0x0215;
+// Files dropped on a window that accepts them (CDialog::DragAcceptFiles);
+// lParam points to the std::vector<std::string> of their paths, valid
+// during the handler.
+constexpr UINT WM_DROPFILES = 0x0233;
 // Internal: an event of a hosted control (wParam: control id, lParam: the
 // event record, see ON_EVENT). Not for PostMessage.
 constexpr UINT WM_CONTROL_EVENT = 0x7F01;
@@ -87,6 +91,10 @@ constexpr UINT VK_F1 = 0x70;
 constexpr UINT VK_F11 = 0x7A;
 constexpr UINT VK_MULTIPLY = 0x6A;  // '*', also on the keypad
 constexpr UINT VK_DIVIDE = 0x6F;    // '/', also on the keypad
+// '>' and '<' as typed, on whichever key the keyboard has them (codes of
+// the range left to keyboard makers).
+constexpr UINT VK_GREATER = 0xE9;
+constexpr UINT VK_LESS = 0xEA;
 // Letters and digits are their upper-case characters ('A', '0').
 
 // WM_GETDLGCODE answers.
@@ -233,6 +241,8 @@ protected:                                                     \
     {WM_GETMINMAXINFO, 0, 0, AFX_THUNK(self->OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lp)); return 0)},
 #define ON_WM_QUERYDRAGICON() \
     {WM_QUERYDRAGICON, 0, 0, AFX_THUNK(return reinterpret_cast<LRESULT>(self->OnQueryDragIcon()))},
+#define ON_WM_DROPFILES() \
+    {WM_DROPFILES, 0, 0, AFX_THUNK(self->OnDropFiles(*reinterpret_cast<const std::vector<std::string>*>(lp)); return 0)},
 #define ON_WM_TIMER() {WM_TIMER, 0, 0, AFX_THUNK(self->OnTimer(static_cast<UINT_PTR>(wp)); return 0)},
 // Handler: LRESULT fn(WPARAM, LPARAM). For WM_USER+n and any other message.
 #define ON_MESSAGE(msg, fn) {static_cast<UINT>(msg), 0, 0, AFX_THUNK(return self->fn(wp, lp))},

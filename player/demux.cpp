@@ -73,6 +73,10 @@ int set_up(VideoState* vs)
     if (err < 0) {
         av_dict_free(&format_opts);
         demuxer_close(&dc);
+        // The box has a fixed text; the log says which file and why.
+        char why[AV_ERROR_MAX_STRING_SIZE * 2];
+        demuxer_error_text(err, why, sizeof why);
+        std::fprintf(stderr, "%s: %s\n", vs->path, why);
         show_message(MSG_OPEN_FAILED);
         return err;
     }
@@ -155,6 +159,9 @@ int set_up(VideoState* vs)
         component_open(vs, subtitle);
 
     if (vs->video_stream_index < 0 && vs->audio_stream_index < 0) {
+        std::fprintf(stderr, "%s: %s\n", vs->path,
+                     video < 0 && audio < 0 ? "no video or audio stream"
+                                            : "no decoder for its video or audio stream");
         show_message(MSG_NO_CODECS);
         return -1;
     }
@@ -185,7 +192,7 @@ void carry_out_seek(VideoState* vs)
     const int64_t lowest = relative > 0 ? target - relative + 2 : INT64_MIN;
     const int64_t highest = relative < 0 ? target - relative - 2 : INT64_MAX;
     if (avformat_seek_file(ic, -1, lowest, target, highest, vs->seek_flags) < 0) {
-        std::fprintf(stderr, "%s: error while seeking\n", ic->url ? ic->url : vs->path);
+        std::fprintf(stderr, "%s: error while seeking\n", vs->path);
     } else {
         if (vs->audio_stream_index >= 0)
             put_flush_marker(&vs->audio_queue);

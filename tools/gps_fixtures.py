@@ -567,6 +567,12 @@ def make_all(out):
     novatek_interleaved(base, os.path.join(out, 'novatek_scan.mp4'),
                         lambda t: novatek_1j(t, t in VOID, size=0x8000) if t < SCAN_SECONDS else None,
                         with_index=False)
+    # A recording cut short, as by a power loss: the first 30 % of a clip
+    # with GPS blocks in mdat, so no moov (the index is written last).
+    with open(os.path.join(out, 'novatek_interleaved.mp4'), 'rb') as f:
+        whole = f.read()
+    with open(os.path.join(out, 'novatek_truncated.mp4'), 'wb') as f:
+        f.write(whole[:len(whole) * 3 // 10])
     with open(os.path.join(out, 'nmea_box.mp4'), 'wb') as f:
         f.write(open(base, 'rb').read())
         f.write(blackvue_box(1709994600000))   # 2024-03-09T14:30:00Z

@@ -136,5 +136,9 @@ rm "$tmp/h264_aac_tail.mp4"
 printf 'WAYLOOM-NOT-MEDIA %04d \001\002\003\377\n' $(seq 300) > "$tmp/not_media.mp4"
 printf 'This is a note, not a recording.\n%.0s' $(seq 40) > "$tmp/not_media.txt"
 : > "$tmp/empty.mp4"
+# A subtitle stream alone: neither video nor audio to play.
+printf '1\n00:00:00,000 --> 00:00:01,000\nhello\n' > "$tmp/subtitles_only.srt"
+ff -i "$tmp/subtitles_only.srt" -c:s mov_text "$tmp/subtitles_only.mp4"
+rm "$tmp/subtitles_only.srt"
 
 mv -f "$tmp"/* "$out/"

@@ -7,12 +7,14 @@
 namespace {
 #define WAYLOOM_USAGE                                                                      \
     "usage: wayloom [FILE]\n"                                                              \
+    "       wayloom DIR | FILE...\n"                                                        \
     "       wayloom --export-gpx FILE\n"                                                   \
     "       wayloom --console FILE\n"                                                      \
     "       wayloom --help | --version\n"                                                  \
     "\n"                                                                                   \
     "Plays a dash-cam recording with its GPS track on a map. With FILE the\n"              \
-    "program starts playing it at once.\n"                                                 \
+    "program starts playing it at once; with a folder (a dash cam's card) or\n"             \
+    "several files it plays them as trips, clip after clip.\n"                             \
     "\n"                                                                                   \
     "  --export-gpx FILE  write the GPS track of FILE as GPX 1.1 to standard\n"            \
     "                     output (needs no display)\n"                                     \
@@ -36,6 +38,8 @@ namespace {
     "  down, up            seek 1 min back / forward\n"                                    \
     "  page down, page up  seek 10 min back / forward\n"                                   \
     "  w, e, r             show the video, the sound waves, the spectrum\n"                \
+    "  >, <                next / previous clip of a trip\n"                                \
+    "  c                   the clip's other channel (front / rear)\n"                       \
     "  9 or /, 0 or *      volume down / up\n"                                             \
     "  m                   mute / sound on\n"                                              \
     "  f, F11              full screen (the video alone) / back\n"                         \

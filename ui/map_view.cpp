@@ -154,9 +154,12 @@ LRESULT CWayloomDlg::OnShowNetworkPage(WPARAM wp, LPARAM)
 
 void CWayloomDlg::OnDocumentComplete(LPDISPATCH, VARIANT*)
 {
-    // Bound once: the browser's document keeps reaching the functions of the
-    // pages loaded later.
-    if (page.IsBound()) return;
+    // A page just loaded has no trip line yet.
+    trip_track_text.clear();
+    if (page.IsBound()) {
+        if (trip.Active()) SendTripTrack();
+        return;
+    }
     LPDISPATCH document = browser.GetDocument();
     if (!document) return;
     page.AttachDocument(document);
@@ -165,4 +168,5 @@ void CWayloomDlg::OnDocumentComplete(LPDISPATCH, VARIANT*)
         button->ShowWindow(SW_HIDE);
         button->ShowWindow(SW_SHOW);
     }
+    if (trip.Active()) SendTripTrack();
 }

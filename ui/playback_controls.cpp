@@ -15,6 +15,7 @@
 
 #include "engine.h"
 #include "platform/shell.h"
+#include "platform/translate.h"
 #include "platform/web_browser.h"
 #include "player_commands.h"
 #include "resource.h"
@@ -53,7 +54,10 @@ bool CWayloomDlg::Play()
     if (state == PLAY_STATE_STOPPED) {
         play_state.store(PLAY_STATE_PLAYING);
         playback_number.fetch_add(1);
-        SetWindowText(WindowTitleFor(play_path).c_str());
+        if (trip.Active() && trip.CurrentPath() == play_path)
+            SetWindowText((trip.TitleText() + " \u2014 Wayloom").c_str());
+        else
+            SetWindowText(WindowTitleFor(play_path).c_str());
         FocusVideoArea();
         player_start(this);
         return true;
@@ -146,9 +150,15 @@ void CWayloomDlg::OnOpenFile() { OpenVideoFile(false); }
 
 void CWayloomDlg::OpenVideoFile(bool track_only)
 {
-    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kVideoFilter, nullptr, 0, TRUE);
+    // Several clips chosen at once play as a trip; a track is one file's.
+    DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | (track_only ? 0 : OFN_ALLOWMULTISELECT);
+    CFileDialog dlg(TRUE, nullptr, nullptr, flags, kVideoFilter, nullptr, 0, TRUE);
     dlg.SetInitialFolder(RecentFolder());
     if (dlg.DoModal() != IDOK) return;
+    if (dlg.GetPathNames().size() > 1) {
+        OpenTrip(dlg.GetPathNames());
+        return;
+    }
     // POSIX paths are used as chosen: a backslash is part of a file name here.
     OpenChosenFile(dlg.GetPathName().str(), track_only);
 }
@@ -169,7 +179,7 @@ void CWayloomDlg::UpdateRecentMenu()
         items.push_back({static_cast<UINT>(ID_RECENT_FILE_FIRST + i), std::to_string(i + 1) + "  " + shown});
         g_free(shown);
     }
-    if (items.empty()) items.push_back({ID_RECENT_NONE, "（空）", false});
+    if (items.empty()) items.push_back({ID_RECENT_NONE, AfxTranslate("（空）"), false});
     SetMenuItems(ID_RECENT_MENU, items);
 }
 
@@ -182,6 +192,7 @@ void CWayloomDlg::OpenChosenFile(const std::string& path, bool track_only)
     }
     RememberRecentFile(path);
     UpdateRecentMenu();
+    if (!track_only) trip.Clear();  // one file is a trip of its own no more
     if (track_only) {
         if (!SetPlayPath(path)) return;
         LoadGpsTrack(this, path);
@@ -202,7 +213,14 @@ void CWayloomDlg::OpenChosenFile(const std::string& path, bool track_only)
 
 void CWayloomDlg::SetPathFromOutside(const char* path)
 {
+    // The box's change handler starts the playback at once, as the next
+    // playback number (set first: its demux thread may report at once);
+    // without a new playback the path was refused.
+    unsigned next = playback_number.load() + 1;
+    outside_opened.store(false);
+    outside_playback.store(path && *path ? next : 0);
     if (CWnd* box = GetDlgItem(IDC_PATH_BOX)) box->SetWindowText(path);
+    if (path && *path && playback_number.load() != next) outside_file_failed = true;
 }
 
 void CWayloomDlg::OnPathChanged()
@@ -216,10 +234,14 @@ void CWayloomDlg::OnPathChanged()
 // ---- the engine's reports ----------------------------------------------------------------
 void CWayloomDlg::SetTotalDuration(int64_t duration_us)
 {
+    // The engine reports the duration once it has opened the file.
+    if (outside_playback.load() != 0 && playback_number.load() == outside_playback.load())
+        outside_opened.store(true);
     if (duration_us <= 0) return;
     std::string total = FormatTotal(duration_us);
     int64_t ms = duration_us / 1000;
     slider.SetRange(0, static_cast<int>(std::min<int64_t>(ms, INT32_MAX)), FALSE);
+    ApplyTripSeek();
     if (!full_screen.load()) {
         slider.ShowWindow(SW_SHOW);
         elapsed_label.ShowWindow(SW_SHOW);
@@ -276,6 +298,7 @@ LRESULT CWayloomDlg::OnPlayerStopped(WPARAM wp, LPARAM lp)
     play_state.store(PLAY_STATE_STOPPED);
     ResetSeekGroup();
     SetWindowText(WindowTitleFor(nullptr).c_str());
+    if (pending_path.IsEmpty() && ContinueTrip(stop_requested_for == static_cast<unsigned>(wp))) return 0;
     if (!pending_path.IsEmpty() && !closing) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         std::string next = pending_path.str();

@@ -90,6 +90,14 @@ BOOL CWayloomDlg::PreTranslateMessage(MSG* msg)
         ToggleMute();
         return TRUE;
     }
+    if (vk == VK_GREATER || vk == VK_LESS) {
+        StepTrip(vk == VK_GREATER ? 1 : -1);
+        return TRUE;
+    }
+    if (vk == 'C' && Trip().HasOtherChannel()) {
+        OnSwitchChannel();
+        return TRUE;
+    }
     if (vk == VK_ESCAPE && IsFullScreen()) {
         SetWindowFullScreen(false);
         return TRUE;

@@ -2,9 +2,11 @@
 // mutes), the level shown for a moment where the elapsed time stands, and
 // the level remembered in the user's settings for the next start.
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "platform/profile.h"
+#include "platform/translate.h"
 #include "volume.h"
 #include "wayloom_dlg.h"
 
@@ -38,10 +40,14 @@ void CWayloomDlg::ToggleMute()
 
 void CWayloomDlg::ShowVolume()
 {
-    std::string text = player_muted() ? "静音" : "音量 " + std::to_string(player_volume()) + "%";
+    char text[64];
+    if (player_muted())
+        std::snprintf(text, sizeof text, "%s", AfxTranslate("静音"));
+    else
+        std::snprintf(text, sizeof text, AfxTranslate("音量 %d%%"), player_volume());
     volume_shown_until.store(std::chrono::steady_clock::now().time_since_epoch().count() +
                              std::chrono::duration_cast<std::chrono::steady_clock::duration>(kVolumeShownFor).count());
-    elapsed_label.SetWindowText(text.c_str());
+    elapsed_label.SetWindowText(text);
 }
 
 bool CWayloomDlg::VolumeShown() const

@@ -1,6 +1,7 @@
 // The application object and the program's start: the command line, then the
 // framework, then the main dialog, run modally until it ends.
 #include <glib.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,10 +12,15 @@
 #include "console_window.h"
 #include "help_text.h"
 #include "platform/shell.h"
+#include "platform/translate.h"
 #include "platform/web_browser.h"
 #include "platform/window_thread.h"
 #include "wayloom_dlg.h"
 #include "wayloom_resources.h"
+
+#ifndef WAYLOOM_LOCALE_DIR
+#define WAYLOOM_LOCALE_DIR "/usr/local/share/locale"
+#endif
 
 namespace {
 CWayloomApp theApp;
@@ -43,6 +49,9 @@ gboolean StartWhenShown(gpointer)
     start_pending = false;
     if (app && !app->start_file.empty()) {
         if (dlg && dlg->IsRunning()) dlg->SetPathFromOutside(app->start_file.c_str());
+        g_timeout_add(kMapWaitsForPlaybackMs, LoadMapLibrary, nullptr);
+    } else if (app && !app->start_trip.empty()) {
+        if (dlg && dlg->IsRunning()) dlg->OpenTrip(app->start_trip);
         g_timeout_add(kMapWaitsForPlaybackMs, LoadMapLibrary, nullptr);
     } else {
         AfxPreloadWebBrowser();
@@ -83,6 +92,7 @@ BOOL CWayloomApp::InitInstance()
         // The engine and the watcher have gone (the dialog's shut-down waited
         // for them) before the object goes.
         dlg.Teardown();
+        start_file_failed = dlg.OutsideFileFailed();
         dialog = nullptr;
         m_pMainWnd = nullptr;
     }
@@ -119,14 +129,18 @@ int RunWayloom(int argc, char** argv)
             return 2;
         }
     }
-    if (files.size() > 1) {
-        std::fputs(WayloomUsageText(), stderr);
-        return 2;
-    }
-    const std::string file = files.empty() ? "" : files[0];
+    // One file plays as it is; a folder or several files are a trip.
+    struct stat st;
+    const bool one_file = files.size() == 1 && !(stat(files[0].c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+    const std::string file = one_file ? files[0] : "";
+    if (!one_file) theApp.start_trip = files;
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
         if (!file.empty()) return RunConsolePlayback(file.c_str());
+        if (!files.empty()) {
+            std::fputs("wayloom: a trip plays in the window only; there is no display (see --help)\n", stderr);
+            return 1;
+        }
         std::fputs("wayloom: no display to show the window on (see --help)\n", stderr);
         return 1;
     }
@@ -134,8 +148,13 @@ int RunWayloom(int argc, char** argv)
     // file to play, once its playback has begun: loading it holds up every
     // other library opened meanwhile, and the first picture needs several.
     AfxDeferWebBrowserLoading();
+    AfxSetTextDomain("wayloom", WAYLOOM_LOCALE_DIR);
     theApp.start_file = file;
     RegisterWayloomResources();
     int gtk_argc = 1;
-    return AfxWinMain(gtk_argc, argv);
+    int status = AfxWinMain(gtk_argc, argv);
+    // The window stays until the user closes it; the status then says
+    // whether the file named on the command line could be played.
+    if (status == 0 && theApp.start_file_failed) status = 1;
+    return status;
 }

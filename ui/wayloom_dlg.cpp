@@ -9,6 +9,7 @@
 #include "platform/shell.h"
 #include "platform/window_thread.h"
 #include "resource.h"
+#include "trip_scan.h"
 
 BEGIN_MESSAGE_MAP(CWayloomDlg, CDialogEx)
     ON_WM_PAINT()
@@ -21,6 +22,12 @@ BEGIN_MESSAGE_MAP(CWayloomDlg, CDialogEx)
     ON_COMMAND(ID_EXIT, OnExitCommand)
     ON_COMMAND(ID_OPEN_FILE, OnOpenFile)
     ON_COMMAND_RANGE(ID_RECENT_FILE_FIRST, ID_RECENT_FILE_LAST, OnRecentFile)
+    ON_COMMAND(ID_OPEN_FOLDER, OnOpenFolder)
+    ON_COMMAND(ID_NEXT_CLIP, OnNextClip)
+    ON_COMMAND(ID_PREV_CLIP, OnPrevClip)
+    ON_COMMAND(ID_SWITCH_CHANNEL, OnSwitchChannel)
+    ON_MESSAGE(WM_TRIP_CLIPS, OnTripClips)
+    ON_WM_DROPFILES()
     ON_COMMAND(ID_PLAY, OnPlayButton)
     ON_COMMAND(ID_PAUSE, OnPauseButton)
     ON_COMMAND(ID_STOP, OnStopButton)
@@ -111,6 +118,7 @@ BOOL CWayloomDlg::OnInitDialog()
 
     UpdateRecentMenu();
     LoadVolume();
+    DragAcceptFiles(TRUE);
     FocusVideoArea();
     return TRUE;
 }
@@ -272,6 +280,7 @@ void CWayloomDlg::Teardown()
     if (torn_down) return;
     torn_down = true;
     closing = true;
+    StopTripScan();
     play_path[0] = '\0';
     pending_path.Empty();
     if (play_state.load() != PLAY_STATE_STOPPED) {

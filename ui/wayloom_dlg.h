@@ -19,6 +19,7 @@
 #include "platform/threads.h"
 #include "platform/web_browser.h"
 #include "player_window.h"
+#include "trip_session.h"
 
 class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow {
 public:
@@ -64,6 +65,13 @@ public:
     // Plays `path` as if it had been typed into the hidden path box (the
     // command line does this). Window thread, after the dialog exists.
     void SetPathFromOutside(const char* path);
+    // True when the last file given through SetPathFromOutside could not be
+    // played: its path was refused, or the engine never opened it. Window
+    // thread.
+    bool OutsideFileFailed() const
+    {
+        return outside_file_failed || (outside_playback.load() != 0 && !outside_opened.load());
+    }
 
     // Copies the current trace point (under its lock). Any thread.
     void GetTracePoint(float* longitude, float* latitude);
@@ -85,6 +93,13 @@ public:
     // Copies text into play_path; false (and a message box) when it does not
     // fit. Window thread.
     bool SetPlayPath(const std::string& text);
+
+    // ---- trips (window thread; trip_playback.cpp) ----
+    // Reads the folders and files given into a trip and plays its first clip
+    // as soon as it is known.
+    void OpenTrip(const std::vector<std::string>& paths);
+    const TripSession& Trip() const { return trip; }
+    bool StepTrip(int delta);
 
     // ---- full screen (window thread; full_screen.cpp) ----
     // The video area alone over the whole screen, or back to the layout.
@@ -143,6 +158,12 @@ protected:
     afx_msg void OnExitCommand();
     afx_msg void OnOpenFile();
     afx_msg void OnRecentFile(UINT id);
+    afx_msg void OnOpenFolder();
+    afx_msg void OnNextClip();
+    afx_msg void OnPrevClip();
+    afx_msg void OnSwitchChannel();
+    afx_msg void OnDropFiles(const std::vector<std::string>& paths);
+    afx_msg LRESULT OnTripClips(WPARAM wp, LPARAM lp);
     afx_msg void OnPlayButton();
     afx_msg void OnPauseButton();
     afx_msg void OnStopButton();
@@ -182,6 +203,13 @@ private:
     // Hands the video area's present size to the engine.
     void StoreVideoAreaSize();
     void ShowVolume();
+    // Trips: the current clip played (or switched to), the trip's track sent
+    // to the page, the next step after a stop (true when a clip was started),
+    // and the seek that puts a switched channel where the other stood.
+    void PlayTripClip();
+    void SendTripTrack();
+    bool ContinueTrip(bool user_stopped);
+    void ApplyTripSeek();
 
     // Window thread: layout records (owned), the seek bar, labels, map.
     CArray<tagCONTROL*> controls;
@@ -214,11 +242,30 @@ private:
     unsigned stop_requested_for = 0;  // window thread: playback number of the last stop request
     bool torn_down = false;        // window thread
     bool closing = false;          // window thread: no new playback once set
+    // SetPathFromOutside's file: its playback number (written by the window
+    // thread, read by the demux thread), whether its path was refused
+    // (window thread), and whether the engine opened it (set by the demux
+    // thread). Atomic words, no lock.
+    std::atomic<unsigned> outside_playback{0};
+    bool outside_file_failed = false;
+    std::atomic<bool> outside_opened{false};
     // Written by the window thread, read by the demux thread's
     // SetTotalDuration (which leaves the seek group hidden in full screen).
     std::atomic<bool> full_screen{false};
     std::vector<CWnd*> hidden_by_full_screen;  // window thread: to show again
     CRect video_rect_before_full_screen;       // window thread
+    // Window thread: the trip, the clips read for it so far, the scan whose
+    // batches are taken, the track text on the page, and what the next stop
+    // report should do.
+    TripSession trip;
+    std::vector<ClipInfo> trip_clips_read;
+    unsigned trip_scan = 0;
+    std::string trip_track_text;
+    bool trip_start_pending = false;
+    bool trip_switch_pending = false;
+    // Written by the window thread, taken by SetTotalDuration on the demux
+    // thread: where a switched channel starts (ms, -1 none).
+    std::atomic<int> trip_seek_ms{-1};
     // Written by the window thread, read by SetElapsedTime on the event loop:
     // until this steady-clock count the elapsed label shows the volume.
     std::atomic<int64_t> volume_shown_until{0};
@@ -231,10 +278,14 @@ public:
     // The command line's usage text, which the help command (F1) shows too.
     CString GetHelpText() const override;
 
-    // The file to play at start ("" none), set from the command line.
+    // The file to play at start ("" none), set from the command line; or the
+    // folders and files to play as a trip.
     std::string start_file;
+    std::vector<std::string> start_trip;
     // The dialog while it runs (null otherwise). Window thread.
     CWayloomDlg* dialog = nullptr;
+    // Set when the dialog ends: the start file could not be played.
+    bool start_file_failed = false;
 
     DECLARE_MESSAGE_MAP()
 };

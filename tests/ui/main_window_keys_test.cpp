@@ -96,7 +96,7 @@ TEST_F(KeysTest, FullScreenShowsThePictureAloneAndEscapeComesBack)
         EXPECT_FALSE(Visible(IDC_SEEK_BAR)) << key;
         EXPECT_FALSE(Visible(IDC_PLAY)) << key;
         EXPECT_EQ(dlg->video_width.load(), screen_w);
-        EXPECT_EQ(State(), 1) << "playback goes on";
+        EXPECT_EQ(State(), PLAY_STATE_PLAYING) << "playback goes on";
         Screenshot(std::string("full_screen_") + key);
         // Escape leaves full screen and keeps the window.
         Key("Escape");
@@ -145,7 +145,7 @@ TEST_F(KeysTest, VolumeKeysChangeTheLevelShowItAndRememberIt)
         EXPECT_EQ(player_muted(), s.muted) << s.key;
         EXPECT_EQ(Text(IDC_ELAPSED), s.shown) << s.key;
     }
-    EXPECT_EQ(State(), 1) << "the volume keys leave playback alone";
+    EXPECT_EQ(State(), PLAY_STATE_PLAYING) << "the volume keys leave playback alone";
     // The time comes back once the level has been shown.
     EXPECT_TRUE(Wait([&] { return Text(IDC_ELAPSED).find('/') != std::string::npos; }, 4000)) << Text(IDC_ELAPSED);
     EXPECT_EQ(AfxGetProfileInt("Settings", "Volume", -1), 90);

@@ -16,6 +16,7 @@
 
 #include "coordinate_text.h"
 #include "gps/demuxer.h"
+#include "gps/gps_track.h"
 #include "layout.h"
 #include "map/gps_track_loader.h"
 #include "map_pages.h"
@@ -170,6 +171,7 @@ TEST(GpsTrackLoader, OutcomesAndMessages)
         bool path_kept;
     } cases[] = {
         {Fixture("media/no-such-file.mp4"), -1, "打开媒体文件失败！", false},
+        {"/dev/zero", -1, "打开媒体文件失败！", false},
         {Fixture("media/not_media.txt"), -1, "不是标准的视频文件！", false},
         {Fixture("media/h264_aac_25.mp4"), 0, "该文件没有GPS数据！", true},
         {Fixture("media/empty.mp4"), -1, "打开媒体文件失败！", false},
@@ -186,6 +188,35 @@ TEST(GpsTrackLoader, OutcomesAndMessages)
         SetTrackWindow(nullptr);
         EXPECT_EQ(w.whole_requests.load(), 0);
     }
+}
+
+// A recording cut short has no index, so the demuxer cannot open it; its
+// track is still drawn from the GPS blocks in its media data, with no box,
+// and the path stays for Play (which then gives the engine's box).
+TEST(GpsTrackLoader, AClipCutShortStillShowsItsTrack)
+{
+    const std::string file = Fixture("gps/novatek_truncated.mp4");
+    GpsPoint* points = nullptr;
+    int32_t count = 0;
+    gps_track_read(file.c_str(), nullptr, &points, &count);
+    std::vector<std::pair<float, float>> expected;
+    for (int32_t i = 0; i < count; ++i) expected.emplace_back(points[i].longitude, points[i].latitude);
+    std::free(points);
+    ASSERT_GT(count, 40);
+    DialogSeam seam;
+    RecordingTrackWindow w;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadGpsTrack(&w, file), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(seam.MessageBoxes().empty());
+    EXPECT_EQ(w.points, expected);
+    EXPECT_STREQ(w.path, "/some/file.mp4");
+    EXPECT_NE(err.find(file + ": Invalid data found when processing input; showing the GPS track"),
+              std::string::npos)
+        << err;
+    for (int i = 0; i < 2000 && w.whole_requests == 0; ++i) usleep(1000);
+    SetTrackWindow(nullptr);
+    EXPECT_EQ(w.whole_requests, 1);
 }
 
 TEST(GpsTrackLoader, EveryRecordOfferedInOrderThenOneWholeTraceRequest)
