@@ -88,6 +88,15 @@ size_t sound_start(const Output& o, int c)
     return o.samples.size();
 }
 
+// The first sample frame whose channel `c` is above `level`.
+size_t sound_start_at(const Output& o, int c, int level)
+{
+    for (size_t i = 0; i * o.channels + c < o.samples.size(); i++)
+        if (std::abs(o.samples[i * o.channels + c]) > level)
+            return i;
+    return o.samples.size();
+}
+
 // One past the last sample frame whose channel `c` is above `level`; 0 when none.
 size_t sound_end(const Output& o, int c, int level)
 {
@@ -166,19 +175,26 @@ TEST_F(AudioTest, VolumeScalesTheToneAndMuteSilencesIt)
         player_set_volume(c.volume);
         player_set_muted(c.muted);
         const Output o = play_tone("tone_1k.m4a");
-        // The same length of sound came out: only its level changed. (The silence
-        // after it depends on how soon the playback is closed: the disk driver
-        // here takes silence as fast as the callback gives it.)
-        const size_t full_end = sound_end(full, 0, full_peak / 4);
-        if (c.muted)
-            EXPECT_GE(o.samples.size() / size_t(o.channels), full_end) << "as long as the sound";
-        else
-            EXPECT_NEAR(double(sound_end(o, 0, int(c.ratio * full_peak) / 4)), double(full_end),
-                        0.01 * o.rate) << c.volume;
-        EXPECT_NEAR(peak_of(o, start + 0.2, 2.0), c.ratio * full_peak, 0.02 * full_peak + 2)
+        // Each output is measured from where its own sound starts: the silence
+        // before it varies (the disk driver here writes silent buffers as fast as
+        // it can while the device waits to be unpaused), as does the one after it.
+        const size_t full_length =
+            sound_end(full, 0, full_peak / 4) - sound_start_at(full, 0, full_peak / 4);
+        double from = start;
+        if (c.muted) {
+            EXPECT_GE(o.samples.size() / size_t(o.channels), full_length) << "as long as the sound";
+        } else {
+            // The same length of sound came out: only its level changed.
+            const int level = int(c.ratio * full_peak) / 4;
+            const size_t first = sound_start_at(o, 0, level);
+            const size_t length = sound_end(o, 0, level) - first;
+            EXPECT_NEAR(double(length), double(full_length), 0.01 * o.rate) << c.volume;
+            from = start + (double(first) - double(sound_start_at(full, 0, full_peak / 4))) / o.rate;
+        }
+        EXPECT_NEAR(peak_of(o, from + 0.2, 2.0), c.ratio * full_peak, 0.02 * full_peak + 2)
             << c.volume << (c.muted ? " muted" : "");
         if (!c.muted) {
-            EXPECT_NEAR(crossings_per_second(o, 0, start + 0.2, 2.0), 2000, 20) << "the pitch stays";
+            EXPECT_NEAR(crossings_per_second(o, 0, from + 0.2, 2.0), 2000, 20) << "the pitch stays";
         }
     }
     player_set_volume(kVolumeMax);
