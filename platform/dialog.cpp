@@ -121,6 +121,31 @@ CRect DialogUnitsToPixels(CSize base, int x, int y, int cx, int cy)
 }
 
 // ---- the toolkit side of a dialog -----------------------------------------------------
+namespace {
+// The client area: a GtkFixed whose smallest size is only its own size request
+// (the dialog's size at creation), not the box around its controls. Otherwise
+// controls laid out for a larger window would hold the window at that size when
+// it is made smaller from outside, before the layout could shrink them.
+using DialogFixed = GtkFixed;
+using DialogFixedClass = GtkFixedClass;
+G_DEFINE_TYPE(DialogFixed, dialog_fixed, GTK_TYPE_FIXED)
+
+void dialog_fixed_measure_nothing(GtkWidget*, gint* minimum, gint* natural)
+{
+    *minimum = 0;
+    *natural = 0;
+}
+
+void dialog_fixed_class_init(DialogFixedClass* klass)
+{
+    GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
+    widget->get_preferred_width = dialog_fixed_measure_nothing;
+    widget->get_preferred_height = dialog_fixed_measure_nothing;
+}
+
+void dialog_fixed_init(DialogFixed*) {}
+}  // namespace
+
 struct DialogBuilder {
     GtkWidget* window = nullptr;
     GtkWidget* fixed = nullptr;
@@ -169,7 +194,10 @@ struct DialogBuilder {
         if (now.cx == d->last_client_.cx && now.cy == d->last_client_.cy) return;
         d->last_client_ = now;
         UINT type = d->IsIconic() ? SIZE_MINIMIZED : d->IsZoomed() ? SIZE_MAXIMIZED : SIZE_RESTORED;
-        d->WindowProc(WM_SIZE, type, MAKELPARAM(static_cast<WORD>(now.cx), static_cast<WORD>(now.cy)));
+        // Posted, so that it arrives once the toolkit's allocation is over: controls
+        // moved and resized from inside it were left at their old places on screen
+        // (seen when the dialog maximises itself without a window manager).
+        PostMessage(d->GetSafeHwnd(), WM_SIZE, type, MAKELPARAM(static_cast<WORD>(now.cx), static_cast<WORD>(now.cy)));
     }
 
     static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* e, gpointer data)
@@ -355,7 +383,7 @@ BOOL CDialog::Create(UINT template_id, CWnd* parent)
     gtk_window_set_title(GTK_WINDOW(b->window), tmpl.caption ? tmpl.caption : "");
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_add(GTK_CONTAINER(b->window), box);
-    b->fixed = gtk_fixed_new();
+    b->fixed = GTK_WIDGET(g_object_new(dialog_fixed_get_type(), nullptr));
     gtk_widget_set_size_request(b->fixed, client.Width(), client.Height());
 
     // Bind before the controls exist, so they find their parent's handle.

@@ -5,6 +5,7 @@
 #include "engine_settings.h"
 #include "engine_shutdown.h"
 #include "refresh.h"
+#include "seek_landing.h"
 #include "stream_component.h"
 #include "video_decoder.h"
 
@@ -20,10 +21,13 @@ void request_relative_seek(VideoState* vs, double seconds)
     if (vs->seek_requested || !vs->input_ready)
         return;  // dropped, not queued (or nothing to seek in yet)
     if (engine_settings.bytes == 0) {
-        const double position = master_clock_now(vs) + seconds;
+        // From the picture on screen (or the target of a seek still landing): the
+        // master clock lags it after a seek and would step back over it.
+        const double position = seek_base_seconds(vs) + seconds;
         vs->seek_target = int64_t(position * 1000000);
         vs->seek_relative = int64_t(seconds * 1000000);
         vs->seek_flags &= ~AVSEEK_FLAG_BYTE;
+        begin_seek_request(vs, double(vs->seek_target) / 1000000);
     } else {
         int64_t base = -1;
         if (vs->video_stream && vs->video_clock_pos >= 0)
@@ -38,8 +42,10 @@ void request_relative_seek(VideoState* vs, double seconds)
         vs->seek_target = int64_t(double(base) + increment);
         vs->seek_relative = int64_t(increment);
         vs->seek_flags |= AVSEEK_FLAG_BYTE;
+        begin_seek_request(vs, NO_PTS);
     }
     vs->seek_requested = 1;
+    announce_seek(vs);
 }
 
 void seek_to_pending_position(VideoState* vs)
@@ -50,11 +56,15 @@ void seek_to_pending_position(VideoState* vs)
     vs->seek_relative = 0;
     // With a known duration and time seeking the target is a time from 0; otherwise
     // the milliseconds are taken as a byte position in thousands.
-    if (engine_settings.bytes == 0 && vs->demuxer->format->duration > 0)
+    if (engine_settings.bytes == 0 && vs->demuxer->format->duration > 0) {
         vs->seek_flags &= ~AVSEEK_FLAG_BYTE;
-    else
+        begin_seek_request(vs, double(vs->seek_target) / 1000000);
+    } else {
         vs->seek_flags |= AVSEEK_FLAG_BYTE;
+        begin_seek_request(vs, NO_PTS);
+    }
     vs->seek_requested = 1;
+    announce_seek(vs);
 }
 
 void set_show_mode(VideoState* vs, int mode)
@@ -179,6 +189,16 @@ void handle_resize_request(VideoState* vs, const SDL_UserEvent& request)
     }
 }
 
+// The window laid out or painted its video area anew: the surface takes the
+// area's size and the picture on screen is drawn again into it, paused or not.
+// Only drawn: a refresh here would also report the clock, which after a seek
+// while paused still stands at the old position.
+void handle_video_area(VideoState* vs)
+{
+    if (follow_video_area(vs) >= 0)
+        redraw_last_picture(vs);
+}
+
 void handle_event(VideoState* vs, const SDL_Event& event)
 {
     switch (event.type) {
@@ -222,6 +242,9 @@ void handle_event(VideoState* vs, const SDL_Event& event)
         break;
     case SEEK_POSITION_EVENT:
         seek_to_pending_position(vs);
+        break;
+    case VIDEO_AREA_EVENT:
+        handle_video_area(vs);
         break;
     default:
         break;

@@ -34,6 +34,13 @@ void player_seek_to(int32_t position_ms)
     push_command_event(&event);
 }
 
+void player_video_area_changed()
+{
+    SDL_Event event{};
+    event.type = VIDEO_AREA_EVENT;
+    push_command_event(&event);
+}
+
 void player_set_show_mode(int mode)
 {
     switch (mode) {

@@ -30,6 +30,7 @@ constexpr int RESIZE_REQUEST_EVENT = SDL_USEREVENT + 3; // 27
 constexpr int RESIZE_TO_ASPECT = 0;
 constexpr int RESIZE_TO_SCALE = 1;
 constexpr int SEEK_POSITION_EVENT = SDL_USEREVENT + 4;  // 28
+constexpr int VIDEO_AREA_EVENT = SDL_USEREVENT + 5;     // 29: the window's video area has a new size
 
 // A sample format as the audio output holds it: the low 32 bits of the channel
 // mask, the channel count, the rate and the sample format.
@@ -53,6 +54,7 @@ struct QueuedPicture {
     int height;
     AVRational sample_aspect;
     int overlay_ready;          // overlay exists for width x height
+    int landing_serial;         // the seek this picture lands (seek_landing.h), 0 none
 };
 
 constexpr int PICTURE_QUEUE_SIZE = 4;
@@ -86,6 +88,10 @@ struct VideoState {
     int seek_flags;            // only AVSEEK_FLAG_BYTE is used
     int64_t seek_target;       // microseconds, or bytes with the byte bit
     int64_t seek_relative;     // same unit; 0 for an absolute seek
+    // Landing of the seeks (seek_landing.h): atomic words, see there.
+    std::atomic<int> seek_serial;
+    std::atomic<int> landed_serial;
+    std::atomic<double> landing_target;     // seconds; NO_PTS for a byte seek
 
     // Demuxer: owned by the demux thread from its start to its end. The demux thread
     // sets input_ready (after `demuxer`, the streams and the `bytes` decision)
@@ -129,6 +135,8 @@ struct VideoState {
     // has handed its last sound on; cleared by a flush or a packet with data.
     // Written by the audio callback, read by the refresh.
     std::atomic<int> audio_drained;
+    double audio_skip_until;                // audio callback only: sound before it
+    int audio_landing_serial;               // is dropped after that seek's marker
     uint8_t resample_buffer[768000];
     uint8_t silence_buffer[1024];
 
@@ -170,6 +178,7 @@ struct VideoState {
     std::atomic<int64_t> video_clock_pos;
     int late_drops;
     std::atomic<int> shown_count;           // pictures the refresh has shown
+    std::atomic<double> shown_pts;          // time of the picture shown last
     std::atomic<int> refresh_pending;
     std::atomic<int> step_mode;
 
@@ -191,6 +200,13 @@ struct VideoState {
     int64_t last_dropped_pos;
     int video_decoder_has_output;           // decoder thread only
     std::atomic<int> video_drained;         // decoder gave out every picture it had
+    // Decoder thread only: a seek being landed drops the pictures before
+    // video_skip_until, keeping the latest in video_held_frame for a target past
+    // the last picture.
+    int video_landing_serial;               // 0: no landing under way
+    int video_marker_serial;                // of the last seek marker taken
+    double video_skip_until;
+    AVFrame* video_held_frame;
 
     // GPS lookup of the shown picture (event-loop thread).
     GpsIndex* gps_index;
@@ -203,6 +219,9 @@ struct VideoState {
     int display_top;
     std::atomic<int> display_width;
     std::atomic<int> display_height;
+    int area_width;             // the window's video area the surface was last set for
+    int area_height;            // (0 x 0 until then, and while the window gives no size)
+    SDL_Rect picture_rect;      // where the last picture was drawn on the surface
 
     // Stream cycling: -1 until a stream of that kind is opened.
     int last_video_index;

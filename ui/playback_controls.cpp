@@ -59,6 +59,10 @@ bool CWayloomDlg::Play()
         else
             SetWindowText(WindowTitleFor(play_path).c_str());
         FocusVideoArea();
+        // The next clip of a trip goes on where the last one ended: its
+        // trace goes on too. Any other start is a jump.
+        if (!trip_trace_continues) BeginTracePiece();
+        trip_trace_continues = false;
         player_start(this);
         return true;
     }
@@ -108,6 +112,7 @@ void CWayloomDlg::SeekToBar()
 {
     int p = slider.GetPos();
     if (play_state.load() == PLAY_STATE_PAUSED) elapsed_label.SetWindowText(FormatElapsed(p).c_str());
+    BeginTracePiece();
     player_seek_to(p);
 }
 

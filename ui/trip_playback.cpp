@@ -84,7 +84,9 @@ void CWayloomDlg::SendTripTrack()
     std::string text = TrackText(trip.TripFixes());
     if (text == trip_track_text) return;
     trip_track_text = text;
-    if (network_state.load() == 1 && !text.empty()) page.CallScriptFunction("showTripTrack", text, nullptr);
+    if (network_state.load() != 1 || text.empty()) return;
+    page_calls.Push("showTripTrack", {text});
+    page_calls.SendTo(page);
 }
 
 void CWayloomDlg::PlayTripClip()
@@ -128,7 +130,9 @@ bool CWayloomDlg::ContinueTrip(bool user_stopped)
     }
     // The clip played to its end: the next of the trip follows at once.
     if (!user_stopped && trip.CurrentPath() == play_path && trip.Step(1)) {
+        trip_trace_continues = true;
         PlayTripClip();
+        trip_trace_continues = false;
         return true;
     }
     return false;

@@ -5,6 +5,7 @@
 
 #include "display.h"
 #include "engine.h"
+#include "player_commands.h"
 #include "platform/paint_dc.h"
 #include "platform/shell.h"
 #include "platform/window_thread.h"
@@ -46,6 +47,7 @@ BEGIN_MESSAGE_MAP(CWayloomDlg, CDialogEx)
     ON_MESSAGE(WM_RESET_TRACE, OnResetTrace)
     ON_MESSAGE(WM_SHOW_WHOLE_TRACE, OnShowWholeTrace)
     ON_MESSAGE(WM_SHOW_NETWORK_PAGE, OnShowNetworkPage)
+    ON_MESSAGE(WM_VIDEO_AREA_PAINTED, OnVideoAreaPainted)
     ON_EVENT(CWayloomDlg, IDC_BROWSER, DISPID_DOCUMENTCOMPLETE, OnDocumentComplete, VTS_DISPATCH VTS_PVARIANT)
 END_MESSAGE_MAP()
 
@@ -68,6 +70,7 @@ void CWayloomDlg::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, IDC_SEEK_BAR, slider);
     DDX_Control(dx, IDC_TOTAL, total_label);
     DDX_Control(dx, IDC_ELAPSED, elapsed_label);
+    DDX_Control(dx, IDC_VIDEO_AREA, video_area);
 }
 
 BOOL CWayloomDlg::OnInitDialog()
@@ -103,6 +106,12 @@ BOOL CWayloomDlg::OnInitDialog()
 
     play_path[0] = '\0';
     SetTracePoint(0, 0);
+    // A page call made outside the map view's queue (a test reading the
+    // page) may have held back the queued calls: they go on after it, from a
+    // posted message, as the page must not be called from inside the bridge.
+    page.SetCallEndHandler([this] {
+        if (!page_calls.Sending() && page_calls.Waiting() > 0) PostMessage(WM_SHOW_TRACE_POINT, 0, 0);
+    });
     play_state.store(PLAY_STATE_STOPPED);
     video_area_ready.store(1, std::memory_order_release);
 
@@ -144,6 +153,17 @@ void CWayloomDlg::OnPaint()
         dc.FillSolidRect(r, RGB(0, 0, 0));
     }
     CDialogEx::OnPaint();
+}
+
+// The toolkit has painted the video area black over the engine's picture (after a
+// size change or when uncovered). Once that paint has reached the screen the
+// engine, which draws over its own connection, puts the picture back.
+LRESULT CWayloomDlg::OnVideoAreaPainted(WPARAM, LPARAM)
+{
+    if (play_state.load() == PLAY_STATE_STOPPED) return 0;
+    GdiFlush();
+    player_video_area_changed();
+    return 0;
 }
 
 HICON CWayloomDlg::OnQueryDragIcon() { return app_icon; }
@@ -214,6 +234,8 @@ void CWayloomDlg::StoreVideoAreaSize()
     video_width.store(now.Width());
     video_height.store(now.Height());
     video_area_ready.store(1, std::memory_order_release);
+    // The engine sets its surface to the new size and draws the picture again.
+    if (play_state.load() != PLAY_STATE_STOPPED) player_video_area_changed();
 }
 
 void CWayloomDlg::LayOutControls(int cx, int cy)

@@ -13,6 +13,7 @@
 #include "bitmap_slider.h"
 #include "layout.h"
 #include "map/gps_track_loader.h"
+#include "map/page_call_queue.h"
 #include "map/web_page.h"
 #include "platform/app.h"
 #include "platform/dialog.h"
@@ -20,6 +21,7 @@
 #include "platform/web_browser.h"
 #include "player_window.h"
 #include "trip_session.h"
+#include "video_area.h"
 
 class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow {
 public:
@@ -31,8 +33,8 @@ public:
     void SetTotalDuration(int64_t duration_us) override;
     // Event-loop thread. Moves the bar when the report is within 2 s of it.
     void SetElapsedTime(double position_ms, const char* text) override;
-    // Event-loop thread. Stores the point (under trace_lock) and posts
-    // WM_SHOW_TRACE_POINT while online.
+    // Event-loop thread. Stores the point (under trace_lock), queues its
+    // drawing and posts WM_SHOW_TRACE_POINT while online.
     void PostTracePoint(float longitude, float latitude) override;
     // Event-loop thread or the caller of player_stop. Posts WM_PLAYER_STOPPED
     // with wParam = the playback number it belongs to.
@@ -75,6 +77,11 @@ public:
 
     // Copies the current trace point (under its lock). Any thread.
     void GetTracePoint(float* longitude, float* latitude);
+    // The next trace point drawn starts a new piece of the trace, not joined
+    // to the point before it: a playback starts, or it jumps (a seek).
+    void BeginTracePiece();
+    // The page calls of the map waiting for the page to be free.
+    const CPageCallQueue& PageCalls() const { return page_calls; }
 
     // The network watcher's entry; the argument is the dialog.
     static UINT NetworkWatchThread(LPVOID dialog);
@@ -179,6 +186,7 @@ protected:
     afx_msg LRESULT OnResetTrace(WPARAM wp, LPARAM lp);
     afx_msg LRESULT OnShowWholeTrace(WPARAM wp, LPARAM lp);
     afx_msg LRESULT OnShowNetworkPage(WPARAM wp, LPARAM lp);
+    afx_msg LRESULT OnVideoAreaPainted(WPARAM wp, LPARAM lp);
     afx_msg void OnDocumentComplete(LPDISPATCH frame, VARIANT* url);
     DECLARE_MESSAGE_MAP()
 
@@ -207,14 +215,20 @@ private:
     // to the page, the next step after a stop (true when a clip was started),
     // and the seek that puts a switched channel where the other stood.
     void PlayTripClip();
+    // The map page's own texts in the window's language (map_view.cpp).
+    void SendPageTexts();
     void SendTripTrack();
     bool ContinueTrip(bool user_stopped);
     void ApplyTripSeek();
 
-    // Window thread: layout records (owned), the seek bar, labels, map.
+    // Window thread: layout records (owned), the video area, the seek bar, labels, map.
     CArray<tagCONTROL*> controls;
+    CVideoArea video_area;
     CWebBrowser2 browser;
     CWebPage page;
+    // Any thread queues, the window thread sends: every call of the map view
+    // goes through it, so that the page gets one call at a time, in order.
+    CPageCallQueue page_calls;
     CBitmapSlider slider;
     CStatic total_label;
     CStatic elapsed_label;
@@ -263,6 +277,7 @@ private:
     std::string trip_track_text;
     bool trip_start_pending = false;
     bool trip_switch_pending = false;
+    bool trip_trace_continues = false;  // the clip about to start follows the last without a jump
     // Written by the window thread, taken by SetTotalDuration on the demux
     // thread: where a switched channel starts (ms, -1 none).
     std::atomic<int> trip_seek_ms{-1};

@@ -77,6 +77,40 @@ TEST_F(LanguageTest, TheWindowReadsInEnglish)
     Screenshot("english");
 }
 
+TEST_F(LanguageTest, TheMapPageReadsInEnglishToo)
+{
+    ASSERT_TRUE(Wait([&] { return dlg->Page().IsBound() && !dlg->Browser().GetBusy(); }, 10000));
+    ASSERT_TRUE(Wait([&] { return PageEval("typeof setPageTexts") == "function"; }, 5000));
+    // The controls' texts and titles, once the table has reached the page.
+    ASSERT_TRUE(Wait([&] { return PageEval("document.querySelectorAll('[title=\"Zoom in\"]').length") == "1"; },
+                     5000))
+        << PageEval("document.body.innerHTML.length");
+    std::string text = PageEval("document.body.innerText");
+    EXPECT_NE(text.find("Outline"), std::string::npos) << text;
+    EXPECT_EQ(text.find("轮廓"), std::string::npos) << text;
+    EXPECT_EQ(PageEval("document.querySelectorAll('[title=\"缩小\"]').length"), "0");
+    // A title the library writes later, as the overview is folded away.
+    EXPECT_EQ(PageEval("(function () { var t = document.querySelector('[title=\"Hide the overview\"]');"
+                       " if (!t) return 'none'; t.click(); return 'clicked'; })()"),
+              "clicked");
+    EXPECT_TRUE(Wait([&] { return PageEval("document.querySelectorAll('[title=\"Show the overview\"]').length") ==
+                                  "1"; },
+                     3000));
+    // The page's alert, after a whole track is drawn.
+    seam->QueueFileDialogAnswer(Fixture("gps/nmea_box.mp4"));
+    Click(IDC_SHOW_TRACK_ONLY);
+    ASSERT_TRUE(Wait([&] {
+        for (const auto& b : seam->MessageBoxes())
+            if (b.origin == BoxOrigin::PageAlert) return true;
+        return false;
+    }, 8000));
+    for (const auto& b : seam->MessageBoxes()) {
+        if (b.origin == BoxOrigin::PageAlert) {
+            EXPECT_EQ(b.text, "The GPS track has been loaded!");
+        }
+    }
+}
+
 TEST_F(LanguageTest, ATextWithNoTranslationStaysAsWritten)
 {
     EXPECT_STREQ(AfxTranslate("00:00:00/"), "00:00:00/");

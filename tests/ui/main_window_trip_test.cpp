@@ -28,6 +28,14 @@ protected:
     }
     // The colour in the middle of the video area on screen: 'r', 'g', 'b',
     // 'y', or '?' for anything else (black between pictures).
+    // Waits until the picture shows `colour`; the colour seen is kept, so a
+    // later look (the wait looks once more at its end) cannot undo it.
+    bool WaitColour(char colour, int ms)
+    {
+        bool seen = false;
+        Wait([&] { return seen = seen || (State() == PLAY_STATE_PLAYING && PictureColour() == colour); }, ms);
+        return seen;
+    }
     char PictureColour()
     {
         CRect r;
@@ -90,8 +98,11 @@ TEST_F(TripTest, AFolderPlaysAsOneTripClipAfterClip)
     EXPECT_EQ(playing, want);
     // The trip's whole track, one point a second, lies on the page.
     EXPECT_EQ(PageEval("tripLine ? tripLine.getPath().length : -1"), "12");
-    // The red trace went on across both joins: one point per fix shown.
+    // The red trace went on across both joins: one piece, each segment
+    // starting where the one before ended.
     EXPECT_GE(std::atoi(PageEval("positions.length").c_str()), 10);
+    EXPECT_EQ(PageEval("curve.filter(function (c) { return c.getPath().length === 1; }).length"), "1")
+        << "one piece: " << PageEval("curve.map(function (c) { return c.getPath().length; }).join(',')");
     EXPECT_EQ(seam->MessageBoxes().size(), 0u);
     // The seek bar was the clip's all along.
     EXPECT_EQ(Text(IDC_TOTAL), "00:00:00");
@@ -100,26 +111,26 @@ TEST_F(TripTest, AFolderPlaysAsOneTripClipAfterClip)
 TEST_F(TripTest, ClipKeysAndTheOtherChannel)
 {
     dlg->OpenTrip({kCard});
-    ASSERT_TRUE(Wait([&] { return State() == PLAY_STATE_PLAYING && PictureColour() == 'r'; }, 10000))
-        << "state " << State() << ", colour " << PictureColour() << ", title " << Title();
+    ASSERT_TRUE(WaitColour('r', 10000)) << "state " << State() << ", colour " << PictureColour() << ", title "
+                                        << Title();
     Key("greater");
-    ASSERT_TRUE(Wait([&] { return PictureColour() == 'g'; }, 5000)) << "> plays the next clip";
+    ASSERT_TRUE(WaitColour('g', 5000)) << "> plays the next clip";
     EXPECT_EQ(dlg->Trip().ClipIndex(), 1u);
     Key("less");
-    ASSERT_TRUE(Wait([&] { return PictureColour() == 'r'; }, 5000)) << "< plays the one before";
+    ASSERT_TRUE(WaitColour('r', 5000)) << "< plays the one before";
     Key("less");
     PumpMessagesFor(300);
     EXPECT_EQ(dlg->Trip().ClipIndex(), 0u) << "nothing before the first clip";
     EXPECT_EQ(State(), PLAY_STATE_PLAYING);
     Key("c");
-    ASSERT_TRUE(Wait([&] { return PictureColour() == 'y'; }, 5000)) << "c shows the rear channel";
+    ASSERT_TRUE(WaitColour('y', 5000)) << "c shows the rear channel";
     EXPECT_NE(Title().find("2024_0309_143000_R.MP4 1/3"), std::string::npos) << Title();
     Menu(ID_SWITCH_CHANNEL);
-    ASSERT_TRUE(Wait([&] { return PictureColour() == 'r'; }, 5000)) << "and back to the front";
+    ASSERT_TRUE(WaitColour('r', 5000)) << "and back to the front";
     Menu(ID_NEXT_CLIP);
-    ASSERT_TRUE(Wait([&] { return PictureColour() == 'g'; }, 5000));
+    ASSERT_TRUE(WaitColour('g', 5000));
     Menu(ID_PREV_CLIP);
-    ASSERT_TRUE(Wait([&] { return PictureColour() == 'r'; }, 5000));
+    ASSERT_TRUE(WaitColour('r', 5000));
     Click(IDC_STOP);
     EXPECT_TRUE(WaitStopped());
     PumpMessagesFor(500);
