@@ -387,7 +387,7 @@ void audio_output_callback(void* user, Uint8* stream, int len)
     const int frame_bytes = av_samples_get_buffer_size(nullptr, vs->audio_target.channels, 1,
                                                        vs->audio_target.sample_format, 1);
     audio_callback_time = av_gettime();
-    if (vs->video_stream && seek_landing(vs)) {
+    if (vs->video_stream_index >= 0 && seek_landing(vs)) {
         hold_for_landing(vs, stream, len);
         len = 0;
     }

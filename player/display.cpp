@@ -80,13 +80,13 @@ int set_video_mode(VideoState* vs, const QueuedPicture* picture)
     video_surface = surface;
     if (surface)
         select_embedded_button_input();
+    vs->picture_rect = SDL_Rect{0, 0, 0, 0};  // a new surface starts black
     lock.unlock();
     if (!surface)
         return -1;
     SDL_WM_SetCaption("Video Window", "Video Window");
     vs->display_width = surface->w;
     vs->display_height = surface->h;
-    vs->picture_rect = SDL_Rect{0, 0, 0, 0};  // a new surface starts black
     int area_w, area_h;
     if (window_area(&area_w, &area_h) && area_w == width && area_h == height) {
         vs->area_width = width;
@@ -208,7 +208,9 @@ void show_picture(VideoState* vs)
 
 void redraw_last_picture(VideoState* vs)
 {
-    if (vs->audio_stream && vs->show_mode != SHOW_MODE_VIDEO)
+    // The index, not the stream: the video area's notice may come while the demux
+    // thread is still opening the streams.
+    if (vs->audio_stream_index >= 0 && vs->show_mode != SHOW_MODE_VIDEO)
         return;  // the waves or the spectrum are drawn anew by every refresh
     // The slot just behind the read index holds the picture on screen; the decoder
     // never fills that one, but marks it on a flush (under the lock).
@@ -267,6 +269,7 @@ int resize_video_surface(VideoState* vs, int width, int height)
     video_surface = surface;
     if (surface)
         select_embedded_button_input();
+    vs->picture_rect = SDL_Rect{0, 0, 0, 0};
     lock.unlock();
     if (!surface) {
         video_mode_failed(vs);
@@ -274,7 +277,6 @@ int resize_video_surface(VideoState* vs, int width, int height)
     }
     vs->display_width = surface->w;
     vs->display_height = surface->h;
-    vs->picture_rect = SDL_Rect{0, 0, 0, 0};
     return 0;
 }
 
@@ -313,6 +315,12 @@ void refresh_video_area(int width, int height)
     if (video_surface)
         SDL_UpdateRect(video_surface, 0, 0, Sint32(std::min(width, video_surface->w)),
                        Sint32(std::min(height, video_surface->h)));
+}
+
+SDL_Rect displayed_picture_rect(const VideoState* vs)
+{
+    std::lock_guard<std::mutex> lock(surface_mutex);
+    return vs->picture_rect;
 }
 
 bool video_surface_exists()

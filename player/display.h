@@ -68,6 +68,10 @@ int follow_video_area(VideoState* vs);
 // Fills the display area black (show-mode change). Nothing without a surface.
 void clear_display_area(VideoState* vs);
 
+// Where the last picture was drawn on the surface (0 x 0 after the surface was
+// made or cleared). Any thread; takes the surface lock, under which it is written.
+SDL_Rect displayed_picture_rect(const VideoState* vs);
+
 // Whether a surface is open now. Any thread; takes the surface lock.
 bool video_surface_exists();
 

@@ -221,7 +221,7 @@ struct VideoState {
     std::atomic<int> display_height;
     int area_width;             // the window's video area the surface was last set for
     int area_height;            // (0 x 0 until then, and while the window gives no size)
-    SDL_Rect picture_rect;      // where the last picture was drawn on the surface
+    SDL_Rect picture_rect;      // where the last picture was drawn; under the surface lock
 
     // Stream cycling: -1 until a stream of that kind is opened.
     int last_video_index;

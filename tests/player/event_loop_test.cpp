@@ -338,11 +338,12 @@ TEST_F(EventLoopTest, SurfaceFollowsTheVideoAreaPlayingAndPaused)
         SDL_Rect expected;
         compute_display_rect(&expected, 0, 0, c.width, c.height,
                              &vs->picture_queue[(vs->picture_read_index + 3) % PICTURE_QUEUE_SIZE]);
+        SDL_Rect drawn{};
         EXPECT_TRUE(wait_until([&] {
-            return vs->picture_rect.w == expected.w && vs->picture_rect.h == expected.h &&
-                   vs->picture_rect.x == expected.x && vs->picture_rect.y == expected.y;
-        })) << "drawn at " << vs->picture_rect.x << "," << vs->picture_rect.y << " "
-            << vs->picture_rect.w << "x" << vs->picture_rect.h;
+            drawn = displayed_picture_rect(vs);
+            return drawn.w == expected.w && drawn.h == expected.h && drawn.x == expected.x &&
+                   drawn.y == expected.y;
+        })) << "drawn at " << drawn.x << "," << drawn.y << " " << drawn.w << "x" << drawn.h;
         if (c.paused) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             EXPECT_EQ(vs->shown_count.load(), shown) << "drawn again, not played on";
