@@ -53,7 +53,8 @@ struct StreamState {
     std::vector<double> scale;
     std::string type;   // TYPE string for '?' structures
     bool have_fix_flag = false;
-    uint32_t fix = 0;   // GPSF
+    uint32_t fix = 0;   // GPSF: 0 no lock, else 1
+    double fix_value = 0;  // GPSF as stored (2 2D, 3 3D)
     bool have_utc = false;
     int64_t utc_us = 0; // GPSU
 };
@@ -87,7 +88,7 @@ double scale_for(const StreamState& st, size_t i)
 }
 
 void add_sample(double lat, double lon, bool has_utc, int64_t utc_us, bool payload_start,
-                std::vector<GpmfSample>* out)
+                const GpsMotion& extra, std::vector<GpmfSample>* out)
 {
     if (!gps_coordinates_valid(lat, lon) || out->size() >= kMaxFixes)
         return;
@@ -97,6 +98,7 @@ void add_sample(double lat, double lon, bool has_utc, int64_t utc_us, bool paylo
     s.has_utc = has_utc;
     s.utc_us = utc_us;
     s.utc_is_payload_start = payload_start;
+    s.extra = extra;
     out->push_back(s);
 }
 
@@ -109,7 +111,14 @@ void read_gps5(const StreamState& st, const uint8_t* d, size_t ss, size_t repeat
         const uint8_t* p = d + k * ss;
         const double lat = read_value('l', p) / scale_for(st, 0);
         const double lon = read_value('l', p + 4) / scale_for(st, 1);
-        add_sample(lat, lon, st.have_utc, st.utc_us, true, out);
+        GpsMotion extra;
+        if (ss >= 16) {
+            gps_fix_set_altitude(&extra, read_value('l', p + 8) / scale_for(st, 2));
+            gps_fix_set_motion(&extra, true, read_value('l', p + 12) / scale_for(st, 3), false, 0);
+        }
+        if (st.have_fix_flag)
+            extra.fix_quality = int(st.fix_value);
+        add_sample(lat, lon, st.have_utc, st.utc_us, true, extra, out);
     }
 }
 
@@ -136,8 +145,17 @@ void read_gps9(const StreamState& st, char type, const uint8_t* d, size_t ss, si
         const uint8_t* p = d + k * ss;
         const double lat = read_value(layout[0], p + offs[0]) / scale_for(st, 0);
         const double lon = read_value(layout[1], p + offs[1]) / scale_for(st, 1);
-        if (n >= 9 && read_value(layout[8], p + offs[8]) == 0)
+        const double fix = n >= 9 ? read_value(layout[8], p + offs[8]) : -1;
+        if (fix == 0)
             continue;  // no lock
+        GpsMotion extra;
+        if (n >= 4) {
+            gps_fix_set_altitude(&extra, read_value(layout[2], p + offs[2]) / scale_for(st, 2));
+            gps_fix_set_motion(&extra, true, read_value(layout[3], p + offs[3]) / scale_for(st, 3),
+                               false, 0);
+        }
+        if (fix > 0 && fix < 100)
+            extra.fix_quality = int(fix);
         bool has_utc = false;
         int64_t utc = 0;
         if (n >= 7) {
@@ -149,7 +167,41 @@ void read_gps9(const StreamState& st, char type, const uint8_t* d, size_t ss, si
                 utc = int64_t(std::llround(((days + 10957) * 86400 + secs) * 1e6));
             }
         }
-        add_sample(lat, lon, has_utc, utc, false, out);
+        add_sample(lat, lon, has_utc, utc, false, extra, out);
+    }
+}
+
+// The drone records: a '?' structure laid out by TYPE, one sample each.
+// GPRI ("JlllSSSSBB"): time, lat, lon, altitude, two unknown, speed, course,
+// two unknown. GLPI ("LllllsssS"): time, lat, lon, altitude, one unknown,
+// speed north, east, down, course. Scaled per field by SCAL.
+void read_drone(const StreamState& st, bool gpri, const uint8_t* d, size_t ss, size_t repeat,
+                std::vector<GpmfSample>* out)
+{
+    const std::string layout = !st.type.empty() ? st.type : std::string(gpri ? "JlllSSSSBB" : "LllllsssS");
+    size_t offs[16];
+    size_t n = 0, off = 0;
+    for (char t : layout) {
+        if (n == 16)
+            break;
+        const size_t sz = type_size(t);
+        if (sz == 0)
+            return;
+        offs[n++] = off;
+        off += sz;
+    }
+    if (n < 9 || off > ss)
+        return;
+    for (size_t k = 0; k < repeat; ++k) {
+        const uint8_t* p = d + k * ss;
+        auto field = [&](size_t i) { return read_value(layout[i], p + offs[i]) / scale_for(st, i); };
+        GpsMotion extra;
+        gps_fix_set_altitude(&extra, field(3));
+        if (gpri)
+            gps_fix_set_motion(&extra, true, field(6), true, field(7));
+        else
+            gps_fix_set_motion(&extra, true, std::hypot(field(5), field(6)), true, field(8));
+        add_sample(field(1), field(2), false, 0, false, extra, out);
     }
 }
 
@@ -206,12 +258,15 @@ struct Parser {
                 // Any type may hold it; only "zero or not" matters.
                 const double f = read_value(type, d);
                 st.fix = std::isfinite(f) && f != 0 ? 1 : 0;
+                st.fix_value = std::isfinite(f) && f >= 0 && f < 100 ? f : 0;
             } else if (key == fourcc("GPSU") && (type == 'U' || type == 'c')) {
                 st.have_utc = parse_gpsu(d, len, &st.utc_us);
             } else if (key == fourcc("GPS5") && type == 'l') {
                 read_gps5(st, d, ss, repeat, out);
             } else if (key == fourcc("GPS9")) {
                 read_gps9(st, type, d, ss, repeat, out);
+            } else if ((key == fourcc("GPRI") || key == fourcc("GLPI")) && type == '?') {
+                read_drone(st, key == fourcc("GPRI"), d, ss, repeat, out);
             }
             off = data + padded;
         }

@@ -1,11 +1,14 @@
 // GoPro-style GPMF payloads (a 'gpmd' metadata track): nested big-endian KLV
-// items, DEVC { STRM { GPSF, GPSU, SCAL, TYPE, GPS5 | GPS9 } }.
+// items, DEVC { STRM { GPSF, GPSU, SCAL, TYPE, GPS5 | GPS9 } }, and the
+// drone form's STRM { TYPE, SCAL, GPRI | GLPI } (structures laid out by TYPE;
+// see read_drone in gpmf.cpp).
 //
 // Time stamps: the packet's presentation time as FFmpeg gives it (edit lists
 // applied); the n samples of one payload spread evenly over its duration,
 // sample k at pts + k * duration / n.
 #pragma once
 #include "byte_view.h"
+#include "gps_fix.h"
 
 #include <cstdint>
 #include <vector>
@@ -15,6 +18,7 @@ struct GpmfSample {
     bool has_utc = false;
     int64_t utc_us = 0;  // from GPS9's own time, or the payload's GPSU
     bool utc_is_payload_start = false;  // utc_us is GPSU: add the sample's offset in the payload
+    GpsMotion extra;  // altitude, 2D speed, fix (GPSF or GPS9's own)
 };
 
 // Parses one payload. Appends the samples of every GPS stream that has a lock

@@ -1,10 +1,7 @@
 #include "gps_track.h"
 
 #include "gps_file.h"
-#include "nmea_box.h"
-#include "novatek.h"
-#include "sidecar.h"
-#include "track_streams.h"
+#include "gps_sources.h"
 #include "video_clock.h"
 
 #include <cstdlib>
@@ -26,28 +23,12 @@ void adopt_track(GpsTrack* track, GpsTrack&& found)
     *track = std::move(found);
 }
 
-bool read_novatek(const GpsFile* file, const VideoClock& clock, GpsTrack* track)
+// Box layouts live in ISO/QuickTime files only; other containers are not
+// walked as boxes.
+bool is_iso(const AVFormatContext* format)
 {
-    std::vector<NovatekBlock> blocks;
-    GpsTrack found;
-    if (!novatek_read_index(file, &blocks, &found) || blocks.empty())
-        novatek_scan_mdat(file, &blocks);
-    novatek_read_blocks(
-        file, blocks,
-        [&](const NovatekBlock& b) {
-            int64_t t;
-            if (video_clock_time_after(clock, b.offset, &t))
-                return t;
-            return gps_add_sat(clock.first_us, b.index * 1000000);
-        },
-        &found);
-    if (found.fixes.empty()) {
-        gps_issues_append(track, found.issues);
-        return false;
-    }
-    found.source = "novatek";
-    adopt_track(track, std::move(found));
-    return true;
+    return !format || !format->iformat || !format->iformat->name ||
+           std::strstr(format->iformat->name, "mov") || std::strstr(format->iformat->name, "mp4");
 }
 
 }  // namespace
@@ -57,38 +38,32 @@ size_t gps_track_collect(const char* path, const AVFormatContext* format, GpsTra
     *track = GpsTrack{};
     if (!path)
         return 0;
-    if (!track_streams_read(path, format, track)) {
-        VideoClock clock;
-        video_clock_build(format, &clock);
-        GpsFile file;
-        bool found = false;
-        // Box layouts live in ISO/QuickTime files only; other containers
-        // are not walked as boxes.
-        const bool iso = !format || !format->iformat || !format->iformat->name ||
-                         std::strstr(format->iformat->name, "mov") ||
-                         std::strstr(format->iformat->name, "mp4");
-        if (iso && gps_file_open(&file, path) == 0) {
-            found = read_novatek(&file, clock, track);
-            if (!found) {
-                GpsTrack box;
-                if (nmea_box_read(&file, &box) && !box.fixes.empty()) {
-                    box.source = "nmea-box";
-                    adopt_track(track, std::move(box));
-                    found = true;
-                } else {
-                    gps_issues_append(track, box.issues);
-                }
-            }
-            gps_file_close(&file);
+    VideoClock clock;
+    video_clock_build(format, &clock);
+    GpsFile file;
+    const bool boxes = is_iso(format) && gps_file_open(&file, path) == 0;
+    GpsSourceInput in;
+    in.path = path;
+    in.format = format;
+    in.file = boxes ? &file : nullptr;
+    in.clock = &clock;
+    size_t count = 0;
+    const GpsSource* sources = gps_sources(&count);
+    for (size_t i = 0; i < count; ++i) {
+        if (!sources[i].applies(in))
+            continue;
+        GpsTrack found;
+        if (sources[i].read(in, &found) && !found.fixes.empty()) {
+            if (found.source.empty())
+                found.source = sources[i].name;
+            adopt_track(track, std::move(found));
+            break;
         }
-        if (!found) {
-            std::string sidecar;
-            GpsTrack side;
-            if (sidecar_read(path, clock.first_us, &side, &sidecar))
-                adopt_track(track, std::move(side));
-        }
+        gps_issues_append(track, found.issues);
     }
-    gps_fixes_sort(&track->fixes);
+    if (boxes)
+        gps_file_close(&file);
+    gps_track_sort(track);
     return track->fixes.size();
 }
 

@@ -1,10 +1,9 @@
 // Finds and reads the GPS track of an opened file.
 //
-// Sources are tried in this order and the first with fixes wins: a GPS track
-// of the file (NMEA text, GPMF), the Novatek 'gps ' index or freeGPS blocks in
-// mdat, an NMEA text box ('free'/'udta' with 'sttm' and 'gps '), then a
-// sidecar file with the same base name. Each parser's header states how its
-// time stamps are put on the pictures' presentation clock.
+// The sources are the rows of gps_sources() (gps_sources.cpp), tried in that
+// order; the first that gives fixes makes the track. Each parser's header
+// states its byte layout and how its time stamps are put on the pictures'
+// presentation clock.
 #pragma once
 #include "gps_fix.h"
 #include "gps_point.h"

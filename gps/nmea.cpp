@@ -144,6 +144,15 @@ bool nmea_parse_sentence(const char* text, size_t len, NmeaSentence* out, const 
         }
         s.valid = fields[1].n == 1 && fields[1].p[0] == 'A';
         s.has_date = parse_date(fields[8], &s.days);
+        double v = 0;
+        if (parse_decimal(fields[6], &v)) {
+            s.has_speed = true;
+            s.speed_mps = v * kKnotsToMps;
+        }
+        if (parse_decimal(fields[7], &v)) {
+            s.has_course = true;
+            s.course_deg = v;
+        }
         if (s.valid &&
             (!parse_coordinate(fields[2], fields[3], true, &s.latitude) ||
              !parse_coordinate(fields[4], fields[5], false, &s.longitude))) {
@@ -162,6 +171,19 @@ bool nmea_parse_sentence(const char* text, size_t len, NmeaSentence* out, const 
         int quality = 0;
         s.valid = fields[5].n >= 1 && gps_parse_digits(fields[5].p, fields[5].n, &quality) &&
                   quality > 0;
+        if (s.valid)
+            s.quality = quality;
+        int sats = 0;
+        if (nf > 6 && fields[6].n >= 1 && gps_parse_digits(fields[6].p, fields[6].n, &sats))
+            s.satellites = sats;
+        if (nf > 8 && fields[8].n >= 1) {
+            const bool neg = fields[8].p[0] == '-';
+            double alt = 0;
+            if (parse_decimal(Field{fields[8].p + neg, fields[8].n - neg}, &alt)) {
+                s.has_altitude = true;
+                s.altitude_m = neg ? -alt : alt;
+            }
+        }
         if (s.valid &&
             (!parse_coordinate(fields[1], fields[2], true, &s.latitude) ||
              !parse_coordinate(fields[3], fields[4], false, &s.longitude))) {
@@ -180,15 +202,21 @@ int64_t nmea_fix_utc_us(const NmeaFix& fix)
     return (fix.days * 86400000 + fix.ms_of_day) * 1000;
 }
 
-GpsFix nmea_gps_fix(const NmeaFix& fix, int64_t time_us)
+GpsSample nmea_gps_fix(const NmeaFix& fix, int64_t time_us)
 {
-    GpsFix out;
+    GpsSample out;
     out.latitude = fix.latitude;
     out.longitude = fix.longitude;
     out.time_us = time_us;
     const int64_t utc = nmea_fix_utc_us(fix);
     out.has_utc = utc >= 0;
     out.utc_us = utc;
+    gps_fix_set_motion(&out, fix.extra.has_speed, fix.extra.speed_mps, fix.extra.has_course,
+                       fix.extra.course_deg);
+    if (fix.extra.has_altitude)
+        gps_fix_set_altitude(&out, fix.extra.altitude_m);
+    out.satellites = fix.extra.satellites;
+    out.fix_quality = fix.extra.fix_quality;
     return out;
 }
 
@@ -287,6 +315,15 @@ void nmea_parse_piece(NmeaParser* parser, const char* text, size_t len,
                 }
                 cur.has_date = have_date;
                 cur.days = last_days;
+                if (s.valid && s.rmc) {
+                    gps_fix_set_motion(&cur.extra, s.has_speed, s.speed_mps, s.has_course,
+                                       s.course_deg);
+                } else if (s.valid) {
+                    if (s.has_altitude)
+                        gps_fix_set_altitude(&cur.extra, s.altitude_m);
+                    cur.extra.satellites = s.satellites;
+                    cur.extra.fix_quality = s.quality;
+                }
             }
         }
         if (eol < len && text[eol] == '\r' && eol + 1 < len && text[eol + 1] == '\n')

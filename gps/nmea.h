@@ -17,6 +17,7 @@ struct NmeaFix {
     bool has_prefix = false;   // the first line carried a "[ms]" prefix
     int64_t prefix_ms = 0;     // that prefix
     int64_t line = 0;          // 1-based line of the first sentence in its text
+    GpsMotion extra;              // speed and course (RMC), altitude, satellites, quality (GGA)
 };
 
 // One parsed sentence. `valid` is false for a void RMC or a GGA without fix.
@@ -27,6 +28,9 @@ struct NmeaSentence {
     double latitude = 0, longitude = 0;
     bool has_date = false;
     int64_t days = 0;
+    bool has_speed = false, has_course = false, has_altitude = false;
+    double speed_mps = 0, course_deg = 0, altitude_m = 0;  // RMC knots converted; GGA altitude
+    int satellites = -1, quality = -1;                      // GGA
 };
 
 // Parses one sentence starting at '$' (up to `len` bytes, may end in "*CS",
@@ -68,7 +72,7 @@ int64_t nmea_fix_utc_us(const NmeaFix& fix);
 
 // The track fix of `fix` at `time_us` (stream time, microseconds), with its
 // UTC when it has a date. Pure function.
-GpsFix nmea_gps_fix(const NmeaFix& fix, int64_t time_us);
+GpsSample nmea_gps_fix(const NmeaFix& fix, int64_t time_us);
 
 // Adds `fixes` (one sample's or cue's, in order) to `track`: the first at
 // `start_us`, each later one by its time of day after the first (a run past

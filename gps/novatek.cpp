@@ -1,7 +1,7 @@
 #include "novatek.h"
 
+#include "freegps_records.h"
 #include "mp4_box.h"
-#include "nmea.h"
 
 #include <cmath>
 #include <cstring>
@@ -10,76 +10,10 @@
 namespace {
 
 constexpr size_t kMinBlock = 92;         // shortest block with a 1J record
-constexpr size_t kReadBlock = 256;       // the binary record variants fit in this
+constexpr size_t kReadBlock = 512;       // every binary record variant fits in this
 constexpr size_t kReadText = 8192;       // NMEA text of a 1B record
 constexpr int64_t kScanGiveUp = 20 << 20;
 constexpr size_t kMaxIndex = 1u << 20;   // entries; a day of one-second blocks is 86 400
-
-bool utc_from_fields(uint32_t year, uint32_t month, uint32_t day, uint32_t h, uint32_t mi,
-                     uint32_t s, int64_t* utc_us)
-{
-    if (month < 1 || month > 12 || day < 1 || day > 31 || h > 23 || mi > 59 || s > 60 ||
-        year > 9999)
-        return false;
-    const int64_t days = gps_days_from_civil(year, month, day);
-    *utc_us = ((days * 86400) + h * 3600 + mi * 60 + s) * 1000000;
-    return true;
-}
-
-bool coords(char ns, char ew, double lat_ddmm, double lon_ddmm, NovatekRecord* out)
-{
-    if ((ns != 'N' && ns != 'S') || (ew != 'E' && ew != 'W'))
-        return false;
-    const double lat = gps_ddmm_to_degrees(lat_ddmm);
-    const double lon = gps_ddmm_to_degrees(lon_ddmm);
-    if (!std::isfinite(lat) || !std::isfinite(lon) || lat < 0 || lon < 0)
-        return false;
-    out->latitude = ns == 'S' ? -lat : lat;
-    out->longitude = ew == 'W' ? -lon : lon;
-    return gps_coordinates_valid(out->latitude, out->longitude);
-}
-
-// The binary variants ("1C", "1J") share one layout from `base` on: hour,
-// minute, second, year, month, day as 32-bit little-endian words, then after
-// 4 bytes (status, hemispheres) latitude and longitude in ddmm as floats.
-// The caller has checked the block holds kMinBlock bytes.
-struct BinaryFields {
-    uint32_t h = 0, mi = 0, s = 0, y = 0, mo = 0, d = 0;
-    float lat = 0, lon = 0;
-};
-
-BinaryFields read_fields(ByteView v, size_t base)
-{
-    BinaryFields f;
-    bv_u32le(v, base, &f.h);
-    bv_u32le(v, base + 0x04, &f.mi);
-    bv_u32le(v, base + 0x08, &f.s);
-    bv_u32le(v, base + 0x0C, &f.y);
-    bv_u32le(v, base + 0x10, &f.mo);
-    bv_u32le(v, base + 0x14, &f.d);
-    bv_f32le(v, base + 0x1C, &f.lat);
-    bv_f32le(v, base + 0x20, &f.lon);
-    return f;
-}
-
-// "1B": the camera's date as 14 ASCII digits at 0x34, then NMEA text.
-bool parse_1b(ByteView v, NovatekRecord* out, const char** error)
-{
-    std::vector<NmeaFix> fixes;
-    GpsTrack scratch;
-    nmea_parse_text(reinterpret_cast<const char*>(v.data) + 0x42, v.size - 0x42, 1, &fixes, &scratch);
-    if (fixes.empty()) {
-        *error = "no valid NMEA fix in 1B record";
-        return true;  // a known record without a fix
-    }
-    out->valid = true;
-    out->latitude = fixes[0].latitude;
-    out->longitude = fixes[0].longitude;
-    const int64_t utc = nmea_fix_utc_us(fixes[0]);
-    out->has_utc = utc >= 0;
-    out->utc_us = utc;
-    return true;
-}
 
 }  // namespace
 
@@ -104,48 +38,7 @@ bool novatek_parse_block(ByteView v, NovatekRecord* out, const char** error)
         *error = "block does not start with freeGPS";
         return false;
     }
-    const uint8_t* p = v.data;
-    if (novatek_is_1b(v))
-        return parse_1b(v, out, error);
-    // "1C": three NULs then 'A' at 0x25..0x28, hemispheres at 0x29/0x2A.
-    if (p[0x25] == 0 && p[0x26] == 0 && p[0x27] == 0 && p[0x28] == 'A' &&
-        (p[0x29] == 'N' || p[0x29] == 'S') && (p[0x2A] == 'E' || p[0x2A] == 'W')) {
-        const BinaryFields f = read_fields(v, 0x10);
-        out->valid = coords(char(p[0x29]), char(p[0x2A]), f.lat, f.lon, out);
-        // Years below 2000 are offsets from 2000. Larger ones are camera-local
-        // time, which we do not pass off as UTC. Of the day only the low byte
-        // counts: 0x25.. are the NULs above.
-        if (f.y < 2000)
-            out->has_utc = utc_from_fields(f.y + 2000, f.mo, f.d & 0xff, f.h, f.mi, f.s, &out->utc_us);
-        if (!out->valid)
-            *error = "bad coordinates in 1C record";
-        return true;
-    }
-    // "1J"
-    const BinaryFields f = read_fields(v, 0x30);
-    const float lat = f.lat, lon = f.lon;
-    const char status = char(p[0x48]);
-    if (status != 'A' && status != 'V') {
-        *error = "unknown GPS record variant";
-        return false;
-    }
-    if (status == 'V')
-        return true;  // void fix: known record, no position
-    // Newer firmware adds the same ddmm values as doubles; they are used when
-    // they agree with the floats (else the space holds something else).
-    double lat64 = 0, lon64 = 0;
-    if (bv_f64le(v, 0x70, &lat64) && bv_f64le(v, 0x80, &lon64) && std::isfinite(lat64) &&
-        std::isfinite(lon64) && std::fabs(lat64 - double(lat)) < 0.001 &&
-        std::fabs(lon64 - double(lon)) < 0.001) {
-        out->valid = coords(char(p[0x49]), char(p[0x4A]), lat64, lon64, out);
-    } else {
-        out->valid = coords(char(p[0x49]), char(p[0x4A]), lat, lon, out);
-    }
-    if (f.y < 100)
-        out->has_utc = utc_from_fields(f.y + 2000, f.mo, f.d, f.h, f.mi, f.s, &out->utc_us);
-    if (!out->valid)
-        *error = "bad coordinates in 1J record";
-    return true;
+    return freegps_decode_indexed(v, out, error);
 }
 
 bool novatek_read_one(const GpsFile* file, const NovatekBlock& b, NovatekRecord* rec,

@@ -1,10 +1,7 @@
-// The Novatek layout: a 'gps ' box in moov lists per-second "freeGPS " blocks
-// (absolute u32 offset + size each); without that index the blocks are found
-// by scanning mdat. Record variants read: "1J" (hh:mm:ss, date, status,
-// hemispheres, f32 ddmm lat/lon, all little-endian from 0x30) and "1C"
-// (u32 LE time/date from 0x10, status at 0x28, f32 lat/lon from 0x2C). 1J's
-// optional f64 ddmm copies at 0x70/0x80 are used when they agree. "1B" holds
-// the camera date as ASCII at 0x34 and then NMEA RMC/GGA text.
+// The Novatek-style layout: a 'gps ' box in moov lists per-second "freeGPS "
+// blocks (u32 BE absolute offset + size each); without that index the blocks
+// are found by scanning mdat. The records inside the blocks, in all their
+// variants, are described in freegps_records.h.
 //
 // Time stamps: the blocks carry only UTC, no media time. Where a block sits
 // between video samples in mdat, its time is that of the video sample stored
@@ -24,11 +21,12 @@ struct NovatekRecord {
     double latitude = 0, longitude = 0;
     bool has_utc = false;
     int64_t utc_us = 0;
+    GpsMotion extra;  // speed, course, altitude when the variant gives them
 };
 
-// Decodes one block (starting at its box header). Returns false with *error
-// when the block is not a recognised record; a void fix returns true with
-// valid false. Pure function.
+// Decodes one indexed block (starting at its box header). Returns false with
+// *error when the block is not a recognised record; a void fix returns true
+// with valid false. Pure function.
 bool novatek_parse_block(ByteView block, NovatekRecord* out, const char** error);
 
 // True when the block has the 1B signature (14 ASCII digits at 0x34).
@@ -68,7 +66,7 @@ void novatek_read_blocks(const GpsFile* file, const std::vector<NovatekBlock>& b
         NovatekRecord rec;
         if (!novatek_read_one(file, b, &rec, track) || !rec.valid)
             continue;
-        GpsFix fix;
+        GpsSample fix(rec.extra);
         fix.latitude = rec.latitude;
         fix.longitude = rec.longitude;
         fix.time_us = block_time_us(b);

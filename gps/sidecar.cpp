@@ -2,6 +2,7 @@
 
 #include "gps_file.h"
 #include "nmea.h"
+#include "srt_telemetry.h"
 #include "text_digits.h"
 
 #include <algorithm>
@@ -136,54 +137,6 @@ bool attribute(const char* p, const char* end, const char* name, double* out)
     return false;
 }
 
-// hh:mm:ss,mmm (or with '.')
-bool parse_srt_time(const char* p, const char* end, int64_t* us)
-{
-    int h, m, s, ms;
-    if (!digits_at(p, end, 2, &h) || end - p < 12 || p[2] != ':' || !digits_at(p + 3, end, 2, &m) ||
-        p[5] != ':' || !digits_at(p + 6, end, 2, &s) || (p[8] != ',' && p[8] != '.') ||
-        !digits_at(p + 9, end, 3, &ms) || m > 59 || s > 59)
-        return false;
-    *us = ((int64_t(h) * 3600 + m * 60 + s) * 1000 + ms) * 1000;
-    return true;
-}
-
-// Coordinates written as text in a cue: "GPS (lon, lat, alt)" or
-// "latitude: x ... longitude: y" (also "lat"/"lon"/"lng" with ':' or '=').
-bool free_text_coordinates(const char* p, const char* end, double* lat, double* lon)
-{
-    if (const char* g = find(p, end, "GPS (")) {
-        const char* after = nullptr;
-        double a, b;
-        if (number_at(g + 5, end, &a, &after) && after < end && *after == ',' &&
-            number_at(after + 1, end, &b, &after)) {
-            *lon = a;
-            *lat = b;
-            return true;
-        }
-    }
-    auto value_after = [&](const char* const* keys, double* out) {
-        for (const char* q = p; q < end; ++q) {
-            for (const char* const* k = keys; *k; ++k) {
-                const size_t n = std::strlen(*k);
-                if (size_t(end - q) < n || strncasecmp(q, *k, n) != 0)
-                    continue;
-                const char* r = q + n;
-                while (r < end && (*r == ' ' || *r == '"'))
-                    ++r;
-                if (r < end && (*r == ':' || *r == '=')) {
-                    if (number_at(r + 1, end, out, nullptr))
-                        return true;
-                }
-            }
-        }
-        return false;
-    };
-    static const char* lat_keys[] = {"latitude", "lat", nullptr};
-    static const char* lon_keys[] = {"longitude", "lon", "lng", nullptr};
-    return value_after(lat_keys, lat) && value_after(lon_keys, lon);
-}
-
 }  // namespace
 
 namespace {
@@ -310,59 +263,7 @@ void sidecar_parse_gpx(const char* text, size_t len, int64_t start_us, GpsTrack*
 
 void sidecar_parse_srt(const char* text, size_t len, GpsTrack* track)
 {
-    const char* p = text;
-    const char* end = text + len;
-    int64_t line = 0;
-    while (p < end) {
-        const char* eol = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
-        if (!eol)
-            eol = end;
-        ++line;
-        const char* arrow = find(p, eol, "-->");
-        int64_t cue_us = 0;
-        int64_t cue_end_us = 0;
-        const char* end_at = arrow ? arrow + 3 : nullptr;
-        while (end_at && end_at < eol && *end_at == ' ')
-            ++end_at;
-        if (!arrow || !parse_srt_time(p, arrow, &cue_us) || !parse_srt_time(end_at, eol, &cue_end_us)) {
-            p = eol + (eol < end);
-            continue;
-        }
-        // The cue text runs to the first empty line.
-        const char* body = eol + (eol < end);
-        const char* q = body;
-        int64_t body_lines = 0;
-        while (q < end) {
-            const char* e = static_cast<const char*>(std::memchr(q, '\n', size_t(end - q)));
-            if (!e)
-                e = end;
-            const char* s = q;
-            while (s < e && (*s == '\r' || *s == ' '))
-                ++s;
-            if (s == e)
-                break;
-            ++body_lines;
-            q = e + (e < end);
-        }
-        std::vector<NmeaFix> fixes;
-        GpsTrack scratch;
-        nmea_parse_text(body, size_t(q - body), line + 1, &fixes, &scratch);
-        if (!fixes.empty()) {
-            nmea_fixes_add_from(fixes, cue_us, track);
-        } else {
-            double lat, lon;
-            if (free_text_coordinates(body, q, &lat, &lon)) {
-                GpsFix fix;
-                fix.latitude = lat;
-                fix.longitude = lon;
-                fix.time_us = cue_us;
-                if (!gps_fix_add(track, fix))
-                    gps_issue_add_line(track, line, "cue coordinates out of range");
-            }
-        }
-        line += body_lines;
-        p = q;
-    }
+    srt_parse(text, len, track);
 }
 
 bool sidecar_read(const char* video_path, int64_t start_us, GpsTrack* track,

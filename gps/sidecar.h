@@ -5,8 +5,7 @@
 //   first fix's UTC) after `start_us`, the first picture's time. GPX points
 //   without a time are one second apart. NMEA logs without a date roll over at
 //   midnight.
-// - .srt: the cue's start time is on the video's clock; several NMEA fixes in
-//   one cue get cue start + (their UTC - the cue's first UTC).
+// - .srt: see srt_telemetry.h (the cue's start time, or its date line).
 #pragma once
 #include "gps_fix.h"
 

@@ -1,9 +1,13 @@
 #include "track_streams.h"
 
+#include "camm.h"
 #include "demuxer.h"
+#include "gpmd_dashcam.h"
 #include "gpmf.h"
 #include "nmea.h"
+#include "text_telemetry.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,7 +17,7 @@ extern "C" {
 
 namespace {
 
-enum class Kind { none, text, gpmd, data };
+enum class Kind { none, text, gpmd, camm, data };
 
 Kind stream_kind(const AVStream* st)
 {
@@ -22,6 +26,8 @@ Kind stream_kind(const AVStream* st)
         return Kind::text;
     if (par->codec_type == AVMEDIA_TYPE_DATA && par->codec_tag == MKTAG('g', 'p', 'm', 'd'))
         return Kind::gpmd;
+    if (par->codec_type == AVMEDIA_TYPE_DATA && par->codec_tag == MKTAG('c', 'a', 'm', 'm'))
+        return Kind::camm;
     // Other timed data may be plain NMEA text; the packets tell.
     if (par->codec_type == AVMEDIA_TYPE_DATA && par->codec_id != AV_CODEC_ID_TIMED_ID3 &&
         par->codec_tag != MKTAG('t', 'm', 'c', 'd'))
@@ -41,6 +47,10 @@ void add_text_sample(const AVPacket* pkt, bool prefixed, int64_t pts_us, int64_t
 {
     const char* text = reinterpret_cast<const char*>(pkt->data);
     size_t len = size_t(pkt->size);
+    // Binary records in a text track carry no length word of their own.
+    if (prefixed && len >= 8 &&
+        (std::memcmp(text, "PNDM", 4) == 0 || (text[0] == 0 && std::memcmp(text + 4, "PNDM", 4) == 0)))
+        prefixed = false;
     if (prefixed) {
         if (pkt->size < 2)
             return;  // the muxer's empty gap samples
@@ -53,6 +63,15 @@ void add_text_sample(const AVPacket* pkt, bool prefixed, int64_t pts_us, int64_t
     }
     std::vector<NmeaFix> fixes;
     nmea_parse_text(text, len, line_base, &fixes, track);
+    if (fixes.empty()) {
+        // Not NMEA lines: one of the dash cams' own text forms, or nothing.
+        GpsSample fix;
+        if (text_telemetry_decode(text, len, &fix)) {
+            fix.time_us = pts_us;
+            gps_fix_add(track, fix);
+        }
+        return;
+    }
     nmea_fixes_add_from(fixes, pts_us, track);
 }
 
@@ -86,7 +105,7 @@ void add_gpmd_payload(const PendingPayload& p, int64_t next_pts_us, GpsTrack* tr
         dur = next_pts_us > p.pts_us ? gps_sub_sat(next_pts_us, p.pts_us) : 1000000;
     const int64_t n = int64_t(samples.size());
     for (int64_t k = 0; k < n; ++k) {
-        GpsFix fix;
+        GpsSample fix(samples[size_t(k)].extra);
         fix.latitude = samples[size_t(k)].latitude;
         fix.longitude = samples[size_t(k)].longitude;
         const int64_t offset = av_rescale(k, dur, n);  // k * dur / n without overflow
@@ -97,6 +116,41 @@ void add_gpmd_payload(const PendingPayload& p, int64_t next_pts_us, GpsTrack* tr
             fix.utc_us = gps_add_sat(fix.utc_us, offset);
         gps_fix_add(track, fix);
     }
+}
+
+void add_camm_sample(const AVPacket* pkt, int64_t pts_us, GpsTrack* track)
+{
+    // Some cameras put accelerometer text and an RMC sentence ("X..Y..Z..G..$GPRMC,...")
+    // under this sample entry instead of camm records.
+    if (pkt->size > 0 && pkt->data[0] == 'X') {
+        GpsSample fix;
+        if (text_telemetry_decode(reinterpret_cast<const char*>(pkt->data), size_t(pkt->size), &fix)) {
+            fix.time_us = pts_us;
+            gps_fix_add(track, fix);
+        }
+        return;
+    }
+    std::vector<GpsSample> fixes;
+    const char* error = nullptr;
+    if (!camm_parse_sample(ByteView{pkt->data, size_t(pkt->size)}, &fixes, &error))
+        gps_issue_add(track, pkt->pos, error);
+    for (GpsSample& f : fixes) {
+        f.time_us = pts_us;
+        gps_fix_add(track, f);
+    }
+}
+
+void add_dashcam_sample(const AVPacket* pkt, int64_t pts_us, GpsTrack* track)
+{
+    GpsSample fix;
+    const char* error = nullptr;
+    if (!gpmd_dashcam_decode(ByteView{pkt->data, size_t(pkt->size)}, &fix, &error)) {
+        if (error)
+            gps_issue_add(track, pkt->pos, error);
+        return;
+    }
+    fix.time_us = pts_us;
+    gps_fix_add(track, fix);
 }
 
 bool read_stream(const char* path, int index, Kind kind, GpsTrack* track)
@@ -124,6 +178,8 @@ bool read_stream(const char* path, int index, Kind kind, GpsTrack* track)
                     break;
                 add_text_sample(pkt, kind == Kind::text, pts_us, line_base, track);
                 ++line_base;
+            } else if (kind == Kind::camm) {
+                add_camm_sample(pkt, pts_us, track);
             } else if (gpmf_is_payload(ByteView{pkt->data, size_t(pkt->size)})) {
                 if (pending.have)
                     add_gpmd_payload(pending, pts_us, track);
@@ -132,6 +188,8 @@ bool read_stream(const char* path, int index, Kind kind, GpsTrack* track)
                 pending.dur_us = pkt->duration > 0 ? to_us(pkt->duration, tb) : 0;
                 pending.pos = pkt->pos;
                 pending.data.assign(pkt->data, pkt->data + pkt->size);
+            } else {
+                add_dashcam_sample(pkt, pts_us, track);
             }
         }
         av_packet_unref(pkt);
@@ -157,7 +215,7 @@ bool track_streams_read(const char* path, const AVFormatContext* opened, GpsTrac
             continue;
         GpsTrack found;
         if (read_stream(path, int(i), kind, &found)) {
-            found.source = kind == Kind::gpmd ? "gpmf" : "nmea-track";
+            found.source = kind == Kind::gpmd ? "gpmf" : kind == Kind::camm ? "camm" : "nmea-track";
             *track = std::move(found);
             return true;
         }

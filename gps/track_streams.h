@@ -3,7 +3,11 @@
 //   length then the text. Time stamps: the packet pts (edit lists applied by
 //   the mov demuxer, so on the video's clock); several fixes in one sample
 //   get pts + (their UTC - the sample's first UTC).
-// - GPMF in a 'gpmd' data track (see gpmf.h for its time rule).
+// - a dash cam's own text forms (text_telemetry.h) in such a track: the
+//   sample's pts.
+// - GPMF in a 'gpmd' data track (see gpmf.h for its time rule), or a dash
+//   cam's own records under that tag (gpmd_dashcam.h): the packet pts.
+// - camm records in a 'camm' data track (camm.h): the packet pts.
 #pragma once
 #include "gps_fix.h"
 

@@ -23,6 +23,7 @@ FPS = 10
 START_LAT, START_LON = -33.437200, -70.650600
 START_UTC = (2024, 3, 9, 14, 30, 0)   # 2024-03-09T14:30:00Z
 VOID = {20, 21}
+KNOT = 1852.0 / 3600.0   # m/s
 SCAN_SECONDS = 30   # seconds with blocks in the index-less fixture
 
 # (seconds, speed m/s at end, heading change in degrees over the leg)
@@ -43,8 +44,11 @@ LEGS = [
 ]
 
 
+MOTION = []   # (speed m/s, heading degrees) beside each FINE entry
+
+
 def known_track():
-    """[(t, lat, lon)] at 1 Hz for t in 0..DURATION-1, plus 5 Hz samples."""
+    """[(t, lat, lon)] at 10 Hz for t in 0..DURATION; MOTION gets the speed and heading."""
     fine = []           # 10 Hz integration
     lat, lon = START_LAT, START_LON
     heading, speed = 90.0, 0.0
@@ -57,12 +61,14 @@ def known_track():
             speed = v0 + (v_end - v0) * (k + 1) / steps
             heading += turn / steps
             fine.append((round(t, 1), lat, lon))
+            MOTION.append((speed, heading % 360))
             d = speed * dt
             lat += d * math.cos(math.radians(heading)) / 111320.0
             lon += d * math.sin(math.radians(heading)) / (111320.0 * math.cos(math.radians(lat)))
             t += dt
     while len(fine) < DURATION * 10:
         fine.append((round(t, 1), lat, lon))
+        MOTION.append((0.0, heading % 360))
         t += dt
     return fine
 
@@ -74,6 +80,12 @@ def at(t):
     """Position at time t (seconds, multiple of 0.1)."""
     i = int(round(t * 10))
     return FINE[i][1], FINE[i][2]
+
+
+def motion(t):
+    """(speed m/s, heading degrees, altitude m) at time t."""
+    i = int(round(t * 10))
+    return MOTION[i][0], MOTION[i][1], 545.0 + 12.0 * math.sin(t / 15.0)
 
 
 def utc_parts(t):
@@ -108,8 +120,9 @@ def nmea_lines(t, void=False):
         lo = '%010.4f' % ddmm(lon)
         ns = 'S' if lat < 0 else 'N'
         ew = 'W' if lon < 0 else 'E'
-        rmc = 'GPRMC,%s,A,%s,%s,%s,%s,%.1f,%.1f,%s,,,A' % (hms, la, ns, lo, ew, 0.0, 0.0, date)
-        gga = 'GPGGA,%s,%s,%s,%s,%s,1,08,0.9,545.4,M,46.9,M,,' % (hms, la, ns, lo, ew)
+        v, hdg, alt = motion(t)
+        rmc = 'GPRMC,%s,A,%s,%s,%s,%s,%.2f,%.1f,%s,,,A' % (hms, la, ns, lo, ew, v / KNOT, hdg, date)
+        gga = 'GPGGA,%s,%s,%s,%s,%s,1,08,0.9,%.1f,M,46.9,M,,' % (hms, la, ns, lo, ew, alt)
     return ['$%s*%s' % (rmc, nmea_cs(rmc)), '$%s*%s' % (gga, nmea_cs(gga))]
 
 
@@ -221,10 +234,12 @@ def novatek_1j(t, void, size=256, doubles=False):
     b[0x48] = ord('V' if void else 'A')
     b[0x49] = ord('S' if lat < 0 else 'N')
     b[0x4A] = ord('W' if lon < 0 else 'E')
-    struct.pack_into('<4f', b, 0x4C, ddmm(lat), ddmm(lon), 0.0, 90.0)
+    v, hdg, alt = motion(t)
+    struct.pack_into('<4f', b, 0x4C, ddmm(lat), ddmm(lon), v / KNOT, hdg)
     if doubles and not void:
         struct.pack_into('<d', b, 0x70, ddmm(lat))
         struct.pack_into('<d', b, 0x80, ddmm(lon))
+        struct.pack_into('<d', b, 0xA0, alt)
     return bytes(b)
 
 
@@ -248,7 +263,8 @@ def novatek_1c(t, size=256):
     b[0x28] = ord('A')
     b[0x29] = ord('S' if lat < 0 else 'N')
     b[0x2A] = ord('W' if lon < 0 else 'E')
-    struct.pack_into('<4f', b, 0x2C, ddmm(lat), ddmm(lon), 0.0, 90.0)
+    v, hdg, _ = motion(t)
+    struct.pack_into('<4f', b, 0x2C, ddmm(lat), ddmm(lon), v / KNOT, hdg)
     return bytes(b)
 
 
@@ -440,7 +456,32 @@ def gpmf_payload(sec, gps9):
     void = sec in VOID
     y, mo, d, h, mi, s = utc_parts(sec)
     items = klv(b'STNM', b'c', 1, 10, b'GPS stream')
-    if gps9:
+    if gps9 in ('gpri', 'glpi'):
+        # The drone form: one structure per sample, laid out by TYPE.
+        gpri = gps9 == 'gpri'
+        if gpri:
+            items += klv(b'TYPE', b'c', 1, 10, b'JlllSSSSBB')
+            items += klv(b'SCAL', b'l', 4, 10, struct.pack('>10i', 1000000, 10000000, 10000000, 1000, 100, 100, 100,
+                                                             100, 1, 1))
+        else:
+            items += klv(b'TYPE', b'c', 1, 9, b'LllllsssS')
+            items += klv(b'SCAL', b'l', 4, 9, struct.pack('>9i', 1000, 10000000, 10000000, 1000, 1000, 100, 100, 100,
+                                                            100))
+        recs = b''
+        for k in range(rate if not void else 0):
+            lat, lon = at(sec + k / rate)
+            v, hdg, alt = motion(sec + k / rate)
+            if gpri:
+                recs += struct.pack('>Qiii4H2B', (sec * rate + k) * 200000, round(lat * 1e7), round(lon * 1e7),
+                                    round(alt * 1000), 150, 200, round(v * 100), round(hdg * 100), 3, 9)
+            else:
+                vn, ve = v * math.cos(math.radians(hdg)), v * math.sin(math.radians(hdg))
+                recs += struct.pack('>Iiiiihhh H', (sec * rate + k) * 200, round(lat * 1e7), round(lon * 1e7),
+                                    round(alt * 1000), 0, round(vn * 100), round(ve * 100), 0, round(hdg * 100))
+        if recs:
+            size = struct.calcsize('>Qiii4H2B' if gpri else '>Iiiiihhh H')
+            items += klv(b'GPRI' if gpri else b'GLPI', b'?', size, len(recs) // size, recs)
+    elif gps9:
         items += klv(b'TYPE', b'c', 1, 9, b'lllllllSS')
         items += klv(b'SCAL', b'l', 4, 9, struct.pack('>9i', 10000000, 10000000, 1000, 1000, 100, 1, 1000, 100, 1))
         recs = b''
@@ -450,7 +491,9 @@ def gpmf_payload(sec, gps9):
         for k in range(rate):
             lat, lon = at(sec + k / rate)
             secs_ms = (h * 3600 + mi * 60 + s) * 1000 + k * 1000 // rate
-            recs += struct.pack('>7i2H', round(lat * 1e7), round(lon * 1e7), 545000, 0, 0, days, secs_ms,
+            v, _, alt = motion(sec + k / rate)
+            recs += struct.pack('>7i2H', round(lat * 1e7), round(lon * 1e7), round(alt * 1000), round(v * 1000),
+                                round(v * 100), days, secs_ms,
                                 150, 0 if void else 3)
         items += klv(b'GPS9', b'?', 32, rate, recs)
     else:
@@ -462,7 +505,9 @@ def gpmf_payload(sec, gps9):
             recs = b''
             for k in range(rate):
                 lat, lon = at(sec + k / rate)
-                recs += struct.pack('>5i', round(lat * 1e7), round(lon * 1e7), 545000, 0, 0)
+                v, _, alt = motion(sec + k / rate)
+                recs += struct.pack('>5i', round(lat * 1e7), round(lon * 1e7), round(alt * 1000),
+                                    round(v * 1000), round(v * 100))
             items += klv(b'GPS5', b'l', 20, rate, recs)
     strm = klv(b'STRM', b'\0', 1, len(items), items)
     devc_body = klv(b'DVID', b'L', 4, 1, struct.pack('>I', 1)) + klv(b'DVNM', b'c', 1, 6, b'Camera') + strm
@@ -470,19 +515,119 @@ def gpmf_payload(sec, gps9):
 
 
 def make_gpmf(base, dst, gps9, tmp):
+    """gps9: False (GPS5), True (GPS9), 'gpri' or 'glpi' (the drone forms)."""
     payloads = [gpmf_payload(sec, gps9) for sec in range(DURATION)]
     # The raw data reader splits packets at its 32 KiB buffer boundaries, so
     # the payload size must divide 32768.
     size = 64
     while size < max(len(p) for p in payloads):
         size *= 2
-    raw = os.path.join(tmp, 'gpmf%d.bin' % gps9)
+    raw = os.path.join(tmp, 'gpmf%s.bin' % gps9)
     with open(raw, 'wb') as f:
         for p in payloads:
             f.write(p + b'\0' * (size - len(p)))
     ffmpeg('-i', base, '-f', 'data', '-raw_packet_size', str(size), '-i', raw, '-map', '0:v', '-map', '1:0',
            '-c', 'copy', '-tag:d', 'gpmd', '-bsf:d', 'setts=ts=N*1000:duration=1000:time_base=1/1000',
            '-f', 'mov', dst)
+
+
+def camm_text_sample(t, size=128):
+    """The text some cameras write under the camm sample entry: accelerometer
+    values, then an RMC sentence (void seconds: a void RMC)."""
+    y, mo, d, h, mi, s = utc_parts(t)
+    if t in VOID:
+        body = 'GPRMC,%02d%02d%02d.000,V,,,,,000.0,,%02d%02d%02d,002.1,N' % (h, mi, s, d, mo, y % 100)
+    else:
+        lat, lon = at(t)
+        v, hdg, _ = motion(t)
+        body = 'GPRMC,%02d%02d%02d.000,A,%09.4f,%s,%010.4f,%s,%05.1f,%.2f,%02d%02d%02d,002.1,N' % (
+            h, mi, s, ddmm(lat), 'S' if lat < 0 else 'N', ddmm(lon), 'W' if lon < 0 else 'E', v / KNOT, hdg,
+            d, mo, y % 100)
+    text = ('X0000.0000Y0000.0000Z0000.0000G0000.0000$%s*%s~, 794021  \x0a' % (body, nmea_cs(body))).encode()
+    assert len(text) <= size
+    return text + b'\0' * (size - len(text))
+
+
+def camm_sample(t, kind, size):
+    """One camm sample for second t: a type 5 or 6 record (void seconds: a
+    magnetic-field record, or a type 6 without a fix), padded to `size`."""
+    lat, lon = at(t)
+    v, hdg, alt = motion(t)
+    if kind == 5:
+        rec = struct.pack('<HHddd', 0, 5, lat, lon, alt) if t not in VOID else struct.pack('<HH3f', 0, 7, 1, 2, 3)
+    else:
+        y, mo, d, h, mi, s = utc_parts(t)
+        import calendar
+        unix = calendar.timegm((y, mo, d, h, mi, s))
+        fix = 0 if t in VOID else 3
+        rec = struct.pack('<HHdIddf6f', 0, 6, unix, fix, 0 if fix == 0 else lat, 0 if fix == 0 else lon, alt, 3.0,
+                          5.0, v * math.sin(math.radians(hdg)), v * math.cos(math.radians(hdg)), 0.0, 0.5)
+    assert len(rec) <= size
+    return rec + b'\0' * (size - len(rec))
+
+
+def make_camm(base, dst, kind, tmp):
+    """A camm metadata track: written as a 'gpmd' data track (the muxer knows
+    that tag), then its sample entry renamed to 'camm'."""
+    size = 32 if kind == 5 else 64 if kind == 6 else 128
+    raw = os.path.join(tmp, 'camm%s.bin' % kind)
+    with open(raw, 'wb') as f:
+        for t in range(DURATION):
+            f.write(camm_sample(t, kind, size) if kind != 'text' else camm_text_sample(t, size))
+    tmp_mov = os.path.join(tmp, 'camm%s.mov' % kind)
+    ffmpeg('-i', base, '-f', 'data', '-raw_packet_size', str(size), '-i', raw, '-map', '0:v', '-map', '1:0',
+           '-c', 'copy', '-tag:d', 'gpmd', '-bsf:d', 'setts=ts=N*1000:duration=1000:time_base=1/1000',
+           '-f', 'mov', tmp_mov)
+    data = open(tmp_mov, 'rb').read()
+    moov = data.rfind(b'moov')
+    with open(dst, 'wb') as f:
+        f.write(data[:moov] + data[moov:].replace(b'gpmd', b'camm'))
+
+
+def make_gpmd_samples(base, dst, sample, size, tmp):
+    """A 'gpmd' data track whose samples are `sample(t)` (`size` bytes each,
+    dividing 32 KiB), one a second."""
+    raw = os.path.join(tmp, os.path.basename(dst) + '.bin')
+    with open(raw, 'wb') as f:
+        for t in range(DURATION):
+            data = sample(t)
+            assert len(data) == size
+            f.write(data)
+    ffmpeg('-i', base, '-f', 'data', '-raw_packet_size', str(size), '-i', raw, '-map', '0:v', '-map', '1:0',
+           '-c', 'copy', '-tag:d', 'gpmd', '-bsf:d', 'setts=ts=N*1000:duration=1000:time_base=1/1000',
+           '-f', 'mov', dst)
+
+
+def make_text_forms(base, dst, text_for, tmp):
+    """A QuickTime 'text' track with `text_for(t)` as cue t (void seconds: a
+    cue without a position)."""
+    srt = os.path.join(tmp, os.path.basename(dst) + '.srt')
+    with open(srt, 'w') as f:
+        for t in range(DURATION):
+            f.write('%d\n%s --> %s\n%s\n\n' % (t + 1, srt_time(t), srt_time(t + 1),
+                                              text_for(t) if t not in VOID else 'no fix'))
+    ffmpeg('-i', base, '-i', srt, '-map', '0:v', '-map', '1:s', '-c:v', 'copy', '-c:s', 'mov_text', '-f', 'mov', dst)
+
+
+def make_text_patched(base, dst, payload_for, tmp):
+    """A 'text' track whose sample t is payload_for(t) (bytes a subtitle file
+    cannot hold): written with placeholders of the same length, which are then
+    overwritten in place."""
+    payloads = [payload_for(t) for t in range(DURATION)]
+    marks = []
+    for t, p in enumerate(payloads):
+        mark = ('Q%05dZ' % t).encode()
+        marks.append(mark + b'q' * (len(p) - len(mark)))
+    make_text_forms(base, dst + '.tmp.mov', lambda t: marks[t].decode(), tmp)
+    data = bytearray(open(dst + '.tmp.mov', 'rb').read())
+    os.remove(dst + '.tmp.mov')
+    for t, (mark, p) in enumerate(zip(marks, payloads)):
+        if t in VOID:
+            continue
+        at = data.find(mark)
+        assert at > 0 and len(mark) == len(p)
+        data[at:at + len(p)] = p
+    open(dst, 'wb').write(bytes(data))
 
 
 def make_text_track(base, dst, fmt, codec, tmp):
@@ -529,6 +674,41 @@ def write_sidecars(out):
             lat, lon = at(t)
             text = 'F/2.8, SS 320, ISO 100\nGPS (%.6f, %.6f, 18)' % (lon, lat) if t not in VOID else 'F/2.8'
             f.write('%d\n%s --> %s\n%s\n\n' % (t + 1, srt_time(t), srt_time(t + 1), text))
+
+
+DRONE_SRT = ('srt_nospace', 'srt_latfirst', 'srt_keys', 'srt_dateonly', 'srt_datetime')
+
+
+def write_drone_srts(out):
+    """The subtitle forms drones write (gps/srt_telemetry.h), one file each."""
+    def cue(f, n, t, text, time_line=True):
+        f.write('%d\n' % n)
+        if time_line:
+            f.write('%s --> %s\n' % (srt_time(t), srt_time(t + 1)))
+        f.write(text + '\n\n')
+
+    def stamp(t, sep, fmt):
+        y, mo, d, h, mi, s = utc_parts(t)
+        return fmt % (y, sep, mo, sep, d, h, mi, s)
+
+    forms = {
+        'srt_nospace': lambda t, lat, lon, v, alt: 'GPS(%.6f,%.6f,%d) BAROMETER:1.9 H.S %.2fm/s' % (lon, lat, alt, v),
+        'srt_latfirst': lambda t, lat, lon, v, alt: 'F/2.8 ISO 100\nGPS(%.6f,%.6f,%.1fM)' % (lat, lon, alt),
+        'srt_keys': lambda t, lat, lon, v, alt: '[iso : 100] [latitude : %.6f] [longtitude : %.6f] [altitude: %.1f]' % (
+            lat, lon, alt),
+        'srt_dateonly': lambda t, lat, lon, v, alt: stamp(t, '.', '%04d%s%02d%s%02d %02d:%02d:%02d,000,000') +
+        '\n[latitude: %.6f] [longtitude: %.6f]' % (lat, lon),
+        'srt_datetime': lambda t, lat, lon, v, alt: '<font size="28">FrameCnt: %d, DiffTime: 1000ms\n' % (t + 1) +
+        stamp(t, '-', '%04d%s%02d%s%02d %02d:%02d:%02d,000,000') +
+        '\n[latitude: %.6f] [longitude: %.6f] [rel_alt: 1.300 abs_alt: %.3f] </font>' % (lat, lon, alt),
+    }
+    for name, form in forms.items():
+        with open(os.path.join(out, name + '.srt'), 'w') as f:
+            for t in range(DURATION):
+                lat, lon = at(t)
+                v, _, alt = motion(t)
+                text = form(t, lat, lon, v, alt) if t not in VOID else 'F/2.8 ISO 100'
+                cue(f, t + 1, t, text, time_line=name != 'srt_dateonly')
 
 
 def write_known(out):
@@ -582,15 +762,107 @@ def make_all(out):
     make_nmea_data(base, os.path.join(out, 'nmea_data.mov'), tmp)
     make_gpmf(base, os.path.join(out, 'gpmf_gps5.mp4'), False, tmp)
     make_gpmf(base, os.path.join(out, 'gpmf_gps9.mp4'), True, tmp)
-    for name in ('sidecar_nmea', 'sidecar_gpx', 'sidecar_srt'):
+    make_gpmf(base, os.path.join(out, 'gpmf_gpri.mp4'), 'gpri', tmp)
+    import gps_fixtures_boxes as fb
+    # Dash cams' own records under the 'gpmd' tag (void seconds: an empty record).
+    make_gpmd_samples(base, os.path.join(out, 'gpmd_kingslim.mp4'),
+                      lambda t: fb.kingslim_sample(t) if t not in VOID else bytes(128), 128, tmp)
+    make_gpmd_samples(base, os.path.join(out, 'gpmd_fmas.mp4'),
+                      lambda t: fb.fmas_sample(t) if t not in VOID else bytes(256), 256, tmp)
+    make_gpmd_samples(base, os.path.join(out, 'gpmd_enciphered.mp4'), fb.rove_sample, 512, tmp)
+    make_camm(base, os.path.join(out, 'camm5.mp4'), 5, tmp)
+    # Dash cams' own text forms in a 'text' track.
+    make_text_forms(base, os.path.join(out, 'text_roadhawk.mov'), lambda t: fb.roadhawk_text(t, (-1, 1)), tmp)
+    make_text_forms(base, os.path.join(out, 'text_mini0806.mov'), lambda t: fb.mini0806_text(t, (1, -1)), tmp)
+    make_text_forms(base, os.path.join(out, 'text_g.mov'), lambda t: fb.g_text(t, (-1, -1)), tmp)
+    make_text_forms(base, os.path.join(out, 'text_rmc.mov'), lambda t: fb.rmc_text(t), tmp)
+    make_text_forms(base, os.path.join(out, 'text_drone.mov'), lambda t: fb.drone_text(t, (-1, 1)), tmp)
+    make_text_patched(base, os.path.join(out, 'text_pndm.mov'), lambda t: fb.pndm_record(t), tmp)
+    make_text_patched(base, os.path.join(out, 'text_shifted.mov'), lambda t: fb.shifted_text(t), tmp)
+    make_camm(base, os.path.join(out, 'camm6.mp4'), 6, tmp)
+    make_camm(base, os.path.join(out, 'camm_text.mp4'), 'text', tmp)
+    make_gpmf(base, os.path.join(out, 'gpmf_glpi.mp4'), 'glpi', tmp)
+    make_freegps_variants(base, out)
+    make_box_layouts(base, out)
+    for name in ('sidecar_nmea', 'sidecar_gpx', 'sidecar_srt') + DRONE_SRT:
         dst = os.path.join(out, name + '.mp4')
         if os.path.lexists(dst):
             os.remove(dst)
         os.link(base, dst)
     write_sidecars(out)
+    write_drone_srts(out)
+    # The Pittasoft-style sidecar shared by the front and rear clips.
+    with open(os.path.join(out, 'pitta_20240309_143000_N.gps'), 'w', newline='') as f:
+        for t in range(DURATION):
+            for line in nmea_lines(t, t in VOID):
+                f.write('[%d]%s\r\n' % (1709994600000 + t * 1000, line))
+    for name in ('pitta_20240309_143000_NF.mp4', 'pitta_20240309_143000_NR.mp4'):
+        if os.path.lexists(os.path.join(out, name)):
+            os.remove(os.path.join(out, name))
+        os.link(base, os.path.join(out, name))
     shutil.rmtree(tmp)
     with open(os.path.join(out, 'gps_fixtures.stamp'), 'w') as f:
         f.write('ok\n')
+
+
+def make_freegps_variants(base, out):
+    """The other freeGPS record variants: listed by an index (one block a
+    second, void seconds without a block), and index-less ones found by the
+    mdat scan (32 KiB blocks for the first SCAN_SECONDS, as in novatek_scan)."""
+    import gps_fixtures_freegps as fv
+    indexed = {
+        'freegps_encrypted.mp4': fv.encrypted_ascii,
+        'freegps_a119_local.mp4': fv.a119_local,
+        'freegps_akaso.mp4': fv.akaso,
+        'freegps_plus16.mp4': fv.plus16,
+        'freegps_f7n.mp4': fv.f7n,
+        'freegps_s1.mp4': fv.s1,
+    }
+    for name, fn in indexed.items():
+        novatek_appended(base, os.path.join(out, name), [None if t in VOID else fn(t) for t in range(DURATION)])
+    scanned = {
+        'freegps_type2.mp4': fv.type2,
+        'freegps_type3b.mp4': fv.type3b,
+        'freegps_ring.mp4': fv.atc_ring,
+        'freegps_512g.mp4': fv.binary_512g,
+        'freegps_type2_floats.mp4': fv.type2_floats,
+        'freegps_innovv.mp4': fv.innovv,
+        'freegps_doubles.mp4': fv.doubles_0x20,
+    }
+    for name, fn in scanned.items():
+        novatek_interleaved(base, os.path.join(out, name),
+                            lambda t, fn=fn: (fn(t) if t < SCAN_SECONDS and (t not in VOID or fn is fv.atc_ring)
+                                              else None),
+                            with_index=False)
+
+
+def append_boxes(src, dst, *boxes):
+    with open(dst, 'wb') as f:
+        f.write(open(src, 'rb').read())
+        for b in boxes:
+            f.write(b)
+
+
+def make_box_layouts(base, out):
+    """Layouts stored in a box or trailer appended after moov."""
+    import gps_fixtures_boxes as fb
+    append_boxes(base, os.path.join(out, 'gps0_plain.mp4'), fb.gps0_plain())
+    append_boxes(base, os.path.join(out, 'gps0_enciphered.mp4'), fb.gps0_enciphered())
+    append_boxes(base, os.path.join(out, 'kenwood_udta.mp4'), fb.kenwood_udta())
+    append_boxes(base, os.path.join(out, 'udat_nmea.mp4'), fb.udat_nmea())
+    append_boxes(base, os.path.join(out, 'udat_bracketed.mp4'), fb.udat_bracketed())
+    append_boxes(base, os.path.join(out, 'riff_trailer.mp4'), fb.riff_trailer())
+    fb.insert_udta(base, os.path.join(out, 'ttad.mp4'), fb.ttad())
+    fb.insert_moov(base, os.path.join(out, 'garmin_uuid.mp4'), fb.garmin_uuid())
+    append_boxes(base, os.path.join(out, 'insta360.mp4'), fb.insta360_trailer())
+    # A phone's fixed location: where the drive starts (in three hemispheres).
+    lat, lon = at(0)
+    ffmpeg('-i', base, '-c', 'copy', '-metadata', 'location=%+08.4f%+09.4f+012.500/' % (-lat, lon),
+           os.path.join(out, 'phone_xyz.mp4'))
+    ffmpeg('-i', base, '-c', 'copy', '-movflags', 'use_metadata_tags', '-metadata',
+           'com.apple.quicktime.location.ISO6709=%+08.4f%+09.4f+545.000/' % (lat, -lon), '-f', 'mov',
+           os.path.join(out, 'phone_mdta.mov'))
+    fb.insert_udta(base, os.path.join(out, 'phone_loci.mp4'), fb.loci(-lat, -lon, 545.0))
 
 
 def make_demo(src, dst):
@@ -610,7 +882,8 @@ def make_bench(dst, megabytes):
 
 
 def make_fuzz_seeds(out):
-    """Small starting inputs for the fuzz target; the first byte picks the parser."""
+    """Small starting inputs for the fuzz target: a tag line "@tag\\n" (or, in
+    the older seeds, the first byte) picks the parser."""
     os.makedirs(out, exist_ok=True)
     nmea = ''.join(l + '\r\n' for t in range(18, 23) for l in nmea_lines(t, t in VOID)).encode()
     box = blackvue_box(1709994600000, 3)
@@ -643,10 +916,53 @@ def make_fuzz_seeds(out):
                 b'3\n00:00:03,000 --> 00:00:04,000\n[latitude: -33.5] [longitude: -70.6]\n')
     with open(os.path.join(out, 's6_nmea'), 'wb') as f:
         f.write(b'\6' + nmea.replace(b'090324', b'') + b'$GPGGA,000001.0,3326.2320,S,07039.0360,W,1,8,1,0,M,,,,\r\n')
+    # Newer seeds name their parser by a tag line (gps/fuzz/gps_fuzz_one.h).
+    import gps_fixtures_freegps as fv
+    for fn in (fv.encrypted_ascii, fv.a119_local, fv.akaso, fv.plus16, fv.f7n, fv.s1):
+        seeds['t_freegps_' + fn.__name__] = b'@freegps-block\n' + fn(3)
+    for fn in (fv.type2, fv.type3b, fv.atc_ring, fv.binary_512g):
+        seeds['t_freegps_scan_' + fn.__name__] = b'@freegps-scan\n' + fn(12, size=0x400)
+    seeds['t_gpmf_gpri'] = b'@gpmf\n' + gpmf_payload(3, 'gpri')
+    seeds['t_gpmf_glpi'] = b'@gpmf\n' + gpmf_payload(3, 'glpi')
+    seeds['t_srt_drone'] = (b'@srt-telemetry\n1\n00:00:00,000 --> 00:00:01,000\nGPS(149.0251,-20.2533,16) BAROMETER:1.9\n\n'
+                            b'2\n2017.08.05 14:11:51,393,525\n[latitude : 31.47] [longtitude : 74.39]\n\n'
+                            b'3\n00:00:02,000 --> 00:00:03,000\nGPS(36.6146,-6.1120,0.0M) H.S 2.1m/s\n')
+    seeds['t_sidecar_gps'] = b'@sidecar-gps\n' + b''.join(b'[%d]%s\r\n' % (1709994600000 + t * 1000, l.encode())
+                                                          for t in range(18, 22) for l in nmea_lines(t, t in VOID))
+    import gps_fixtures_boxes as fb
+    seeds['t_camm5'] = b'@camm\n' + camm_sample(4, 5, 32) + camm_sample(5, 5, 32)
+    seeds['t_camm6'] = b'@camm\n' + camm_sample(4, 6, 64)
+    seeds['t_gpmd_kingslim'] = b'@gpmd-dashcam\n' + fb.kingslim_sample(4)
+    seeds['t_gpmd_fmas'] = b'@gpmd-dashcam\n' + fb.fmas_sample(4)
+    seeds['t_gpmd_enciphered'] = b'@gpmd-dashcam\n' + fb.rove_sample(4)
+    for fn in (fb.roadhawk_text, fb.mini0806_text, fb.g_text, fb.rmc_text, fb.drone_text):
+        seeds['t_text_' + fn.__name__] = b'@text-telemetry\n' + fn(7).encode()
+    seeds['t_kenwood_udta'] = b'@kenwood-udta\n' + fb.kenwood_udta(seconds=3)[8:]
+    seeds['t_riff_trailer'] = b'@riff-trailer\n' + fb.riff_trailer(seconds=3)
+    seeds['t_ttad'] = b'@ttad\n' + fb.ttad(seconds=3)[16:]
+    seeds['t_garmin_uuid'] = b'@garmin-uuid\n' + fb.garmin_uuid(seconds=3)[8:]
+    seeds['t_insta360_file'] = b'@file\n' + ftyp + fb.insta360_trailer(seconds=3)
+    seeds['t_udat_nmea'] = b'@udat\n' + fb.udat_nmea(seconds=3)[8:]
+    seeds['t_udat_bracketed'] = b'@udat\n' + fb.udat_bracketed(seconds=3)[8:]
+    seeds['t_text_pndm'] = b'@text-telemetry\n' + fb.pndm_record(7)
+    seeds['t_text_shifted'] = b'@text-telemetry\n' + fb.shifted_text(7)
+    seeds['t_camm_text'] = b'@text-telemetry\n' + camm_text_sample(7)
+    seeds['t_iso6709'] = b'@iso6709\n+402646.5-0795855.1-3.5/'
+    import gps_fixtures_boxes as fb
+    seeds['t_gps0_plain'] = b'@gps0\n' + fb.gps0_plain(seconds=4)[8:]
+    seeds['t_gps0_enciphered'] = b'@gps0\n' + fb.gps0_enciphered(seconds=2)[8:]
+    seeds['t_enciphered_text'] = b'@enciphered-text\n' + fb.enciphered_text_record(5, (1, 1))
+    seeds['t_file_gps0'] = b'@file\n' + ftyp + fb.gps0_plain(seconds=3)
     for name, data in seeds.items():
         with open(os.path.join(out, name), 'wb') as f:
             f.write(data)
 
+
+# The layout modules beside this one import it as gps_fixtures: run as a
+# script, it is that module.
+if __name__ == '__main__':
+    sys.modules.setdefault('gps_fixtures', sys.modules[__name__])
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 if __name__ == '__main__':
     if len(sys.argv) == 3 and sys.argv[1] == '--fuzz-seeds':

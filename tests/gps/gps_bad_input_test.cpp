@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 
 using namespace gps_test;
 
@@ -56,7 +57,23 @@ struct BadCase {
     const char* source;
     std::function<void(Bytes*)> damage;
     int min_points, max_points;  // what may survive
+    const char* issue = nullptr;  // a text one of the track's issues holds
 };
+
+// The k-th "freeGPS " block (its box header).
+size_t freegps_block(const Bytes& b, int k)
+{
+    size_t at = 0;
+    for (int i = 0; i <= k && at != std::string::npos; ++i)
+        at = find(b, "freeGPS ", at + 1);
+    return at == std::string::npos ? at : at - 4;
+}
+
+void put_u32le(Bytes* b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        (*b)[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
 
 const BadCase kBad[] = {
     {"index count far beyond the box", "novatek_1j.mp4",
@@ -132,6 +149,57 @@ const BadCase kBad[] = {
          }
      },
      (178 - 20) * 5, (178 - 18) * 5},
+    {"encrypted blocks with a wrong key", "freegps_encrypted.mp4",
+     [](Bytes* b) {
+         for (int k = 30; k < 40; ++k) {
+             const size_t at = freegps_block(*b, k);
+             for (size_t i = 18 + 8; i < 18 + 0x101; ++i)
+                 (*b)[at + i] ^= 0x5a;  // the marker stays, the text does not decode
+         }
+     },
+     168, 168, "does not decode"},
+    {"ring buffer records scrambled", "freegps_ring.mp4",
+     [](Bytes* b) {
+         for (int k = 5; k < 12; ++k) {
+             const size_t at = freegps_block(*b, k);
+             for (size_t i = 0x30; i < 0x30 + 52 * 8; i += 7)
+                 (*b)[at + i] ^= 0xa5;
+         }
+     },
+     0, 28},
+    {"gps0 records without a position", "gps0_plain.mp4",
+     [](Bytes* b) {
+         const size_t at = find(*b, "gps0") + 4;
+         const uint64_t nan = 0x7ff8000000000000ull;
+         for (size_t i = 40; i < 50; ++i)
+             std::memcpy(b->data() + at + 32 * i, &nan, 8);
+     },
+     168, 168, "without a position"},
+    {"gps0 box longer than the file", "gps0_plain.mp4",
+     [](Bytes* b) { put_u32be(b, find(*b, "gps0") - 4, 0x7ffffff0u); }, 178, 178, "runs past the end"},
+    {"trailer chunk length forged", "riff_trailer.mp4",
+     [](Bytes* b) { put_u32le(b, find(*b, "gps0") + 4, 0x1fffffffu); },
+     178, 178, "trailer"},
+    {"Insta360-style trailer length forged", "insta360.mp4",
+     [](Bytes* b) { put_u32le(b, b->size() - 78 + 38, 0x7fffffffu); }, 0, 0, "longer than the file"},
+    {"Insta360-style record length forged", "insta360.mp4",
+     [](Bytes* b) { put_u32le(b, b->size() - 78 + 2, 0x7fffff00u); }, 0, 0},
+    {"TTAD records of unknown types", "ttad.mp4",
+     [](Bytes* b) {
+         // Walk the records; GPS records 40..49 get an unknown type.
+         size_t at = find(*b, "TTAD") + 4 + 76;
+         int gps = 0;
+         while (at < b->size() && gps < 50) {
+             const uint8_t type = (*b)[at];
+             const size_t len = type == 0xff ? 4 : type == 5 ? 92 : type == 1 ? 4 : 12;
+             if (type == 5 && gps++ >= 40)
+                 (*b)[at] = 0x04;
+             at += 1 + len;
+         }
+     },
+     150, 177, "unknown TTAD record type"},
+    {"Kenwood-style box cut short", "kenwood_udta.mp4", [](Bytes* b) { b->resize(b->size() - 4000); },
+     80, 177, "runs past the end"},
 };
 
 class BadInput : public ::testing::TestWithParam<BadCase> {};
@@ -154,6 +222,14 @@ TEST_P(BadInput, OpensWithTheValidPointsOnly)
         ASSERT_TRUE(std::isfinite(p.longitude) && std::fabs(p.longitude) <= 180) << c.what;
     }
     demuxer_close(&ctx);
+    if (c.issue) {
+        GpsTrack track;
+        gps_track_collect(path.c_str(), nullptr, &track);
+        bool said = false;
+        for (const GpsIssue& i : track.issues)
+            said = said || i.what.find(c.issue) != std::string::npos;
+        EXPECT_TRUE(said) << c.what << ": no issue says \"" << c.issue << "\"";
+    }
     std::remove(path.c_str());
 }
 
@@ -203,6 +279,30 @@ TEST(FuzzRegressions, ReplayWithoutFaults)
     const std::string root = std::string(WAYLOOM_SOURCE_DIR) + "/tests/gps/";
     EXPECT_GT(replay_dir(root + "fuzz_regressions"), 0);
     EXPECT_GT(replay_dir(root + "fuzz_corpus"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The fuzzer's parser is named by a tag line: the tags are unique, and a
+// tagged input and an older byte-prefixed one reach the same parser safely.
+TEST(FuzzTags, AreUniqueAndSelectTheirParser)
+{
+    size_t n = 0;
+    const char* const* tags = gps_fuzz_tags(&n);
+    ASSERT_GE(n, 8u);
+    std::set<std::string> seen;
+    for (size_t i = 0; i < n; ++i)
+        EXPECT_TRUE(seen.insert(tags[i]).second) << tags[i];
+    for (size_t i = 0; i < n; ++i) {
+        std::string in = std::string("@") + tags[i] + "\n" + "$GPRMC,120000,A,4807.038,N,01131.000,E";
+        EXPECT_EQ(gps_fuzz_one(reinterpret_cast<const uint8_t*>(in.data()), in.size()), 0) << tags[i];
+        in.resize(in.size() - 5);  // cut inside the sentence
+        EXPECT_EQ(gps_fuzz_one(reinterpret_cast<const uint8_t*>(in.data()), in.size()), 0) << tags[i];
+    }
+    EXPECT_STREQ(tags[0], "nmea");  // the older inputs' byte 0
+    EXPECT_STREQ(tags[7], "file");  // and byte 7
 }
 
 }  // namespace

@@ -118,7 +118,9 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, GpxRoundTrip,
                          ::testing::Values(RoundTrip{"novatek_1j.mp4", true}, RoundTrip{"gpmf_gps5.mp4", true},
                                            RoundTrip{"gpmf_gps9.mp4", true}, RoundTrip{"nmea_box.mp4", true},
                                            RoundTrip{"nmea_text.mov", true},
-                                           RoundTrip{"sidecar_srt.mp4", false}),
+                                           RoundTrip{"sidecar_srt.mp4", false},
+                                           RoundTrip{"srt_datetime.mp4", true},
+                                           RoundTrip{"srt_dateonly.mp4", true}),
                          [](const ::testing::TestParamInfo<RoundTrip>& info) { return test_name(info.param.file); });
 
 TEST(GpxExport, FailuresExitNonZeroWithAClearMessage)
@@ -158,6 +160,45 @@ TEST(GpxExport, NamesAreEscaped)
     ASSERT_EQ(gps_write_gpx(t, "r&d <1>\x01\xff\xc3\xa9.mp4", out), 0);
     const std::string s = slurp(out);
     EXPECT_NE(s.find("<name>r&amp;d &lt;1&gt;??\xc3\xa9.mp4</name>"), std::string::npos) << s;
+}
+
+// The richer fields: <ele>, <sat> and our speed/course extension carry what
+// the layout gave, and agree with exiftool's GPSAltitude, GPSSpeed (km/h)
+// and GPSTrack for the same fixes.
+TEST(GpxExport, CarriesAltitudeSpeedAndCourseAsExiftoolReadsThem)
+{
+    if (!have_exiftool())
+        GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
+    for (const char* name : {"nmea_text.mov", "novatek_1j_f64.mp4"}) {
+        const std::string path = fixture(name);
+        const Export e = run_export(path);
+        ASSERT_EQ(e.status, 0) << e.err;
+        EXPECT_NE(e.out.find(std::string("xmlns:wayloom=\"") + kGpxExtensionNamespace + "\""), std::string::npos);
+        const std::vector<LatLon> ref = exiftool_fixes(path);
+        ASSERT_FALSE(ref.empty());
+        size_t pos = 0;
+        for (size_t i = 0; i < ref.size(); ++i) {
+            pos = e.out.find("<trkpt ", pos);
+            ASSERT_NE(pos, std::string::npos) << name << " point " << i;
+            const size_t end = e.out.find("</trkpt>", pos);
+            const std::string pt = e.out.substr(pos, end - pos);
+            pos = end;
+            auto value = [&](const std::string& tag, double* v) {
+                const size_t at = pt.find("<" + tag + ">");
+                return at != std::string::npos && std::sscanf(pt.c_str() + at + tag.size() + 2, "%lf", v) == 1;
+            };
+            double v = 0;
+            ASSERT_TRUE(ref[i].has_altitude) << name;
+            ASSERT_TRUE(value("ele", &v)) << pt;
+            EXPECT_NEAR(v, ref[i].altitude, 1e-3) << name << " point " << i;
+            ASSERT_TRUE(ref[i].has_speed) << name;
+            ASSERT_TRUE(value("wayloom:speed", &v)) << pt;
+            EXPECT_NEAR(v * 3.6, ref[i].speed, 5e-3) << name << " point " << i;
+            ASSERT_TRUE(ref[i].has_track) << name;
+            ASSERT_TRUE(value("wayloom:course", &v)) << pt;
+            EXPECT_NEAR(v, ref[i].track, 6e-3) << name << " point " << i;
+        }
+    }
 }
 
 }  // namespace

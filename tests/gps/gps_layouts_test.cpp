@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,7 +30,13 @@ struct Layout {
     int expected;          // fixes: 180 s at 1 Hz minus the 2 s outage, etc.
     int64_t written_at_us; // the fixture stores the position of second t at t + this
     int rate_hz;           // fixes per second in the fixture
+    double speed_unit = 1 / 3.6;  // m/s per unit of exiftool's GPSSpeed (km/h; m/s for GPMF)
+    bool raw = false;             // exiftool reports the fixes as GPS*Raw tags (with -u)
+    int lat_sign = 1, lon_sign = 1;  // the fixture mirrors the drive into these hemispheres
+    bool exiftool_skips = false;     // exiftool reads only every other record (a fault of its own)
 };
+
+constexpr double kKph = 1 / 3.6;
 
 const Layout kLayouts[] = {
     {"novatek_1j.mp4", Reader::exiftool, 178, 0, 1},
@@ -44,11 +51,60 @@ const Layout kLayouts[] = {
     {"nmea_text_bframes.mov", Reader::exiftool, 178, 0, 1},
     {"nmea_tx3g.mp4", Reader::known, 178, 0, 1},
     {"nmea_data.mov", Reader::known, 178, 0, 1},
-    {"gpmf_gps5.mp4", Reader::exiftool, 890, 0, 5},
+    {"gpmf_gps5.mp4", Reader::exiftool, 890, 0, 5, 1.0},
     {"gpmf_gps9.mp4", Reader::known, 890, 0, 5},
+    {"gpmf_gpri.mp4", Reader::exiftool, 890, 0, 5, 1.0, true},
+    {"gpmf_glpi.mp4", Reader::exiftool, 890, 0, 5, 1.0},
+    {"gpmd_kingslim.mp4", Reader::exiftool, 178, 0, 1, kKph, false, 1, -1},
+    {"gpmd_fmas.mp4", Reader::exiftool, 178, 0, 1, kKph, false, -1, 1},
+    {"gpmd_enciphered.mp4", Reader::exiftool, 178, 0, 1},
+    {"text_roadhawk.mov", Reader::exiftool, 178, 0, 1, kKph, false, -1, 1},
+    {"text_mini0806.mov", Reader::exiftool, 178, 0, 1, kKph, false, 1, -1},
+    {"text_g.mov", Reader::exiftool, 178, 0, 1, kKph, false, -1, -1},
+    {"text_rmc.mov", Reader::exiftool, 178, 0, 1},
+    {"text_drone.mov", Reader::exiftool, 178, 0, 1, kKph, false, -1, 1},
+    {"text_pndm.mov", Reader::exiftool, 178, 0, 1, kKph, false, -1, -1},
+    {"text_shifted.mov", Reader::exiftool, 178, 0, 1},
+    {"camm5.mp4", Reader::exiftool, 178, 0, 1},
+    {"camm6.mp4", Reader::exiftool, 178, 0, 1},
+    {"camm_text.mp4", Reader::exiftool, 178, 0, 1},
+    // freeGPS variants listed by an index, then index-less ones found by the scan.
+    {"freegps_encrypted.mp4", Reader::exiftool, 178, 0, 1, kKph, false, -1, 1},
+    {"freegps_a119_local.mp4", Reader::exiftool, 178, 0, 1},
+    {"freegps_akaso.mp4", Reader::exiftool, 178, 0, 1, kKph, false, -1, -1},
+    {"freegps_plus16.mp4", Reader::exiftool, 178, 0, 1},
+    {"freegps_f7n.mp4", Reader::exiftool, 178, 0, 1, kKph, false, -1, -1},
+    {"freegps_s1.mp4", Reader::exiftool, 178, 0, 1, kKph, false, -1, 1},
+    {"freegps_type2.mp4", Reader::exiftool, 28, 0, 1},
+    {"freegps_type3b.mp4", Reader::exiftool, 28, 0, 1, kKph, false, -1, 1},
+    {"freegps_ring.mp4", Reader::exiftool, 28, 0, 1},
+    {"freegps_512g.mp4", Reader::exiftool, 28, 0, 1, kKph, false, 1, -1},
+    {"freegps_type2_floats.mp4", Reader::exiftool, 28, 0, 1, kKph, false, -1, -1},
+    {"freegps_innovv.mp4", Reader::exiftool, 28, 0, 1, kKph, false, 1, -1},
+    {"freegps_doubles.mp4", Reader::exiftool, 28, 0, 1, kKph, false, -1, 1},
+    {"gps0_plain.mp4", Reader::exiftool, 178, 0, 1},
+    {"gps0_enciphered.mp4", Reader::exiftool, 178, 0, 1, kKph, false, -1, 1, true},
+    {"kenwood_udta.mp4", Reader::exiftool, 178, 0, 1, kKph, false, 1, -1},
+    {"udat_nmea.mp4", Reader::exiftool, 178, 0, 1},
+    {"udat_bracketed.mp4", Reader::exiftool, 178, 0, 1, kKph, false, -1, 1},
+    {"riff_trailer.mp4", Reader::exiftool, 178, 0, 1, kKph, false, -1, -1},
+    {"ttad.mp4", Reader::exiftool, 178, 0, 1},
+    {"garmin_uuid.mp4", Reader::exiftool, 178, 0, 1, 1609.344 / 3600, false, -1, 1},
+    {"insta360.mp4", Reader::exiftool, 178, 0, 1, kKph, false, 1, -1},
+    // A phone's fixed location: one point, where the drive starts.
+    {"phone_xyz.mp4", Reader::exiftool, 1, 0, 1, kKph, false, -1, 1},
+    {"phone_mdta.mov", Reader::exiftool, 1, 0, 1, kKph, false, 1, -1},
+    {"phone_loci.mp4", Reader::exiftool, 1, 0, 1, kKph, false, -1, -1},
     {"sidecar_nmea.mp4", Reader::known, 178, 0, 1},
     {"sidecar_gpx.mp4", Reader::known, 178, 0, 1},
     {"sidecar_srt.mp4", Reader::known, 178, 0, 1},
+    {"pitta_20240309_143000_NF.mp4", Reader::known, 178, 0, 1},
+    {"pitta_20240309_143000_NR.mp4", Reader::known, 178, 0, 1},
+    {"srt_nospace.mp4", Reader::known, 178, 0, 1},
+    {"srt_latfirst.mp4", Reader::known, 178, 0, 1},
+    {"srt_keys.mp4", Reader::known, 178, 0, 1},
+    {"srt_dateonly.mp4", Reader::known, 178, 0, 1},
+    {"srt_datetime.mp4", Reader::known, 178, 0, 1},
 };
 
 // Presentation times of the file's pictures, in microseconds.
@@ -110,11 +166,24 @@ TEST_P(GpsLayout, AgreesWithTheIndependentReader)
     if (l.reader == Reader::exiftool) {
         if (!have_exiftool())
             GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
-        const std::vector<LatLon> ref = exiftool_fixes(path_);
-        ASSERT_EQ(int(ref.size()), ctx_->gps_point_count) << "exiftool found another number of fixes";
-        for (size_t i = 0; i < ref.size(); ++i) {
-            EXPECT_NEAR(ctx_->gps_points[i].latitude, ref[i].latitude, 2e-5) << "fix " << i;
-            EXPECT_NEAR(ctx_->gps_points[i].longitude, ref[i].longitude, 2e-5) << "fix " << i;
+        const std::vector<LatLon> ref = exiftool_fixes(path_, l.raw);
+        if (l.exiftool_skips) {
+            // Its points are ours, in order, every other one.
+            ASSERT_NEAR(double(ref.size()), ctx_->gps_point_count / 2.0, 1.0);
+            int32_t k = 0;
+            for (size_t i = 0; i < ref.size(); ++i, ++k) {
+                while (k < ctx_->gps_point_count &&
+                       (std::fabs(ctx_->gps_points[k].latitude - ref[i].latitude) > 2e-5 ||
+                        std::fabs(ctx_->gps_points[k].longitude - ref[i].longitude) > 2e-5))
+                    ++k;
+                ASSERT_LT(k, ctx_->gps_point_count) << "exiftool's fix " << i << " is not ours";
+            }
+        } else {
+            ASSERT_EQ(int(ref.size()), ctx_->gps_point_count) << "exiftool found another number of fixes";
+            for (size_t i = 0; i < ref.size(); ++i) {
+                EXPECT_NEAR(ctx_->gps_points[i].latitude, ref[i].latitude, 2e-5) << "fix " << i;
+                EXPECT_NEAR(ctx_->gps_points[i].longitude, ref[i].longitude, 2e-5) << "fix " << i;
+            }
         }
     }
     // Every layout: the point at time t is where the drive was at t, which
@@ -127,8 +196,8 @@ TEST_P(GpsLayout, AgreesWithTheIndependentReader)
         ASSERT_GE(k, 0);
         ASSERT_LT(size_t(k), known.size());
         EXPECT_TRUE(known[size_t(k)].valid) << "void fix kept at " << p.time_us;
-        EXPECT_NEAR(p.latitude, known[size_t(k)].latitude, 2e-5) << "at " << p.time_us << " us";
-        EXPECT_NEAR(p.longitude, known[size_t(k)].longitude, 2e-5) << "at " << p.time_us << " us";
+        EXPECT_NEAR(p.latitude, l.lat_sign * known[size_t(k)].latitude, 2e-5) << "at " << p.time_us << " us";
+        EXPECT_NEAR(p.longitude, l.lon_sign * known[size_t(k)].longitude, 2e-5) << "at " << p.time_us << " us";
     }
 }
 
@@ -151,6 +220,47 @@ TEST_P(GpsLayout, PicturesAtTheFixTimesFindTheirPoints)
         ++matched;
     }
     EXPECT_EQ(matched, GetParam().expected);
+}
+
+// Speed, course and altitude, where exiftool reports them, are what we keep
+// for the GPX export (in double precision, before any narrowing).
+TEST_P(GpsLayout, SpeedCourseAndAltitudeAgreeWithExiftool)
+{
+    const Layout& l = GetParam();
+    if (l.reader != Reader::exiftool || l.exiftool_skips)
+        GTEST_SKIP() << "exiftool does not read this layout (or not every record of it)";
+    if (!have_exiftool())
+        GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
+    GpsTrack track;
+    gps_track_collect(path_.c_str(), nullptr, &track);
+    const std::vector<LatLon> ref = exiftool_fixes(path_, l.raw);
+    if (track.fixes.size() != ref.size()) {
+        // Track layouts need the demuxer: read through the open instead.
+        AVFormatContext* fmt = nullptr;
+        ASSERT_EQ(avformat_open_input(&fmt, path_.c_str(), nullptr, nullptr), 0);
+        gps_track_collect(path_.c_str(), fmt, &track);
+        avformat_close_input(&fmt);
+    }
+    ASSERT_EQ(track.fixes.size(), ref.size());
+    int compared = 0;
+    for (size_t i = 0; i < ref.size(); ++i) {
+        const GpsMotion& f = gps_track_motion(track, i);
+        if (ref[i].has_speed) {
+            ASSERT_TRUE(f.has_speed) << "fix " << i;
+            EXPECT_NEAR(f.speed_mps, ref[i].speed * l.speed_unit, 2e-3 + 1e-6 * f.speed_mps) << "fix " << i;
+            ++compared;
+        }
+        if (ref[i].has_track) {
+            ASSERT_TRUE(f.has_course) << "fix " << i;
+            const double d = std::fmod(std::fabs(f.course_deg - ref[i].track), 360.0);
+            EXPECT_LT(std::min(d, 360.0 - d), 1e-3) << "fix " << i << ": " << f.course_deg << " vs " << ref[i].track;
+        }
+        if (ref[i].has_altitude) {
+            ASSERT_TRUE(f.has_altitude) << "fix " << i;
+            EXPECT_NEAR(f.altitude_m, ref[i].altitude, 1e-3 + 1e-6 * std::fabs(ref[i].altitude)) << "fix " << i;
+        }
+    }
+    RecordProperty("speeds_compared", compared);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, GpsLayout, ::testing::ValuesIn(kLayouts),

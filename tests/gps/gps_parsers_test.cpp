@@ -7,10 +7,14 @@
 #include "nmea.h"
 #include "nmea_box.h"
 #include "novatek.h"
+#include "phone_location.h"
 #include "sidecar.h"
+#include "sidecar_gps.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
 #include <unistd.h>
 
 #include <cmath>
@@ -343,6 +347,165 @@ TEST(Sidecar, SrtCueStartIsTheTimeAndLongitudeComesFirst)
     EXPECT_DOUBLE_EQ(t.fixes[0].longitude, -70.65);
     EXPECT_EQ(t.fixes[1].time_us, 2000000);
     EXPECT_DOUBLE_EQ(t.fixes[1].longitude, -70.66);
+}
+
+// The drone forms: GPS(...) without a space, its order decided for the whole
+// file, keys with a space before the colon (and the misspelt one), and date
+// lines that place cues without a time line and give the fixes' UTC.
+struct SrtCase {
+    const char* what;
+    const char* text;
+    size_t fixes;
+    double lat0, lon0;
+    int64_t time1_us;  // of the second fix
+    bool utc;
+};
+
+class SrtForms : public ::testing::TestWithParam<SrtCase> {};
+
+TEST_P(SrtForms, ReadAsStated)
+{
+    const SrtCase& c = GetParam();
+    GpsTrack t;
+    sidecar_parse_srt(c.text, std::strlen(c.text), &t);
+    ASSERT_EQ(t.fixes.size(), c.fixes);
+    EXPECT_DOUBLE_EQ(t.fixes[0].latitude, c.lat0);
+    EXPECT_DOUBLE_EQ(t.fixes[0].longitude, c.lon0);
+    if (c.fixes > 1) {
+        EXPECT_EQ(t.fixes[1].time_us, c.time1_us);
+    }
+    EXPECT_EQ(t.fixes[0].has_utc, c.utc);
+}
+
+const SrtCase kSrtCases[] = {
+    {"no space, longitude first",
+     "1\n00:00:00,000 --> 00:00:01,000\nGPS(149.0251,-20.2533,16) BAROMETER:1.9\n\n"
+     "2\n00:00:01,000 --> 00:00:02,000\nGPS(149.0252,-20.2534,16) BAROMETER:1.9\n",
+     2, -20.2533, 149.0251, 1000000, false},
+    {"M after the altitude: latitude first",
+     "1\n00:00:00,000 --> 00:00:01,000\nGPS(36.6146,-6.1120,0.0M)\n\n"
+     "2\n00:00:01,500 --> 00:00:02,000\nGPS(36.6147,-6.1121,0.0M)\n",
+     2, 36.6146, -6.1120, 1500000, false},
+    {"a value beyond 90 outweighs the M form",
+     "1\n00:00:00,000 --> 00:00:01,000\nGPS(36.6146,-6.1120,0.0M)\n\n"
+     "2\n00:00:01,000 --> 00:00:02,000\nGPS(36.6147,-96.1121,0.0M)\n",
+     2, 36.6146, -6.1120, 1000000, false},
+    {"a first value beyond 90 makes the file longitude first",
+     "1\n00:00:00,000 --> 00:00:01,000\nGPS(36.6146,-6.1120,0.0M)\n\n"
+     "2\n00:00:01,000 --> 00:00:02,000\nGPS(136.6147,-6.1121,0.0M)\n",
+     2, -6.1120, 36.6146, 1000000, false},
+    {"misspelt key with a space before the colon",
+     "1\n00:00:02,000 --> 00:00:03,000\n[latitude : 31.470935] [longtitude : 74.398751] [rel_alt: 1.3]\n",
+     1, 31.470935, 74.398751, 0, false},
+    {"cues without a time line, placed by their dates",
+     "1\n2017.08.05 14:11:51,393,525\n[latitude: 31.47] [longtitude: 74.39]\n\n"
+     "2\n2017.08.05 14:11:52,493,525\n[latitude: 31.48] [longtitude: 74.38]\n\n"
+     "3\nno date and no time: not placed\n[latitude: 1] [longtitude: 2]\n",
+     2, 31.47, 74.39, 1100000, true},
+    {"a date in every cue is the fixes' UTC",
+     "1\n00:00:00,000 --> 00:00:01,000\n2022-08-07 13:40:40,774,808\n[latitude: 1.5] [longitude: 2.5]\n\n"
+     "2\n00:00:01,000 --> 00:00:02,000\n2022-08-07 13:40:41,774,808\n[latitude: 1.6] [longitude: 2.6]\n",
+     2, 1.5, 2.5, 1000000, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Drone, SrtForms, ::testing::ValuesIn(kSrtCases),
+                         [](const ::testing::TestParamInfo<SrtCase>& info) { std::string n = info.param.what;
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return n; });
+
+TEST(SrtForms, DateLineGivesMillisecondsAndMicroseconds)
+{
+    const char* srt = "1\n00:00:00,000 --> 00:00:01,000\n2022-08-07 13:40:40,774,808\n[latitude: 1.5] [longitude: 2.5]\n";
+    GpsTrack t;
+    sidecar_parse_srt(srt, std::strlen(srt), &t);
+    ASSERT_EQ(t.fixes.size(), 1u);
+    EXPECT_EQ(gps_format_utc(t.fixes[0].utc_us), "2022-08-07T13:40:40.774Z");
+    EXPECT_EQ(t.fixes[0].utc_us % 1000000, 774808);
+}
+
+TEST(Sidecar, GpsFileIsSharedByTheFrontAndRearClips)
+{
+    EXPECT_EQ(sidecar_gps_name("/a/20240309_143000_NF.mp4", false), "/a/20240309_143000_NF.gps");
+    EXPECT_EQ(sidecar_gps_name("/a/20240309_143000_NF.mp4", true), "/a/20240309_143000_N.gps");
+    EXPECT_EQ(sidecar_gps_name("/a/20240309_143000_ER.MP4", true), "/a/20240309_143000_E.gps");
+    EXPECT_EQ(sidecar_gps_name("/a.b/clip", true), "");
+    const char* text = "[1709994600000]$GPRMC,143000,A,3326.2320,S,07039.0360,W,10.0,90.0,090324,,\r\n"
+                       "[1709994600500]$GPRMC,143000.5,A,3326.2330,S,07039.0360,W,10.0,90.0,090324,,\r\n"
+                       "$GPRMC,143001.5,A,3326.2340,S,07039.0360,W,10.0,90.0,090324,,\r\n";
+    GpsTrack t;
+    sidecar_gps_parse(text, std::strlen(text), 40000, &t);
+    ASSERT_EQ(t.fixes.size(), 3u);
+    EXPECT_EQ(t.fixes[0].time_us, 40000);
+    EXPECT_EQ(t.fixes[1].time_us, 540000);
+    EXPECT_EQ(t.fixes[2].time_us, 1540000);
+    EXPECT_NEAR(gps_track_motion(t, 0).speed_mps, 10.0 * 1852 / 3600, 1e-6);  // kept as a float
+}
+
+TEST(PhoneLocation, Iso6709DegreesMinutesSecondsAndAltitude)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        double lat, lon;
+        bool has_alt;
+        double alt;
+    };
+    const Case cases[] = {
+        {"+37.7858-122.4064+012.000/", true, 37.7858, -122.4064, true, 12},
+        {"-3326.232+07039.036/", true, -(33 + 26.232 / 60), 70 + 39.036 / 60, false, 0},
+        {"+402646.5-0795855.1-3.5/", true, 40 + 26 / 60.0 + 46.5 / 3600, -(79 + 58 / 60.0 + 55.1 / 3600), true, -3.5},
+        {"+37.7858", false, 0, 0, false, 0},
+        {"+97.0+010.0/", false, 0, 0, false, 0},
+        {"+3.5-122.4/", false, 0, 0, false, 0},  // one digit of degrees is no ISO 6709 latitude
+        {"", false, 0, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        GpsSample f;
+        EXPECT_EQ(iso6709_parse(c.text, std::strlen(c.text), &f), c.ok) << c.text;
+        if (!c.ok)
+            continue;
+        EXPECT_NEAR(f.latitude, c.lat, 1e-9) << c.text;
+        EXPECT_NEAR(f.longitude, c.lon, 1e-9) << c.text;
+        EXPECT_EQ(f.has_altitude, c.has_alt) << c.text;
+        EXPECT_NEAR(f.altitude_m, c.alt, 1e-9) << c.text;
+    }
+}
+
+// Motion is kept beside the fixes only once a fix has some, stays one per
+// fix, and moves with its fix when the track is sorted.
+TEST(GpsTrackMotion, StartsWithTheFirstMotionAndFollowsItsFixThroughTheSort)
+{
+    GpsTrack t;
+    GpsFix bare;
+    bare.latitude = 1;
+    bare.time_us = 30;
+    ASSERT_TRUE(gps_fix_add(&t, bare));
+    EXPECT_TRUE(t.motion.empty());
+    GpsSample s;
+    s.latitude = 2;
+    s.time_us = 10;
+    gps_fix_set_motion(&s, true, 5.5, true, -90);
+    ASSERT_TRUE(gps_fix_add(&t, s));
+    ASSERT_EQ(t.motion.size(), 2u);
+    bare.time_us = 20;
+    ASSERT_TRUE(gps_fix_add(&t, bare));
+    ASSERT_EQ(t.motion.size(), 3u);
+    GpsSample bad;
+    bad.latitude = 91;
+    gps_fix_set_altitude(&bad, 10);
+    EXPECT_FALSE(gps_fix_add(&t, bad));
+    ASSERT_EQ(t.motion.size(), 3u);
+    gps_track_sort(&t);
+    ASSERT_EQ(t.fixes.size(), 3u);
+    EXPECT_EQ(t.fixes[0].latitude, 2);
+    EXPECT_TRUE(gps_track_motion(t, 0).has_speed);
+    EXPECT_FLOAT_EQ(gps_track_motion(t, 0).speed_mps, 5.5f);
+    EXPECT_FLOAT_EQ(gps_track_motion(t, 0).course_deg, 270.0f);
+    EXPECT_FALSE(gps_track_motion(t, 1).has_speed);
+    EXPECT_FALSE(gps_track_motion(t, 2).has_speed);
+    EXPECT_FALSE(gps_track_motion(t, 99).has_speed);  // past the end: none
 }
 
 TEST(Sidecar, NmeaLogWithoutDateRollsOverAtMidnight)

@@ -67,18 +67,29 @@ inline bool have_exiftool()
     return status == 0;
 }
 
+// One fix as exiftool reports it. Speed is in exiftool's unit for the
+// layout (km/h for dash-cam layouts, m/s for GPMF); has_* false when it does
+// not report the value for that fix.
 struct LatLon {
     double latitude, longitude;
+    bool has_speed = false, has_track = false, has_altitude = false;
+    double speed = 0, track = 0, altitude = 0;
 };
 
 // Every fix exiftool extracts with `-ee -n`, in document order. ExifTool
 // reports a void 1B (NMEA) Novatek record as 0, 0; those are left out, as we
-// drop void fixes.
-inline std::vector<LatLon> exiftool_fixes(const std::string& path)
+// drop void fixes. `raw` reads the GPSLatitudeRaw/GPSLongitudeRaw tags
+// (GPMF GPRI, shown with -u).
+inline std::vector<LatLon> exiftool_fixes(const std::string& path, bool raw = false)
 {
-    const std::string out =
-        run("exiftool -ee -n -G3 -a -s -GPSLatitude -GPSLongitude '" + path + "' 2>/dev/null");
-    std::map<int, std::pair<std::vector<double>, std::vector<double>>> docs;
+    const std::string sfx = raw ? "Raw" : "";
+    const std::string out = run("exiftool -ee -n -G3 -a -s" + std::string(raw ? " -u" : "") + " -GPSLatitude" +
+                                sfx + " -GPSLongitude" + sfx + " -GPSSpeed" + sfx + " -GPSTrack" + sfx +
+                                " -GPSAltitude" + sfx + " '" + path + "' 2>/dev/null");
+    struct Doc {
+        std::vector<double> lat, lon, speed, track, alt;
+    };
+    std::map<int, Doc> docs;
     std::istringstream in(out);
     std::string line;
     while (std::getline(in, line)) {
@@ -89,16 +100,40 @@ inline std::vector<LatLon> exiftool_fixes(const std::string& path)
         if (colon == std::string::npos)
             continue;
         const double v = std::atof(line.c_str() + colon + 3);
-        if (line.find(" GPSLatitude ") != std::string::npos)
-            docs[doc].first.push_back(v);
-        else if (line.find(" GPSLongitude ") != std::string::npos)
-            docs[doc].second.push_back(v);
+        auto is = [&](const char* tag) { return line.find(std::string(" ") + tag + sfx + " ") != std::string::npos; };
+        if (is("GPSLatitude"))
+            docs[doc].lat.push_back(v);
+        else if (is("GPSLongitude"))
+            docs[doc].lon.push_back(v);
+        else if (is("GPSSpeed"))
+            docs[doc].speed.push_back(v);
+        else if (is("GPSTrack"))
+            docs[doc].track.push_back(v);
+        else if (is("GPSAltitude"))
+            docs[doc].alt.push_back(v);
     }
     std::vector<LatLon> fixes;
-    for (auto& d : docs)
-        for (size_t i = 0; i < d.second.first.size() && i < d.second.second.size(); ++i)
-            if (d.second.first[i] != 0 || d.second.second[i] != 0)
-                fixes.push_back({d.second.first[i], d.second.second[i]});
+    for (auto& d : docs) {
+        const Doc& x = d.second;
+        for (size_t i = 0; i < x.lat.size() && i < x.lon.size(); ++i) {
+            if (x.lat[i] == 0 && x.lon[i] == 0)
+                continue;
+            LatLon f{x.lat[i], x.lon[i]};
+            if (x.speed.size() == x.lat.size()) {
+                f.has_speed = true;
+                f.speed = x.speed[i];
+            }
+            if (x.track.size() == x.lat.size()) {
+                f.has_track = true;
+                f.track = x.track[i];
+            }
+            if (x.alt.size() == x.lat.size()) {
+                f.has_altitude = true;
+                f.altitude = x.alt[i];
+            }
+            fixes.push_back(f);
+        }
+    }
     return fixes;
 }
 

@@ -1,0 +1,78 @@
+#include "sidecar_gps.h"
+
+#include "gps_file.h"
+#include "nmea.h"
+
+#include <vector>
+
+namespace {
+
+constexpr int64_t kMaxSidecar = 64 << 20;
+
+}  // namespace
+
+void sidecar_gps_parse(const char* text, size_t len, int64_t start_us, GpsTrack* track)
+{
+    std::vector<NmeaFix> fixes;
+    nmea_parse_text(text, len, 1, &fixes, track);
+    bool have_origin = false;
+    int64_t origin_ms = 0, last_us = start_us;
+    bool first = true;
+    for (const NmeaFix& f : fixes) {
+        int64_t t;
+        if (f.has_prefix) {
+            if (!have_origin) {
+                origin_ms = f.prefix_ms;
+                have_origin = true;
+            }
+            t = gps_add_sat(start_us, gps_sub_sat(f.prefix_ms, origin_ms) * 1000);
+        } else {
+            t = first ? start_us : gps_add_sat(last_us, 1000000);
+        }
+        first = false;
+        last_us = t;
+        gps_fix_add(track, nmea_gps_fix(f, t));
+    }
+}
+
+std::string sidecar_gps_name(const std::string& video, bool shared)
+{
+    std::string base = video;
+    const size_t slash = base.rfind('/');
+    const size_t dot = base.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        base.resize(dot);
+    if (shared) {
+        // "..._NF" / "..._NR": the camera letter goes, the mode letter stays.
+        const size_t n = base.size();
+        if (n < 3 || base[n - 3] != '_' || (base[n - 1] != 'F' && base[n - 1] != 'R'))
+            return std::string();
+        base.resize(n - 1);
+    }
+    return base + ".gps";
+}
+
+bool sidecar_gps_read(const char* video_path, int64_t start_us, GpsTrack* track)
+{
+    for (bool shared : {false, true}) {
+        const std::string path = sidecar_gps_name(video_path, shared);
+        if (path.empty() || path == video_path)
+            continue;
+        GpsFile file;
+        if (gps_file_open(&file, path.c_str()) != 0)
+            continue;
+        std::vector<uint8_t> data;
+        const int64_t want = file.size < kMaxSidecar ? file.size : kMaxSidecar;
+        if (want > 0)
+            gps_file_read(&file, 0, size_t(want), &data);
+        gps_file_close(&file);
+        GpsTrack found;
+        sidecar_gps_parse(reinterpret_cast<const char*>(data.data()), data.size(), start_us, &found);
+        if (!found.fixes.empty()) {
+            found.source = "sidecar.gps";
+            *track = std::move(found);
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,28 @@
+// Dash-cam text samples (in a QuickTime 'text' or 'tx3g' track) that are
+// not plain NMEA lines. One sample gives one fix; tried in this order:
+// - a NUL, then text with a constant added to every byte, then a line feed:
+//   the constant is the one that makes the fourth-last byte '*' (the RMC
+//   checksum's), and the RMC sentence in the text gives the fix.
+// - "PNDM" (after an optional 4-byte size word; binary, Garmin-style): u16
+//   BE speed (mph) at 8, i32 BE latitude and longitude at 12 and 16 in units
+//   of 180 / 2^31 degrees.
+// - "$G:yyyy-mm-dd hh:mm:ss-N12.345678-E123.456789-S45": decimal degrees,
+//   speed in km/h, UTC.
+// - the enciphered text record of encrypted_text.h.
+// - "... GPS (lon, lat, alt) ... H 6.00m, H.S 2.10m/s" (drone telemetry):
+//   longitude first; H is the altitude, H.S the speed in m/s.
+// - the "Mini 0806" form: "A,ddmmyy,hhmmss.sss,ddmm.mmmm,N,dddmm.mmmm,W,
+//   speed,altM,..." (UTC; speed in km/h).
+// - the Roadhawk form: a text ending in "*hh~" whose characters (all but
+//   the last four) map through a fixed alphabet ("+" is '-', "," is 'I', ...)
+//   to "X..Y..Z..G..$GPRMC,..."; the RMC sentence gives the fix.
+// - an RMC sentence anywhere in the text, with or without its '$'
+//   ("gsensori,4,512,-67,-12,100;GNRMC,161313.00,A,...").
+#pragma once
+#include "gps_fix.h"
+
+#include <cstddef>
+
+// Decodes one sample's text into *fix (time_us left 0). Returns false when
+// none of the forms gives a valid position. Pure function.
+bool text_telemetry_decode(const char* text, size_t len, GpsSample* fix);
