@@ -141,7 +141,7 @@ TEST_F(TripTest, ClipKeysAndTheOtherChannel)
 TEST_F(TripTest, TheMenuExportsTheOpenTripAsGpx)
 {
     dlg->OpenTrip({kCard});
-    ASSERT_TRUE(Wait([&] { return State() == 1 && dlg->Trip().ClipCount() == 3; }, 10000));
+    ASSERT_TRUE(Wait([&] { return State() == PLAY_STATE_PLAYING && dlg->Trip().ClipCount() == 3; }, 10000));
     const std::string dir = wayloom_test::MakeTempDir(), path = dir + "/drive.gpx";
     seam->QueueFileDialogAnswer(path);
     Menu(ID_EXPORT_GPX);
@@ -153,7 +153,7 @@ TEST_F(TripTest, TheMenuExportsTheOpenTripAsGpx)
     for (size_t at = gpx.find("<trkseg>"); at != std::string::npos; at = gpx.find("<trkseg>", at + 1)) ++segments;
     EXPECT_EQ(segments, 3u) << gpx;
     EXPECT_NE(gpx.find("<time>2024-03-09T14:30:10.000Z</time>"), std::string::npos);
-    EXPECT_EQ(State(), 1) << "playback goes on";
+    EXPECT_EQ(State(), PLAY_STATE_PLAYING) << "playback goes on";
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
