@@ -1,6 +1,7 @@
 #include "gpx_export.h"
 
 #include "gps_track.h"
+#include "track_rules.h"
 
 #include <cerrno>
 #include <cstring>
@@ -104,7 +105,12 @@ int gps_write_gpx(const GpsTrack& track, const std::string& name, FILE* out)
                           "of the video, counted from 1970-01-01T00:00:00Z.</desc>\n");
     std::fprintf(out, "  </metadata>\n  <trk>\n    <name>%s</name>\n    <trkseg>\n",
                  xml_escape(name).c_str());
-    for (const GpsFix& f : track.fixes) {
+    const std::vector<TraceRole> roles = gps_trace_roles(track.fixes);
+    for (size_t i = 0; i < track.fixes.size(); ++i) {
+        const GpsFix& f = track.fixes[i];
+        // Every fix is kept; a gap or a jump starts a new segment.
+        if (i > 0 && roles[i] == TraceRole::kNewPiece)
+            std::fprintf(out, "    </trkseg>\n    <trkseg>\n");
         const std::string t = gps_format_utc(all_utc ? f.utc_us : f.time_us);
         std::fprintf(out, "      <trkpt lat=\"%.7f\" lon=\"%.7f\">", f.latitude, f.longitude);
         if (f.has_altitude)

@@ -20,6 +20,7 @@ CWayloomApp theApp;
 const char* const kUsage =
     "usage: wayloom [FILE]\n"
     "       wayloom --export-gpx FILE\n"
+    "       wayloom --export-csv FILE\n"
     "       wayloom --console FILE\n"
     "       wayloom --help\n"
     "\n"
@@ -28,6 +29,8 @@ const char* const kUsage =
     "\n"
     "  --export-gpx FILE  write the GPS track of FILE as GPX 1.1 to standard\n"
     "                     output (needs no display)\n"
+    "  --export-csv FILE  write one CSV row per picture of FILE: frame, time,\n"
+    "                     UTC, position, speed, course, altitude, fix index\n"
     "  --console FILE     open FILE in the engine without a window and print its\n"
     "                     duration (also used when there is no display)\n"
     "  --help             show this text\n"
