@@ -42,8 +42,9 @@ bool CWayloomDlg::Play()
     int state = play_state.load();
     if (state == 0) {
         play_state.store(1);
-        playback_number.fetch_add(1);
+        const unsigned number = playback_number.fetch_add(1) + 1;
         FocusVideoArea();
+        StartTelemetry(number);
         player_start(this);
         return true;
     }
@@ -197,6 +198,8 @@ void CWayloomDlg::SetElapsedTime(double position_ms, const char* text)
     double p = slider.GetPos();
     if (position_ms >= p - 2000 && position_ms <= p + 2000) slider.SetPos(static_cast<int>(position_ms));
     elapsed_label.SetWindowText(text ? text : "");
+    const int64_t picture = picture_time_us.load(std::memory_order_relaxed);
+    UpdateTelemetryLine(picture != INT64_MIN ? picture : static_cast<int64_t>(position_ms * 1000));
 }
 
 void CWayloomDlg::PostPlayerStopped()
@@ -223,6 +226,7 @@ void CWayloomDlg::ResetSeekGroup()
     slider.ShowWindow(SW_HIDE);
     elapsed_label.ShowWindow(SW_HIDE);
     total_label.ShowWindow(SW_HIDE);
+    ClearTelemetry();
 }
 
 LRESULT CWayloomDlg::OnPlayerStopped(WPARAM wp, LPARAM)

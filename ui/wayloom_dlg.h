@@ -8,6 +8,8 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "bitmap_slider.h"
@@ -19,6 +21,7 @@
 #include "platform/threads.h"
 #include "platform/web_browser.h"
 #include "player_window.h"
+#include "telemetry_line.h"
 
 class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow {
 public:
@@ -30,6 +33,8 @@ public:
     void SetTotalDuration(int64_t duration_us) override;
     // Event-loop thread. Moves the bar when the report is within 2 s of it.
     void SetElapsedTime(double position_ms, const char* text) override;
+    // Event-loop thread, every picture shown: kept for the telemetry line.
+    void SetPictureTime(int64_t pts_us) override;
     // Event-loop thread. Stores the point (under trace_lock) and posts
     // WM_SHOW_TRACE_POINT while online.
     void PostTracePoint(float longitude, float latitude) override;
@@ -95,6 +100,9 @@ public:
     CWebBrowser2& Browser() { return browser; }
     const CString& PendingPath() const { return pending_path; }
     int StopReportsHandled() const { return stop_reports_handled; }
+    // The telemetry of the playing file once its worker has read it (null
+    // before, and for a file without a track). Any thread.
+    std::shared_ptr<const TelemetrySource> CurrentTelemetry();
 
     // Window thread: the icon and the sizes taken when the dialog initialised.
     HICON app_icon = nullptr;
@@ -161,6 +169,25 @@ private:
     CBitmapSlider slider;
     CStatic total_label;
     CStatic elapsed_label;
+    CStatic telemetry_label;
+
+    // The telemetry line's data, shared with the worker that reads the track
+    // (which may outlive the dialog). Guarded by its lock: the source of
+    // playback `number` and the last text sent to the label.
+    struct TelemetryShared {
+        std::mutex lock;
+        unsigned number = 0;
+        std::shared_ptr<const TelemetrySource> source;
+        std::string shown;
+    };
+    std::shared_ptr<TelemetryShared> telemetry = std::make_shared<TelemetryShared>();
+    // Event-loop thread writes, any thread reads: the last picture's time.
+    std::atomic<int64_t> picture_time_us{INT64_MIN};
+    // Starts reading the track of play_path for playback `number`. Window thread.
+    void StartTelemetry(unsigned number);
+    // Sets the label to the line for `picture_us` when it changed. Any thread.
+    void UpdateTelemetryLine(int64_t picture_us);
+    void ClearTelemetry();
     CString pending_path;
     // Window thread: while a track load is collecting, the addBaiduPos
     // argument texts of its points, in order.

@@ -1,0 +1,127 @@
+// The telemetry line of the real dialog: present while a tracked clip plays,
+// "无GPS信号" over a gap of the track, the camera's clock offset, and laid
+// out inside the control bar right of the buttons at every size.
+#include "main_window_harness.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+// A copy of the 3-minute clip without a track, named with the camera's start
+// time (3 s behind the GPS clock), and a GPX sidecar beside it: fixes every
+// second from 0 to 8 s and from 16 to 40 s, nothing between.
+std::string MakeGapClip(const std::string& dir)
+{
+    const std::string clip = dir + "/2024_0309_142957_gap.mp4";
+    std::system(("cp '" + Fixture("gps/gps_base.mp4") + "' '" + clip + "'").c_str());
+    std::ofstream gpx(dir + "/2024_0309_142957_gap.gpx");
+    gpx << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\"><trk><trkseg>\n";
+    for (int s = 0; s <= 40; ++s) {
+        if (s > 8 && s < 16) continue;
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "<trkpt lat=\"%.6f\" lon=\"-70.650600\"><ele>545</ele>"
+                      "<time>2024-03-09T14:30:%02dZ</time></trkpt>\n",
+                      -33.4372 + s * 0.0001, s);
+        gpx << line;
+    }
+    gpx << "</trkseg></trk></gpx>\n";
+    return clip;
+}
+
+// Fraction of dark pixels inside the control's rectangle in a screenshot.
+double InkIn(const std::string& shot, const CRect& r)
+{
+    char cmd[512];
+    std::snprintf(cmd, sizeof cmd,
+                  "convert '%s' -crop %dx%d+%d+%d -colorspace Gray -threshold 50%% -negate -format '%%[fx:mean]' info:",
+                  shot.c_str(), r.Width(), r.Height(), r.left, r.top);
+    FILE* p = popen(cmd, "r");
+    if (!p) return -1;
+    char buf[64] = {0};
+    size_t n = fread(buf, 1, sizeof buf - 1, p);
+    pclose(p);
+    return n ? std::atof(buf) : -1;
+}
+
+class TelemetryLineTest : public MainWindowTest {
+protected:
+    CRect ScreenRect(int id)
+    {
+        CRect r;
+        dlg->GetDlgItem(id)->GetWindowRect(&r);
+        return r;
+    }
+    // The line lies inside the bar, right of the last button.
+    void ExpectInTheBar(const char* when)
+    {
+        CRect line = ScreenRect(IDC_TELEMETRY), bar = ScreenRect(IDC_BAR_BACKGROUND);
+        CRect last = ScreenRect(IDC_SHOW_TRACK_ONLY);
+        EXPECT_GE(line.left, last.right) << when;
+        EXPECT_LE(line.right, bar.right) << when;
+        EXPECT_GE(line.top, bar.top) << when;
+        EXPECT_LE(line.bottom, bar.bottom) << when;
+        EXPECT_GT(line.Width(), 100) << when;
+    }
+};
+
+}  // namespace
+
+TEST_F(TelemetryLineTest, FollowsThePictureAndSaysWhenThereIsNoFix)
+{
+    EXPECT_EQ(Text(IDC_TELEMETRY), "");
+    ExpectInTheBar("reference size");
+    OpenThroughMenu(Fixture("gps/novatek_1b.mp4"));
+    ASSERT_TRUE(WaitPlaying("00:03:00"));
+    // The picture's time, speed, heading, position and altitude.
+    ASSERT_TRUE(Wait([&] { return Text(IDC_TELEMETRY).find("km/h") != std::string::npos; }, 8000))
+        << Text(IDC_TELEMETRY);
+    const std::string line = Text(IDC_TELEMETRY);
+    EXPECT_NE(line.find("2024-03-09 "), std::string::npos) << line;
+    EXPECT_NE(line.find("UTC"), std::string::npos) << line;
+    EXPECT_NE(line.find("\xC2\xB0S 70.6"), std::string::npos) << line;
+    EXPECT_NE(line.find(" m"), std::string::npos) << line;
+    EXPECT_EQ(line.find("nan"), std::string::npos) << line;
+    std::string shot = Screenshot("telemetry_playing");
+    EXPECT_GT(InkIn(shot, ScreenRect(IDC_TELEMETRY)), 0.01) << shot;
+
+    // Maximised and restored, it stays in the bar.
+    dlg->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    ASSERT_TRUE(Wait([&] { return dlg->IsZoomed() && dlg->video_area_ready.load() == 1; }, 5000));
+    PumpMessagesFor(200);
+    ExpectInTheBar("maximised");
+    dlg->SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_TRUE(Wait([&] { return !dlg->IsZoomed() && dlg->video_area_ready.load() == 1; }, 5000));
+    PumpMessagesFor(200);
+    ExpectInTheBar("restored");
+
+    // A clip without a track shows nothing there.
+    OpenThroughMenu(Fixture("gps/gps_base.mp4"));
+    ASSERT_TRUE(Wait([&] { return State() == 1 && Text(IDC_ELAPSED) >= "00:00:01/"; }, 10000));
+    PumpMessagesFor(300);
+    EXPECT_EQ(Text(IDC_TELEMETRY), "");
+    Click(IDC_STOP);
+    ASSERT_TRUE(WaitStopped());
+    EXPECT_EQ(Text(IDC_TELEMETRY), "");
+}
+
+TEST_F(TelemetryLineTest, NoFixOverAGapAndTheCameraClockOffset)
+{
+    const std::string dir = wayloom_test::MakeTempDir();
+    const std::string clip = MakeGapClip(dir);
+    OpenThroughMenu(clip);
+    ASSERT_TRUE(WaitPlaying("00:03:00"));
+    ASSERT_TRUE(Wait([&] { return Text(IDC_TELEMETRY).find("GPS +3.0 s") != std::string::npos; }, 8000))
+        << Text(IDC_TELEMETRY);
+    // Into the gap: 8 s to 16 s has no fix, so 10.5 s to 13.5 s is more than 2 s from one.
+    dlg->SeekBy(10);
+    ASSERT_TRUE(Wait([&] { return Text(IDC_TELEMETRY) == "无GPS信号"; }, 10000)) << Text(IDC_TELEMETRY);
+    Click(IDC_PAUSE);
+    ASSERT_TRUE(Wait([&] { return State() == 2; }, 2000));
+    std::string shot = Screenshot("telemetry_no_fix");
+    EXPECT_GT(InkIn(shot, ScreenRect(IDC_TELEMETRY)), 0.005) << shot;
+    Click(IDC_STOP);
+    ASSERT_TRUE(WaitStopped());
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
