@@ -84,6 +84,10 @@ constexpr UINT VK_RIGHT = 0x27;
 constexpr UINT VK_DOWN = 0x28;
 constexpr UINT VK_DELETE = 0x2E;
 constexpr UINT VK_F1 = 0x70;
+// The bracket and backslash keys, with or without Shift.
+constexpr UINT VK_OEM_4 = 0xDB;  // '[' '{'
+constexpr UINT VK_OEM_5 = 0xDC;  // '\' '|'
+constexpr UINT VK_OEM_6 = 0xDD;  // ']' '}'
 // Letters and digits are their upper-case characters ('A', '0').
 
 // WM_GETDLGCODE answers.

@@ -1,10 +1,13 @@
 #include "telemetry_line.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 
 #include "gps/gps_track.h"
+#include "platform/config_key_file.h"
+#include "platform/wnd.h"
 #include "gps/telemetry_text.h"
 #include "gps/video_start.h"
 
@@ -42,6 +45,35 @@ std::string CameraName(const AVFormatContext* fmt, const GpsTrack& track)
 
 }  // namespace
 
+int64_t LoadCameraShiftUs(const std::string& camera)
+{
+    if (camera.empty()) return 0;
+    const int64_t ms = AfxGetConfigInt(kCameraSettingsFile, camera.c_str(), "track_shift_ms", 0);
+    return std::max(-kTrackShiftLimitUs, std::min(kTrackShiftLimitUs, ms * 1000));
+}
+
+bool SaveCameraShiftUs(const std::string& camera, int64_t shift_us)
+{
+    if (camera.empty()) return false;
+    return AfxWriteConfigInt(kCameraSettingsFile, camera.c_str(), "track_shift_ms", shift_us / 1000);
+}
+
+bool TrackShiftForKey(unsigned vk, bool shift_down, int64_t current_us, int64_t* next_us)
+{
+    const int64_t step = shift_down ? kTrackShiftBigStepUs : kTrackShiftStepUs;
+    int64_t next;
+    if (vk == VK_OEM_4)
+        next = current_us - step;
+    else if (vk == VK_OEM_6)
+        next = current_us + step;
+    else if (vk == VK_OEM_5)
+        next = 0;
+    else
+        return false;
+    *next_us = std::max(-kTrackShiftLimitUs, std::min(kTrackShiftLimitUs, next));
+    return true;
+}
+
 std::shared_ptr<const TelemetrySource> LoadTelemetrySource(const std::string& path)
 {
     AVFormatContext* fmt = nullptr;
@@ -51,6 +83,7 @@ std::shared_ptr<const TelemetrySource> LoadTelemetrySource(const std::string& pa
     auto source = std::make_shared<TelemetrySource>();
     source->has_video_start = gps_video_start_utc(fmt, path, &source->video_start_utc_us);
     source->camera = CameraName(fmt, track);
+    source->camera_shift_us = LoadCameraShiftUs(source->camera);
     avformat_close_input(&fmt);
     if (track.fixes.empty()) return nullptr;
     gps_telemetry_build(track.fixes, static_cast<int64_t>(std::time(nullptr)) * 1000000, &source->track);

@@ -22,7 +22,24 @@ struct TelemetrySource {
     // Who recorded it, for the per-camera track shift: "make model" from the
     // container, else "layout " and the GPS layout's name.
     std::string camera;
+    // The shift last chosen for that camera (0 when none), read at load.
+    int64_t camera_shift_us = 0;
 };
+
+// The per-camera track shifts: $XDG_CONFIG_HOME/wayloom/cameras.ini, one
+// group per camera, the shift in milliseconds under "track_shift_ms". Any
+// thread (one writer at a time: the window thread).
+constexpr const char* kCameraSettingsFile = "cameras.ini";
+int64_t LoadCameraShiftUs(const std::string& camera);
+bool SaveCameraShiftUs(const std::string& camera, int64_t shift_us);
+
+// Steps of the track-shift keys: '[' and ']' move the track 0.1 s earlier or
+// later against the pictures (with Shift 1 s), '\' sets it back to 0. The
+// shift is held within +-1 hour. False for any other key.
+constexpr int64_t kTrackShiftStepUs = 100000;
+constexpr int64_t kTrackShiftBigStepUs = 1000000;
+constexpr int64_t kTrackShiftLimitUs = 3600LL * 1000000;
+bool TrackShiftForKey(unsigned vk, bool shift_down, int64_t current_us, int64_t* next_us);
 
 // Opens `path` and reads its track; null when it has no track or cannot be
 // read. Blocking I/O; any thread.

@@ -18,6 +18,7 @@ void CWayloomDlg::StartTelemetry(unsigned number)
 {
     std::string path = play_path;
     picture_time_us.store(INT64_MIN);
+    gps_shift_us.store(0);
     {
         std::lock_guard<std::mutex> hold(telemetry->lock);
         telemetry->number = number;
@@ -31,7 +32,12 @@ void CWayloomDlg::StartTelemetry(unsigned number)
     std::thread([shared, path, number] {
         std::shared_ptr<const TelemetrySource> source = LoadTelemetrySource(path);
         std::lock_guard<std::mutex> hold(shared->lock);
-        if (shared->number == number) shared->source = std::move(source);
+        if (shared->number != number) return;
+        if (source) {
+            shared->shift_pending = true;
+            shared->camera_shift_us = source->camera_shift_us;
+        }
+        shared->source = std::move(source);
     }).detach();
 }
 
@@ -41,6 +47,10 @@ void CWayloomDlg::UpdateTelemetryLine(int64_t picture_us)
     {
         std::lock_guard<std::mutex> hold(telemetry->lock);
         if (telemetry->number == 0) return;
+        if (telemetry->shift_pending) {
+            telemetry->shift_pending = false;
+            gps_shift_us.store(telemetry->camera_shift_us);
+        }
         text = TelemetryLineText(telemetry->source.get(), picture_us, gps_shift_us.load());
         if (text == telemetry->shown) return;
         telemetry->shown = text;
@@ -53,8 +63,28 @@ void CWayloomDlg::ClearTelemetry()
     {
         std::lock_guard<std::mutex> hold(telemetry->lock);
         telemetry->number = 0;
+        telemetry->shift_pending = false;
         telemetry->source.reset();
         telemetry->shown.clear();
     }
     telemetry_label.SetWindowText("");
+}
+
+bool CWayloomDlg::ShiftTrack(unsigned vk)
+{
+    if (play_state.load() == 0) return false;
+    std::shared_ptr<const TelemetrySource> source;
+    {
+        std::lock_guard<std::mutex> hold(telemetry->lock);
+        source = telemetry->source;
+        if (source) telemetry->shift_pending = false;
+    }
+    int64_t next = 0;
+    if (!source || !TrackShiftForKey(vk, GetKeyState(VK_SHIFT) < 0, gps_shift_us.load(), &next)) return false;
+    gps_shift_us.store(next);
+    SaveCameraShiftUs(source->camera, next);
+    // Shown at once, also while paused; the trace follows from the next picture.
+    const int64_t picture = picture_time_us.load();
+    if (picture != INT64_MIN) UpdateTelemetryLine(picture);
+    return true;
 }

@@ -14,6 +14,7 @@ namespace {
 bool PassEngineKey(CWayloomDlg& dlg, UINT vk)
 {
     if (dlg.play_state.load() == 0) return false;
+    if (dlg.ShiftTrack(vk)) return true;
     switch (vk) {
     case VK_SPACE:
     case 'P':

@@ -179,6 +179,9 @@ private:
         unsigned number = 0;
         std::shared_ptr<const TelemetrySource> source;
         std::string shown;
+        // The camera's remembered shift, to be taken on at the next update.
+        bool shift_pending = false;
+        int64_t camera_shift_us = 0;
     };
     std::shared_ptr<TelemetryShared> telemetry = std::make_shared<TelemetryShared>();
     // Event-loop thread writes, any thread reads: the last picture's time.
@@ -188,6 +191,14 @@ private:
     // Sets the label to the line for `picture_us` when it changed. Any thread.
     void UpdateTelemetryLine(int64_t picture_us);
     void ClearTelemetry();
+public:
+    // The track-shift keys ([ ] \, Shift for whole seconds): true when vk was
+    // one and a tracked file plays; the shift is remembered for its camera.
+    // Window thread.
+    bool ShiftTrack(unsigned vk);
+    // The time of the last picture shown (INT64_MIN before the first). Any thread.
+    int64_t PictureTimeUs() const { return picture_time_us.load(); }
+private:
     CString pending_path;
     // Window thread: while a track load is collecting, the addBaiduPos
     // argument texts of its points, in order.

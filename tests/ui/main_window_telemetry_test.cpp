@@ -3,8 +3,13 @@
 // out inside the control bar right of the buttons at every size.
 #include "main_window_harness.h"
 
+#include <gdk/gdkx.h>
+
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+
+#include "platform/config_key_file.h"
 
 namespace {
 
@@ -63,6 +68,13 @@ protected:
         EXPECT_GE(line.top, bar.top) << when;
         EXPECT_LE(line.bottom, bar.bottom) << when;
         EXPECT_GT(line.Width(), 100) << when;
+    }
+    void Key(const std::string& key)
+    {
+        GtkWidget* top = gtk_widget_get_toplevel(dlg->GetDlgItem(IDC_VIDEO_AREA)->GetWidget());
+        std::string xid = std::to_string(GDK_WINDOW_XID(gtk_widget_get_window(top)));
+        ASSERT_EQ(std::system(("xdotool windowfocus --sync " + xid + " key " + key).c_str()), 0);
+        PumpMessagesFor(150);
     }
 };
 
@@ -124,4 +136,62 @@ TEST_F(TelemetryLineTest, NoFixOverAGapAndTheCameraClockOffset)
     Click(IDC_STOP);
     ASSERT_TRUE(WaitStopped());
     std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+TEST_F(TelemetryLineTest, ShiftKeysMoveWhichFixAPictureMatchesAndAreKeptPerCamera)
+{
+    const std::string config = wayloom_test::MakeTempDir();
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    OpenThroughMenu(Fixture("gps/novatek_1b.mp4"));
+    ASSERT_TRUE(WaitPlaying("00:03:00"));
+    ASSERT_TRUE(Wait([&] { return dlg->CurrentTelemetry() != nullptr; }, 8000));
+    auto source = dlg->CurrentTelemetry();
+    EXPECT_EQ(source->camera, "layout " + std::string("novatek"));
+    dlg->SeekBy(30);  // moving east at about 16 m/s: every fix elsewhere
+    ASSERT_TRUE(Wait([&] { return Text(IDC_ELAPSED) >= "00:00:31/"; }, 8000));
+    dlg->GetDlgItem(IDC_VIDEO_AREA)->SetFocus();
+    PumpMessagesFor(50);
+
+    for (int i = 0; i < 3; ++i) Key("shift+bracketright");
+    ASSERT_TRUE(Wait([&] { return dlg->gps_shift_us.load() == 3000000; }, 3000)) << dlg->gps_shift_us.load();
+    EXPECT_NE(Text(IDC_TELEMETRY).find("轨迹偏移 +3.0 s"), std::string::npos) << Text(IDC_TELEMETRY);
+
+    // The next point the picture display matches is the fix 3 s before the picture.
+    float lon0 = 0, lat0 = 0, lon = 0, lat = 0;
+    dlg->GetTracePoint(&lon0, &lat0);
+    int64_t picture = 0;
+    ASSERT_TRUE(Wait([&] {
+        dlg->GetTracePoint(&lon, &lat);
+        picture = dlg->PictureTimeUs();
+        return lon != lon0 || lat != lat0;
+    }, 5000));
+    const GpsFix* matched = nullptr;
+    for (const GpsFix& f : source->track.fixes)
+        if (static_cast<float>(f.longitude) == lon && static_cast<float>(f.latitude) == lat) matched = &f;
+    ASSERT_NE(matched, nullptr);
+    EXPECT_LT(std::llabs(matched->time_us + 3000000 - picture), 500000)
+        << "fix at " << matched->time_us << " us, picture at " << picture << " us";
+
+    Key("bracketleft");
+    ASSERT_TRUE(Wait([&] { return dlg->gps_shift_us.load() == 2900000; }, 3000)) << dlg->gps_shift_us.load();
+    EXPECT_EQ(AfxGetConfigInt("cameras.ini", "layout novatek", "track_shift_ms", 0), 2900);
+    Click(IDC_STOP);
+    ASSERT_TRUE(WaitStopped());
+
+    // The next clip of that camera starts with its shift.
+    OpenThroughMenu(Fixture("gps/novatek_1b.mp4"));
+    ASSERT_TRUE(WaitPlaying("00:03:00"));
+    ASSERT_TRUE(Wait([&] { return Text(IDC_TELEMETRY).find("轨迹偏移 +2.9 s") != std::string::npos; }, 8000))
+        << Text(IDC_TELEMETRY);
+    EXPECT_EQ(dlg->gps_shift_us.load(), 2900000);
+    dlg->GetDlgItem(IDC_VIDEO_AREA)->SetFocus();
+    PumpMessagesFor(50);
+    Key("backslash");
+    ASSERT_TRUE(Wait([&] { return dlg->gps_shift_us.load() == 0; }, 3000));
+    EXPECT_TRUE(Wait([&] { return Text(IDC_TELEMETRY).find("轨迹偏移") == std::string::npos; }, 3000));
+    EXPECT_EQ(AfxGetConfigInt("cameras.ini", "layout novatek", "track_shift_ms", -1), 0);
+    Click(IDC_STOP);
+    ASSERT_TRUE(WaitStopped());
+    unsetenv("XDG_CONFIG_HOME");
+    std::system(("rm -rf '" + config + "'").c_str());
 }
