@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "resource.h"
+#include "still_capture.h"
 #include "wayloom_dlg.h"
 
 void CWayloomDlg::SetPictureTime(int64_t pts_us) { picture_time_us.store(pts_us, std::memory_order_relaxed); }
@@ -52,6 +53,12 @@ void CWayloomDlg::UpdateTelemetryLine(int64_t picture_us)
             gps_shift_us.store(telemetry->camera_shift_us);
         }
         text = TelemetryLineText(telemetry->source.get(), picture_us, gps_shift_us.load());
+        if (!telemetry->note.empty()) {
+            if (std::chrono::steady_clock::now() < telemetry->note_until)
+                text += (text.empty() ? "" : "\n") + telemetry->note;
+            else
+                telemetry->note.clear();
+        }
         if (text == telemetry->shown) return;
         telemetry->shown = text;
     }
@@ -64,6 +71,7 @@ void CWayloomDlg::ClearTelemetry()
         std::lock_guard<std::mutex> hold(telemetry->lock);
         telemetry->number = 0;
         telemetry->shift_pending = false;
+        telemetry->note.clear();
         telemetry->source.reset();
         telemetry->shown.clear();
     }
@@ -87,4 +95,25 @@ bool CWayloomDlg::ShiftTrack(unsigned vk)
     const int64_t picture = picture_time_us.load();
     if (picture != INT64_MIN) UpdateTelemetryLine(picture);
     return true;
+}
+
+bool CWayloomDlg::SaveStillPicture()
+{
+    if (play_state.load() == 0 || play_path[0] == '\0') return false;
+    int64_t picture = picture_time_us.load();
+    if (picture == INT64_MIN) picture = static_cast<int64_t>(slider.GetPos()) * 1000;
+    std::shared_ptr<const TelemetrySource> source = CurrentTelemetry();
+    // The line as it is for that picture, without the note of an earlier still.
+    const std::string text = TelemetryLineText(source.get(), picture, gps_shift_us.load());
+    std::string saved, error;
+    const bool ok = SaveStill(play_path, picture, text, &saved, &error);
+    if (ok) last_still_path = saved;
+    {
+        std::lock_guard<std::mutex> hold(telemetry->lock);
+        telemetry->note = ok ? "已保存 " + saved : "无法保存图片：" + error;
+        telemetry->note_until = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+        telemetry->shown.clear();
+    }
+    UpdateTelemetryLine(picture);
+    return ok;
 }

@@ -68,6 +68,8 @@ void CWayloomDlg::OnKeyDown(UINT key, UINT repeat, UINT flags)
     (void)flags;
     // Keys with Control or Alt are shortcuts of the desktop, not the engine's.
     bool shortcut = GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0;
+    // Ctrl+S: the picture on screen as a still.
+    if (key == 'S' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0 && SaveStillPicture()) return;
     if (shortcut || !PassEngineKey(*this, key)) Default();
 }
 

@@ -7,6 +7,7 @@
 // network watcher runs NetworkWatchThread.
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -182,6 +183,9 @@ private:
         // The camera's remembered shift, to be taken on at the next update.
         bool shift_pending = false;
         int64_t camera_shift_us = 0;
+        // A note under the line ("已保存 ..."), shown until note_until.
+        std::string note;
+        std::chrono::steady_clock::time_point note_until;
     };
     std::shared_ptr<TelemetryShared> telemetry = std::make_shared<TelemetryShared>();
     // Event-loop thread writes, any thread reads: the last picture's time.
@@ -191,11 +195,18 @@ private:
     // Sets the label to the line for `picture_us` when it changed. Any thread.
     void UpdateTelemetryLine(int64_t picture_us);
     void ClearTelemetry();
+    std::string last_still_path;
 public:
     // The track-shift keys ([ ] \, Shift for whole seconds): true when vk was
     // one and a tracked file plays; the shift is remembered for its camera.
     // Window thread.
     bool ShiftTrack(unsigned vk);
+    // Ctrl+S: saves the picture on screen with the telemetry line under it
+    // (still_capture.h) and says in the line where it went. False when
+    // nothing plays. Window thread; blocks it while the picture is decoded.
+    bool SaveStillPicture();
+    // The path of the last still saved ("" none). Window thread.
+    const std::string& LastStillPath() const { return last_still_path; }
     // The time of the last picture shown (INT64_MIN before the first). Any thread.
     int64_t PictureTimeUs() const { return picture_time_us.load(); }
 private:

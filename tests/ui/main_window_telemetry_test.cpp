@@ -195,3 +195,71 @@ TEST_F(TelemetryLineTest, ShiftKeysMoveWhichFixAPictureMatchesAndAreKeptPerCamer
     unsetenv("XDG_CONFIG_HOME");
     std::system(("rm -rf '" + config + "'").c_str());
 }
+
+namespace {
+std::string ShellOut(const std::string& cmd)
+{
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char buf[512];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+}  // namespace
+
+TEST_F(TelemetryLineTest, CtrlSSavesThePictureWithTheLineUnderIt)
+{
+    const std::string pictures = wayloom_test::MakeTempDir() + "/Pictures";  // made by the save
+    setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);
+    OpenThroughMenu(Fixture("gps/novatek_1b.mp4"));
+    ASSERT_TRUE(WaitPlaying("00:03:00"));
+    ASSERT_TRUE(Wait([&] { return Text(IDC_TELEMETRY).find("km/h") != std::string::npos; }, 8000));
+    ASSERT_TRUE(Wait([&] { return Text(IDC_ELAPSED) >= "00:00:02/"; }, 8000));
+    Click(IDC_PAUSE);
+    ASSERT_TRUE(Wait([&] { return State() == 2; }, 2000));
+    PumpMessagesFor(300);
+    const int64_t picture = dlg->PictureTimeUs();
+    const std::string line = Text(IDC_TELEMETRY);
+    dlg->GetDlgItem(IDC_VIDEO_AREA)->SetFocus();
+    PumpMessagesFor(50);
+    Key("ctrl+s");
+    ASSERT_TRUE(Wait([&] { return !dlg->LastStillPath().empty(); }, 5000));
+
+    // Named after the clip and the picture's position, in the pictures folder.
+    char name[64];
+    const long long ms = picture / 1000;
+    std::snprintf(name, sizeof name, "novatek_1b_00-00-%02lld.%03lld.png", ms / 1000, ms % 1000);
+    const std::string path = pictures + "/Wayloom/" + name;
+    EXPECT_EQ(dlg->LastStillPath(), path);
+    EXPECT_NE(Text(IDC_TELEMETRY).find("已保存 " + path), std::string::npos) << Text(IDC_TELEMETRY);
+    EXPECT_EQ(Text(IDC_TELEMETRY).rfind(line, 0), 0u);
+
+    // The picture at its size, a strip of text under it.
+    int w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(ShellOut("identify -format '%w %h' '" + path + "'").c_str(), "%d %d", &w, &h), 2);
+    EXPECT_EQ(w, 160);
+    EXPECT_GT(h, 120 + 20);
+    // The top is the picture at that time, as the converter decodes it.
+    char seek[32];
+    std::snprintf(seek, sizeof seek, "%.3f", picture / 1e6);
+    const std::string ref = pictures + "/ref.png";
+    ShellOut("ffmpeg -loglevel error -y -i '" + Fixture("gps/novatek_1b.mp4") + "' -ss " + seek +
+             " -frames:v 1 '" + ref + "'");
+    const std::string rmse = ShellOut("convert '" + path + "' -crop 160x120+0+0 +repage '" + ref +
+                                      "' -metric RMSE -compare -format '%[distortion]' info: 2>&1");
+    EXPECT_LT(std::atof(rmse.c_str()), 0.05) << rmse;
+    // The strip: a dark ground with white text on it.
+    char crop[64];
+    std::snprintf(crop, sizeof crop, "160x%d+0+120", h - 120);
+    const double white = std::atof(ShellOut("convert '" + path + "' -crop " + std::string(crop) +
+                                            " -colorspace Gray -threshold 60% -format '%[fx:mean]' info:").c_str());
+    EXPECT_GT(white, 0.02);
+    EXPECT_LT(white, 0.6);
+    Click(IDC_STOP);
+    ASSERT_TRUE(WaitStopped());
+    unsetenv("XDG_PICTURES_DIR");
+    std::system(("rm -rf '" + pictures.substr(0, pictures.size() - 9) + "'").c_str());
+}
