@@ -1,6 +1,7 @@
 // `wayloom --export-csv FILE` against the known drive: a row per picture, the
 // position of each picture within 1 m of where the drive was at that moment.
 #include "csv_export.h"
+#include "gps_track.h"
 #include "gps_test_util.h"
 #include "track_rules.h"
 
@@ -8,7 +9,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
+#include <unistd.h>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
 
 using namespace gps_test;
 
@@ -130,4 +137,41 @@ TEST(CsvExport, EmptyFieldsFarFromEveryFix)
                      "\n0,0.000000,,1.0000000,2.0000000,,,,0\n"
                      "1,5.000000,,,,,,,\n"
                      "2,10.000000,,1.0000000,2.0000000,,,,1\n");
+}
+
+TEST(TraceSpikes, LeftOutOfTheTraceAndTheTelemetryKeptInTheGpx)
+{
+    // A copy of the clip without a track and a GPX beside it: 10 fixes a
+    // second apart going north, the fifth 5 km away.
+    char dir[] = "/tmp/wayloom_spike_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string clip = std::string(dir) + "/spike.mp4";
+    ASSERT_EQ(std::system(("cp '" + fixture("gps_base.mp4") + "' '" + clip + "'").c_str()), 0);
+    FILE* gpx = std::fopen((std::string(dir) + "/spike.gpx").c_str(), "w");
+    ASSERT_NE(gpx, nullptr);
+    std::fprintf(gpx, "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\"><trk><trkseg>\n");
+    for (int s = 0; s < 10; ++s)
+        std::fprintf(gpx, "<trkpt lat=\"%.6f\" lon=\"20\"><time>2024-03-09T14:30:%02dZ</time></trkpt>\n",
+                     s == 4 ? 10.05 : 10 + s * 0.0001, s);
+    std::fprintf(gpx, "</trkseg></trk></gpx>\n");
+    std::fclose(gpx);
+
+    AVFormatContext* fmt = nullptr;
+    ASSERT_EQ(avformat_open_input(&fmt, clip.c_str(), nullptr, nullptr), 0);
+    GpsPoint* points = nullptr;
+    int32_t count = 0;
+    gps_track_read(clip.c_str(), fmt, &points, &count);
+    avformat_close_input(&fmt);
+    ASSERT_EQ(count, 9);
+    for (int32_t i = 0; i < count; ++i)
+        EXPECT_LT(points[i].latitude, 10.01f) << i;
+    std::free(points);
+
+    const Csv c = run_csv(clip);
+    ASSERT_EQ(c.status, 0) << c.err;
+    for (const auto& r : c.rows)
+        if (r.size() == 9 && !r[8].empty()) {
+            EXPECT_NE(r[8], "4") << "frame " << r[0];
+        }
+    std::system((std::string("rm -rf ") + dir).c_str());
 }
