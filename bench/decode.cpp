@@ -1,13 +1,14 @@
 // bench/decode: the engine's decode-and-convert throughput on one clip.
 //   decode CLIP  -> "wayloom: N frames in S s = F frames/s"
 // The clip is read by the engine's own demux thread and decoded by its decoder
-// (automatic threads); each picture is converted to planar YUV 4:2:0 with the
-// engine's converter flags, as the display path does, into a buffer of our own
-// instead of an SDL overlay.
+// (automatic threads); each picture is put into planar YUV 4:2:0 by the engine's
+// own conversion (a plane copy when the decoder gives that format already), as the
+// display path does, into a buffer of our own instead of an SDL overlay.
 #include "bench_window.h"
 #include "engine.h"
 #include "engine_seams.h"
 #include "engine_settings.h"
+#include "picture_convert.h"
 #include "video_decoder.h"
 
 #include <atomic>
@@ -49,10 +50,8 @@ int convert_consumer(void* playback)
             height = frame->height;
             av_image_alloc(planes, pitches, width, height, AV_PIX_FMT_YUV420P, 32);
         }
-        scaler = sws_getCachedContext(scaler, width, height, AVPixelFormat(frame->format), width,
-                                      height, AV_PIX_FMT_YUV420P, engine_settings.scaler_flags,
-                                      nullptr, nullptr, nullptr);
-        sws_scale(scaler, frame->data, frame->linesize, 0, height, planes, pitches);
+        if (convert_picture(&scaler, frame, planes, pitches) < 0)
+            break;
         av_frame_unref(frame);
         frames++;
         last_frame = std::chrono::steady_clock::now();

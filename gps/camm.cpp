@@ -12,7 +12,7 @@ size_t record_size(uint16_t type)
 
 }  // namespace
 
-bool camm_parse_sample(ByteView v, std::vector<GpsFix>* out, const char** error)
+bool camm_parse_sample(ByteView v, std::vector<GpsSample>* out, const char** error)
 {
     size_t pos = 0;
     while (pos + 4 < v.size) {
@@ -27,7 +27,7 @@ bool camm_parse_sample(ByteView v, std::vector<GpsFix>* out, const char** error)
             return false;
         }
         if ((type == 5 || type == 6) && out->size() < kMaxFixes) {
-            GpsFix fix;
+            GpsSample fix;
             bool keep = true;
             if (type == 5) {
                 double alt = NAN;

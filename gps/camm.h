@@ -8,6 +8,9 @@
 // the sample. Type 6's time is taken as seconds since 1970, which is what
 // the files carry in practice (the format's text says the GPS epoch).
 //
+// A sample that starts with 'X' is text instead ("X..Y..Z..G..$GPRMC,..."):
+// track_streams reads its RMC sentence (text_telemetry.h).
+//
 // Time stamps: the sample's presentation time (see track_streams.h).
 #pragma once
 #include "byte_view.h"
@@ -18,4 +21,4 @@
 // Appends the fixes of one sample (time_us left 0). Returns false, with
 // *error, when a record is cut off or of an unknown type; the fixes before
 // it are kept. Pure function.
-bool camm_parse_sample(ByteView sample, std::vector<GpsFix>* out, const char** error);
+bool camm_parse_sample(ByteView sample, std::vector<GpsSample>* out, const char** error);

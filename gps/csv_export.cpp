@@ -104,7 +104,7 @@ int gps_export_csv_main(const char* path, FILE* out, FILE* err)
         return 2;
     }
     TelemetryTrack telemetry;
-    gps_telemetry_build(track.fixes, static_cast<int64_t>(std::time(nullptr)) * 1000000, &telemetry);
+    gps_telemetry_build(track, static_cast<int64_t>(std::time(nullptr)) * 1000000, &telemetry);
     if (gps_write_telemetry_csv(telemetry, times, out) != 0) {
         std::fprintf(err, "wayloom: cannot write the CSV: %s\n", std::strerror(errno));
         return 3;

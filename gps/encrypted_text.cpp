@@ -38,7 +38,7 @@ bool encrypted_text_matches(ByteView v)
            (v.data[2] == 0xf2 && v.data[3] == 0xe1 && v.data[4] == 0xf0 && v.data[5] == 0xee);
 }
 
-bool encrypted_text_decode(ByteView v, GpsFix* fix, const char** error)
+bool encrypted_text_decode(ByteView v, GpsSample* fix, const char** error)
 {
     if (!encrypted_text_matches(v)) {
         *error = "not an enciphered GPS record";

@@ -17,4 +17,4 @@ bool encrypted_text_matches(ByteView rec);
 
 // Decodes one record into *fix (position, altitude, speed; time left alone).
 // Returns false, with *error, when it is not one or gives no position. Pure.
-bool encrypted_text_decode(ByteView rec, GpsFix* fix, const char** error);
+bool encrypted_text_decode(ByteView rec, GpsSample* fix, const char** error);

@@ -130,7 +130,7 @@ bool decode_nmea_text(ByteView v, size_t from, NovatekRecord* out, const char** 
         *error = "no valid NMEA fix in GPS record";
         return true;  // a known record without a fix
     }
-    const GpsFix f = nmea_gps_fix(fixes[0], 0);
+    const GpsSample f = nmea_gps_fix(fixes[0], 0);
     out->valid = true;
     out->latitude = f.latitude;
     out->longitude = f.longitude;

@@ -27,7 +27,7 @@ void freegps_read_scanned(const GpsFile* file, const std::vector<NovatekBlock>& 
             gps_issue_add(track, b.offset, error);
         const int64_t t0 = block_time_us(b);
         for (const NovatekRecord& r : records) {
-            GpsFix fix = r.extra;
+            GpsSample fix(r.extra);
             fix.latitude = r.latitude;
             fix.longitude = r.longitude;
             fix.has_utc = r.has_utc;

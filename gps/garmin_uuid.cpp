@@ -27,7 +27,7 @@ void garmin_uuid_parse(const uint8_t* data, size_t size, int64_t start_us, GpsTr
         bv_u16be(v, pos + 4, &mph);
         bv_u32be(v, pos + 12, &lat);
         bv_u32be(v, pos + 16, &lon);
-        GpsFix fix;
+        GpsSample fix;
         fix.latitude = int32_t(lat) * (180.0 / 2147483648.0);
         fix.longitude = int32_t(lon) * (180.0 / 2147483648.0);
         const int64_t unix_s = int64_t(t) - kEpoch1904;

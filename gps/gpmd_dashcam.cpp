@@ -21,7 +21,7 @@ bool is_fmas(ByteView v)
 
 uint16_t u16le(ByteView v, size_t off) { return uint16_t(v.data[off] | v.data[off + 1] << 8); }
 
-bool decode_fmas(ByteView v, GpsFix* fix, const char** error)
+bool decode_fmas(ByteView v, GpsSample* fix, const char** error)
 {
     const uint8_t ew = v.data[0x79], ns = v.data[0x7A];
     const double lon = v.data[0x7B] + (v.data[0x7C] + u16le(v, 0x7E) / 6000.0) / 60.0;
@@ -38,14 +38,14 @@ bool decode_fmas(ByteView v, GpsFix* fix, const char** error)
 
 }  // namespace
 
-bool gpmd_dashcam_decode(ByteView v, GpsFix* fix, const char** error)
+bool gpmd_dashcam_decode(ByteView v, GpsSample* fix, const char** error)
 {
     *error = nullptr;
     if (is_kingslim(v)) {
         NovatekRecord rec;
         if (!freegps_decode_indexed(v, &rec, error) || !rec.valid)
             return false;
-        *fix = rec.extra;
+        *fix = GpsSample(rec.extra);
         fix->latitude = rec.latitude;
         fix->longitude = rec.longitude;
         fix->has_utc = rec.has_utc;

@@ -18,4 +18,4 @@
 // Decodes one sample into *fix (time_us left 0). Returns false, with *error
 // (null when the sample is simply no such record), when it gives no fix.
 // Pure function.
-bool gpmd_dashcam_decode(ByteView sample, GpsFix* fix, const char** error);
+bool gpmd_dashcam_decode(ByteView sample, GpsSample* fix, const char** error);

@@ -88,7 +88,7 @@ double scale_for(const StreamState& st, size_t i)
 }
 
 void add_sample(double lat, double lon, bool has_utc, int64_t utc_us, bool payload_start,
-                const GpsFix& extra, std::vector<GpmfSample>* out)
+                const GpsMotion& extra, std::vector<GpmfSample>* out)
 {
     if (!gps_coordinates_valid(lat, lon) || out->size() >= kMaxFixes)
         return;
@@ -111,7 +111,7 @@ void read_gps5(const StreamState& st, const uint8_t* d, size_t ss, size_t repeat
         const uint8_t* p = d + k * ss;
         const double lat = read_value('l', p) / scale_for(st, 0);
         const double lon = read_value('l', p + 4) / scale_for(st, 1);
-        GpsFix extra;
+        GpsMotion extra;
         if (ss >= 16) {
             gps_fix_set_altitude(&extra, read_value('l', p + 8) / scale_for(st, 2));
             gps_fix_set_motion(&extra, true, read_value('l', p + 12) / scale_for(st, 3), false, 0);
@@ -148,7 +148,7 @@ void read_gps9(const StreamState& st, char type, const uint8_t* d, size_t ss, si
         const double fix = n >= 9 ? read_value(layout[8], p + offs[8]) : -1;
         if (fix == 0)
             continue;  // no lock
-        GpsFix extra;
+        GpsMotion extra;
         if (n >= 4) {
             gps_fix_set_altitude(&extra, read_value(layout[2], p + offs[2]) / scale_for(st, 2));
             gps_fix_set_motion(&extra, true, read_value(layout[3], p + offs[3]) / scale_for(st, 3),
@@ -195,7 +195,7 @@ void read_drone(const StreamState& st, bool gpri, const uint8_t* d, size_t ss, s
     for (size_t k = 0; k < repeat; ++k) {
         const uint8_t* p = d + k * ss;
         auto field = [&](size_t i) { return read_value(layout[i], p + offs[i]) / scale_for(st, i); };
-        GpsFix extra;
+        GpsMotion extra;
         gps_fix_set_altitude(&extra, field(3));
         if (gpri)
             gps_fix_set_motion(&extra, true, field(6), true, field(7));

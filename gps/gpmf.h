@@ -18,7 +18,7 @@ struct GpmfSample {
     bool has_utc = false;
     int64_t utc_us = 0;  // from GPS9's own time, or the payload's GPSU
     bool utc_is_payload_start = false;  // utc_us is GPSU: add the sample's offset in the payload
-    GpsFix extra;  // altitude, 2D speed, fix (GPSF or GPS9's own)
+    GpsMotion extra;  // altitude, 2D speed, fix (GPSF or GPS9's own)
 };
 
 // Parses one payload. Appends the samples of every GPS stream that has a lock

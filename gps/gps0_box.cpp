@@ -29,7 +29,7 @@ void gps0_parse(const uint8_t* data, size_t size, int64_t base, int64_t start_us
     if (enciphered_start(v, 0)) {
         int64_t index = 0;
         for (size_t off = 0; off + kEnciphered <= size && enciphered_start(v, off); off += kEnciphered, ++index) {
-            GpsFix fix;
+            GpsSample fix;
             const char* error = nullptr;
             if (!encrypted_text_decode(ByteView{data + off, kEnciphered}, &fix, &error)) {
                 gps_issue_add(track, base + int64_t(off), error);
@@ -56,11 +56,11 @@ void gps0_parse(const uint8_t* data, size_t size, int64_t base, int64_t start_us
             gps_issue_add(track, base + int64_t(off), "'gps0' record without a position");
             continue;
         }
-        GpsFix fix;
+        GpsSample fix;
         fix.latitude = gps_ddmm_to_degrees(lat);
         fix.longitude = gps_ddmm_to_degrees(lon);
         fix.time_us = gps_add_sat(start_us, index * 1000000);
-        fix.has_utc = gps_utc_from_civil(2000 + t[0], t[1], t[2], t[3], t[4], t[5], 0, &fix.utc_us);
+        gps_fix_set_utc(&fix, 2000 + t[0], t[1], t[2], t[3], t[4], t[5], 0);
         gps_fix_set_motion(&fix, true, speed * kKphToMps, true, data[off + 0x1C] * 2.0);
         gps_fix_set_altitude(&fix, int32_t(alt));
         if (!gps_fix_add(track, fix))

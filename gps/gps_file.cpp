@@ -7,10 +7,19 @@
 
 int gps_file_open(GpsFile* file, const char* path)
 {
-    file->fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    file->fd = -1;
+    file->size = 0;
+    // Only regular files: a FIFO or a device named like a sidecar must not
+    // block the open (stat first, and open without blocking in case the name
+    // changed in between).
+    struct stat st;
+    if (::stat(path, &st) != 0)
+        return -errno;
+    if (!S_ISREG(st.st_mode))
+        return -EINVAL;
+    file->fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (file->fd < 0)
         return -errno;
-    struct stat st;
     if (fstat(file->fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(file->fd);
         file->fd = -1;

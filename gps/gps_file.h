@@ -13,7 +13,9 @@ struct GpsFile {
     int64_t size = 0;  // bytes, taken at open
 };
 
-// Opens `path` read-only. Returns 0 or a negative errno. Any thread.
+// Opens `path` read-only when it is a regular file; a FIFO, device or
+// directory is refused (-EINVAL) without being opened, so this never blocks.
+// Returns 0 or a negative errno. Any thread.
 int gps_file_open(GpsFile* file, const char* path);
 void gps_file_close(GpsFile* file);
 

@@ -40,11 +40,63 @@ bool gps_fix_add(GpsTrack* track, const GpsFix& fix)
     if (track->fixes.size() >= kMaxFixes)
         return false;
     track->fixes.push_back(fix);
+    if (!track->motion.empty())
+        track->motion.emplace_back();
     return true;
+}
+
+bool gps_fix_add(GpsTrack* track, const GpsSample& fix)
+{
+    const GpsMotion& m = fix;
+    if (track->motion.empty() && !(m.has_speed || m.has_course || m.has_altitude))
+        return gps_fix_add(track, static_cast<const GpsFix&>(fix));
+    if (!gps_coordinates_valid(fix.latitude, fix.longitude) || track->fixes.size() >= kMaxFixes)
+        return false;
+    if (track->motion.size() < track->fixes.size())
+        track->motion.resize(track->fixes.size());
+    track->fixes.push_back(fix);
+    track->motion.push_back(m);
+    return true;
+}
+
+const GpsMotion& gps_track_motion(const GpsTrack& track, size_t i)
+{
+    static const GpsMotion none;
+    return i < track.motion.size() ? track.motion[i] : none;
+}
+
+void gps_track_sort(GpsTrack* track)
+{
+    if (track->motion.empty()) {
+        gps_fixes_sort(&track->fixes);
+        return;
+    }
+    track->motion.resize(track->fixes.size());
+    const auto& f = track->fixes;
+    std::vector<uint32_t> order(f.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = uint32_t(i);
+    const auto earlier = [&](uint32_t a, uint32_t b) { return f[a].time_us < f[b].time_us; };
+    if (std::is_sorted(order.begin(), order.end(), earlier))
+        return;
+    std::stable_sort(order.begin(), order.end(), earlier);
+    std::vector<GpsFix> fixes(f.size());
+    std::vector<GpsMotion> motion(f.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        fixes[i] = f[order[i]];
+        motion[i] = track->motion[order[i]];
+    }
+    track->fixes = std::move(fixes);
+    track->motion = std::move(motion);
 }
 
 void gps_fixes_sort(std::vector<GpsFix>* fixes)
 {
+    // Most tracks come in order; stable_sort would still take a second
+    // copy of the track as its buffer.
+    const auto earlier = [](const GpsFix& a, const GpsFix& b) { return a.time_us < b.time_us; };
+    if (std::is_sorted(fixes->begin(), fixes->end(), earlier))
+        return;
     std::stable_sort(fixes->begin(), fixes->end(),
                      [](const GpsFix& a, const GpsFix& b) { return a.time_us < b.time_us; });
 }
@@ -73,27 +125,27 @@ double gps_ddmm_to_degrees(double ddmm)
     return ddmm < 0 ? -dd : dd;
 }
 
-void gps_fix_set_motion(GpsFix* fix, bool has_speed, double speed_mps, bool has_course,
+void gps_fix_set_motion(GpsMotion* fix, bool has_speed, double speed_mps, bool has_course,
                         double course_deg)
 {
     if (has_speed && std::isfinite(speed_mps) && std::fabs(speed_mps) < 1e6) {
         fix->has_speed = true;
-        fix->speed_mps = speed_mps;
+        fix->speed_mps = float(speed_mps);
     }
     if (has_course && std::isfinite(course_deg) && std::fabs(course_deg) < 1e6) {
         double c = std::fmod(course_deg, 360.0);
         if (c < 0)
             c += 360.0;
         fix->has_course = true;
-        fix->course_deg = c;
+        fix->course_deg = float(c);
     }
 }
 
-void gps_fix_set_altitude(GpsFix* fix, double altitude_m)
+void gps_fix_set_altitude(GpsMotion* fix, double altitude_m)
 {
     if (std::isfinite(altitude_m) && std::fabs(altitude_m) <= 100000.0) {
         fix->has_altitude = true;
-        fix->altitude_m = altitude_m;
+        fix->altitude_m = float(altitude_m);
     }
 }
 
@@ -107,4 +159,13 @@ bool gps_utc_from_civil(int64_t year, int64_t month, int64_t day, int64_t hour, 
     const int64_t days = gps_days_from_civil(year, unsigned(month), unsigned(day));
     *utc_us = (days * 86400 + hour * 3600 + minute * 60 + second) * 1000000 + micros;
     return true;
+}
+
+bool gps_fix_set_utc(GpsFix* fix, int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute,
+                     int64_t second, int64_t micros)
+{
+    int64_t utc = 0;
+    fix->has_utc = gps_utc_from_civil(year, month, day, hour, minute, second, micros, &utc);
+    fix->utc_us = fix->has_utc ? utc : 0;
+    return fix->has_utc;
 }

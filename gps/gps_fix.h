@@ -8,21 +8,43 @@
 #include <vector>
 
 // One fix before it is narrowed to a GpsPoint. Plain record, no invariants.
+// 32 bytes: a long log holds millions of them, so the UTC flag shares a word
+// with the UTC time (63 bits of microseconds reach far beyond any date).
 struct GpsFix {
     double latitude = 0;   // decimal degrees, south negative
     double longitude = 0;  // decimal degrees, west negative
     int64_t time_us = 0;   // presentation clock of the file's pictures
-    bool has_utc = false;  // true when the source gave a full date and time
-    int64_t utc_us = 0;    // microseconds since 1970-01-01T00:00:00Z, when has_utc
-    // What the layout gives beyond a position; each only when its flag is set.
-    bool has_speed = false;
-    double speed_mps = 0;     // ground speed, metres per second
-    bool has_course = false;
-    double course_deg = 0;    // course over ground, degrees clockwise from north, [0, 360)
-    bool has_altitude = false;
-    double altitude_m = 0;    // above mean sea level (or as the layout states), metres
-    int satellites = -1;      // satellites in use, -1 when not given
-    int fix_quality = -1;     // NMEA GGA quality (1 GPS, 2 DGPS, ...) or GPMF fix (2 2D, 3 3D); -1 not given
+    int64_t utc_us : 63;   // microseconds since 1970-01-01T00:00:00Z, when has_utc
+    bool has_utc : 1;      // true when the source gave a full date and time
+
+    GpsFix() : utc_us(0), has_utc(false) {}
+};
+static_assert(sizeof(GpsFix) == 32, "GpsFix stays compact: tracks hold millions");
+
+// What a fix's layout gives beyond a position; each value only when its flag
+// is set. Floats: their precision is far finer than any receiver's. 16 bytes.
+struct GpsMotion {
+    float speed_mps;     // ground speed, metres per second
+    float course_deg;    // course over ground, degrees clockwise from north, [0, 360)
+    float altitude_m;    // above mean sea level (or as the layout states), metres
+    int8_t satellites;   // satellites in use, -1 when not given
+    int8_t fix_quality;  // NMEA GGA quality (1 GPS, 2 DGPS, ...) or GPMF fix (2 2D, 3 3D); -1 not given
+    bool has_speed : 1;
+    bool has_course : 1;
+    bool has_altitude : 1;
+
+    GpsMotion()
+        : speed_mps(0), course_deg(0), altitude_m(0), satellites(-1), fix_quality(-1), has_speed(false),
+          has_course(false), has_altitude(false)
+    {
+    }
+};
+static_assert(sizeof(GpsMotion) <= 16, "GpsMotion stays compact");
+
+// A fix as a parser builds it: the track's fix and its motion. Plain record.
+struct GpsSample : GpsFix, GpsMotion {
+    GpsSample() = default;
+    explicit GpsSample(const GpsMotion& m) : GpsFix(), GpsMotion(m) {}
 };
 
 // Unit conversions the layouts need.
@@ -31,11 +53,11 @@ constexpr double kKphToMps = 1.0 / 3.6;
 
 // Sets the speed and course of `fix` when they are finite (course folded
 // into [0, 360)); leaves them unset otherwise. Pure function.
-void gps_fix_set_motion(GpsFix* fix, bool has_speed, double speed_mps, bool has_course,
+void gps_fix_set_motion(GpsMotion* fix, bool has_speed, double speed_mps, bool has_course,
                         double course_deg);
 
 // Sets the altitude when it is finite and within +-100 km.
-void gps_fix_set_altitude(GpsFix* fix, double altitude_m);
+void gps_fix_set_altitude(GpsMotion* fix, double altitude_m);
 
 // Something wrong in the input: what, and the byte offset in the file (or the
 // line number for text sources, in which case `line` is set).
@@ -47,9 +69,14 @@ struct GpsIssue {
 
 // The track of one file as the parsers found it. `source` names the layout
 // ("novatek", "nmea-track", ...) or is empty when no track was found.
+// `motion` is empty when no fix had a speed, course or altitude; otherwise
+// it runs beside `fixes`, one entry per fix (read it through
+// gps_track_motion, which also covers a track whose fixes were added
+// without one). Keeping it apart keeps a long log of bare positions small.
 struct GpsTrack {
     std::string source;
     std::vector<GpsFix> fixes;
+    std::vector<GpsMotion> motion;
     std::vector<GpsIssue> issues;
 };
 
@@ -72,8 +99,16 @@ void gps_issues_append(GpsTrack* track, const std::vector<GpsIssue>& more);
 bool gps_coordinates_valid(double latitude, double longitude);
 
 // Appends a fix if its coordinates are valid and the bound is not reached.
-// Returns false when the fix was dropped.
+// Returns false when the fix was dropped. The GpsSample form keeps its
+// motion too (starting `motion` when it is the first to have one).
 bool gps_fix_add(GpsTrack* track, const GpsFix& fix);
+bool gps_fix_add(GpsTrack* track, const GpsSample& fix);
+
+// The motion of fix i (an empty one when it has none). Pure.
+const GpsMotion& gps_track_motion(const GpsTrack& track, size_t i);
+
+// Stable sort of the fixes by time_us, their motion with them.
+void gps_track_sort(GpsTrack* track);
 
 // Stable sort by time_us, so records come in time order.
 void gps_fixes_sort(std::vector<GpsFix>* fixes);
@@ -107,6 +142,11 @@ int64_t gps_days_from_civil(int64_t year, unsigned month, unsigned day);
 // (month 1-12, day 1-31, hour 0-23, minute 0-59, second 0-60, year 1-9999).
 bool gps_utc_from_civil(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute,
                         int64_t second, int64_t micros, int64_t* utc_us);
+
+// Gives `fix` that UTC (see gps_utc_from_civil); leaves it without one when
+// a field is out of range. Returns whether it has one.
+bool gps_fix_set_utc(GpsFix* fix, int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute,
+                     int64_t second, int64_t micros);
 
 // Converts ddmm.mmmm / dddmm.mmmm to decimal degrees; negative input gives
 // negative output. Returns NaN when the minutes are 60 or more.

@@ -65,7 +65,7 @@ size_t gps_track_collect(const char* path, const AVFormatContext* format, GpsTra
     }
     if (boxes)
         gps_file_close(&file);
-    gps_fixes_sort(&track->fixes);
+    gps_track_sort(track);
     return track->fixes.size();
 }
 

@@ -1,5 +1,6 @@
 #include "gpx_export.h"
 
+#include "demuxer.h"
 #include "gps_track.h"
 #include "track_rules.h"
 
@@ -108,22 +109,23 @@ int gps_write_gpx(const GpsTrack& track, const std::string& name, FILE* out)
     const std::vector<TraceRole> roles = gps_trace_roles(track.fixes);
     for (size_t i = 0; i < track.fixes.size(); ++i) {
         const GpsFix& f = track.fixes[i];
+        const GpsMotion& m = gps_track_motion(track, i);
         // Every fix is kept; a gap or a jump starts a new segment.
         if (i > 0 && roles[i] == TraceRole::kNewPiece)
             std::fprintf(out, "    </trkseg>\n    <trkseg>\n");
         const std::string t = gps_format_utc(all_utc ? f.utc_us : f.time_us);
         std::fprintf(out, "      <trkpt lat=\"%.7f\" lon=\"%.7f\">", f.latitude, f.longitude);
-        if (f.has_altitude)
-            std::fprintf(out, "<ele>%.3f</ele>", f.altitude_m);
+        if (m.has_altitude)
+            std::fprintf(out, "<ele>%.3f</ele>", double(m.altitude_m));
         std::fprintf(out, "<time>%s</time>", t.c_str());
-        if (f.satellites >= 0)
-            std::fprintf(out, "<sat>%d</sat>", f.satellites);
-        if (f.has_speed || f.has_course) {
+        if (m.satellites >= 0)
+            std::fprintf(out, "<sat>%d</sat>", int(m.satellites));
+        if (m.has_speed || m.has_course) {
             std::fprintf(out, "<extensions>");
-            if (f.has_speed)
-                std::fprintf(out, "<wayloom:speed>%.3f</wayloom:speed>", f.speed_mps);
-            if (f.has_course)
-                std::fprintf(out, "<wayloom:course>%.2f</wayloom:course>", f.course_deg);
+            if (m.has_speed)
+                std::fprintf(out, "<wayloom:speed>%.3f</wayloom:speed>", double(m.speed_mps));
+            if (m.has_course)
+                std::fprintf(out, "<wayloom:course>%.2f</wayloom:course>", double(m.course_deg));
             std::fprintf(out, "</extensions>");
         }
         std::fprintf(out, "</trkpt>\n");
@@ -139,16 +141,25 @@ int gps_export_gpx_main(const char* path, FILE* out, FILE* err)
         return 1;
     }
     AVFormatContext* fmt = nullptr;
-    const int ret = avformat_open_input(&fmt, path, nullptr, nullptr);
-    if (ret < 0) {
-        char msg[AV_ERROR_MAX_STRING_SIZE] = {0};
-        av_strerror(ret, msg, sizeof msg);
-        std::fprintf(err, "wayloom: cannot read %s: %s\n", path, msg);
-        return 1;
-    }
+    const int ret = demuxer_open_input(&fmt, path, nullptr, nullptr);
     GpsTrack track;
-    gps_track_collect(path, fmt, &track);
-    avformat_close_input(&fmt);
+    if (ret < 0) {
+        char msg[AV_ERROR_MAX_STRING_SIZE * 2] = {0};
+        demuxer_error_text(ret, msg, sizeof msg);
+        // A file the demuxer cannot read (a recording cut short has no
+        // index) may still hold GPS blocks in its media data.
+        if (ret == AVERROR_INVALIDDATA)
+            gps_track_collect(path, nullptr, &track);
+        if (track.fixes.empty()) {
+            std::fprintf(err, "wayloom: cannot read %s: %s\n", path, msg);
+            return 1;
+        }
+        std::fprintf(err, "wayloom: %s: %s; its GPS track was read from the data found in it\n",
+                     path, msg);
+    } else {
+        gps_track_collect(path, fmt, &track);
+        avformat_close_input(&fmt);
+    }
     if (track.fixes.empty()) {
         std::fprintf(err, "wayloom: %s has no GPS track\n", path);
         return 2;

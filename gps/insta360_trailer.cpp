@@ -38,7 +38,7 @@ void insta360_parse_gps(const uint8_t* data, size_t size, int64_t start_us, bool
         bv_f64le(v, p + 29, &speed);
         bv_f64le(v, p + 37, &course);
         bv_f64le(v, p + 45, &alt);
-        GpsFix fix;
+        GpsSample fix;
         fix.latitude = ns == 'S' ? -std::fabs(lat) : lat;
         fix.longitude = ew != 'E' ? -std::fabs(lon) : lon;
         if (!*have_origin) {

@@ -54,7 +54,7 @@ void kenwood_udta_parse(const uint8_t* data, size_t size, int64_t start_us, GpsT
         const char ew = *q++;
         if (!number(q, stop, &lon, 12))
             continue;
-        GpsFix fix;
+        GpsSample fix;
         const double la = gps_ddmm_to_degrees(lat / 1e4), lo = gps_ddmm_to_degrees(lon / 1e4);
         fix.latitude = ns == 'S' ? -la : la;
         fix.longitude = ew == 'W' ? -lo : lo;

@@ -202,9 +202,9 @@ int64_t nmea_fix_utc_us(const NmeaFix& fix)
     return (fix.days * 86400000 + fix.ms_of_day) * 1000;
 }
 
-GpsFix nmea_gps_fix(const NmeaFix& fix, int64_t time_us)
+GpsSample nmea_gps_fix(const NmeaFix& fix, int64_t time_us)
 {
-    GpsFix out;
+    GpsSample out;
     out.latitude = fix.latitude;
     out.longitude = fix.longitude;
     out.time_us = time_us;
@@ -233,22 +233,29 @@ void nmea_fixes_add_from(const std::vector<NmeaFix>& fixes, int64_t start_us, Gp
     }
 }
 
-void nmea_parse_text(const char* text, size_t len, int64_t first_line, std::vector<NmeaFix>* fixes,
-                     GpsTrack* issues)
+void nmea_parse_finish(NmeaParser* parser, std::vector<NmeaFix>* fixes)
 {
-    bool have_date = false;
-    int64_t last_days = 0;
+    NmeaParser& p = *parser;
+    if (p.open && p.open_valid && p.open_has_coords && fixes->size() < kMaxFixes &&
+        gps_coordinates_valid(p.cur.latitude, p.cur.longitude))
+        fixes->push_back(p.cur);
+    p.open = false;
+}
+
+void nmea_parse_piece(NmeaParser* parser, const char* text, size_t len,
+                      std::vector<NmeaFix>* fixes, GpsTrack* issues)
+{
+    bool& have_date = parser->have_date;
+    int64_t& last_days = parser->last_days;
     // The fix being built: all sentences so far with its time of day.
-    bool open = false, open_valid = true, open_has_coords = false, open_from_rmc = false;
-    NmeaFix cur;
-    auto flush = [&]() {
-        if (open && open_valid && open_has_coords && fixes->size() < kMaxFixes &&
-            gps_coordinates_valid(cur.latitude, cur.longitude))
-            fixes->push_back(cur);
-        open = false;
-    };
+    bool& open = parser->open;
+    bool& open_valid = parser->open_valid;
+    bool& open_has_coords = parser->open_has_coords;
+    bool& open_from_rmc = parser->open_from_rmc;
+    NmeaFix& cur = parser->cur;
+    auto flush = [&]() { nmea_parse_finish(parser, fixes); };
     size_t pos = 0;
-    int64_t line = first_line;
+    int64_t& line = parser->line;
     while (pos < len) {
         size_t eol = pos;
         while (eol < len && text[eol] != '\n' && text[eol] != '\r' && text[eol] != '\0')
@@ -327,5 +334,13 @@ void nmea_parse_text(const char* text, size_t len, int64_t first_line, std::vect
             ++line;
         pos = eol + 1;
     }
-    flush();
+}
+
+void nmea_parse_text(const char* text, size_t len, int64_t first_line, std::vector<NmeaFix>* fixes,
+                     GpsTrack* issues)
+{
+    NmeaParser parser;
+    parser.line = first_line;
+    nmea_parse_piece(&parser, text, len, fixes, issues);
+    nmea_parse_finish(&parser, fixes);
 }

@@ -17,7 +17,7 @@ struct NmeaFix {
     bool has_prefix = false;   // the first line carried a "[ms]" prefix
     int64_t prefix_ms = 0;     // that prefix
     int64_t line = 0;          // 1-based line of the first sentence in its text
-    GpsFix extra;              // speed and course (RMC), altitude, satellites, quality (GGA)
+    GpsMotion extra;              // speed and course (RMC), altitude, satellites, quality (GGA)
 };
 
 // One parsed sentence. `valid` is false for a void RMC or a GGA without fix.
@@ -39,6 +39,26 @@ struct NmeaSentence {
 // RMC or GGA. Pure function.
 bool nmea_parse_sentence(const char* text, size_t len, NmeaSentence* out, const char** error);
 
+// The state of nmea_parse_text carried from one piece of a text to the next,
+// so that a long log can be parsed a piece at a time without holding it
+// whole. Plain record; one parse at a time.
+struct NmeaParser {
+    int64_t line = 1;          // line number of the next line
+    bool have_date = false;    // an RMC has given a date
+    int64_t last_days = 0;
+    bool open = false;         // `cur` is being built
+    bool open_valid = true, open_has_coords = false, open_from_rmc = false;
+    NmeaFix cur;
+};
+
+// Parses the lines of one piece as nmea_parse_text does, continuing the
+// parse in *parser. A piece should end after a '\n' (a line cut between two
+// pieces counts as two lines). The fix being built is held back until a
+// later sentence or nmea_parse_finish closes it. Pure function.
+void nmea_parse_piece(NmeaParser* parser, const char* text, size_t len,
+                      std::vector<NmeaFix>* fixes, GpsTrack* issues);
+void nmea_parse_finish(NmeaParser* parser, std::vector<NmeaFix>* fixes);
+
 // Parses every line of `text` (lines end in CR, LF or NUL; an optional
 // "[digits]" prefix before '$' is kept as prefix_ms). Sentences with the same
 // time of day in a row are merged into one fix; invalid fixes are dropped.
@@ -52,7 +72,7 @@ int64_t nmea_fix_utc_us(const NmeaFix& fix);
 
 // The track fix of `fix` at `time_us` (stream time, microseconds), with its
 // UTC when it has a date. Pure function.
-GpsFix nmea_gps_fix(const NmeaFix& fix, int64_t time_us);
+GpsSample nmea_gps_fix(const NmeaFix& fix, int64_t time_us);
 
 // Adds `fixes` (one sample's or cue's, in order) to `track`: the first at
 // `start_us`, each later one by its time of day after the first (a run past

@@ -21,7 +21,7 @@ struct NovatekRecord {
     double latitude = 0, longitude = 0;
     bool has_utc = false;
     int64_t utc_us = 0;
-    GpsFix extra;  // speed, course, altitude when the variant gives them
+    GpsMotion extra;  // speed, course, altitude when the variant gives them
 };
 
 // Decodes one indexed block (starting at its box header). Returns false with
@@ -66,7 +66,7 @@ void novatek_read_blocks(const GpsFile* file, const std::vector<NovatekBlock>& b
         NovatekRecord rec;
         if (!novatek_read_one(file, b, &rec, track) || !rec.valid)
             continue;
-        GpsFix fix = rec.extra;
+        GpsSample fix(rec.extra);
         fix.latitude = rec.latitude;
         fix.longitude = rec.longitude;
         fix.time_us = block_time_us(b);

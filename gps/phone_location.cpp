@@ -50,7 +50,7 @@ bool component(const char*& p, const char* end, int deg_digits, double* out)
 
 }  // namespace
 
-bool iso6709_parse(const char* text, size_t len, GpsFix* fix)
+bool iso6709_parse(const char* text, size_t len, GpsSample* fix)
 {
     const char* p = text;
     const char* end = text + len;
@@ -92,7 +92,7 @@ bool phone_location_read(const AVFormatContext* format, int64_t start_us, GpsTra
         const AVDictionaryEntry* e = av_dict_get(format->metadata, key, nullptr, 0);
         if (!e || !e->value)
             continue;
-        GpsFix fix;
+        GpsSample fix;
         if (!iso6709_parse(e->value, std::strlen(e->value), &fix)) {
             gps_issue_add(track, 0, std::string("location \"") + key + "\" is not an ISO 6709 position");
             continue;

@@ -14,7 +14,7 @@ struct AVFormatContext;
 // Parses ISO 6709 latitude, longitude and optional altitude; each part may
 // be degrees, degrees+minutes or degrees+minutes+seconds (told by the number
 // of integer digits). Returns false for anything else. Pure function.
-bool iso6709_parse(const char* text, size_t len, GpsFix* fix);
+bool iso6709_parse(const char* text, size_t len, GpsSample* fix);
 
 // Reads the location from the opened file's metadata. Returns true with one
 // fix when there is one.

@@ -36,13 +36,13 @@ void parse_gps0(ByteView v, int64_t base, int64_t start_us, GpsTrack* track)
             return;
         }
         const uint8_t* r = v.data + pos;
-        GpsFix fix;
+        GpsSample fix;
         fix.latitude = gps_ddmm_to_degrees(lat) * (r[0x21] == 2 ? -1 : 1);
         fix.longitude = gps_ddmm_to_degrees(lon) * (r[0x22] == 2 ? -1 : 1);
         uint32_t ms = 0;
         bv_u32le(v, pos + 0x24, &ms);
         fix.time_us = gps_add_sat(start_us, int64_t(ms) * 1000);
-        fix.has_utc = gps_utc_from_civil(1900 + r[0x1A], r[0x1B], r[0x1C], r[0x1D], r[0x1E], r[0x1F], 0, &fix.utc_us);
+        gps_fix_set_utc(&fix, 1900 + r[0x1A], r[0x1B], r[0x1C], r[0x1D], r[0x1E], r[0x1F], 0);
         gps_fix_set_motion(&fix, true, (r[0x18] | r[0x19] << 8) * kKnotsToMps, true, r[0x20] * 2.0);
         if (!gps_fix_add(track, fix))
             gps_issue_add(track, base + int64_t(pos), "trailer record with bad coordinates");

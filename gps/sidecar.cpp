@@ -5,11 +5,16 @@
 #include "srt_telemetry.h"
 #include "text_digits.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+extern "C" {
+#include <libavutil/log.h>
+}
 
 namespace {
 
@@ -134,29 +139,79 @@ bool attribute(const char* p, const char* end, const char* name, double* out)
 
 }  // namespace
 
-void sidecar_parse_nmea(const char* text, size_t len, int64_t start_us, GpsTrack* track)
-{
-    std::vector<NmeaFix> fixes;
-    nmea_parse_text(text, len, 1, &fixes, track);
+namespace {
+
+// Puts the fixes of an NMEA log on the video's clock, a batch at a time.
+struct LogClock {
     bool first = true;
     int64_t origin = 0, day_shift = 0, last_ms = 0;
+};
+
+void add_log_fixes(const std::vector<NmeaFix>& fixes, int64_t start_us, LogClock* c,
+                   GpsTrack* track)
+{
     for (const NmeaFix& f : fixes) {
         int64_t t_us;
         const int64_t utc = nmea_fix_utc_us(f);
         if (utc >= 0) {
             t_us = utc;
         } else {
-            if (!first && f.ms_of_day + 43200000 < last_ms)
-                day_shift += 86400000;  // passed midnight without a date
-            last_ms = f.ms_of_day;
-            t_us = (f.ms_of_day + day_shift) * 1000;
+            if (!c->first && f.ms_of_day + 43200000 < c->last_ms)
+                c->day_shift += 86400000;  // passed midnight without a date
+            c->last_ms = f.ms_of_day;
+            t_us = (f.ms_of_day + c->day_shift) * 1000;
         }
-        if (first) {
-            origin = t_us;
-            first = false;
+        if (c->first) {
+            c->origin = t_us;
+            c->first = false;
         }
-        gps_fix_add(track, nmea_gps_fix(f, start_us + (t_us - origin)));
+        gps_fix_add(track, nmea_gps_fix(f, start_us + (t_us - c->origin)));
     }
+}
+
+// Reads an NMEA log a piece at a time (each ending after a line), so that
+// only the fixes are held, not the text.
+void read_nmea_log(const GpsFile* file, int64_t limit, int64_t start_us, GpsTrack* track)
+{
+    constexpr size_t kPiece = 1u << 20;
+    // The shortest usable sentence takes about 24 bytes: reserving for that
+    // many fixes avoids copying a large track as it grows, and the pages of
+    // the reserve that are never filled cost only address space.
+    track->fixes.reserve(size_t(std::min<int64_t>(int64_t(kMaxFixes), limit / 24 + 1)));
+    NmeaParser parser;
+    LogClock clock;
+    std::vector<NmeaFix> fixes;
+    std::vector<uint8_t> buf;
+    int64_t pos = 0;
+    while (pos < limit) {
+        const size_t want = size_t(std::min<int64_t>(int64_t(kPiece), limit - pos));
+        if (!gps_file_read(file, pos, want, &buf))
+            break;
+        size_t len = buf.size();
+        if (pos + int64_t(len) < limit) {
+            // End the piece after its last line; a piece without one is cut.
+            const auto* nl = static_cast<const uint8_t*>(memrchr(buf.data(), '\n', len));
+            if (nl)
+                len = size_t(nl - buf.data()) + 1;
+        }
+        fixes.clear();
+        nmea_parse_piece(&parser, reinterpret_cast<const char*>(buf.data()), len, &fixes, track);
+        add_log_fixes(fixes, start_us, &clock, track);
+        pos += int64_t(len);
+    }
+    fixes.clear();
+    nmea_parse_finish(&parser, &fixes);
+    add_log_fixes(fixes, start_us, &clock, track);
+}
+
+}  // namespace
+
+void sidecar_parse_nmea(const char* text, size_t len, int64_t start_us, GpsTrack* track)
+{
+    std::vector<NmeaFix> fixes;
+    nmea_parse_text(text, len, 1, &fixes, track);
+    LogClock clock;
+    add_log_fixes(fixes, start_us, &clock, track);
 }
 
 void sidecar_parse_gpx(const char* text, size_t len, int64_t start_us, GpsTrack* track)
@@ -227,19 +282,29 @@ bool sidecar_read(const char* video_path, int64_t start_us, GpsTrack* track,
         GpsFile file;
         if (gps_file_open(&file, path.c_str()) != 0)
             continue;
-        std::vector<uint8_t> data;
-        const size_t want = size_t(std::min<int64_t>(file.size, int64_t(kMaxSidecar)));
-        gps_file_read(&file, 0, want, &data);
-        gps_file_close(&file);
         GpsTrack found;
-        const char* text = reinterpret_cast<const char*>(data.data());
+        const int64_t limit = std::min<int64_t>(file.size, int64_t(kMaxSidecar));
+        if (file.size > limit) {
+            const std::string what = "sidecar is " + std::to_string(file.size) +
+                                     " bytes; only its first " + std::to_string(kMaxSidecar >> 20) +
+                                     " MB were read";
+            gps_issue_add(&found, limit, what);
+            av_log(nullptr, AV_LOG_WARNING, "%s: %s\n", path.c_str(), what.c_str());
+        }
         const char e = char(std::tolower(static_cast<unsigned char>(ext[1])));
-        if (e == 'n' || e == 'l')
-            sidecar_parse_nmea(text, data.size(), start_us, &found);
-        else if (e == 'g')
-            sidecar_parse_gpx(text, data.size(), start_us, &found);
-        else
-            sidecar_parse_srt(text, data.size(), &found);
+        if (e == 'n' || e == 'l') {
+            read_nmea_log(&file, limit, start_us, &found);
+            gps_file_close(&file);
+        } else {
+            std::vector<uint8_t> data;
+            gps_file_read(&file, 0, size_t(limit), &data);
+            gps_file_close(&file);
+            const char* text = reinterpret_cast<const char*>(data.data());
+            if (e == 'g')
+                sidecar_parse_gpx(text, data.size(), start_us, &found);
+            else
+                sidecar_parse_srt(text, data.size(), &found);
+        }
         if (!found.fixes.empty()) {
             found.source = std::string("sidecar") + ext;
             *track = std::move(found);

@@ -17,7 +17,10 @@ void sidecar_parse_gpx(const char* text, size_t len, int64_t start_us, GpsTrack*
 void sidecar_parse_srt(const char* text, size_t len, GpsTrack* track);
 
 // Looks for `<base>.nmea`, `.log`, `.gpx`, `.srt` (either case) beside
-// `video_path` and parses the first one with fixes. Reads at most 64 MB.
+// `video_path` and parses the first one with fixes; only regular files are
+// opened. Reads at most the first 64 MB of a sidecar; a larger one gets an
+// issue in the track and a warning in the FFmpeg log. An NMEA log is read a
+// piece at a time, so only its fixes are held in memory.
 // Returns true when one was found; *sidecar_path gets its path.
 bool sidecar_read(const char* video_path, int64_t start_us, GpsTrack* track,
                   std::string* sidecar_path);

@@ -315,7 +315,7 @@ void srt_parse(const char* text, size_t len, GpsTrack* track)
     bool have_origin = false;
     int64_t origin_utc = 0;
     for (const Cue& c : cues) {
-        GpsFix fix;
+        GpsSample fix;
         if (c.paren && !lat_first) {
             fix.longitude = c.a;
             fix.latitude = c.b;

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-void gps_telemetry_build(const std::vector<GpsFix>& fixes, int64_t now_utc_us, TelemetryTrack* out)
+void gps_telemetry_build(const GpsTrack& track, int64_t now_utc_us, TelemetryTrack* out)
 {
+    const std::vector<GpsFix>& fixes = track.fixes;
     out->fixes = fixes;
     out->roles = gps_trace_roles(fixes);
     out->usable_utc = gps_usable_utc(fixes, now_utc_us);
-    out->motion = gps_fix_motion(fixes, out->roles, out->usable_utc);
+    out->motion = gps_fix_motion(track, out->roles, out->usable_utc);
     out->kept.clear();
     for (size_t i = 0; i < fixes.size(); ++i)
         if (out->roles[i] != TraceRole::kSpike)
@@ -50,8 +51,8 @@ void from_fix(const TelemetryTrack& track, size_t i, int64_t t, Telemetry* out)
     out->speed_mps = m.speed_mps;
     out->has_course = m.has_course;
     out->course_deg = m.course_deg;
-    out->has_altitude = f.has_altitude;
-    out->altitude_m = f.altitude_m;
+    out->has_altitude = m.has_altitude;
+    out->altitude_m = m.altitude_m;
     out->has_utc = track.usable_utc[i];
     out->utc_us = gps_add_sat(f.utc_us, gps_sub_sat(t, f.time_us));
 }
@@ -123,9 +124,9 @@ Telemetry gps_telemetry_at(const TelemetryTrack& track, int64_t picture_us, int6
             out.has_course = true;
             out.course_deg = lerp_course(ma.course_deg, mb.course_deg, w);
         }
-        if (fa.has_altitude && fb.has_altitude) {
+        if (ma.has_altitude && mb.has_altitude) {
             out.has_altitude = true;
-            out.altitude_m = lerp(fa.altitude_m, fb.altitude_m, w);
+            out.altitude_m = lerp(ma.altitude_m, mb.altitude_m, w);
         }
     }
     make_finite(&out);

@@ -19,13 +19,13 @@ struct TelemetryTrack {
     std::vector<GpsFix> fixes;       // sorted by time_us
     std::vector<TraceRole> roles;    // per fix
     std::vector<bool> usable_utc;    // per fix
-    std::vector<FixMotion> motion;   // per fix
+    std::vector<FixMotion> motion;   // per fix: the layout's or derived
     std::vector<size_t> kept;        // indices of the fixes that are not spikes, in order
 };
 
-// Builds the lookup data from `fixes` (sorted by time_us, as gps_track_collect
-// gives them). `now_utc_us` bounds the UTC that is believed.
-void gps_telemetry_build(const std::vector<GpsFix>& fixes, int64_t now_utc_us, TelemetryTrack* out);
+// Builds the lookup data from `track` (fixes sorted by time_us, as
+// gps_track_collect gives them). `now_utc_us` bounds the UTC that is believed.
+void gps_telemetry_build(const GpsTrack& track, int64_t now_utc_us, TelemetryTrack* out);
 
 // The telemetry of one picture. Every value is finite when its flag is set.
 struct Telemetry {

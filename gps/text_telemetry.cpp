@@ -66,7 +66,7 @@ const char* find(const char* p, const char* end, const char* what)
     return nullptr;
 }
 
-bool g_form(const char* p, const char* end, GpsFix* fix)
+bool g_form(const char* p, const char* end, GpsSample* fix)
 {
     const char* g = find(p, end, "$G:");
     if (!g)
@@ -92,12 +92,12 @@ bool g_form(const char* p, const char* end, GpsFix* fix)
         return false;
     fix->latitude = ns == 'S' ? -lat : lat;
     fix->longitude = ew == 'W' ? -lon : lon;
-    fix->has_utc = gps_utc_from_civil(y, mo, d, h, mi, s, 0, &fix->utc_us);
+    gps_fix_set_utc(fix, y, mo, d, h, mi, s, 0);
     gps_fix_set_motion(fix, true, speed * kKphToMps, false, 0);
     return true;
 }
 
-bool drone_form(const char* p, const char* end, GpsFix* fix)
+bool drone_form(const char* p, const char* end, GpsSample* fix)
 {
     const char* g = find(p, end, "GPS (");
     if (!g)
@@ -140,7 +140,7 @@ bool field(const char* p, const char* end, int i, const char** b, const char** e
     return true;
 }
 
-bool mini_form(const char* p, const char* end, GpsFix* fix)
+bool mini_form(const char* p, const char* end, GpsSample* fix)
 {
     int d, mo, y, h, mi, s;
     if (end - p < 16 || p[0] != 'A' || p[1] != ',' || !digits_at(p + 2, end, 2, &d) ||
@@ -165,8 +165,7 @@ bool mini_form(const char* p, const char* end, GpsFix* fix)
     double frac = 0;
     if (p[15] == '.')
         decimal_at(p + 15, end, &frac, &after);
-    fix->has_utc = gps_utc_from_civil(2000 + y, mo, d, h, mi, s, int64_t(std::llround(frac * 1e6)) % 1000000,
-                                      &fix->utc_us);
+    gps_fix_set_utc(fix, 2000 + y, mo, d, h, mi, s, int64_t(std::llround(frac * 1e6)) % 1000000);
     double v;
     if (field(p, end, 7, &b, &e) && decimal_at(b, e, &v, &after) && after == e &&
         std::memchr(b, '.', size_t(e - b)))
@@ -177,7 +176,7 @@ bool mini_form(const char* p, const char* end, GpsFix* fix)
 }
 
 // The first RMC sentence in [p, end), with or without its '$'.
-bool rmc_anywhere(const char* p, const char* end, GpsFix* fix)
+bool rmc_anywhere(const char* p, const char* end, GpsSample* fix)
 {
     for (const char* r = find(p, end, "RMC,"); r; r = find(r + 1, end, "RMC,")) {
         if (r - p < 2 || r[-1] < 'A' || r[-1] > 'Z' || r[-2] < 'A' || r[-2] > 'Z')
@@ -203,7 +202,7 @@ bool rmc_anywhere(const char* p, const char* end, GpsFix* fix)
     return false;
 }
 
-bool roadhawk_form(const char* p, const char* end, GpsFix* fix)
+bool roadhawk_form(const char* p, const char* end, GpsSample* fix)
 {
     const size_t n = size_t(end - p);
     if (n < 5 || end[-1] != '~' || end[-4] != '*')
@@ -224,15 +223,56 @@ bool roadhawk_form(const char* p, const char* end, GpsFix* fix)
     return rmc_anywhere(decoded.data(), decoded.data() + decoded.size(), fix);
 }
 
+// "PNDM" (after an optional 4-byte size word): u16 BE speed (mph) at 8,
+// i32 BE latitude and longitude at 12 and 16, in 180 / 2^31 degrees.
+bool pndm_form(const char* p, const char* end, GpsSample* fix)
+{
+    const size_t n = size_t(end - p);
+    size_t skip = 0;
+    if (n >= 8 && p[0] == 0 && std::memcmp(p + 4, "PNDM", 4) == 0)
+        skip = 4;
+    else if (n < 4 || std::memcmp(p, "PNDM", 4) != 0)
+        return false;
+    if (n < 20 + skip)
+        return false;
+    const ByteView v{reinterpret_cast<const uint8_t*>(p) + skip, n - skip};
+    uint32_t lat = 0, lon = 0;
+    uint16_t mph = 0;
+    bv_u16be(v, 8, &mph);
+    bv_u32be(v, 12, &lat);
+    bv_u32be(v, 16, &lon);
+    fix->latitude = int32_t(lat) * (180.0 / 2147483648.0);
+    fix->longitude = int32_t(lon) * (180.0 / 2147483648.0);
+    gps_fix_set_motion(fix, true, mph * 1609.344 / 3600.0, false, 0);
+    return true;
+}
+
+// A NUL, text shifted by a constant, a line feed: the constant is what makes
+// the fourth-last byte the '*' of the RMC checksum.
+bool shifted_form(const char* p, const char* end, GpsSample* fix)
+{
+    const size_t n = size_t(end - p);
+    if (n <= 5 || p[0] != 0 || end[-1] != '\n')
+        return false;
+    const int dif = '*' - static_cast<unsigned char>(end[-4]);
+    std::string text(p + 1, end - 1);
+    for (char& c : text)
+        c = char((static_cast<unsigned char>(c) + dif) & 0xff);
+    const size_t dollar = text.find('$');
+    if (dollar == std::string::npos || text.size() - dollar < 7 || text.compare(dollar + 3, 4, "RMC,") != 0)
+        return false;
+    return rmc_anywhere(text.data() + dollar, text.data() + text.size(), fix);
+}
+
 }  // namespace
 
-bool text_telemetry_decode(const char* text, size_t len, GpsFix* fix)
+bool text_telemetry_decode(const char* text, size_t len, GpsSample* fix)
 {
     if (!text || len == 0)
         return false;
     const char* end = text + len;
-    GpsFix f;
-    bool ok = g_form(text, end, &f);
+    GpsSample f;
+    bool ok = shifted_form(text, end, &f) || pndm_form(text, end, &f) || g_form(text, end, &f);
     if (!ok && encrypted_text_matches(ByteView{reinterpret_cast<const uint8_t*>(text), len})) {
         const char* error = nullptr;
         ok = encrypted_text_decode(ByteView{reinterpret_cast<const uint8_t*>(text), len}, &f, &error);

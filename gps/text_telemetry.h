@@ -1,5 +1,11 @@
 // Dash-cam text samples (in a QuickTime 'text' or 'tx3g' track) that are
 // not plain NMEA lines. One sample gives one fix; tried in this order:
+// - a NUL, then text with a constant added to every byte, then a line feed:
+//   the constant is the one that makes the fourth-last byte '*' (the RMC
+//   checksum's), and the RMC sentence in the text gives the fix.
+// - "PNDM" (after an optional 4-byte size word; binary, Garmin-style): u16
+//   BE speed (mph) at 8, i32 BE latitude and longitude at 12 and 16 in units
+//   of 180 / 2^31 degrees.
 // - "$G:yyyy-mm-dd hh:mm:ss-N12.345678-E123.456789-S45": decimal degrees,
 //   speed in km/h, UTC.
 // - the enciphered text record of encrypted_text.h.
@@ -19,4 +25,4 @@
 
 // Decodes one sample's text into *fix (time_us left 0). Returns false when
 // none of the forms gives a valid position. Pure function.
-bool text_telemetry_decode(const char* text, size_t len, GpsFix* fix);
+bool text_telemetry_decode(const char* text, size_t len, GpsSample* fix);

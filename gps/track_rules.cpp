@@ -87,10 +87,10 @@ std::vector<TraceRole> gps_trace_roles(const std::vector<GpsFix>& fixes)
     return roles;
 }
 
-std::vector<FixMotion> gps_fix_motion(const std::vector<GpsFix>& fixes,
-                                      const std::vector<TraceRole>& roles,
+std::vector<FixMotion> gps_fix_motion(const GpsTrack& track, const std::vector<TraceRole>& roles,
                                       const std::vector<bool>& usable_utc)
 {
+    const std::vector<GpsFix>& fixes = track.fixes;
     const size_t n = fixes.size();
     std::vector<FixMotion> out(n);
     auto usable = [&](size_t i) {
@@ -106,7 +106,7 @@ std::vector<FixMotion> gps_fix_motion(const std::vector<GpsFix>& fixes,
         piece[i] = current;
     }
     for (size_t i = 0; i < n; ++i) {
-        const GpsFix& f = fixes[i];
+        const GpsMotion& f = gps_track_motion(track, i);
         FixMotion& m = out[i];
         if (f.has_speed && std::isfinite(f.speed_mps) && f.speed_mps >= 0) {
             m.has_speed = true;
@@ -115,6 +115,10 @@ std::vector<FixMotion> gps_fix_motion(const std::vector<GpsFix>& fixes,
         if (f.has_course && std::isfinite(f.course_deg)) {
             m.has_course = true;
             m.course_deg = f.course_deg;
+        }
+        if (f.has_altitude && std::isfinite(f.altitude_m)) {
+            m.has_altitude = true;
+            m.altitude_m = f.altitude_m;
         }
         if ((m.has_speed && m.has_course) || !usable(i))
             continue;

@@ -1,11 +1,13 @@
 #include "track_streams.h"
 
 #include "camm.h"
+#include "demuxer.h"
 #include "gpmd_dashcam.h"
 #include "gpmf.h"
 #include "nmea.h"
 #include "text_telemetry.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,10 @@ void add_text_sample(const AVPacket* pkt, bool prefixed, int64_t pts_us, int64_t
 {
     const char* text = reinterpret_cast<const char*>(pkt->data);
     size_t len = size_t(pkt->size);
+    // Binary records in a text track carry no length word of their own.
+    if (prefixed && len >= 8 &&
+        (std::memcmp(text, "PNDM", 4) == 0 || (text[0] == 0 && std::memcmp(text + 4, "PNDM", 4) == 0)))
+        prefixed = false;
     if (prefixed) {
         if (pkt->size < 2)
             return;  // the muxer's empty gap samples
@@ -59,7 +65,7 @@ void add_text_sample(const AVPacket* pkt, bool prefixed, int64_t pts_us, int64_t
     nmea_parse_text(text, len, line_base, &fixes, track);
     if (fixes.empty()) {
         // Not NMEA lines: one of the dash cams' own text forms, or nothing.
-        GpsFix fix;
+        GpsSample fix;
         if (text_telemetry_decode(text, len, &fix)) {
             fix.time_us = pts_us;
             gps_fix_add(track, fix);
@@ -99,7 +105,7 @@ void add_gpmd_payload(const PendingPayload& p, int64_t next_pts_us, GpsTrack* tr
         dur = next_pts_us > p.pts_us ? gps_sub_sat(next_pts_us, p.pts_us) : 1000000;
     const int64_t n = int64_t(samples.size());
     for (int64_t k = 0; k < n; ++k) {
-        GpsFix fix = samples[size_t(k)].extra;
+        GpsSample fix(samples[size_t(k)].extra);
         fix.latitude = samples[size_t(k)].latitude;
         fix.longitude = samples[size_t(k)].longitude;
         const int64_t offset = av_rescale(k, dur, n);  // k * dur / n without overflow
@@ -114,11 +120,21 @@ void add_gpmd_payload(const PendingPayload& p, int64_t next_pts_us, GpsTrack* tr
 
 void add_camm_sample(const AVPacket* pkt, int64_t pts_us, GpsTrack* track)
 {
-    std::vector<GpsFix> fixes;
+    // Some cameras put accelerometer text and an RMC sentence ("X..Y..Z..G..$GPRMC,...")
+    // under this sample entry instead of camm records.
+    if (pkt->size > 0 && pkt->data[0] == 'X') {
+        GpsSample fix;
+        if (text_telemetry_decode(reinterpret_cast<const char*>(pkt->data), size_t(pkt->size), &fix)) {
+            fix.time_us = pts_us;
+            gps_fix_add(track, fix);
+        }
+        return;
+    }
+    std::vector<GpsSample> fixes;
     const char* error = nullptr;
     if (!camm_parse_sample(ByteView{pkt->data, size_t(pkt->size)}, &fixes, &error))
         gps_issue_add(track, pkt->pos, error);
-    for (GpsFix& f : fixes) {
+    for (GpsSample& f : fixes) {
         f.time_us = pts_us;
         gps_fix_add(track, f);
     }
@@ -126,7 +142,7 @@ void add_camm_sample(const AVPacket* pkt, int64_t pts_us, GpsTrack* track)
 
 void add_dashcam_sample(const AVPacket* pkt, int64_t pts_us, GpsTrack* track)
 {
-    GpsFix fix;
+    GpsSample fix;
     const char* error = nullptr;
     if (!gpmd_dashcam_decode(ByteView{pkt->data, size_t(pkt->size)}, &fix, &error)) {
         if (error)
@@ -140,7 +156,7 @@ void add_dashcam_sample(const AVPacket* pkt, int64_t pts_us, GpsTrack* track)
 bool read_stream(const char* path, int index, Kind kind, GpsTrack* track)
 {
     AVFormatContext* fmt = nullptr;
-    if (avformat_open_input(&fmt, path, nullptr, nullptr) < 0)
+    if (demuxer_open_input(&fmt, path, nullptr, nullptr) < 0)
         return false;
     if (index >= int(fmt->nb_streams)) {
         avformat_close_input(&fmt);

@@ -69,7 +69,7 @@ void ttad_parse(const uint8_t* data, size_t size, int64_t start_us, GpsTrack* tr
             continue;
         }
         if (type == 5) {
-            GpsFix fix;
+            GpsSample fix;
             fix.latitude = f64(v, pos + 0x1C);
             fix.longitude = f64(v, pos + 0x24);
             fix.time_us = gps_add_sat(start_us, sample_ms * 1000);

@@ -39,7 +39,7 @@ bool letter(const char*& p, const char* end, char a, char b, char* out)
 }
 
 // One bracketed record at p (the caller found 12 digits and "[1]").
-bool bracketed_record(const char* p, const char* end, GpsFix* fix)
+bool bracketed_record(const char* p, const char* end, GpsSample* fix)
 {
     int y, mo, d, h, mi, s;
     if (end - p < 15 || !gps_parse_digits(p, 2, &y) || !gps_parse_digits(p + 2, 2, &mo) ||
@@ -84,7 +84,7 @@ bool bracketed_record(const char* p, const char* end, GpsFix* fix)
         return false;
     fix->latitude = (lat / 1000000 + (lat % 1000000) / 600000.0) * (ns == 'S' ? -1 : 1);
     fix->longitude = (lon / 1000000 + (lon % 1000000) / 600000.0) * (ew == 'W' ? -1 : 1);
-    fix->has_utc = gps_utc_from_civil(2000 + y, mo, d, h, mi, s, 0, &fix->utc_us);
+    gps_fix_set_utc(fix, 2000 + y, mo, d, h, mi, s, 0);
     if (has_alt)
         gps_fix_set_altitude(fix, (neg ? -alt : alt) / 10.0);
     gps_fix_set_motion(fix, speed_n > 0, double(speed) * kKphToMps, course_n > 0, double(course));
@@ -137,7 +137,7 @@ void udat_parse(const char* text, size_t len, int64_t start_us, GpsTrack* track)
             continue;
         // Every record is a second; "[1]" ones have a fix.
         const int64_t t_us = gps_add_sat(start_us, index++ * 1000000);
-        GpsFix fix;
+        GpsSample fix;
         if (p[13] == '1' && bracketed_record(p, end, &fix)) {
             fix.time_us = t_us;
             gps_fix_add(track, fix);

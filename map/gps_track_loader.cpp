@@ -1,10 +1,13 @@
 #include "gps_track_loader.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
 
 #include "gps/demuxer.h"
+#include "gps/gps_track.h"
 #include "platform/shell.h"
 
 namespace {
@@ -27,11 +30,51 @@ int WholeTraceThread(void*)
     return 0;
 }
 
+namespace {
+
+// Offers the points to the window in one bracket, then starts the worker
+// that asks for the whole trace.
+void SendTrack(TrackWindow* window, const GpsPoint* points, int32_t count)
+{
+    // One bracket around the whole track: the window can send the points in
+    // one exchange with the page instead of one round trip each. They are on
+    // the page before the worker below exists.
+    window->BeginTrackPoints();
+    for (int32_t i = 0; i < count; ++i)
+        window->AddTrackPoint(points[i].longitude, points[i].latitude);
+    window->EndTrackPoints();
+    // Detached: it only posts a message, under the window lock above.
+    try {
+        std::thread(WholeTraceThread, nullptr).detach();
+    } catch (const std::system_error&) {
+        // Without the worker the whole trace is not drawn; nothing to report.
+    }
+}
+
+}  // namespace
+
 int LoadGpsTrack(TrackWindow* window, const std::string& path)
 {
     SetTrackWindow(window);
     DemuxerContext* ctx = nullptr;
-    if (demuxer_open(&ctx, path.c_str(), nullptr, nullptr) < 0) {
+    const int err = demuxer_open(&ctx, path.c_str(), nullptr, nullptr);
+    if (err < 0) {
+        char why[AV_ERROR_MAX_STRING_SIZE * 2];
+        demuxer_error_text(err, why, sizeof why);
+        // A recording cut short (no index at its end) cannot be demuxed, but
+        // the GPS blocks in its media data still give its track.
+        GpsPoint* points = nullptr;
+        int32_t count = 0;
+        if (err == AVERROR_INVALIDDATA)
+            gps_track_read(path.c_str(), nullptr, &points, &count);
+        if (count > 0) {
+            std::fprintf(stderr, "%s: %s; showing the GPS track found in it\n", path.c_str(), why);
+            SendTrack(window, points, count);
+            std::free(points);
+            return 0;
+        }
+        std::free(points);
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), why);
         window->TrackPlayPath()[0] = '\0';
         AfxMessageBox(MSG_TRACK_OPEN_FAILED, MB_OK);
         return -1;
@@ -40,6 +83,7 @@ int LoadGpsTrack(TrackWindow* window, const std::string& path)
     if (format && format->name && std::strstr(format->name, "tty")) {
         window->TrackPlayPath()[0] = '\0';
         demuxer_close(&ctx);
+        std::fprintf(stderr, "%s: not a video file (read as text)\n", path.c_str());
         AfxMessageBox(MSG_TRACK_NOT_VIDEO, MB_OK);
         return -1;
     }
@@ -48,19 +92,7 @@ int LoadGpsTrack(TrackWindow* window, const std::string& path)
         AfxMessageBox(MSG_TRACK_NO_GPS, MB_OK);
         return 0;
     }
-    // One bracket around the whole track: the window can send the points in
-    // one exchange with the page instead of one round trip each. They are on
-    // the page before the worker below exists.
-    window->BeginTrackPoints();
-    for (int32_t i = 0; i < ctx->gps_point_count; ++i)
-        window->AddTrackPoint(ctx->gps_points[i].longitude, ctx->gps_points[i].latitude);
-    window->EndTrackPoints();
-    // Detached: it only posts a message, under the window lock above.
-    try {
-        std::thread(WholeTraceThread, nullptr).detach();
-    } catch (const std::system_error&) {
-        // Without the worker the whole trace is not drawn; nothing to report.
-    }
+    SendTrack(window, ctx->gps_points, ctx->gps_point_count);
     demuxer_close(&ctx);
     return 0;
 }

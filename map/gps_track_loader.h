@@ -29,7 +29,11 @@ public:
 // Opens path (a POSIX path, used unchanged) and hands its track to window.
 // 0 when the file was opened (with or without GPS data), -1 when it could not
 // be opened or is not a video file; every outcome the user must know about is
-// shown as a message box. Window thread; blocks it until every point is sent.
+// shown as a message box, and a failure also gets a line on standard error
+// naming the file and the reason. A file the demuxer finds damaged (a clip
+// cut short, without its index) whose GPS blocks can still be read has its
+// track drawn without a box, and returns 0 with the path kept.
+// Window thread; blocks it until every point is sent.
 int LoadGpsTrack(TrackWindow* window, const std::string& path);
 
 // The window the whole-trace worker reports to; LoadGpsTrack sets it. The

@@ -100,7 +100,9 @@ bool CWebPage::LookUpFunction(const std::string& function, IDispatch** script, D
     // Texts are UTF-8 on both sides: the name goes over unchanged.
     std::string name_copy = function;
     LPOLESTR name = &name_copy[0];
+    BeginWait();  // the page may be asked whether it has the function
     HRESULT hr = (*script)->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_SYSTEM_DEFAULT, id);
+    EndWait();
     if (FAILED(hr)) {
         RecordError(SystemErrorText(hr));
         (*script)->Release();
@@ -124,7 +126,9 @@ bool CWebPage::CallScriptFunction(const std::string& function, const std::vector
     VARIANT local;
     VariantInit(&local);
 
+    BeginWait();
     HRESULT hr = script->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, block.Params(), &local, &excep, &arg_err);
+    EndWait();
     FreeExceptionTexts(&excep);
 
     if (FAILED(hr)) {
@@ -164,6 +168,7 @@ bool CWebPage::CallScriptFunctionForEach(const std::string& function,
     std::vector<HRESULT> results(count, S_OK);
     HRESULT overall = S_OK;
     void* many = nullptr;
+    BeginWait();
     if (SUCCEEDED(script->QueryInterface(IID_IDispatchMany, &many)) && many) {
         auto* batch = static_cast<IDispatchMany*>(many);
         overall = batch->InvokeMany(id, count, block.Params(), results.data());
@@ -182,6 +187,7 @@ bool CWebPage::CallScriptFunctionForEach(const std::string& function,
             VariantClear(&local);
         }
     }
+    EndWait();
     script->Release();
 
     HRESULT last_failure = S_OK;
@@ -214,6 +220,11 @@ bool CWebPage::CallScriptFunction(const std::string& function, const std::string
                                   const std::string& a3, VARIANT* result)
 {
     return CallScriptFunction(function, std::vector<std::string>{a1, a2, a3}, result);
+}
+
+void CWebPage::EndWait()
+{
+    if (--calls_waiting == 0 && call_end_handler) call_end_handler();
 }
 
 void CWebPage::RecordError(const std::string& text) { last_error = "JSCall Error:\n" + text; }

@@ -6,7 +6,9 @@
 // synchronous: it returns when the page function has finished, and the window
 // thread's loop runs meanwhile (a page alert is answered before it returns).
 #pragma once
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dispatch.h"
@@ -62,6 +64,15 @@ public:
     const std::string& LastError() const { return last_error; }
     // True while a document is bound.
     bool IsBound() const { return document != nullptr; }
+    // True while one of this bridge's calls waits for the page. The window
+    // loop runs meanwhile, so a handler can find the bridge in a call; the
+    // page takes one call at a time and refuses another one then
+    // (WL_E_PAGE_BUSY), so such a handler keeps its calls for later.
+    bool IsCalling() const { return calls_waiting > 0; }
+    // handler runs each time a call that waited for the page has returned
+    // and no other call of this bridge waits any more; it may post, but not
+    // call the page. An empty handler removes it. Window thread.
+    void SetCallEndHandler(std::function<void()> handler) { call_end_handler = std::move(handler); }
 
 private:
     // *script := the script object (a reference for the caller) and *id :=
@@ -73,4 +84,11 @@ private:
     // of the last failure.
     IHTMLDocument2* document = nullptr;
     std::string last_error;
+    // Window thread: calls of this bridge waiting for the page (nested ones
+    // are refused by the page, so at most one gets that far), and what runs
+    // when the last of them returns.
+    int calls_waiting = 0;
+    std::function<void()> call_end_handler;
+    void BeginWait() { ++calls_waiting; }
+    void EndWait();
 };

@@ -4,6 +4,7 @@
 // calls answer at once and the same way before and after the toolkit has
 // laid the window out.
 #include "platform/dialog.h"
+#include "platform/translate.h"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -120,11 +121,37 @@ CRect DialogUnitsToPixels(CSize base, int x, int y, int cx, int cy)
 }
 
 // ---- the toolkit side of a dialog -----------------------------------------------------
+namespace {
+// The client area: a GtkFixed whose smallest size is only its own size request
+// (the dialog's size at creation), not the box around its controls. Otherwise
+// controls laid out for a larger window would hold the window at that size when
+// it is made smaller from outside, before the layout could shrink them.
+using DialogFixed = GtkFixed;
+using DialogFixedClass = GtkFixedClass;
+G_DEFINE_TYPE(DialogFixed, dialog_fixed, GTK_TYPE_FIXED)
+
+void dialog_fixed_measure_nothing(GtkWidget*, gint* minimum, gint* natural)
+{
+    *minimum = 0;
+    *natural = 0;
+}
+
+void dialog_fixed_class_init(DialogFixedClass* klass)
+{
+    GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
+    widget->get_preferred_width = dialog_fixed_measure_nothing;
+    widget->get_preferred_height = dialog_fixed_measure_nothing;
+}
+
+void dialog_fixed_init(DialogFixed*) {}
+}  // namespace
+
 struct DialogBuilder {
     GtkWidget* window = nullptr;
     GtkWidget* fixed = nullptr;
     GtkWidget* menubar = nullptr;
     int menu_height = 0;
+    std::map<UINT, GtkWidget*> submenus;  // heading items of run-time submenus, by id
 
     static CDialog* DialogOf(gpointer data)
     {
@@ -167,7 +194,10 @@ struct DialogBuilder {
         if (now.cx == d->last_client_.cx && now.cy == d->last_client_.cy) return;
         d->last_client_ = now;
         UINT type = d->IsIconic() ? SIZE_MINIMIZED : d->IsZoomed() ? SIZE_MAXIMIZED : SIZE_RESTORED;
-        d->WindowProc(WM_SIZE, type, MAKELPARAM(static_cast<WORD>(now.cx), static_cast<WORD>(now.cy)));
+        // Posted, so that it arrives once the toolkit's allocation is over: controls
+        // moved and resized from inside it were left at their old places on screen
+        // (seen when the dialog maximises itself without a window manager).
+        PostMessage(d->GetSafeHwnd(), WM_SIZE, type, MAKELPARAM(static_cast<WORD>(now.cx), static_cast<WORD>(now.cy)));
     }
 
     static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* e, gpointer data)
@@ -201,6 +231,16 @@ struct DialogBuilder {
         if (vk == VK_F1 && !(e->state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK))) {
             d->WindowProc(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(ID_HELP), 0), 0);
             return TRUE;
+        }
+        // The dialog's own keys come before the focused control's, except
+        // in a text field, which keeps every key it types.
+        GtkWidget* focus_widget = gtk_window_get_focus(GTK_WINDOW(widget));
+        bool typing = focus_widget && (GTK_IS_EDITABLE(focus_widget) || GTK_IS_TEXT_VIEW(focus_widget));
+        if (vk && !typing) {
+            CWnd* focus = CWnd::GetFocus();
+            MSG msg{focus ? focus->GetSafeHwnd() : nullptr, WM_KEYDOWN, vk,
+                    MAKELPARAM(1, static_cast<WORD>(e->hardware_keycode))};
+            if (d->PreTranslateMessage(&msg)) return TRUE;
         }
         // Let the focused control have the key first.
         if (gtk_window_propagate_key_event(GTK_WINDOW(widget), e)) return TRUE;
@@ -236,7 +276,8 @@ struct DialogBuilder {
     {
         GtkWidget* w = nullptr;
         WidgetKind kind = WidgetKind::Picture;
-        const char* text = c.text ? c.text : "";
+        // Template texts are message ids: shown in the user's language.
+        const char* text = c.text ? AfxTranslate(c.text) : "";
         switch (c.kind) {
         case ControlKind::Static: {
             w = gtk_label_new(text);
@@ -342,7 +383,7 @@ BOOL CDialog::Create(UINT template_id, CWnd* parent)
     gtk_window_set_title(GTK_WINDOW(b->window), tmpl.caption ? tmpl.caption : "");
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_add(GTK_CONTAINER(b->window), box);
-    b->fixed = gtk_fixed_new();
+    b->fixed = GTK_WIDGET(g_object_new(dialog_fixed_get_type(), nullptr));
     gtk_widget_set_size_request(b->fixed, client.Width(), client.Height());
 
     // Bind before the controls exist, so they find their parent's handle.
@@ -352,12 +393,18 @@ BOOL CDialog::Create(UINT template_id, CWnd* parent)
     if (!menu.empty()) {
         b->menubar = gtk_menu_bar_new();
         for (const auto& popup : menu) {
-            GtkWidget* top = gtk_menu_item_new_with_label(popup.text ? popup.text : "");
+            GtkWidget* top = gtk_menu_item_new_with_label(popup.text ? AfxTranslate(popup.text) : "");
             GtkWidget* sub = gtk_menu_new();
             for (const auto& item : popup.items) {
-                GtkWidget* mi = gtk_menu_item_new_with_label(item.text ? item.text : "");
-                g_object_set_data(G_OBJECT(mi), "wayloom-command", GUINT_TO_POINTER(item.id));
-                g_signal_connect(mi, "activate", G_CALLBACK(DialogBuilder::OnMenuItem), data);
+                GtkWidget* mi = gtk_menu_item_new_with_label(item.text ? AfxTranslate(item.text) : "");
+                if (item.submenu) {
+                    GtkWidget* inner = gtk_menu_new();
+                    gtk_menu_item_set_submenu(GTK_MENU_ITEM(mi), inner);
+                    b->submenus[item.id] = mi;
+                } else {
+                    g_object_set_data(G_OBJECT(mi), "wayloom-command", GUINT_TO_POINTER(item.id));
+                    g_signal_connect(mi, "activate", G_CALLBACK(DialogBuilder::OnMenuItem), data);
+                }
                 gtk_menu_shell_append(GTK_MENU_SHELL(sub), mi);
             }
             gtk_menu_item_set_submenu(GTK_MENU_ITEM(top), sub);
@@ -449,6 +496,7 @@ void CDialog::PostNcDestroy()
         b->window = nullptr;
         b->fixed = nullptr;
         b->menubar = nullptr;
+        b->submenus.clear();
     }
     // The objects the controls started with are not needed any more.
     controls_.clear();
@@ -481,6 +529,105 @@ HICON CDialog::SetIcon(HICON icon, BOOL big)
     auto* res = static_cast<IconResource*>(IconPictureOf(icon));
     if (b && b->window && res && big) gtk_window_set_icon(GTK_WINDOW(b->window), res->pixbuf);
     return old;
+}
+
+namespace {
+void OnDragDataReceived(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint,
+                        guint time, gpointer hwnd)
+{
+    std::vector<std::string> paths;
+    if (gchar** uris = gtk_selection_data_get_uris(data)) {
+        for (gchar** u = uris; *u; ++u)
+            if (gchar* path = g_filename_from_uri(*u, nullptr, nullptr)) {
+                paths.push_back(path);
+                g_free(path);
+            }
+        g_strfreev(uris);
+    }
+    gtk_drag_finish(context, !paths.empty(), FALSE, time);
+    if (paths.empty()) return;
+    if (CWnd* w = CWnd::FromHandle(static_cast<HWND>(hwnd)))
+        w->WindowProc(WM_DROPFILES, 0, reinterpret_cast<LPARAM>(&paths));
+}
+}  // namespace
+
+void CDialog::DragAcceptFiles(BOOL accept)
+{
+    auto* b = static_cast<DialogBuilder*>(builder_);
+    if (!b || !b->window) return;
+    if (!accept) {
+        gtk_drag_dest_unset(b->window);
+        return;
+    }
+    gtk_drag_dest_set(b->window, GTK_DEST_DEFAULT_ALL, nullptr, 0, GDK_ACTION_COPY);
+    gtk_drag_dest_add_uri_targets(b->window);
+    g_signal_connect(b->window, "drag-data-received", G_CALLBACK(OnDragDataReceived), m_hWnd);
+}
+
+void CDialog::SetFullScreen(bool on)
+{
+    auto* b = static_cast<DialogBuilder*>(builder_);
+    if (!b || !b->window || on == full_screen_) return;
+    full_screen_ = on;
+    if (b->menubar) gtk_widget_set_visible(b->menubar, !on);
+    GdkScreen* screen = gdk_screen_get_default();
+    bool wm = screen && GDK_IS_X11_SCREEN(screen) &&
+              gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_WM_STATE_FULLSCREEN"));
+    if (on) {
+        if (wm) {
+            gtk_window_fullscreen(GTK_WINDOW(b->window));
+        } else {
+            // No window manager to do it: cover the screen ourselves.
+            GetWindowRect(&full_screen_restore_rect_);
+            full_screen_restore_client_ = last_client_;
+            emulated_full_screen_ = true;
+            MoveWindow(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), TRUE);
+        }
+    } else if (emulated_full_screen_) {
+        emulated_full_screen_ = false;
+        MoveWindow(full_screen_restore_rect_, TRUE);
+        // The window's rectangle held the menu bar, which is back: the
+        // client area is the one it was, not the whole rectangle.
+        gtk_widget_set_size_request(b->fixed, full_screen_restore_client_.cx, full_screen_restore_client_.cy);
+    } else {
+        gtk_window_unfullscreen(GTK_WINDOW(b->window));
+    }
+}
+
+void CDialog::SetMenuItems(UINT submenu_id, const std::vector<MenuEntry>& items)
+{
+    auto* b = static_cast<DialogBuilder*>(builder_);
+    if (!b) return;
+    auto it = b->submenus.find(submenu_id);
+    if (it == b->submenus.end()) return;
+    GtkWidget* menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(it->second));
+    GList* old = gtk_container_get_children(GTK_CONTAINER(menu));
+    for (GList* l = old; l; l = l->next) gtk_widget_destroy(GTK_WIDGET(l->data));
+    g_list_free(old);
+    for (const MenuEntry& e : items) {
+        // Plain labels: a file name's underscores are not mnemonics.
+        GtkWidget* mi = gtk_menu_item_new_with_label(e.text.c_str());
+        g_object_set_data(G_OBJECT(mi), "wayloom-command", GUINT_TO_POINTER(e.id));
+        g_signal_connect(mi, "activate", G_CALLBACK(DialogBuilder::OnMenuItem), m_hWnd);
+        gtk_widget_set_sensitive(mi, e.enabled);
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu), mi);
+        gtk_widget_show(mi);
+    }
+}
+
+std::vector<std::string> CDialog::MenuItemTexts(UINT submenu_id) const
+{
+    std::vector<std::string> texts;
+    auto* b = static_cast<DialogBuilder*>(builder_);
+    if (!b) return texts;
+    auto it = b->submenus.find(submenu_id);
+    if (it == b->submenus.end()) return texts;
+    GtkWidget* menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(it->second));
+    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+    for (GList* l = children; l; l = l->next)
+        texts.push_back(gtk_menu_item_get_label(GTK_MENU_ITEM(l->data)));
+    g_list_free(children);
+    return texts;
 }
 
 LRESULT CDialog::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp)

@@ -6,6 +6,7 @@
 // resources, which is done once at start-up before any dialog exists.
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/cstring.h"
@@ -54,8 +55,9 @@ struct DialogTemplate {
 };
 
 struct MenuItemTemplate {
-    UINT id;  // WM_COMMAND id sent to the dialog
+    UINT id;  // WM_COMMAND id sent to the dialog; for a submenu, the id SetMenuItems names it by
     const char* text;
+    bool submenu = false;  // heads a submenu whose items SetMenuItems gives
 };
 struct MenuPopupTemplate {
     const char* text;
@@ -123,6 +125,30 @@ public:
     // Sets the window icon; returns the previous one of that size.
     HICON SetIcon(HICON icon, BOOL big);
 
+    // Full screen: the menu bar goes and the window covers the screen (the
+    // window manager's full-screen state; without a window manager the
+    // window is moved over the screen itself); off puts both back. The
+    // client area's new size arrives as WM_SIZE. Window thread.
+    void SetFullScreen(bool on);
+
+    // Files and folders dropped on the dialog (the desktop's drag and drop,
+    // as file URIs) arrive as WM_DROPFILES. Window thread.
+    void DragAcceptFiles(BOOL accept = TRUE);
+    bool IsFullScreen() const { return full_screen_; }
+
+    // One item of a menu made at run time: its command id and its text (UTF-8).
+    struct MenuEntry {
+        UINT id;
+        std::string text;
+        bool enabled = true;
+    };
+    // Replaces the items of the submenu headed by `submenu_id` (an item of the
+    // menu template with submenu set).
+    // Window thread.
+    void SetMenuItems(UINT submenu_id, const std::vector<MenuEntry>& items);
+    // The texts of that submenu's items, in order (for tests). Window thread.
+    std::vector<std::string> MenuItemTexts(UINT submenu_id) const;
+
     LRESULT DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 protected:
@@ -142,6 +168,10 @@ private:
     HICON small_icon_ = nullptr;
     CRect restore_rect_;               // emulated maximise without a window manager
     bool emulated_zoom_ = false;
+    bool full_screen_ = false;
+    bool emulated_full_screen_ = false;
+    CRect full_screen_restore_rect_;   // where the window was before emulated full screen
+    CSize full_screen_restore_client_; // and its client size
     CSize last_client_;
     std::vector<std::unique_ptr<CWnd>> controls_;  // the objects the controls start with
     void* builder_ = nullptr;          // toolkit state (dialog.cpp)

@@ -86,6 +86,7 @@ bool FormatSystemMessage(HRESULT code, std::string* text)
         {WL_E_PAGE_TIMEOUT, "The page did not finish the script call in time.\n"},
         {WL_E_BROWSER_GONE, "The browser window no longer exists.\n"},
         {WL_E_NO_WINDOW_THREAD, "Page scripts can only be called on the window thread.\n"},
+        {WL_E_PAGE_BUSY, "The page is busy with another script call or a box; the script call was not made.\n"},
     };
     for (const auto& e : table) {
         if (e.code == code) {

@@ -47,6 +47,7 @@ constexpr HRESULT WL_E_PAGE_LOADING = MakeHresult(0x80040301);   // call refused
 constexpr HRESULT WL_E_PAGE_TIMEOUT = MakeHresult(0x80040302);   // the page did not answer in time
 constexpr HRESULT WL_E_BROWSER_GONE = MakeHresult(0x80040303);   // the browser window was destroyed
 constexpr HRESULT WL_E_NO_WINDOW_THREAD = MakeHresult(0x80040304);  // called off the window thread
+constexpr HRESULT WL_E_PAGE_BUSY = MakeHresult(0x80040305);  // another call or a page box holds the page
 
 // The operating system's text for a result code, ending with a line end, in
 // *text. false (and *text untouched) when there is no text for the code.

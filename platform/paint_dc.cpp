@@ -3,6 +3,7 @@
 #include "platform/paint_dc.h"
 
 #include <cairo.h>
+#include <gdk/gdk.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,14 @@
 COLORREF GetSysColor(int index)
 {
     return index == COLOR_BTNFACE ? RGB(240, 240, 240) : RGB(255, 255, 255);
+}
+
+BOOL GdiFlush()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return FALSE;
+    gdk_display_sync(display);  // a round trip: the server has done all we asked
+    return TRUE;
 }
 
 CPaintDC::CPaintDC(CWnd* wnd) : wnd_(wnd)

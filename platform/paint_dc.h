@@ -15,6 +15,11 @@
 constexpr int COLOR_BTNFACE = 15;
 COLORREF GetSysColor(int index);
 
+// Returns once everything the window thread has drawn so far has reached the
+// screen, for a caller that lets another drawer (with a connection to the display
+// of its own) draw over it next. Window thread.
+BOOL GdiFlush();
+
 class CPaintDC : public CDC {
 public:
     explicit CPaintDC(CWnd* wnd);

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/test_seam.h"
+#include "platform/translate.h"
 #include "platform/window_thread.h"
 
 namespace {
@@ -37,8 +38,8 @@ int RunGtkMessageBox(const std::string& text, const std::string& caption, UINT t
     GtkWidget* dlg = gtk_message_dialog_new(ActiveWindow(), GTK_DIALOG_MODAL, kind, GTK_BUTTONS_NONE, "%s",
                                             text.c_str());
     if (!caption.empty()) gtk_window_set_title(GTK_WINDOW(dlg), caption.c_str());
-    gtk_dialog_add_button(GTK_DIALOG(dlg), "确定", GTK_RESPONSE_OK);
-    if (ok_cancel) gtk_dialog_add_button(GTK_DIALOG(dlg), "取消", GTK_RESPONSE_CANCEL);
+    gtk_dialog_add_button(GTK_DIALOG(dlg), AfxTranslate("确定"), GTK_RESPONSE_OK);
+    if (ok_cancel) gtk_dialog_add_button(GTK_DIALOG(dlg), AfxTranslate("取消"), GTK_RESPONSE_CANCEL);
     gtk_dialog_set_default_response(GTK_DIALOG(dlg), GTK_RESPONSE_OK);
     int response = gtk_dialog_run(GTK_DIALOG(dlg));
     gtk_widget_destroy(dlg);
@@ -63,7 +64,7 @@ int ShowMessageBox(const std::string& text, const std::string& caption, UINT typ
 int AfxMessageBox(LPCTSTR text, UINT type, UINT)
 {
     const char* app = g_get_application_name();
-    return ShowMessageBox(text ? text : "", app ? app : "", type, BoxOrigin::Application);
+    return ShowMessageBox(text ? AfxTranslate(text) : "", app ? app : "", type, BoxOrigin::Application);
 }
 
 std::vector<FileFilter> ParseFileFilter(const char* filter)
@@ -100,9 +101,10 @@ std::vector<FileFilter> ParseFileFilter(const char* filter)
     return out;
 }
 
-CFileDialog::CFileDialog(BOOL open_dialog, LPCTSTR default_ext, LPCTSTR file_name, DWORD, LPCTSTR filter,
+CFileDialog::CFileDialog(BOOL open_dialog, LPCTSTR default_ext, LPCTSTR file_name, DWORD flags, LPCTSTR filter,
                          CWnd* parent, DWORD, BOOL)
     : open_(open_dialog != FALSE),
+      multiple_((flags & OFN_ALLOWMULTISELECT) != 0 && open_dialog),
       default_ext_(default_ext ? default_ext : ""),
       file_name_(file_name ? file_name : ""),
       filter_(filter ? filter : ""),
@@ -119,39 +121,77 @@ CString CFileDialog::GetFileName() const
 
 INT_PTR CFileDialog::DoModal()
 {
+    return RunChooser(open_ ? GTK_FILE_CHOOSER_ACTION_OPEN : GTK_FILE_CHOOSER_ACTION_SAVE, false);
+}
+
+INT_PTR CFileDialog::RunChooser(int action, bool pick_folder)
+{
+    paths_.clear();
+    path_ = "";
     std::string chosen_path;
     bool chosen = false;
-    if (DialogSeam::AnswerFileDialog(FileDialogCall{filter_, open_}, &chosen_path, &chosen)) {
-        path_ = chosen ? chosen_path.c_str() : "";
-        return chosen ? IDOK : IDCANCEL;
+    FileDialogCall call{filter_, open_, folder_, pick_folder, multiple_};
+    if (DialogSeam::AnswerFileDialog(call, &chosen_path, &chosen)) {
+        if (!chosen) return IDCANCEL;
+        size_t from = 0;
+        while (from <= chosen_path.size()) {
+            size_t nl = chosen_path.find('\n', from);
+            std::string one = chosen_path.substr(from, nl == std::string::npos ? std::string::npos : nl - from);
+            if (!one.empty()) paths_.push_back(one);
+            if (nl == std::string::npos) break;
+            from = nl + 1;
+        }
+        if (!multiple_ && paths_.size() > 1) paths_.resize(1);
+        path_ = paths_.empty() ? "" : paths_[0].c_str();
+        return paths_.empty() ? IDCANCEL : IDOK;
     }
     if (!AfxIsWindowThread()) return IDCANCEL;
     GtkWindow* parent = parent_ && parent_->GetWidget() && GTK_IS_WINDOW(parent_->GetWidget())
                             ? GTK_WINDOW(parent_->GetWidget())
                             : ActiveWindow();
+    const bool save = action == GTK_FILE_CHOOSER_ACTION_SAVE;
     GtkWidget* dlg = gtk_file_chooser_dialog_new(
-        open_ ? "打开" : "另存为", parent, open_ ? GTK_FILE_CHOOSER_ACTION_OPEN : GTK_FILE_CHOOSER_ACTION_SAVE,
-        "取消", GTK_RESPONSE_CANCEL, open_ ? "打开" : "保存", GTK_RESPONSE_ACCEPT, nullptr);
+        AfxTranslate(save ? "另存为" : "打开"), parent, static_cast<GtkFileChooserAction>(action),
+        AfxTranslate("取消"), GTK_RESPONSE_CANCEL, AfxTranslate(save ? "保存" : "打开"), GTK_RESPONSE_ACCEPT, nullptr);
     for (const FileFilter& f : ParseFileFilter(filter_.c_str())) {
         GtkFileFilter* ff = gtk_file_filter_new();
-        gtk_file_filter_set_name(ff, f.description.c_str());
+        gtk_file_filter_set_name(ff, AfxTranslate(f.description.c_str()));
         for (const std::string& p : f.patterns) gtk_file_filter_add_pattern(ff, p.c_str());
         gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dlg), ff);
     }
+    if (!folder_.empty()) gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dlg), folder_.c_str());
     if (!file_name_.empty()) gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dlg), file_name_.c_str());
-    if (!open_) gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dlg), TRUE);
+    if (save) gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dlg), TRUE);
+    if (multiple_) gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dlg), TRUE);
     INT_PTR result = IDCANCEL;
     if (gtk_dialog_run(GTK_DIALOG(dlg)) == GTK_RESPONSE_ACCEPT) {
-        char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dlg));
-        if (name) {
-            path_ = name;
+        if (multiple_) {
+            GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dlg));
+            for (GSList* n = names; n; n = n->next) {
+                paths_.push_back(static_cast<char*>(n->data));
+                g_free(n->data);
+            }
+            g_slist_free(names);
+        } else if (char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dlg))) {
+            paths_.push_back(name);
             g_free(name);
+        }
+        if (!paths_.empty()) {
+            path_ = paths_[0].c_str();
             result = IDOK;
         }
     }
     gtk_widget_destroy(dlg);
     return result;
 }
+
+CFolderPickerDialog::CFolderPickerDialog(LPCTSTR folder, DWORD, CWnd* parent, DWORD)
+    : CFileDialog(TRUE, nullptr, nullptr, 0, nullptr, parent)
+{
+    if (folder && *folder) SetInitialFolder(folder);
+}
+
+INT_PTR CFolderPickerDialog::DoModal() { return RunChooser(GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, true); }
 
 BOOL PathFileExistsA(LPCSTR path)
 {

@@ -25,7 +25,8 @@ constexpr UINT MB_ICONEXCLAMATION = MB_ICONWARNING;
 constexpr UINT MB_ICONSTOP = MB_ICONERROR;
 constexpr UINT MB_ICONMASK = 0x000000F0;
 
-// Shows a modal box with text and the buttons of type; returns IDOK or
+// Shows a modal box with text (a message id, shown in the user's language,
+// platform/translate.h) and the buttons of type; returns IDOK or
 // IDCANCEL (IDOK for a box with only OK, also when it is closed otherwise).
 // The window thread's loop runs while it is open.
 int AfxMessageBox(LPCTSTR text, UINT type = MB_OK, UINT help_id = 0);
@@ -39,6 +40,7 @@ int ShowMessageBox(const std::string& text, const std::string& caption, UINT typ
 constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
 constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
 constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
+constexpr DWORD OFN_ALLOWMULTISELECT = 0x00000200;
 
 // One entry of a filter string "Description|*.a;*.b|...||".
 struct FileFilter {
@@ -58,18 +60,39 @@ public:
     // Shows the dialog; IDOK when a file was chosen, IDCANCEL otherwise.
     // Window thread.
     virtual INT_PTR DoModal();
-    // Full path of the chosen file ("" before a successful DoModal).
+    // The folder the dialog starts in (before DoModal; "" leaves it to the
+    // toolkit).
+    void SetInitialFolder(const std::string& folder) { folder_ = folder; }
+    // Full path of the chosen file ("" before a successful DoModal); the
+    // first one when several were chosen.
     CString GetPathName() const { return path_; }
+    // Every chosen file, in the order given (OFN_ALLOWMULTISELECT).
+    const std::vector<std::string>& GetPathNames() const { return paths_; }
     // Its last component.
     CString GetFileName() const;
 
+protected:
+    // Shows the toolkit's chooser for `action` (a GtkFileChooserAction);
+    // IDOK with paths_ filled, IDCANCEL otherwise.
+    INT_PTR RunChooser(int action, bool pick_folder);
+
 private:
     bool open_;
+    bool multiple_ = false;
     std::string default_ext_;
     std::string file_name_;
     std::string filter_;
     CWnd* parent_;
+    std::string folder_;
     CString path_;
+    std::vector<std::string> paths_;
+};
+
+// Chooses a folder (MFC's folder picker): DoModal, then GetPathName.
+class CFolderPickerDialog : public CFileDialog {
+public:
+    explicit CFolderPickerDialog(LPCTSTR folder = nullptr, DWORD flags = 0, CWnd* parent = nullptr, DWORD size = 0);
+    INT_PTR DoModal() override;
 };
 
 // Non-zero when something exists at path.

@@ -25,6 +25,10 @@ struct MessageBoxCall {
 struct FileDialogCall {
     std::string filter;  // the filter string as passed
     bool open;
+    std::string folder;  // the folder it starts in ("" the toolkit's choice)
+    bool pick_folder = false;  // a folder is chosen, not a file
+    bool multiple = false;     // several files may be chosen; answer them
+                               // as one text with a '\n' between paths
 };
 
 class DialogSeam {

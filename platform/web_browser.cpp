@@ -56,6 +56,7 @@ void OpenLinkOutside(const std::string& uri)
 // the window thread only.
 struct ViewState {
     int boxes_open = 0;           // page boxes being shown right now
+    int calls_waiting = 0;        // our calls waiting for the page's answer right now
     int stalled = 0;              // calls given up on whose page has not answered yet
     unsigned generation = 0;      // counts page loads; cached name checks are per load
     std::vector<std::string> names;                     // dispatch id k+1 = names[k]
@@ -154,6 +155,10 @@ HRESULT EvaluateAndWait(WebKitWebView* view, const std::string& script, JSCValue
     gint64 deadline = g_get_monotonic_time() + timeout_us;
     GSource* wake = DeadlineSource();
     gint64 armed = -1;
+    // While this call waits, the loop below runs handlers that may want the
+    // page too; they are refused (UsableView) instead of waiting nested in
+    // this wait.
+    if (ViewState* st = StateOf(view)) ++st->calls_waiting;
     while (!ev->done) {
         auto* v = static_cast<WebKitWebView*>(g_weak_ref_get(&alive));
         if (!v) {
@@ -175,6 +180,10 @@ HRESULT EvaluateAndWait(WebKitWebView* view, const std::string& script, JSCValue
         g_main_context_iteration(nullptr, TRUE);
     }
     g_source_set_ready_time(wake, -1);
+    if (auto* v = static_cast<WebKitWebView*>(g_weak_ref_get(&alive))) {
+        if (ViewState* st = StateOf(v)) --st->calls_waiting;
+        g_object_unref(v);
+    }
     if (hr == WL_E_PAGE_TIMEOUT) {
         // Until the page answers this one, further calls fail at once
         // instead of each waiting out its own time.
@@ -264,6 +273,14 @@ HRESULT UsableView(GWeakRef* ref, WebKitWebView** view)
     if (st && st->stalled > 0) {
         g_object_unref(v);
         return WL_E_PAGE_TIMEOUT;
+    }
+    // One call at a time per page: a call made while another waits (from a
+    // handler the waiting loop runs) or while the page shows a box could only
+    // wait inside that wait, and the box, whose own loop is beneath it, could
+    // then never close.
+    if (st && (st->calls_waiting > 0 || st->boxes_open > 0)) {
+        g_object_unref(v);
+        return WL_E_PAGE_BUSY;
     }
     *view = v;
     return S_OK;

@@ -13,7 +13,10 @@
 // does not answer in time fails with WL_E_PAGE_TIMEOUT, and until the page has
 // answered it, further calls fail the same way at once (a hung page costs one
 // wait, not one per call). A call while a page is loading is refused with
-// WL_E_PAGE_LOADING.
+// WL_E_PAGE_LOADING. A page takes one call at a time: a call made while
+// another one waits for the same page (from a handler that the waiting loop
+// runs) or while the page shows a box is refused at once with WL_E_PAGE_BUSY;
+// the caller sends it again when the page is free.
 //
 // The document handed out stands for "whatever page the browser shows": a
 // document bound once keeps reaching the script functions of later pages.

@@ -176,7 +176,9 @@ const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT msg, WPARAM wp, LPARAM
         for (const AFX_MSGMAP_ENTRY* e = map->entries; e->message != 0; ++e) {
             bool match;
             if (msg == WM_COMMAND)
-                match = e->message == WM_COMMAND && e->id == LOWORD(wp) && e->code == HIWORD(wp);
+                match = e->message == WM_COMMAND && e->code == HIWORD(wp) &&
+                        (e->id == LOWORD(wp) || (e->last_id > e->id && LOWORD(wp) >= e->id &&
+                                                 LOWORD(wp) <= e->last_id));
             else if (msg == WM_CONTROL_EVENT)
                 match = e->message == WM_CONTROL_EVENT && e->id == static_cast<UINT>(wp) &&
                         e->code == reinterpret_cast<const ControlEventArgs*>(lp)->event_id;
@@ -396,6 +398,11 @@ UINT VirtualKeyFromKeyval(unsigned keyval)
     case GDK_KEY_Down: case GDK_KEY_KP_Down: return VK_DOWN;
     case GDK_KEY_Delete: case GDK_KEY_KP_Delete: return VK_DELETE;
     case GDK_KEY_F1: case GDK_KEY_KP_F1: return VK_F1;
+    case GDK_KEY_F11: return VK_F11;
+    case GDK_KEY_asterisk: case GDK_KEY_KP_Multiply: return VK_MULTIPLY;
+    case GDK_KEY_slash: case GDK_KEY_KP_Divide: return VK_DIVIDE;
+    case GDK_KEY_greater: return VK_GREATER;
+    case GDK_KEY_less: return VK_LESS;
     case GDK_KEY_Shift_L: case GDK_KEY_Shift_R: return VK_SHIFT;
     case GDK_KEY_Control_L: case GDK_KEY_Control_R: return VK_CONTROL;
     case GDK_KEY_Alt_L: case GDK_KEY_Alt_R: return VK_MENU;

@@ -53,6 +53,10 @@ constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 constexpr UINT WM_SIZING = 0x0214;
 constexpr UINT WM_CAPTURECHANGED = 0x0215;
+// Files dropped on a window that accepts them (CDialog::DragAcceptFiles);
+// lParam points to the std::vector<std::string> of their paths, valid
+// during the handler.
+constexpr UINT WM_DROPFILES = 0x0233;
 // Internal: an event of a hosted control (wParam: control id, lParam: the
 // event record, see ON_EVENT). Not for PostMessage.
 constexpr UINT WM_CONTROL_EVENT = 0x7F01;
@@ -84,6 +88,13 @@ constexpr UINT VK_RIGHT = 0x27;
 constexpr UINT VK_DOWN = 0x28;
 constexpr UINT VK_DELETE = 0x2E;
 constexpr UINT VK_F1 = 0x70;
+constexpr UINT VK_F11 = 0x7A;
+constexpr UINT VK_MULTIPLY = 0x6A;  // '*', also on the keypad
+constexpr UINT VK_DIVIDE = 0x6F;    // '/', also on the keypad
+// '>' and '<' as typed, on whichever key the keyboard has them (codes of
+// the range left to keyboard makers).
+constexpr UINT VK_GREATER = 0xE9;
+constexpr UINT VK_LESS = 0xEA;
 // The bracket and backslash keys, with or without Shift.
 constexpr UINT VK_OEM_4 = 0xDB;  // '[' '{'
 constexpr UINT VK_OEM_5 = 0xDC;  // '\' '|'
@@ -152,6 +163,14 @@ struct CREATESTRUCT {
 };
 using LPCREATESTRUCT = CREATESTRUCT*;
 
+// A message as PreTranslateMessage sees it.
+struct MSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
 // ---- message map ---------------------------------------------------------
 // One entry routes one message (or one command id / control notification /
 // control event) to a handler thunk. Built by the ON_... macros below. Windows
@@ -161,6 +180,7 @@ struct AFX_MSGMAP_ENTRY {
     UINT code;     // WM_COMMAND: notification code; WM_CONTROL_EVENT: event id
     UINT id;       // WM_COMMAND / WM_CONTROL_EVENT: command or control id
     LRESULT (*thunk)(CCmdTarget* self, WPARAM wp, LPARAM lp);
+    UINT last_id = 0;  // WM_COMMAND: a range id..last_id when above id
 };
 struct AFX_MSGMAP {
     const AFX_MSGMAP* (*base)();  // null for CCmdTarget
@@ -225,12 +245,18 @@ protected:                                                     \
     {WM_GETMINMAXINFO, 0, 0, AFX_THUNK(self->OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lp)); return 0)},
 #define ON_WM_QUERYDRAGICON() \
     {WM_QUERYDRAGICON, 0, 0, AFX_THUNK(return reinterpret_cast<LRESULT>(self->OnQueryDragIcon()))},
+#define ON_WM_DROPFILES() \
+    {WM_DROPFILES, 0, 0, AFX_THUNK(self->OnDropFiles(*reinterpret_cast<const std::vector<std::string>*>(lp)); return 0)},
 #define ON_WM_TIMER() {WM_TIMER, 0, 0, AFX_THUNK(self->OnTimer(static_cast<UINT_PTR>(wp)); return 0)},
 // Handler: LRESULT fn(WPARAM, LPARAM). For WM_USER+n and any other message.
 #define ON_MESSAGE(msg, fn) {static_cast<UINT>(msg), 0, 0, AFX_THUNK(return self->fn(wp, lp))},
 // Handler: void fn(). Menu command or button click with that id.
 #define ON_COMMAND(id, fn) {WM_COMMAND, BN_CLICKED, static_cast<UINT>(id), AFX_THUNK(self->fn(); return 0)},
 #define ON_BN_CLICKED(id, fn) ON_COMMAND(id, fn)
+// Handler: void fn(UINT id). Menu commands first..last.
+#define ON_COMMAND_RANGE(first, last, fn)                                                    \
+    {WM_COMMAND, BN_CLICKED, static_cast<UINT>(first),                                       \
+     AFX_THUNK(self->fn(static_cast<UINT>(LOWORD(wp))); return 0), static_cast<UINT>(last)},
 // Handler: void fn(). The text of edit control id changed.
 #define ON_EN_CHANGE(id, fn) {WM_COMMAND, EN_CHANGE, static_cast<UINT>(id), AFX_THUNK(self->fn(); return 0)},
 
@@ -302,6 +328,15 @@ public:
     LRESULT SendMessage(UINT msg, WPARAM wp = 0, LPARAM lp = 0);
     // Routes one message through the message map; falls back to DefWindowProc.
     virtual LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp);
+    // A dialog's first look at a key pressed anywhere in it, before the
+    // focused control (unless that is a text field, which keeps its typing):
+    // msg->message is WM_KEYDOWN, wParam the virtual key, hwnd the focused
+    // control (may be null). TRUE when the key was taken. Window thread.
+    virtual BOOL PreTranslateMessage(MSG* msg)
+    {
+        (void)msg;
+        return FALSE;
+    }
     // Default processing of the message now being handled.
     LRESULT Default();
     // Default processing. WM_KEYDOWN: a video child (an external renderer's

@@ -1,7 +1,9 @@
 #include "audio_output.h"
+#include "volume.h"
 
 #include "clocks.h"
 #include "engine_seams.h"
+#include "seek_landing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,6 +138,60 @@ int deliver_frame(VideoState* vs, AVFrame* frame)
     return result;
 }
 
+// Drops the first `count` samples of a decoded frame (it then starts later).
+void trim_front(AVFrame* frame, int count)
+{
+    const AVSampleFormat format = AVSampleFormat(frame->format);
+    const int bytes = av_get_bytes_per_sample(format);
+    const int channels = frame->ch_layout.nb_channels;
+    const bool planar = av_sample_fmt_is_planar(format);
+    const int planes = planar ? channels : 1;
+    const int step = count * bytes * (planar ? 1 : channels);
+    for (int i = 0; i < planes; i++) {
+        frame->extended_data[i] += step;
+        if (i < AV_NUM_DATA_POINTERS)
+            frame->data[i] = frame->extended_data[i];
+    }
+    frame->nb_samples -= count;
+}
+
+// The start time of a decoded frame after a seek's marker: a frame that ends
+// before the target is dropped whole (false), one that straddles it is cut to
+// start at the target. The first sound kept ends the skipping.
+bool keep_after_target(VideoState* vs, AVFrame* frame, double* start)
+{
+    constexpr double tolerance = 1e-6;
+    if (vs->audio_skip_until == NO_PTS)
+        return true;
+    const double rate = frame->sample_rate > 0 ? frame->sample_rate : vs->audio_codec->sample_rate;
+    const double end = *start + frame->nb_samples / rate;
+    if (end <= vs->audio_skip_until + tolerance) {
+        vs->audio_decode_clock = end;
+        return false;
+    }
+    const int cut = int((vs->audio_skip_until - *start) * rate + 0.5);
+    if (cut > 0 && cut < frame->nb_samples) {
+        trim_front(frame, cut);
+        *start += cut / rate;
+    }
+    vs->audio_skip_until = NO_PTS;
+    return true;
+}
+
+// While a seek lands on a picture the sound waits for it, silent, so that both
+// start again at the target together: the chunk that was playing and what the
+// decoder still holds from before the seek are dropped, and the clock stands at
+// the target. Audio callback thread.
+void hold_for_landing(VideoState* vs, Uint8* stream, int len)
+{
+    std::memset(stream, 0, size_t(len));
+    vs->audio_out_index = vs->audio_out_size;
+    vs->audio_decoder_has_output = 0;
+    const double target = vs->landing_target;
+    if (target != NO_PTS)
+        vs->audio_decode_clock = target;
+}
+
 }  // namespace
 
 int open_audio_device(VideoState* vs, int64_t wanted_layout, int wanted_channels,
@@ -252,12 +308,21 @@ int decode_audio_chunk(VideoState* vs, double* chunk_pts)
             const int ret = avcodec_receive_frame(ctx, vs->audio_frame);
             if (ret >= 0) {
                 AVFrame* frame = vs->audio_frame;
+                double start = vs->audio_decode_clock;
                 if (frame->best_effort_timestamp != AV_NOPTS_VALUE)
-                    vs->audio_decode_clock =
-                        double(frame->best_effort_timestamp) * av_q2d(vs->audio_stream->time_base);
+                    start = double(frame->best_effort_timestamp) * av_q2d(vs->audio_stream->time_base);
+                if (!keep_after_target(vs, frame, &start))
+                    continue;  // before the seek's target
+                vs->audio_decode_clock = start;
                 const int size = deliver_frame(vs, frame);
                 if (size < 0)
                     continue;  // this frame is skipped
+                if (vs->audio_landing_serial) {
+                    // Without a picture to wait for, the sound lands the seek.
+                    if (!vs->video_stream)
+                        finish_landing(vs, vs->audio_landing_serial);
+                    vs->audio_landing_serial = 0;
+                }
                 *chunk_pts = vs->audio_decode_clock;
                 const int decoded = av_samples_get_buffer_size(
                     nullptr, ctx->ch_layout.nb_channels, frame->nb_samples, ctx->sample_fmt, 1);
@@ -281,6 +346,8 @@ int decode_audio_chunk(VideoState* vs, double* chunk_pts)
         if (queue_get(&vs->audio_queue, &vs->audio_packet, 1) < 0)
             return -1;
         if (is_flush_packet(&vs->audio_packet)) {
+            read_landing_marker(&vs->audio_packet, &vs->audio_skip_until,
+                                &vs->audio_landing_serial);
             std::memset(&vs->audio_packet, 0, sizeof vs->audio_packet);
             avcodec_flush_buffers(ctx);
             vs->audio_decoder_has_output = 0;
@@ -305,6 +372,10 @@ void audio_output_callback(void* user, Uint8* stream, int len)
     const int frame_bytes = av_samples_get_buffer_size(nullptr, vs->audio_target.channels, 1,
                                                        vs->audio_target.sample_format, 1);
     audio_callback_time = av_gettime();
+    if (vs->video_stream && seek_landing(vs)) {
+        hold_for_landing(vs, stream, len);
+        len = 0;
+    }
     while (len > 0) {
         if (vs->audio_out_index >= vs->audio_out_size) {
             double pts = 0;
@@ -320,7 +391,7 @@ void audio_output_callback(void* user, Uint8* stream, int len)
             vs->audio_out_index = 0;
         }
         const int chunk = std::min(int(vs->audio_out_size - vs->audio_out_index), len);
-        std::memcpy(stream, vs->audio_out + vs->audio_out_index, size_t(chunk));
+        audio_copy_at_volume(stream, vs->audio_out + vs->audio_out_index, chunk);
         stream += chunk;
         vs->audio_out_index += unsigned(chunk);
         len -= chunk;

@@ -4,6 +4,7 @@
 #include "engine_settings.h"
 #include "player_messages.h"
 #include "refresh.h"
+#include "seek_landing.h"
 #include "stream_component.h"
 
 #include <climits>
@@ -65,6 +66,10 @@ int set_up(VideoState* vs)
     if (err < 0) {
         av_dict_free(&format_opts);
         demuxer_close(&dc);
+        // The box has a fixed text; the log says which file and why.
+        char why[AV_ERROR_MAX_STRING_SIZE * 2];
+        demuxer_error_text(err, why, sizeof why);
+        std::fprintf(stderr, "%s: %s\n", vs->path, why);
         show_message(MSG_OPEN_FAILED);
         return err;
     }
@@ -147,6 +152,9 @@ int set_up(VideoState* vs)
         component_open(vs, subtitle);
 
     if (vs->video_stream_index < 0 && vs->audio_stream_index < 0) {
+        std::fprintf(stderr, "%s: %s\n", vs->path,
+                     video < 0 && audio < 0 ? "no video or audio stream"
+                                            : "no decoder for its video or audio stream");
         show_message(MSG_NO_CODECS);
         return -1;
     }
@@ -161,30 +169,52 @@ int set_up(VideoState* vs)
     return 0;
 }
 
-void put_flush_marker(PacketQueue* q)
+// Empties the queue and starts it again with the seek's flush marker.
+void put_flush_marker(PacketQueue* q, const AVPacket& marker)
 {
     queue_flush(q);
+    AVPacket copy = marker;
     queue_lock(q);
-    queue_put_unlocked(q, &flush_packet);
+    queue_put_unlocked(q, &copy);
     queue_unlock(q);
+}
+
+// Moves the input to the seek's target. A time seek goes to the key frame at or
+// before the target (the decoders then drop what lies before the target), so it
+// lands exactly, whichever way it goes; a byte seek keeps the window around its
+// target that stops a relative seek from landing behind where it started.
+int seek_input(AVFormatContext* ic, int64_t target, int64_t relative, int flags)
+{
+    if (!(flags & AVSEEK_FLAG_BYTE)) {
+        if (avformat_seek_file(ic, -1, INT64_MIN, target, target, flags) >= 0)
+            return 0;
+        // Nothing at or before the target (it lies before the first key frame).
+        return avformat_seek_file(ic, -1, INT64_MIN, target, INT64_MAX, flags);
+    }
+    const int64_t lowest = relative > 0 ? target - relative + 2 : INT64_MIN;
+    const int64_t highest = relative < 0 ? target - relative - 2 : INT64_MAX;
+    return avformat_seek_file(ic, -1, lowest, target, highest, flags);
 }
 
 void carry_out_seek(VideoState* vs)
 {
     AVFormatContext* ic = vs->demuxer->format;
     const int64_t target = vs->seek_target;
-    const int64_t relative = vs->seek_relative;
-    const int64_t lowest = relative > 0 ? target - relative + 2 : INT64_MIN;
-    const int64_t highest = relative < 0 ? target - relative - 2 : INT64_MAX;
-    if (avformat_seek_file(ic, -1, lowest, target, highest, vs->seek_flags) < 0) {
-        std::fprintf(stderr, "%s: error while seeking\n", ic->url ? ic->url : vs->path);
+    const int serial = vs->seek_serial;
+    const bool by_time = !(vs->seek_flags & AVSEEK_FLAG_BYTE);
+    if (seek_input(ic, target, vs->seek_relative, vs->seek_flags) < 0) {
+        std::fprintf(stderr, "%s: error while seeking\n", vs->path);
+        finish_landing(vs, serial);  // the picture on screen stays where it is
     } else {
+        const AVPacket marker = landing_marker(by_time ? target : AV_NOPTS_VALUE, serial);
         if (vs->audio_stream_index >= 0)
-            put_flush_marker(&vs->audio_queue);
+            put_flush_marker(&vs->audio_queue, marker);
         if (vs->subtitle_stream_index >= 0)
-            put_flush_marker(&vs->subtitle_queue);
+            put_flush_marker(&vs->subtitle_queue, marker);
         if (vs->video_stream_index >= 0)
-            put_flush_marker(&vs->video_queue);
+            put_flush_marker(&vs->video_queue, marker);
+        if (vs->video_stream_index < 0 && vs->audio_stream_index < 0)
+            finish_landing(vs, serial);
     }
     vs->end_of_input = 0;
     vs->seek_requested = 0;
@@ -218,6 +248,7 @@ Pass handle_end(VideoState* vs)
                 vs->seek_target = s.ss != AV_NOPTS_VALUE ? s.ss : 0;
                 vs->seek_relative = 0;
                 vs->seek_flags &= ~AVSEEK_FLAG_BYTE;
+                begin_seek_request(vs, double(vs->seek_target) / 1000000);
                 vs->seek_requested = 1;
             }
         } else if (s.autoexit) {
@@ -331,6 +362,10 @@ bool queues_full(const VideoState* vs)
 {
     if (engine_settings.infbuf >= 1)
         return false;
+    // A seek that lands decodes its way from the key frame to the target as fast as
+    // it can: only the byte limit holds reading back then.
+    if (seek_landing(vs))
+        return total_bytes(vs) > QUEUE_BYTE_LIMIT;
     return total_bytes(vs) > QUEUE_BYTE_LIMIT ||
            (queue_satisfied(vs->audio_queue, vs->audio_stream_index) &&
             queue_satisfied(vs->video_queue, vs->video_stream_index) &&

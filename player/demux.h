@@ -20,6 +20,7 @@ int interrupt_callback(void* playback);
 // 1 for real-time inputs (rtp, rtsp, sdp, rtp:/udp: URLs), else 0.
 int is_realtime_source(const AVFormatContext* context);
 
-// True when the demux thread should wait before reading more (queue limits).
-// Reads the queue counts without their locks. Demux thread.
+// True when the demux thread should wait before reading more (queue limits; while
+// a seek lands, the byte limit alone). Reads the queue counts without their locks.
+// Demux thread.
 bool queues_full(const VideoState* vs);

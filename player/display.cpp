@@ -23,6 +23,17 @@ SDL_Surface* video_surface = nullptr;
 // connection of SDL's.
 static std::mutex surface_mutex;
 
+// The window's laid-out video area, when it gives one. The flag is read before the
+// sizes, which the window writes before setting it.
+static bool window_area(int* width, int* height)
+{
+    if (!player_window || player_window->video_area_ready.load(std::memory_order_acquire) != 1)
+        return false;
+    *width = player_window->video_width.load();
+    *height = player_window->video_height.load();
+    return *width > 0 && *height > 0;
+}
+
 static void area_size(const VideoState* vs, int* width, int* height)
 {
     *width = player_window ? player_window->video_width.load() : 0;
@@ -33,6 +44,16 @@ static void area_size(const VideoState* vs, int* width, int* height)
     const QueuedPicture& p = vs->picture_queue[vs->picture_write_index];
     *width = p.width > 0 ? p.width : 640;
     *height = p.height > 0 ? p.height : 480;
+}
+
+// Fills the whole surface black and puts it on the screen. Surface lock held.
+static void clear_surface_locked(VideoState* vs)
+{
+    if (!video_surface)
+        return;
+    SDL_FillRect(video_surface, nullptr, SDL_MapRGB(video_surface->format, 0, 0, 0));
+    SDL_UpdateRect(video_surface, 0, 0, 0, 0);
+    vs->picture_rect = SDL_Rect{0, 0, 0, 0};
 }
 
 int set_video_mode(VideoState* vs)
@@ -57,6 +78,12 @@ int set_video_mode(VideoState* vs)
     SDL_WM_SetCaption("Video Window", "Video Window");
     vs->display_width = surface->w;
     vs->display_height = surface->h;
+    vs->picture_rect = SDL_Rect{0, 0, 0, 0};  // a new surface starts black
+    int area_w, area_h;
+    if (window_area(&area_w, &area_h) && area_w == width && area_h == height) {
+        vs->area_width = width;
+        vs->area_height = height;
+    }
     return 0;
 }
 
@@ -127,6 +154,41 @@ static void report_gps_point(VideoState* vs, const QueuedPicture& picture)
         player_window->PostTracePoint(dc->gps_points[i].longitude, dc->gps_points[i].latitude);
 }
 
+// Puts the picture's overlay letterboxed into the video area, while the window has
+// it laid out.
+static void draw_picture(VideoState* vs, const QueuedPicture& picture)
+{
+    if (!video_surface)
+        return;
+    if (!player_window || player_window->video_area_ready != 1)
+        return;
+    // A new size of the video area reaches the surface before this picture does,
+    // even when the window's notice of it is still queued.
+    if (follow_video_area(vs) < 0)
+        return;
+    int width, height;
+    if (!window_area(&width, &height)) {
+        // SDL's own window: the surface is the area.
+        width = vs->display_width;
+        height = vs->display_height;
+    }
+    SDL_Rect rect;
+    compute_display_rect(&rect, 0, 0, width, height, &picture);
+    const int update_w = vs->display_width > width ? vs->display_width : width;
+    const int update_h = vs->display_width > width ? vs->display_height : height;
+    std::lock_guard<std::mutex> lock(surface_mutex);
+    const SDL_Rect& last = vs->picture_rect;
+    if (rect.x != last.x || rect.y != last.y || rect.w != last.w || rect.h != last.h) {
+        // The picture moved or changed its shape: nothing of the old one may stay
+        // beside it.
+        clear_surface_locked(vs);
+        vs->picture_rect = rect;
+    }
+    SDL_UpdateRect(video_surface, 0, 0, Sint32(std::min(update_w, video_surface->w)),
+                   Sint32(std::min(update_h, video_surface->h)));
+    SDL_DisplayYUVOverlay(picture.overlay, &rect);
+}
+
 void show_picture(VideoState* vs)
 {
     QueuedPicture& picture = vs->picture_queue[vs->picture_read_index];
@@ -137,20 +199,20 @@ void show_picture(VideoState* vs)
         blend_due_subtitle_on_overlay(&vs->subpictures, picture.pts, picture.overlay);
     if (engine_seams.picture_shown)
         engine_seams.picture_shown(vs, &picture);
-    if (!video_surface)
+    draw_picture(vs, picture);
+}
+
+void redraw_last_picture(VideoState* vs)
+{
+    if (vs->audio_stream && vs->show_mode != 0)
+        return;  // the waves or the spectrum are drawn anew by every refresh
+    // The slot just behind the read index holds the picture on screen; the decoder
+    // never fills that one.
+    const QueuedPicture& last =
+        vs->picture_queue[(vs->picture_read_index + PICTURE_QUEUE_SIZE - 1) % PICTURE_QUEUE_SIZE];
+    if (!last.overlay || !last.overlay_ready || last.discard)
         return;
-    if (!player_window || player_window->video_area_ready != 1)
-        return;
-    int width, height;
-    area_size(vs, &width, &height);
-    SDL_Rect rect;
-    compute_display_rect(&rect, 0, 0, width, height, &picture);
-    const int update_w = vs->display_width > width ? vs->display_width : width;
-    const int update_h = vs->display_width > width ? vs->display_height : height;
-    std::lock_guard<std::mutex> lock(surface_mutex);
-    SDL_UpdateRect(video_surface, 0, 0, Sint32(std::min(update_w, video_surface->w)),
-                   Sint32(std::min(update_h, video_surface->h)));
-    SDL_DisplayYUVOverlay(picture.overlay, &rect);
+    draw_picture(vs, last);
 }
 
 void show_audio_visualisation(VideoState* vs)
@@ -205,7 +267,26 @@ int resize_video_surface(VideoState* vs, int width, int height)
     }
     vs->display_width = surface->w;
     vs->display_height = surface->h;
+    vs->picture_rect = SDL_Rect{0, 0, 0, 0};
     return 0;
+}
+
+int follow_video_area(VideoState* vs)
+{
+    int width, height;
+    if (!video_surface || !window_area(&width, &height))
+        return 0;
+    if (width == vs->area_width && height == vs->area_height)
+        return 0;
+    if (resize_video_surface(vs, width, height) < 0)
+        return -1;
+    // Remembered even when SDL kept the old size, so that a size it refuses is
+    // asked for once, not for every picture.
+    vs->area_width = width;
+    vs->area_height = height;
+    std::lock_guard<std::mutex> lock(surface_mutex);
+    clear_surface_locked(vs);
+    return 1;
 }
 
 void clear_display_area(VideoState* vs)

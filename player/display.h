@@ -26,6 +26,12 @@ void show_current_frame(VideoState* vs);
 // the overlay letterboxed into the video area while video_area_ready is 1.
 void show_picture(VideoState* vs);
 
+// Draws the picture on screen (the slot just behind the read index) again, as it
+// is, into the video area: no GPS report, no subtitle, no timing or position
+// report. Nothing when that slot holds no picture (before the first one, after a
+// flush) or while the waves or the spectrum are shown.
+void redraw_last_picture(VideoState* vs);
+
 // Draws one frame of the waves or spectrum picture (show_mode 1 or 2) from the
 // audio output's sample ring, copied under sample_ring_mutex, onto the surface
 // under the surface lock (taken first). Nothing without a surface or an audio stream. Event-loop thread.
@@ -48,6 +54,13 @@ void refresh_video_area(int width, int height);
 // when SDL refuses the new one). 0, or -1 after engine_shutdown(vs) when no
 // surface can be had at all.
 int resize_video_surface(VideoState* vs, int width, int height);
+
+// Sets the video mode to the window's video area when the window has laid it out
+// at another size than the surface was last set for, and clears the new surface
+// black. 1 when the surface changed, 0 when nothing was to be done (no surface, no
+// laid-out area, same size), -1 after engine_shutdown(vs) when no surface can be
+// had at all. Event-loop thread.
+int follow_video_area(VideoState* vs);
 
 // Fills the display area black (show-mode change). Nothing without a surface.
 void clear_display_area(VideoState* vs);

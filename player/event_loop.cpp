@@ -5,6 +5,7 @@
 #include "engine.h"
 #include "engine_settings.h"
 #include "refresh.h"
+#include "seek_landing.h"
 #include "stream_component.h"
 #include "video_decoder.h"
 
@@ -19,10 +20,13 @@ void request_relative_seek(VideoState* vs, double seconds)
     if (vs->seek_requested)
         return;  // dropped, not queued
     if (engine_settings.bytes == 0) {
-        const double position = master_clock_now(vs) + seconds;
+        // From the picture on screen (or the target of a seek still landing): the
+        // master clock lags it after a seek and would step back over it.
+        const double position = seek_base_seconds(vs) + seconds;
         vs->seek_target = int64_t(position * 1000000);
         vs->seek_relative = int64_t(seconds * 1000000);
         vs->seek_flags &= ~AVSEEK_FLAG_BYTE;
+        begin_seek_request(vs, double(vs->seek_target) / 1000000);
     } else {
         int64_t base = -1;
         if (vs->video_stream && vs->video_clock_pos >= 0)
@@ -37,8 +41,10 @@ void request_relative_seek(VideoState* vs, double seconds)
         vs->seek_target = int64_t(double(base) + increment);
         vs->seek_relative = int64_t(increment);
         vs->seek_flags |= AVSEEK_FLAG_BYTE;
+        begin_seek_request(vs, NO_PTS);
     }
     vs->seek_requested = 1;
+    announce_seek(vs);
 }
 
 void seek_to_pending_position(VideoState* vs)
@@ -49,11 +55,15 @@ void seek_to_pending_position(VideoState* vs)
     vs->seek_relative = 0;
     // With a known duration and time seeking the target is a time from 0; otherwise
     // the milliseconds are taken as a byte position in thousands.
-    if (engine_settings.bytes == 0 && vs->demuxer->format->duration > 0)
+    if (engine_settings.bytes == 0 && vs->demuxer->format->duration > 0) {
         vs->seek_flags &= ~AVSEEK_FLAG_BYTE;
-    else
+        begin_seek_request(vs, double(vs->seek_target) / 1000000);
+    } else {
         vs->seek_flags |= AVSEEK_FLAG_BYTE;
+        begin_seek_request(vs, NO_PTS);
+    }
     vs->seek_requested = 1;
+    announce_seek(vs);
 }
 
 void set_show_mode(VideoState* vs, int mode)
@@ -166,6 +176,18 @@ int handle_resize(VideoState* vs, int width, int height)
     return 0;
 }
 
+// The window laid out or painted its video area anew: the surface takes the
+// area's size and the picture on screen is drawn again into it, paused or not.
+// Only drawn: a refresh here would also report the clock, which after a seek
+// while paused still stands at the old position.
+int handle_video_area(VideoState* vs)
+{
+    if (follow_video_area(vs) < 0)
+        return 1;
+    redraw_last_picture(vs);
+    return 0;
+}
+
 int handle_event(VideoState* vs, const SDL_Event& event)
 {
     switch (event.type) {
@@ -206,6 +228,8 @@ int handle_event(VideoState* vs, const SDL_Event& event)
     }
     if (event.type == SEEK_POSITION_EVENT)
         seek_to_pending_position(vs);
+    if (event.type == VIDEO_AREA_EVENT)
+        return handle_video_area(vs);
     return 0;
 }
 

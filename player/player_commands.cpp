@@ -31,6 +31,13 @@ void player_seek_to(int32_t position_ms)
     SDL_PushEvent(&event);
 }
 
+void player_video_area_changed()
+{
+    SDL_Event event{};
+    event.type = VIDEO_AREA_EVENT;
+    SDL_PushEvent(&event);
+}
+
 void player_set_show_mode(int mode)
 {
     switch (mode) {

@@ -4,6 +4,7 @@
 #include "display.h"
 #include "engine.h"
 #include "engine_settings.h"
+#include "seek_landing.h"
 
 #include <cinttypes>
 #include <cmath>
@@ -38,10 +39,30 @@ int pictures_waiting(VideoState* vs)
     return count;
 }
 
-void report_status(VideoState* vs)
+// The position to report: the time of the picture on screen when there is video
+// (so that the label and the bar agree with the picture), else the master clock.
+// false while a seek is landing, or before the first picture: the position shown
+// then would be one the user has left.
+bool reported_position(const VideoState* vs, double* seconds)
+{
+    if (seek_landing(vs))
+        return false;
+    if (!vs->video_stream) {
+        *seconds = master_clock_now(vs);
+        return true;
+    }
+    if (vs->shown_count == 0)
+        return false;
+    *seconds = vs->shown_pts;
+    return true;
+}
+
+// The status line and the position report, at most every 30 ms; `landed` (the
+// picture a seek landed on was just shown) reports at once.
+void report_status(VideoState* vs, bool landed)
 {
     const int64_t t = av_gettime();
-    if (last_status_time && t - last_status_time < STATUS_INTERVAL_US)
+    if (!landed && last_status_time && t - last_status_time < STATUS_INTERVAL_US)
         return;
     const bool av = vs->audio_stream && vs->video_stream;
     const int aq = vs->audio_stream ? vs->audio_queue.byte_size / 1024 : 0;
@@ -53,10 +74,11 @@ void report_status(VideoState* vs)
                 master_clock_now(vs), av ? audio_clock_now(vs) - video_clock_now(vs) : 0.0,
                 vs->early_drops + vs->late_drops, aq, vq, sq, faulty_dts, faulty_pts);
 
-    const double clock = master_clock_now(vs);
+    double clock = 0;
+    const bool known = reported_position(vs, &clock);
     const int64_t t_us = int64_t(clock * 1000000);
     const int64_t duration = vs->demuxer ? vs->demuxer->format->duration : 0;
-    if (t_us > 0 && t_us <= duration && player_window) {
+    if (known && t_us > 0 && t_us <= duration && player_window) {
         const int hours = int(clock / 3600);
         const int64_t s = int64_t(clock);
         char text[32];
@@ -68,17 +90,23 @@ void report_status(VideoState* vs)
     last_status_time = t;
 }
 
-// Shows the picture at the read index and moves past it. -1 when the display shut
-// the engine down.
+// Shows the picture at the read index and moves past it; a picture that lands a
+// seek ends the landing. -1 when the display shut the engine down.
 int show_and_advance(VideoState* vs)
 {
     if (!engine_settings.nodisp && !video_surface && open_video_surface(vs) < 0)
         return -1;
+    QueuedPicture& p = vs->picture_queue[vs->picture_read_index];
     if (vs->audio_stream && vs->show_mode != 0)
         show_audio_visualisation(vs);
     else
         show_picture(vs);
+    vs->shown_pts = p.pts;
     vs->shown_count++;
+    if (p.landing_serial) {
+        finish_landing(vs, p.landing_serial);
+        p.landing_serial = 0;  // drawn again later (a redraw), it lands nothing
+    }
     advance_picture(vs);
     if (vs->step_mode && !vs->paused)
         toggle_pause(vs);  // one picture per step
@@ -87,18 +115,26 @@ int show_and_advance(VideoState* vs)
 
 }  // namespace
 
+void request_refresh(VideoState* vs)
+{
+    int idle = 0;
+    if (!vs->refresh_pending.compare_exchange_strong(idle, 1))
+        return;
+    SDL_Event event{};
+    event.type = REFRESH_EVENT;
+    event.user.data1 = vs;
+    if (SDL_PushEvent(&event) < 0)
+        vs->refresh_pending = 0;  // queue full: try again next time
+}
+
 int refresh_timer_thread(void* playback)
 {
     auto* vs = static_cast<VideoState*>(playback);
     while (!engine_stopped) {
-        if (!vs->refresh_pending && (!vs->paused || vs->refresh_forced)) {
-            vs->refresh_pending = 1;
-            SDL_Event event{};
-            event.type = REFRESH_EVENT;
-            event.user.data1 = vs;
-            if (SDL_PushEvent(&event) < 0)
-                vs->refresh_pending = 0;  // queue full: try again next time
-        }
+        // While paused, refreshes are wanted only to draw again or to show the
+        // picture a seek lands on.
+        if (!vs->paused || vs->refresh_forced || seek_landing(vs))
+            request_refresh(vs);
         const bool visualising = vs->audio_stream && vs->show_mode != 0;
         SDL_Delay(Uint32(visualising ? engine_settings.rdftspeed : REFRESH_INTERVAL_MS));
     }
@@ -107,6 +143,7 @@ int refresh_timer_thread(void* playback)
 
 int refresh_video(VideoState* vs)
 {
+    bool landed = false;
     if (!vs->video_stream) {
         if (vs->audio_stream && !engine_settings.nodisp) {
             show_current_frame(vs);
@@ -132,11 +169,25 @@ int refresh_video(VideoState* vs)
                 break;
             }
             QueuedPicture& p = vs->picture_queue[vs->picture_read_index];
-            if (p.discard) {
+            // While a seek lands, the pictures from before it go unseen too.
+            const bool landing = seek_landing(vs);
+            if (p.discard || (landing && !p.landing_serial)) {
                 drop_picture(vs);
                 continue;
             }
-            if (!vs->paused) {
+            landed = p.landing_serial != 0;
+            if (landed) {
+                // Shown at once, even while paused, and the pictures after it are
+                // timed from now, not from the flush.
+                vs->display_timer = now_seconds();
+                SDL_mutexP(vs->picture_mutex);
+                set_video_clock(vs, p.pts, p.byte_pos);
+                SDL_mutexV(vs->picture_mutex);
+                if (!vs->paused && vs->subtitle_stream)
+                    expire_subtitles(&vs->subpictures, vs->video_clock_pts);
+            } else if (vs->paused && !vs->refresh_forced) {
+                break;  // only a redraw or a landing shows a picture while paused
+            } else if (!vs->paused) {
                 const double step = p.pts - vs->last_shown_pts;
                 if (step > 0 && step < 10)
                     vs->last_frame_duration = step;
@@ -170,6 +221,6 @@ int refresh_video(VideoState* vs)
     }
     vs->refresh_forced = 0;
     if (engine_settings.stats)
-        report_status(vs);
+        report_status(vs, landed);
     return 0;
 }

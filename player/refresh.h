@@ -12,6 +12,10 @@ extern int64_t last_status_time;
 // while none is pending. Ends when engine_stopped becomes 1. Returns 0.
 int refresh_timer_thread(void* playback);
 
+// Pushes REFRESH_EVENT unless one is pending (the timer's step, also taken by the
+// video decoder when it has queued the picture a seek lands on). Any engine thread.
+void request_refresh(VideoState* vs);
+
 // Shows the next picture when it is due, drops late ones, stops the playback at the
 // end of the input, and at most every 30 ms writes the status line and reports the
 // position to the window. Event-loop thread, only while engine_stopped is 0.

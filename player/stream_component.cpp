@@ -1,5 +1,7 @@
 #include "stream_component.h"
 
+#include "seek_landing.h"
+
 #include "audio_output.h"
 #include "codec_options.h"
 #include "display.h"
@@ -183,6 +185,7 @@ void component_close(VideoState* vs, int index)
         avcodec_free_context(&vs->video_codec);
         vs->video_stream = nullptr;
         vs->video_stream_index = -1;
+        abandon_landing(vs);  // no decoder is left to land a seek under way
         break;
     case AVMEDIA_TYPE_AUDIO:
         queue_abort(&vs->audio_queue);
@@ -197,6 +200,7 @@ void component_close(VideoState* vs, int index)
         avcodec_free_context(&vs->audio_codec);
         vs->audio_stream = nullptr;
         vs->audio_stream_index = -1;
+        abandon_landing(vs);
         break;
     case AVMEDIA_TYPE_SUBTITLE:
         queue_abort(&vs->subtitle_queue);

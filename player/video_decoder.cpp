@@ -5,14 +5,17 @@
 #include "engine.h"
 #include "engine_seams.h"
 #include "engine_settings.h"
+#include "picture_convert.h"
+#include "refresh.h"
+#include "seek_landing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 extern "C" {
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
+#include <libavutil/mem.h>
 }
 
 namespace {
@@ -20,13 +23,26 @@ namespace {
 constexpr int WAITING_PICTURES_MAX = 2;
 constexpr int PAUSED_POLL_MS = 10;
 
+// A time stamp below the target by less than this still lands (targets are whole
+// microseconds, picture times are rounded from the stream's time base).
+constexpr double LANDING_TOLERANCE = 1e-6;
+
 // Resets every slot and the timing state after a flush, once the refresh side has
-// thrown away the pictures from before it.
-void handle_flush(VideoState* vs)
+// thrown away the pictures from before it, and starts landing the marker's seek.
+void handle_flush(VideoState* vs, const AVPacket* marker)
 {
     avcodec_flush_buffers(vs->video_codec);
     vs->video_decoder_has_output = 0;
     vs->video_drained = 0;
+    read_landing_marker(marker, &vs->video_skip_until, &vs->video_landing_serial);
+    if (vs->video_landing_serial)
+        vs->video_marker_serial = vs->video_landing_serial;
+    // The running clock stands in for a time stamp of 0, which is where a picture
+    // at the very start has it: after a seek back there it must read 0, not the
+    // time the decoder had reached before.
+    vs->video_decode_clock = 0;
+    if (vs->video_held_frame)
+        av_frame_unref(vs->video_held_frame);
     SDL_mutexP(vs->picture_mutex);
     for (QueuedPicture& slot : vs->picture_queue)
         slot.discard = 1;
@@ -50,6 +66,65 @@ int64_t chosen_timestamp(const AVFrame* frame)
     else
         pts = frame->pkt_dts;
     return pts == AV_NOPTS_VALUE ? 0 : pts;
+}
+
+// The time a picture will be queued at (enqueue_picture's rule: a time stamp of 0
+// means none, and the running decode clock stands in).
+double picture_time(const VideoState* vs, int64_t pts)
+{
+    return pts ? double(pts) * av_q2d(vs->video_stream->time_base) : vs->video_decode_clock;
+}
+
+// Moves the running decode clock past a picture, as enqueue_picture does.
+void advance_decode_clock(VideoState* vs, const AVFrame* frame, double time)
+{
+    vs->video_decode_clock = time;
+    const double tick = av_q2d(vs->video_codec->time_base);
+    vs->video_decode_clock += tick + frame->repeat_pict * tick * 0.5;
+}
+
+// While a seek lands: true when the picture lies before the target and is kept
+// aside instead of shown (the latest one stays for a target past the last
+// picture); false when it is the landing picture, which ends the skipping.
+bool skip_before_target(VideoState* vs, AVFrame* frame, int64_t pts)
+{
+    if (!vs->video_landing_serial || vs->video_skip_until == NO_PTS)
+        return false;
+    const double time = picture_time(vs, pts);
+    if (time + LANDING_TOLERANCE >= vs->video_skip_until)
+        return false;
+    advance_decode_clock(vs, frame, time);
+    if (!vs->video_held_frame)
+        vs->video_held_frame = av_frame_alloc();
+    if (vs->video_held_frame) {
+        av_frame_unref(vs->video_held_frame);
+        av_frame_move_ref(vs->video_held_frame, frame);
+    }
+    return true;
+}
+
+// True for a picture decoded while a seek lands whose marker the decoder has not
+// reached yet: the picture comes from before the seek.
+bool superseded(const VideoState* vs)
+{
+    return seek_landing(vs) && vs->video_marker_serial < vs->seek_serial;
+}
+
+// Pictures of packets that lie before the target are never shown, so those that no
+// other picture refers to need not be decoded at all. Not near the end of the
+// input: a target past the last picture lands on the last one decoded, which must
+// then be the last one there is.
+AVDiscard discard_for(const VideoState* vs, const AVPacket* packet)
+{
+    const AVDiscard normal = AVDiscard(engine_settings.skipframe);
+    if (!vs->video_landing_serial || vs->video_skip_until == NO_PTS || packet->pts == AV_NOPTS_VALUE)
+        return normal;
+    const int64_t duration = vs->demuxer->format->duration;
+    if (duration <= 0 || vs->video_skip_until > double(duration) / AV_TIME_BASE - 1)
+        return normal;
+    const double time = double(packet->pts) * av_q2d(vs->video_stream->time_base);
+    return time + LANDING_TOLERANCE < vs->video_skip_until ? std::max(normal, AVDISCARD_NONREF)
+                                                          : normal;
 }
 
 bool early_drop_enabled(const VideoState* vs)
@@ -149,11 +224,26 @@ int decode_next_picture(VideoState* vs, AVFrame* frame, int64_t* pts, AVPacket* 
             int ret = avcodec_receive_frame(ctx, frame);
             if (ret >= 0) {
                 *pts = chosen_timestamp(frame);
-                if (early_drop_enabled(vs) && drop_early(vs, *pts, frame->pkt_pos)) {
+                if (skip_before_target(vs, frame, *pts))
+                    continue;
+                if (!vs->video_landing_serial && early_drop_enabled(vs) &&
+                    drop_early(vs, *pts, frame->pkt_pos)) {
                     av_frame_unref(frame);
                     return 0;
                 }
                 return 1;
+            }
+            if (ret == AVERROR_EOF && vs->video_landing_serial) {
+                // The target lies past the last picture: land on the last one. The
+                // decoder stays drained; the next call finds that out again.
+                if (vs->video_held_frame && vs->video_held_frame->buf[0]) {
+                    av_frame_move_ref(frame, vs->video_held_frame);
+                    vs->video_skip_until = NO_PTS;
+                    *pts = chosen_timestamp(frame);
+                    return 1;
+                }
+                finish_landing(vs, vs->video_landing_serial);  // nothing to show
+                vs->video_landing_serial = 0;
             }
             vs->video_decoder_has_output = 0;
             if (ret == AVERROR_EOF) {
@@ -172,13 +262,17 @@ int decode_next_picture(VideoState* vs, AVFrame* frame, int64_t* pts, AVPacket* 
             return -1;
         }
         if (is_flush_packet(packet)) {
+            const AVPacket marker = *packet;
             std::memset(packet, 0, sizeof *packet);  // the marker is never released
-            handle_flush(vs);
+            handle_flush(vs, &marker);
             return 0;
         }
+        if (superseded(vs))
+            continue;  // from before a seek: its marker follows, no use decoding it
         // An empty packet asks the decoder for the pictures it still holds.
         if (packet->size)
             vs->video_drained = 0;
+        ctx->skip_frame = discard_for(vs, packet);
         int ret = avcodec_send_packet(ctx, packet->size ? packet : nullptr);
         if (ret < 0 && ret != AVERROR(EAGAIN) && ret != AVERROR_EOF)
             return 0;  // decoding errors are silent
@@ -190,17 +284,19 @@ int enqueue_picture(VideoState* vs, AVFrame* frame, double pts, int64_t byte_pos
 {
     if (pts == 0)
         pts = vs->video_decode_clock;
-    else
-        vs->video_decode_clock = pts;
-    const double tick = av_q2d(vs->video_codec->time_base);
-    vs->video_decode_clock += tick + frame->repeat_pict * tick * 0.5;
+    advance_decode_clock(vs, frame, pts);
 
+    // A picture from before a seek that is landing would only be thrown away: it
+    // is not queued, and a seek request ends the wait for room.
     SDL_mutexP(vs->picture_mutex);
-    while (vs->picture_count >= WAITING_PICTURES_MAX && !queue_is_aborted(&vs->video_queue))
+    while (vs->picture_count >= WAITING_PICTURES_MAX && !queue_is_aborted(&vs->video_queue) &&
+           !superseded(vs))
         SDL_CondWait(vs->picture_cond, vs->picture_mutex);
     SDL_mutexV(vs->picture_mutex);
     if (queue_is_aborted(&vs->video_queue))
         return -1;
+    if (superseded(vs))
+        return 0;
 
     QueuedPicture& slot = vs->picture_queue[vs->picture_write_index];
     slot.sample_aspect = av_guess_sample_aspect_ratio(vs->demuxer->format, vs->video_stream,
@@ -219,26 +315,26 @@ int enqueue_picture(VideoState* vs, AVFrame* frame, double pts, int64_t byte_pos
     uint8_t* data[4];
     int linesize[4];
     overlay_planes(vs, slot, data, linesize);
-    vs->scaler = sws_getCachedContext(vs->scaler, frame->width, frame->height,
-                                      AVPixelFormat(frame->format), frame->width,
-                                      frame->height, AV_PIX_FMT_YUV420P,
-                                      engine_settings.scaler_flags, nullptr, nullptr, nullptr);
-    if (!vs->scaler || !data[1]) {
+    if (!data[1] || convert_picture(&vs->scaler, frame, data, linesize) < 0) {
         SDL_UnlockYUVOverlay(slot.overlay);
         std::fprintf(stderr, "Cannot initialize the conversion context\n");
         engine_seams.exit_process(1);
         return -1;  // only reached when the exit seam returns
     }
-    sws_scale(vs->scaler, frame->data, frame->linesize, 0, frame->height, data, linesize);
     SDL_UnlockYUVOverlay(slot.overlay);
 
     slot.pts = pts;
     slot.byte_pos = byte_pos;
     slot.discard = 0;
+    // The first picture queued after a seek's marker is the one it lands on.
+    slot.landing_serial = vs->video_landing_serial;
+    vs->video_landing_serial = 0;
     vs->picture_write_index = (vs->picture_write_index + 1) % PICTURE_QUEUE_SIZE;
     SDL_mutexP(vs->picture_mutex);
     vs->picture_count++;
     SDL_mutexV(vs->picture_mutex);
+    if (slot.landing_serial)
+        request_refresh(vs);  // shown now, not at the timer's next step
     return 0;
 }
 
@@ -292,8 +388,12 @@ int video_decoder_thread(void* playback)
     }
     int64_t pts = AV_NOPTS_VALUE;
     for (;;) {
-        while (vs->paused && !queue_is_aborted(&vs->video_queue))
-            SDL_Delay(PAUSED_POLL_MS);
+        // A seek made while paused is decoded as far as its picture, which the
+        // refresh then shows; the request ends this wait at once.
+        SDL_mutexP(vs->picture_mutex);
+        while (vs->paused && !seek_landing(vs) && !queue_is_aborted(&vs->video_queue))
+            SDL_CondWaitTimeout(vs->picture_cond, vs->picture_mutex, PAUSED_POLL_MS);
+        SDL_mutexV(vs->picture_mutex);
         av_frame_unref(frame);
         int ret = decode_next_picture(vs, frame, &pts, packet);
         if (ret < 0)
@@ -308,6 +408,7 @@ int video_decoder_thread(void* playback)
         // was shown.
     }
     avcodec_flush_buffers(vs->video_codec);
+    av_frame_free(&vs->video_held_frame);
     av_packet_free(&packet);
     av_frame_free(&frame);
     return 0;

@@ -25,6 +25,7 @@ constexpr int ALLOC_PICTURE_EVENT = SDL_USEREVENT;      // 24
 constexpr int REFRESH_EVENT = SDL_USEREVENT + 1;        // 25
 constexpr int QUIT_EVENT = SDL_USEREVENT + 2;           // 26
 constexpr int SEEK_POSITION_EVENT = SDL_USEREVENT + 4;  // 28
+constexpr int VIDEO_AREA_EVENT = SDL_USEREVENT + 5;     // 29: the window's video area has a new size
 
 // A sample format as the audio output holds it: the low 32 bits of the channel
 // mask, the channel count, the rate and the sample format.
@@ -48,6 +49,7 @@ struct QueuedPicture {
     int height;
     AVRational sample_aspect;
     int overlay_ready;          // overlay exists for width x height
+    int landing_serial;         // the seek this picture lands (seek_landing.h), 0 none
 };
 
 constexpr int PICTURE_QUEUE_SIZE = 4;
@@ -77,6 +79,10 @@ struct VideoState {
     int seek_flags;            // only AVSEEK_FLAG_BYTE is used
     int64_t seek_target;       // microseconds, or bytes with the byte bit
     int64_t seek_relative;     // same unit; 0 for an absolute seek
+    // Landing of the seeks (seek_landing.h): atomic words, see there.
+    std::atomic<int> seek_serial;
+    std::atomic<int> landed_serial;
+    std::atomic<double> landing_target;     // seconds; NO_PTS for a byte seek
 
     // Demuxer: owned by the demux thread from its start to its end.
     int read_pause_result;
@@ -112,6 +118,8 @@ struct VideoState {
     struct SwrContext* resampler;
     AVFrame* audio_frame;
     int audio_decoder_has_output;           // audio callback only
+    double audio_skip_until;                // audio callback only: sound before it
+    int audio_landing_serial;               // is dropped after that seek's marker
     uint8_t resample_buffer[768000];
     uint8_t silence_buffer[1024];
 
@@ -153,6 +161,7 @@ struct VideoState {
     std::atomic<int64_t> video_clock_pos;
     int late_drops;
     std::atomic<int> shown_count;           // pictures the refresh has shown
+    std::atomic<double> shown_pts;          // time of the picture shown last
     std::atomic<int> refresh_pending;
     std::atomic<int> step_mode;
 
@@ -174,6 +183,13 @@ struct VideoState {
     int64_t last_dropped_pos;
     int video_decoder_has_output;           // decoder thread only
     std::atomic<int> video_drained;         // decoder gave out every picture it had
+    // Decoder thread only: a seek being landed drops the pictures before
+    // video_skip_until, keeping the latest in video_held_frame for a target past
+    // the last picture.
+    int video_landing_serial;               // 0: no landing under way
+    int video_marker_serial;                // of the last seek marker taken
+    double video_skip_until;
+    AVFrame* video_held_frame;
 
     // GPS lookup of the shown picture (event-loop thread).
     GpsIndex* gps_index;
@@ -186,6 +202,9 @@ struct VideoState {
     int display_top;
     int display_width;
     int display_height;
+    int area_width;             // the window's video area the surface was last set for
+    int area_height;            // (0 x 0 until then, and while the window gives no size)
+    SDL_Rect picture_rect;      // where the last picture was drawn on the surface
 
     // Stream cycling: -1 until a stream of that kind is opened.
     int last_video_index;

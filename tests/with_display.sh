@@ -15,6 +15,10 @@ if [ -z "$display" ]; then
   exit 1
 fi
 export DISPLAY=":$display"
+# The program's settings and the desktop's recent-files list go to a folder
+# of this run's own, never to the user's.
+home=$(mktemp -d)
+export XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data"
 export NO_AT_BRIDGE=1
 export GDK_BACKEND=x11
 "$@" &
@@ -40,4 +44,5 @@ status=$?
 [ -n "${watchdog:-}" ] && kill "$watchdog" 2>/dev/null
 kill "$xpid" 2>/dev/null
 wait "$xpid" 2>/dev/null
+rm -rf "$home"
 exit $status

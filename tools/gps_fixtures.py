@@ -531,6 +531,23 @@ def make_gpmf(base, dst, gps9, tmp):
            '-f', 'mov', dst)
 
 
+def camm_text_sample(t, size=128):
+    """The text some cameras write under the camm sample entry: accelerometer
+    values, then an RMC sentence (void seconds: a void RMC)."""
+    y, mo, d, h, mi, s = utc_parts(t)
+    if t in VOID:
+        body = 'GPRMC,%02d%02d%02d.000,V,,,,,000.0,,%02d%02d%02d,002.1,N' % (h, mi, s, d, mo, y % 100)
+    else:
+        lat, lon = at(t)
+        v, hdg, _ = motion(t)
+        body = 'GPRMC,%02d%02d%02d.000,A,%09.4f,%s,%010.4f,%s,%05.1f,%.2f,%02d%02d%02d,002.1,N' % (
+            h, mi, s, ddmm(lat), 'S' if lat < 0 else 'N', ddmm(lon), 'W' if lon < 0 else 'E', v / KNOT, hdg,
+            d, mo, y % 100)
+    text = ('X0000.0000Y0000.0000Z0000.0000G0000.0000$%s*%s~, 794021  \x0a' % (body, nmea_cs(body))).encode()
+    assert len(text) <= size
+    return text + b'\0' * (size - len(text))
+
+
 def camm_sample(t, kind, size):
     """One camm sample for second t: a type 5 or 6 record (void seconds: a
     magnetic-field record, or a type 6 without a fix), padded to `size`."""
@@ -552,12 +569,12 @@ def camm_sample(t, kind, size):
 def make_camm(base, dst, kind, tmp):
     """A camm metadata track: written as a 'gpmd' data track (the muxer knows
     that tag), then its sample entry renamed to 'camm'."""
-    size = 32 if kind == 5 else 64
-    raw = os.path.join(tmp, 'camm%d.bin' % kind)
+    size = 32 if kind == 5 else 64 if kind == 6 else 128
+    raw = os.path.join(tmp, 'camm%s.bin' % kind)
     with open(raw, 'wb') as f:
         for t in range(DURATION):
-            f.write(camm_sample(t, kind, size))
-    tmp_mov = os.path.join(tmp, 'camm%d.mov' % kind)
+            f.write(camm_sample(t, kind, size) if kind != 'text' else camm_text_sample(t, size))
+    tmp_mov = os.path.join(tmp, 'camm%s.mov' % kind)
     ffmpeg('-i', base, '-f', 'data', '-raw_packet_size', str(size), '-i', raw, '-map', '0:v', '-map', '1:0',
            '-c', 'copy', '-tag:d', 'gpmd', '-bsf:d', 'setts=ts=N*1000:duration=1000:time_base=1/1000',
            '-f', 'mov', tmp_mov)
@@ -590,6 +607,27 @@ def make_text_forms(base, dst, text_for, tmp):
             f.write('%d\n%s --> %s\n%s\n\n' % (t + 1, srt_time(t), srt_time(t + 1),
                                               text_for(t) if t not in VOID else 'no fix'))
     ffmpeg('-i', base, '-i', srt, '-map', '0:v', '-map', '1:s', '-c:v', 'copy', '-c:s', 'mov_text', '-f', 'mov', dst)
+
+
+def make_text_patched(base, dst, payload_for, tmp):
+    """A 'text' track whose sample t is payload_for(t) (bytes a subtitle file
+    cannot hold): written with placeholders of the same length, which are then
+    overwritten in place."""
+    payloads = [payload_for(t) for t in range(DURATION)]
+    marks = []
+    for t, p in enumerate(payloads):
+        mark = ('Q%05dZ' % t).encode()
+        marks.append(mark + b'q' * (len(p) - len(mark)))
+    make_text_forms(base, dst + '.tmp.mov', lambda t: marks[t].decode(), tmp)
+    data = bytearray(open(dst + '.tmp.mov', 'rb').read())
+    os.remove(dst + '.tmp.mov')
+    for t, (mark, p) in enumerate(zip(marks, payloads)):
+        if t in VOID:
+            continue
+        at = data.find(mark)
+        assert at > 0 and len(mark) == len(p)
+        data[at:at + len(p)] = p
+    open(dst, 'wb').write(bytes(data))
 
 
 def make_text_track(base, dst, fmt, codec, tmp):
@@ -709,6 +747,12 @@ def make_all(out):
     novatek_interleaved(base, os.path.join(out, 'novatek_scan.mp4'),
                         lambda t: novatek_1j(t, t in VOID, size=0x8000) if t < SCAN_SECONDS else None,
                         with_index=False)
+    # A recording cut short, as by a power loss: the first 30 % of a clip
+    # with GPS blocks in mdat, so no moov (the index is written last).
+    with open(os.path.join(out, 'novatek_interleaved.mp4'), 'rb') as f:
+        whole = f.read()
+    with open(os.path.join(out, 'novatek_truncated.mp4'), 'wb') as f:
+        f.write(whole[:len(whole) * 3 // 10])
     with open(os.path.join(out, 'nmea_box.mp4'), 'wb') as f:
         f.write(open(base, 'rb').read())
         f.write(blackvue_box(1709994600000))   # 2024-03-09T14:30:00Z
@@ -733,7 +777,10 @@ def make_all(out):
     make_text_forms(base, os.path.join(out, 'text_g.mov'), lambda t: fb.g_text(t, (-1, -1)), tmp)
     make_text_forms(base, os.path.join(out, 'text_rmc.mov'), lambda t: fb.rmc_text(t), tmp)
     make_text_forms(base, os.path.join(out, 'text_drone.mov'), lambda t: fb.drone_text(t, (-1, 1)), tmp)
+    make_text_patched(base, os.path.join(out, 'text_pndm.mov'), lambda t: fb.pndm_record(t), tmp)
+    make_text_patched(base, os.path.join(out, 'text_shifted.mov'), lambda t: fb.shifted_text(t), tmp)
     make_camm(base, os.path.join(out, 'camm6.mp4'), 6, tmp)
+    make_camm(base, os.path.join(out, 'camm_text.mp4'), 'text', tmp)
     make_gpmf(base, os.path.join(out, 'gpmf_glpi.mp4'), 'glpi', tmp)
     make_freegps_variants(base, out)
     make_box_layouts(base, out)
@@ -897,6 +944,9 @@ def make_fuzz_seeds(out):
     seeds['t_insta360_file'] = b'@file\n' + ftyp + fb.insta360_trailer(seconds=3)
     seeds['t_udat_nmea'] = b'@udat\n' + fb.udat_nmea(seconds=3)[8:]
     seeds['t_udat_bracketed'] = b'@udat\n' + fb.udat_bracketed(seconds=3)[8:]
+    seeds['t_text_pndm'] = b'@text-telemetry\n' + fb.pndm_record(7)
+    seeds['t_text_shifted'] = b'@text-telemetry\n' + fb.shifted_text(7)
+    seeds['t_camm_text'] = b'@text-telemetry\n' + camm_text_sample(7)
     seeds['t_iso6709'] = b'@iso6709\n+402646.5-0795855.1-3.5/'
     import gps_fixtures_boxes as fb
     seeds['t_gps0_plain'] = b'@gps0\n' + fb.gps0_plain(seconds=4)[8:]
@@ -908,7 +958,10 @@ def make_fuzz_seeds(out):
             f.write(data)
 
 
-sys.modules.setdefault('gps_fixtures', sys.modules[__name__])
+# The layout modules beside this one import it as gps_fixtures: run as a
+# script, it is that module.
+if __name__ == '__main__':
+    sys.modules.setdefault('gps_fixtures', sys.modules[__name__])
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 if __name__ == '__main__':

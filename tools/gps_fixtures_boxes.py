@@ -311,3 +311,24 @@ def udat_bracketed(sign=(-1, 1), seconds=g.DURATION):
             round(alt * 10), round(v * 3.6), round(hdg))
         out += b'+000+001-002' * 6 + b'\r\n'
     return box(b'udat', out + b'\0' * 16)
+
+
+def pndm_record(t, sign=(-1, -1)):
+    """The binary PNDM text sample (no length word of its own)."""
+    lat, lon = _pos(t, sign)
+    v, _, _ = g.motion(t)
+    return b'PNDM' + b'\0' * 4 + struct.pack('>HHii', round(v * 3600 / 1609.344), 0, round(lat / 180 * 2 ** 31),
+                                             round(lon / 180 * 2 ** 31))
+
+
+def shifted_text(t, sign=(1, 1), shift=7):
+    """A NUL, "gsensor readings<TAB>$GPRMC,...*hh" with `shift` taken off each
+    byte, a line feed."""
+    lat, lon = _pos(t, sign)
+    y, mo, d, h, mi, s = g.utc_parts(t)
+    v, hdg, _ = g.motion(t)
+    body = 'GPRMC,%02d%02d%02d.000,A,%09.4f,%s,%010.4f,%s,%06.2f,%06.2f,%02d%02d%02d,,,A' % (
+        h, mi, s, g.ddmm(lat), 'S' if lat < 0 else 'N', g.ddmm(lon), 'W' if lon < 0 else 'E', v / g.KNOT, hdg,
+        d, mo, y % 100)
+    plain = ('+0.01 -0.02 +0.98\t$%s*%s' % (body, g.nmea_cs(body))).encode()
+    return b'\0' + bytes((c - shift) & 0xff for c in plain) + b'\n'

@@ -5,8 +5,8 @@
 #   name | seconds | fps | container/codec arguments
 #
 # tools/make_media_fixtures.sh --bench OUTDIR makes the benchmark clips instead:
-# 1080p30 H.264 (10 s and 60 s), 2160p30 H.265 (5 s) and a 60 s flash-and-beep
-# clip, kept when present.
+# 1080p30 H.264 (10 s and 60 s, and 60 s with key frames 8 s apart), 2160p30 H.265
+# (5 s) and a 60 s flash-and-beep clip, kept when present.
 set -euo pipefail
 if [ "${1:-}" = "--bench" ]; then
   out=$2
@@ -21,6 +21,9 @@ if [ "${1:-}" = "--bench" ]; then
   }
   bench h264_1080p30_10s.mp4 1920x1080 10 -c:v libx264 -preset veryfast -pix_fmt yuv420p
   bench h264_1080p30_60s.mp4 1920x1080 60 -c:v libx264 -preset veryfast -pix_fmt yuv420p
+  # The same with a key frame only every 8 s (the later -g wins), for the seek benchmark.
+  bench h264_1080p30_60s_gop8s.mp4 1920x1080 60 -c:v libx264 -preset veryfast -pix_fmt yuv420p \
+    -g 240 -sc_threshold 0
   bench hevc_2160p30_5s.mp4 3840x2160 5 -c:v libx265 -preset ultrafast -pix_fmt yuv420p \
     -x265-params log-level=error
   # The A/V sync clip at bench length: a white picture and a 40 ms beep together
@@ -64,6 +67,10 @@ clip h264_aac_30.3gp       3   30   "${h264[@]}" "${aac[@]}" -ar 44100 -ac 1
 clip mpeg4_mp3_25.avi      3   25   -c:v mpeg4 -q:v 5 -c:a libmp3lame -b:a 64k
 clip flv1_mp3_30.flv       3   30   -c:v flv -q:v 5 -c:a libmp3lame -b:a 64k -ar 44100
 clip h264_only_25.mp4      2   25   "${h264[@]}" -an
+# Key frames only every 8 s (at 0 and 8 s of 10 s), so a seek has to decode its
+# way from the key frame to the picture asked for.
+ff -f lavfi -i "$(video_src 10 25)" -f lavfi -i "$(audio_src 10)" \
+   -g 200 -sc_threshold 0 "${h264[@]}" "${aac[@]}" "$tmp/h264_aac_gop8s.mp4"
 ff -f lavfi -i "$(audio_src 2)" "${aac[@]}" "$tmp/aac_only.m4a"
 # 40 minutes in four pictures: longer than a 32-bit microsecond count holds.
 ff -f lavfi -i "color=c=gray:size=64x48:rate=1/600:duration=2400" \
@@ -136,5 +143,9 @@ rm "$tmp/h264_aac_tail.mp4"
 printf 'WAYLOOM-NOT-MEDIA %04d \001\002\003\377\n' $(seq 300) > "$tmp/not_media.mp4"
 printf 'This is a note, not a recording.\n%.0s' $(seq 40) > "$tmp/not_media.txt"
 : > "$tmp/empty.mp4"
+# A subtitle stream alone: neither video nor audio to play.
+printf '1\n00:00:00,000 --> 00:00:01,000\nhello\n' > "$tmp/subtitles_only.srt"
+ff -i "$tmp/subtitles_only.srt" -c:s mov_text "$tmp/subtitles_only.mp4"
+rm "$tmp/subtitles_only.srt"
 
 mv -f "$tmp"/* "$out/"

@@ -1,5 +1,6 @@
 #include "clip_info.h"
 
+#include "gps/demuxer.h"
 #include "gps/gps_track.h"
 
 #include <sys/stat.h>
@@ -25,23 +26,14 @@ bool plausible(int64_t us)
     return us >= kEarliestUs && us <= latest;
 }
 
-std::string av_error_text(int err)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(err, text, sizeof text);
-    return text;
-}
-
 void read_container(const char* path, ClipInfo* out, AVFormatContext** format)
 {
-    AVDictionary* options = nullptr;
-    // Names are files on disk, never addresses.
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const std::string url = std::string("file:") + path;
-    int err = avformat_open_input(format, url.c_str(), nullptr, &options);
-    av_dict_free(&options);
+    // The engine's own open: local regular files only, never an address.
+    int err = demuxer_open_input(format, path, nullptr, nullptr);
     if (err < 0) {
-        out->error = av_error_text(err);
+        char text[256];
+        demuxer_error_text(err, text, sizeof text);
+        out->error = text;
         *format = nullptr;
         return;
     }
@@ -104,12 +96,11 @@ void clip_probe(const char* path, ClipInfo* out)
     out->path = path;
     clip_name_parse(path, &out->name);
     struct stat st;
-    if (stat(path, &st) != 0) {
-        out->error = std::strerror(errno);
-        return;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        out->error = "not a regular file";
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) {
+        // Named as the engine names it ("no such file", "not a regular file").
+        char text[256];
+        demuxer_error_text(demuxer_check_path(path), text, sizeof text);
+        out->error = text;
         return;
     }
     AVFormatContext* format = nullptr;

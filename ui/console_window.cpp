@@ -6,6 +6,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 void ConsoleWindow::SetTotalDuration(int64_t duration_us)
 {
@@ -68,7 +69,17 @@ int RunConsolePlayback(const char* path)
     if (!display)
         setenv("SDL_VIDEODRIVER", "dummy", 0);
     ConsoleWindow window;
-    std::snprintf(window.play_path, sizeof window.play_path, "%s", path);
+    // The engine reads its path from a 500-byte buffer: a longer one is
+    // refused whole, as the window refuses it, never cut to another name.
+    const size_t length = std::strlen(path);
+    if (length >= sizeof window.play_path) {
+        window.ShowMessageBox("文件路径太长，无法打开该文件！");
+        std::fprintf(stderr, "%s: path too long (%zu bytes, at most %zu)\n", path, length,
+                     sizeof window.play_path - 1);
+        std::printf("status: could not play the file\n");
+        return 1;
+    }
+    std::memcpy(window.play_path, path, length + 1);
     window.play_state = 1;
     window.video_area_ready = display ? 1 : 0;
     player_start(&window);

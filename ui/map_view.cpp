@@ -2,29 +2,24 @@
 // trace messages, the two map buttons, the page switches and the binding of
 // the script bridge. Every map action is dropped or refused unless the last
 // network poll found the network up (network_state 1).
+//
+// Every page call goes through page_calls, in order: a call waits there while
+// the page is busy with another one (the whole-track alert waits for the
+// user, and handlers run meanwhile), so every played point is drawn, late
+// rather than never, and no call waits inside another.
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "coordinate_text.h"
 #include "map_pages.h"
+#include "page_texts.h"
 #include "platform/browser_folders.h"
 #include "platform/shell.h"
 #include "resource.h"
 #include "wayloom_dlg.h"
 
 namespace {
-void CallPage(CWebPage& page, const char* function, const std::string* a1 = nullptr, const std::string* a2 = nullptr)
-{
-    VARIANT result;
-    VariantInit(&result);
-    if (a1 && a2)
-        page.CallScriptFunction(function, *a1, *a2, &result);
-    else
-        page.CallScriptFunction(function, &result);
-    VariantClear(&result);
-}
-
 // The map pages' own address scheme: wayloom://res/<page>, served from the
 // folder the page was found in and from nothing else.
 constexpr const char* kPageScheme = "wayloom";
@@ -60,30 +55,44 @@ void CWayloomDlg::PostTracePoint(float longitude, float latitude)
 {
     if (network_state.load() != 1) return;
     SetTracePoint(longitude, latitude);
+    // Every point is kept, in order, until the page is free to draw it: the
+    // page may be busy with a call (the whole-trace alert waits for the user).
+    if (longitude != 0.0f && latitude != 0.0f)
+        page_calls.Push("showBaiduTrace", {FormatCoordinate(longitude), FormatCoordinate(latitude)}, true);
+    PostMessage(WM_SHOW_TRACE_POINT, 0, 0);
+}
+
+void CWayloomDlg::BeginTracePiece()
+{
+    // Queued behind the points drawn so far, so it falls between the last
+    // point before the jump and the first one after it.
+    // Sent from a posted message, not from here: a page call runs the window
+    // loop, and the playback commands that call this must not be re-entered.
+    if (network_state.load() != 1) return;
+    page_calls.Push("breakBaiduTrace", {});
     PostMessage(WM_SHOW_TRACE_POINT, 0, 0);
 }
 
 LRESULT CWayloomDlg::OnShowTracePoint(WPARAM, LPARAM)
 {
-    float lng = 0, lat = 0;
-    GetTracePoint(&lng, &lat);
-    if (lng == 0.0f || lat == 0.0f) return 0;
-    std::string a = FormatCoordinate(lng), b = FormatCoordinate(lat);
-    CallPage(page, "showBaiduTrace", &a, &b);
+    page_calls.SendTo(page);
     return 0;
 }
 
 LRESULT CWayloomDlg::OnResetTrace(WPARAM, LPARAM)
 {
-    CallPage(page, "resetBaiduTrace");
+    page_calls.Push("resetBaiduTrace", {});
+    page_calls.SendTo(page);
     SetTracePoint(0, 0);
     return 0;
 }
 
 LRESULT CWayloomDlg::OnShowWholeTrace(WPARAM, LPARAM)
 {
-    // Returns when the page's alert has been closed.
-    CallPage(page, "showAllBaiduTrace");
+    // Returns when the page's alert has been closed; the points played
+    // meanwhile are drawn after it.
+    page_calls.Push("showAllBaiduTrace", {});
+    page_calls.SendTo(page);
     SetTracePoint(0, 0);
     return 0;
 }
@@ -94,10 +103,12 @@ void CWayloomDlg::AddTrackPoint(float longitude, float latitude)
     if (longitude == 0.0f || latitude == 0.0f) return;
     SetTracePoint(longitude, latitude);
     std::string a = FormatCoordinate(longitude), b = FormatCoordinate(latitude);
-    if (collecting_track_points)
+    if (collecting_track_points) {
         pending_track_points.push_back({std::move(a), std::move(b)});
-    else
-        CallPage(page, "addBaiduPos", &a, &b);
+    } else {
+        page_calls.Push("addBaiduPos", {std::move(a), std::move(b)});
+        page_calls.SendTo(page);
+    }
 }
 
 void CWayloomDlg::BeginTrackPoints()
@@ -115,7 +126,8 @@ void CWayloomDlg::EndTrackPoints()
     std::vector<std::vector<std::string>> points;
     points.swap(pending_track_points);
     collecting_track_points = false;
-    if (!points.empty()) page.CallScriptFunctionForEach("addBaiduPos", points);
+    page_calls.PushEach("addBaiduPos", std::move(points));
+    page_calls.SendTo(page);
 }
 
 void CWayloomDlg::RequestWholeTrace()
@@ -154,9 +166,13 @@ LRESULT CWayloomDlg::OnShowNetworkPage(WPARAM wp, LPARAM)
 
 void CWayloomDlg::OnDocumentComplete(LPDISPATCH, VARIANT*)
 {
-    // Bound once: the browser's document keeps reaching the functions of the
-    // pages loaded later.
-    if (page.IsBound()) return;
+    // A page just loaded has no trip line yet, and reads as written.
+    trip_track_text.clear();
+    if (page.IsBound()) {
+        SendPageTexts();
+        if (trip.Active()) SendTripTrack();
+        return;
+    }
     LPDISPATCH document = browser.GetDocument();
     if (!document) return;
     page.AttachDocument(document);
@@ -165,4 +181,16 @@ void CWayloomDlg::OnDocumentComplete(LPDISPATCH, VARIANT*)
         button->ShowWindow(SW_HIDE);
         button->ShowWindow(SW_SHOW);
     }
+    SendPageTexts();
+    if (trip.Active()) SendTripTrack();
+}
+
+void CWayloomDlg::SendPageTexts()
+{
+    // Only where a catalogue translates them: otherwise the page reads as
+    // written already. The table goes as data, one argument of one call.
+    std::string table = PageTextsJson();
+    if (table == "{}") return;
+    page_calls.Push("setPageTexts", {table});
+    PostMessage(WM_SHOW_TRACE_POINT, 0, 0);
 }

@@ -5,6 +5,8 @@
 // play_state: 0 stopped, 1 playing, 2 paused. It becomes 0 only when the stop
 // report is handled; between a stop request and its report the commands act
 // as in the old state.
+#include <glib.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -13,14 +15,23 @@
 
 #include "engine.h"
 #include "platform/shell.h"
+#include "platform/translate.h"
 #include "platform/web_browser.h"
 #include "player_commands.h"
 #include "resource.h"
 #include "time_text.h"
+#include "recent_files.h"
 #include "wayloom_dlg.h"
+#include "window_title.h"
 
 namespace {
-const char* const kVideoFilter = "视频文件(*.mp4/3gp/avi/flv)|*.mp4;*.MP4;*.3gp;*.3GP;*.avi;*.AVI;*.flv;*.FLV||";
+// The open dialog's filters: the original video filter first, then every
+// video type cameras write, in any case, then every file.
+const char* const kVideoFilter =
+    "视频文件(*.mp4/3gp/avi/flv)|*.mp4;*.MP4;*.3gp;*.3GP;*.avi;*.AVI;*.flv;*.FLV|"
+    "所有支持的视频|*.[mM][pP]4;*.[mM][oO][vV];*.3[gG][pP];*.[aA][vV][iI];*.[fF][lL][vV];"
+    "*.[tT][sS];*.[mM][kK][vV];*.[mM]4[vV]|"
+    "所有文件|*||";
 }
 
 bool CWayloomDlg::SetPlayPath(const std::string& text)
@@ -43,7 +54,15 @@ bool CWayloomDlg::Play()
     if (state == 0) {
         play_state.store(1);
         const unsigned number = playback_number.fetch_add(1) + 1;
+        if (trip.Active() && trip.CurrentPath() == play_path)
+            SetWindowText((trip.TitleText() + " \u2014 Wayloom").c_str());
+        else
+            SetWindowText(WindowTitleFor(play_path).c_str());
         FocusVideoArea();
+        // The next clip of a trip goes on where the last one ended: its
+        // trace goes on too. Any other start is a jump.
+        if (!trip_trace_continues) BeginTracePiece();
+        trip_trace_continues = false;
         StartTelemetry(number);
         player_start(this);
         return true;
@@ -94,6 +113,7 @@ void CWayloomDlg::SeekToBar()
 {
     int p = slider.GetPos();
     if (play_state.load() == 2) elapsed_label.SetWindowText(FormatElapsed(p).c_str());
+    BeginTracePiece();
     player_seek_to(p);
 }
 
@@ -136,15 +156,49 @@ void CWayloomDlg::OnOpenFile() { OpenVideoFile(false); }
 
 void CWayloomDlg::OpenVideoFile(bool track_only)
 {
-    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kVideoFilter, nullptr, 0, TRUE);
+    // Several clips chosen at once play as a trip; a track is one file's.
+    DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | (track_only ? 0 : OFN_ALLOWMULTISELECT);
+    CFileDialog dlg(TRUE, nullptr, nullptr, flags, kVideoFilter, nullptr, 0, TRUE);
+    dlg.SetInitialFolder(RecentFolder());
     if (dlg.DoModal() != IDOK) return;
+    if (dlg.GetPathNames().size() > 1) {
+        OpenTrip(dlg.GetPathNames());
+        return;
+    }
     // POSIX paths are used as chosen: a backslash is part of a file name here.
-    std::string path = dlg.GetPathName().str();
+    OpenChosenFile(dlg.GetPathName().str(), track_only);
+}
+
+void CWayloomDlg::OnRecentFile(UINT id)
+{
+    std::vector<std::string> list = LoadRecentFiles();
+    size_t i = id - ID_RECENT_FILE_FIRST;
+    if (i < list.size()) OpenChosenFile(list[i], false);
+}
+
+void CWayloomDlg::UpdateRecentMenu()
+{
+    std::vector<MenuEntry> items;
+    std::vector<std::string> list = LoadRecentFiles();
+    for (size_t i = 0; i < list.size(); ++i) {
+        gchar* shown = g_filename_display_name(list[i].c_str());
+        items.push_back({static_cast<UINT>(ID_RECENT_FILE_FIRST + i), std::to_string(i + 1) + "  " + shown});
+        g_free(shown);
+    }
+    if (items.empty()) items.push_back({ID_RECENT_NONE, AfxTranslate("（空）"), false});
+    SetMenuItems(ID_RECENT_MENU, items);
+}
+
+void CWayloomDlg::OpenChosenFile(const std::string& path, bool track_only)
+{
     if (!PathFileExists(path.c_str())) {
         play_path[0] = '\0';
         AfxMessageBox("没有找到该文件！", MB_OK);
         return;
     }
+    RememberRecentFile(path);
+    UpdateRecentMenu();
+    if (!track_only) trip.Clear();  // one file is a trip of its own no more
     if (track_only) {
         if (!SetPlayPath(path)) return;
         LoadGpsTrack(this, path);
@@ -165,7 +219,14 @@ void CWayloomDlg::OpenVideoFile(bool track_only)
 
 void CWayloomDlg::SetPathFromOutside(const char* path)
 {
+    // The box's change handler starts the playback at once, as the next
+    // playback number (set first: its demux thread may report at once);
+    // without a new playback the path was refused.
+    unsigned next = playback_number.load() + 1;
+    outside_opened.store(false);
+    outside_playback.store(path && *path ? next : 0);
     if (CWnd* box = GetDlgItem(IDC_PATH_BOX)) box->SetWindowText(path);
+    if (path && *path && playback_number.load() != next) outside_file_failed = true;
 }
 
 void CWayloomDlg::OnPathChanged()
@@ -179,13 +240,19 @@ void CWayloomDlg::OnPathChanged()
 // ---- the engine's reports ----------------------------------------------------------------
 void CWayloomDlg::SetTotalDuration(int64_t duration_us)
 {
+    // The engine reports the duration once it has opened the file.
+    if (outside_playback.load() != 0 && playback_number.load() == outside_playback.load())
+        outside_opened.store(true);
     if (duration_us <= 0) return;
     std::string total = FormatTotal(duration_us);
     int64_t ms = duration_us / 1000;
     slider.SetRange(0, static_cast<int>(std::min<int64_t>(ms, INT32_MAX)), FALSE);
-    slider.ShowWindow(SW_SHOW);
-    elapsed_label.ShowWindow(SW_SHOW);
-    total_label.ShowWindow(SW_SHOW);
+    ApplyTripSeek();
+    if (!full_screen.load()) {
+        slider.ShowWindow(SW_SHOW);
+        elapsed_label.ShowWindow(SW_SHOW);
+        total_label.ShowWindow(SW_SHOW);
+    }
     slider.SetPos(0);
     elapsed_label.SetWindowText("00:00:00/");
     total_label.SetWindowText(total.c_str());
@@ -197,7 +264,7 @@ void CWayloomDlg::SetElapsedTime(double position_ms, const char* text)
     AfxPreloadWebBrowser();
     double p = slider.GetPos();
     if (position_ms >= p - 2000 && position_ms <= p + 2000) slider.SetPos(static_cast<int>(position_ms));
-    elapsed_label.SetWindowText(text ? text : "");
+    if (!VolumeShown()) elapsed_label.SetWindowText(text ? text : "");
     const int64_t picture = picture_time_us.load(std::memory_order_relaxed);
     UpdateTelemetryLine(picture != INT64_MIN ? picture : static_cast<int64_t>(position_ms * 1000));
 }
@@ -237,6 +304,8 @@ LRESULT CWayloomDlg::OnPlayerStopped(WPARAM wp, LPARAM)
     if (static_cast<unsigned>(wp) != playback_number.load()) return 0;
     play_state.store(0);
     ResetSeekGroup();
+    SetWindowText(WindowTitleFor(nullptr).c_str());
+    if (pending_path.IsEmpty() && ContinueTrip(stop_requested_for == static_cast<unsigned>(wp))) return 0;
     if (!pending_path.IsEmpty() && !closing) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         std::string next = pending_path.str();

@@ -28,6 +28,16 @@ constexpr UINT ID_PLAY = 32778;
 constexpr UINT ID_PAUSE = 32781;
 constexpr UINT ID_EXIT = 32782;
 constexpr UINT ID_STOP = 32784;
+// "最近打开": the submenu, and its items, one per remembered file.
+constexpr UINT ID_RECENT_MENU = 32790;
+constexpr UINT ID_RECENT_FILE_FIRST = 0xE110;
+constexpr UINT ID_RECENT_FILE_LAST = ID_RECENT_FILE_FIRST + 9;
+constexpr UINT ID_RECENT_NONE = 32791;  // the greyed item of an empty list
+// Trips: a folder or several files played as one drive.
+constexpr UINT ID_OPEN_FOLDER = 32792;
+constexpr UINT ID_PREV_CLIP = 32793;
+constexpr UINT ID_NEXT_CLIP = 32794;
+constexpr UINT ID_SWITCH_CHANNEL = 32795;
 
 // Messages the dialog posts to itself (wParam/lParam described at each poster).
 constexpr UINT WM_SHOW_TRACE_POINT = WM_USER + 1;  // 0x401
@@ -36,3 +46,8 @@ constexpr UINT WM_SHOW_WHOLE_TRACE = WM_USER + 3;  // 0x403
 constexpr UINT WM_PLAYER_STOPPED = WM_USER + 4;    // 0x404
 // The watcher's page switch: wParam 1 map page, 0 offline page.
 constexpr UINT WM_SHOW_NETWORK_PAGE = WM_USER + 5;
+// The video area has been painted black by the toolkit (wParam 0, lParam 0).
+constexpr UINT WM_VIDEO_AREA_PAINTED = WM_USER + 6;
+// A batch of clips read for a trip: wParam the scan's number, lParam a
+// TripScanBatch* the handler deletes (ui/trip_scan.h).
+constexpr UINT WM_TRIP_CLIPS = WM_USER + 20;

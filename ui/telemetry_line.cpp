@@ -7,6 +7,7 @@
 
 #include "gps/gps_track.h"
 #include "platform/config_key_file.h"
+#include "platform/translate.h"
 #include "platform/wnd.h"
 #include "gps/telemetry_text.h"
 #include "gps/video_start.h"
@@ -20,7 +21,14 @@ namespace {
 // The camera's clock offset is shown beyond this.
 constexpr int64_t kClockOffsetShownUs = 1000000;
 
-std::string Tr(const char* text) { return text; }
+// A translated format with one text argument.
+std::string Format(const char* msgid, const std::string& arg)
+{
+    const std::string format = AfxTranslate(msgid);
+    const size_t at = format.find("%s");
+    if (at == std::string::npos) return format;
+    return format.substr(0, at) + arg + format.substr(at + 2);
+}
 
 std::string MetadataValue(const AVFormatContext* fmt, const char* key)
 {
@@ -86,12 +94,14 @@ std::shared_ptr<const TelemetrySource> LoadTelemetrySource(const std::string& pa
     source->camera_shift_us = LoadCameraShiftUs(source->camera);
     avformat_close_input(&fmt);
     if (track.fixes.empty()) return nullptr;
-    gps_telemetry_build(track.fixes, static_cast<int64_t>(std::time(nullptr)) * 1000000, &source->track);
+    gps_telemetry_build(track, static_cast<int64_t>(std::time(nullptr)) * 1000000, &source->track);
     if (source->has_video_start)
         source->has_clock_offset =
             gps_clock_offset(source->track, source->video_start_utc_us, &source->clock_offset_us);
     return source;
 }
+
+std::string TelemetryMessage(const char* msgid, const std::string& arg) { return Format(msgid, arg); }
 
 int64_t SystemZoneOffset(int64_t utc_s)
 {
@@ -113,8 +123,8 @@ std::string TelemetryLineText(const TelemetrySource* source, int64_t picture_us,
         line += part;
     };
     if (!m.valid) {
-        std::string line = Tr("无GPS信号");
-        if (shift_us != 0) add(line, Tr("轨迹偏移") + " " + gps_format_shift(shift_us));
+        std::string line = AfxTranslate("无GPS信号");
+        if (shift_us != 0) add(line, Format("轨迹偏移 %s", gps_format_shift(shift_us)));
         return line;
     }
     if (m.has_utc) {
@@ -126,7 +136,7 @@ std::string TelemetryLineText(const TelemetrySource* source, int64_t picture_us,
     }
     if (source->has_clock_offset && std::llabs(source->clock_offset_us) > kClockOffsetShownUs)
         add(first, "GPS " + gps_format_shift(source->clock_offset_us));
-    if (shift_us != 0) add(first, Tr("轨迹偏移") + " " + gps_format_shift(shift_us));
+    if (shift_us != 0) add(first, Format("轨迹偏移 %s", gps_format_shift(shift_us)));
     std::string second;
     {
         char buf[64];

@@ -54,5 +54,9 @@ int64_t SystemZoneOffset(int64_t utc_s);
 // the camera's own clock is known), the camera's clock offset beyond 1 s and
 // the track shift when not 0, then speed, heading, position and altitude.
 // `zone` gives the zone offset (SystemZoneOffset unless a test says).
+// Texts shown here and by the still ("已保存 %s"), translated; a format's
+// one "%s" is replaced by `arg`.
+std::string TelemetryMessage(const char* msgid, const std::string& arg);
+
 std::string TelemetryLineText(const TelemetrySource* source, int64_t picture_us, int64_t shift_us,
                               int64_t (*zone)(int64_t utc_s) = SystemZoneOffset);

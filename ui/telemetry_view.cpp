@@ -110,7 +110,7 @@ bool CWayloomDlg::SaveStillPicture()
     if (ok) last_still_path = saved;
     {
         std::lock_guard<std::mutex> hold(telemetry->lock);
-        telemetry->note = ok ? "已保存 " + saved : "无法保存图片：" + error;
+        telemetry->note = ok ? TelemetryMessage("已保存 %s", saved) : TelemetryMessage("无法保存图片：%s", error);
         telemetry->note_until = std::chrono::steady_clock::now() + std::chrono::seconds(6);
         telemetry->shown.clear();
     }

@@ -1,9 +1,12 @@
-// The engine's keys while the video area has the keyboard focus. The video
-// area is an external renderer's window: it takes the focus (keys only, never
-// mouse buttons, which belong to the renderer) and the framework hands its
-// keys to the dialog as WM_KEYDOWN; the dialog passes the engine's keys on as
-// engine commands and leaves every other key to default handling. Enter,
-// Escape and Tab stay with the dialog.
+// The window's keys. The dialog looks at every key first, wherever the focus
+// is (PreTranslateMessage; text fields keep their typing): the window's own
+// shortcuts (Ctrl+O, Ctrl+Q, Ctrl+S, F11 and f for full screen, Escape to leave it,
+// the volume keys),
+// then the engine's keys, passed on as engine commands. The seek bar keeps
+// its arrow and page keys, and a key nobody takes gets default handling.
+// The video area is an external renderer's window: it takes the focus (keys
+// only, never mouse buttons, which belong to the renderer) and the framework
+// hands its keys to the dialog as WM_KEYDOWN as well.
 #include "player_commands.h"
 #include "resource.h"
 #include "wayloom_dlg.h"
@@ -41,9 +44,6 @@ bool PassEngineKey(CWayloomDlg& dlg, UINT vk)
     case VK_NEXT:
         dlg.SeekBy(-600);
         return true;
-    case 'F':
-        player_toggle_full_screen();
-        return true;
     case 'S':
         player_step_frame();
         return true;
@@ -62,14 +62,62 @@ bool PassEngineKey(CWayloomDlg& dlg, UINT vk)
 }
 }  // namespace
 
+BOOL CWayloomDlg::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message != WM_KEYDOWN) return FALSE;
+    UINT vk = static_cast<UINT>(msg->wParam);
+    bool control = GetKeyState(VK_CONTROL) < 0, alt = GetKeyState(VK_MENU) < 0;
+    if (control && !alt) {
+        if (vk == 'O') {
+            OnOpenFile();
+            return TRUE;
+        }
+        if (vk == 'Q') {
+            OnExitCommand();
+            return TRUE;
+        }
+        // The picture on screen as a still.
+        if (vk == 'S' && SaveStillPicture()) return TRUE;
+        return FALSE;
+    }
+    if (control || alt) return FALSE;
+    if (vk == VK_F11 || vk == 'F') {
+        ToggleFullScreen();
+        return TRUE;
+    }
+    if (vk == '9' || vk == VK_DIVIDE || vk == '0' || vk == VK_MULTIPLY) {
+        ChangeVolume(vk == '9' || vk == VK_DIVIDE ? -1 : 1);
+        return TRUE;
+    }
+    if (vk == 'M') {
+        ToggleMute();
+        return TRUE;
+    }
+    if (vk == VK_GREATER || vk == VK_LESS) {
+        StepTrip(vk == VK_GREATER ? 1 : -1);
+        return TRUE;
+    }
+    if (vk == 'C' && Trip().HasOtherChannel()) {
+        OnSwitchChannel();
+        return TRUE;
+    }
+    if (vk == VK_ESCAPE && IsFullScreen()) {
+        SetWindowFullScreen(false);
+        return TRUE;
+    }
+    CWnd* focus = CWnd::FromHandle(msg->hwnd);
+    bool bar_key = vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP || vk == VK_DOWN || vk == VK_PRIOR ||
+                   vk == VK_NEXT || vk == VK_HOME || vk == VK_END;
+    if (focus && focus == &slider && bar_key) return FALSE;
+    return PassEngineKey(*this, vk) ? TRUE : FALSE;
+}
+
 void CWayloomDlg::OnKeyDown(UINT key, UINT repeat, UINT flags)
 {
     (void)repeat;
     (void)flags;
     // Keys with Control or Alt are shortcuts of the desktop, not the engine's.
     bool shortcut = GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0;
-    // Ctrl+S: the picture on screen as a still.
-    if (key == 'S' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0 && SaveStillPicture()) return;
     if (shortcut || !PassEngineKey(*this, key)) Default();
 }
 

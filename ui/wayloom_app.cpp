@@ -1,46 +1,30 @@
 // The application object and the program's start: the command line, then the
 // framework, then the main dialog, run modally until it ends.
 #include <glib.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console_window.h"
+#include "help_text.h"
 #include "platform/shell.h"
+#include "platform/translate.h"
 #include "platform/web_browser.h"
 #include "platform/window_thread.h"
 #include "wayloom_dlg.h"
 #include "wayloom_resources.h"
 
+#ifndef WAYLOOM_LOCALE_DIR
+#define WAYLOOM_LOCALE_DIR "/usr/local/share/locale"
+#endif
+
 namespace {
 CWayloomApp theApp;
 
-const char* const kUsage =
-    "usage: wayloom [FILE]\n"
-    "       wayloom --export-gpx FILE\n"
-    "       wayloom --export-csv FILE\n"
-    "       wayloom --console FILE\n"
-    "       wayloom --help\n"
-    "\n"
-    "Plays a dash-cam recording with its GPS track on a map. With FILE the\n"
-    "program starts playing it at once.\n"
-    "\n"
-    "  --export-gpx FILE  write the GPS track of FILE as GPX 1.1 to standard\n"
-    "                     output (needs no display)\n"
-    "  --export-csv FILE  write one CSV row per picture of FILE: frame, time,\n"
-    "                     UTC, position, speed, course, altitude, fix index\n"
-    "  --console FILE     open FILE in the engine without a window and print its\n"
-    "                     duration (also used when there is no display)\n"
-    "  --help             show this text\n"
-    "\n"
-    "The map pages are looked up in res/ beside the executable, then in the\n"
-    "installed data folder, and only when neither has them in res/ below the\n"
-    "current directory. The map's\n"
-    "tile source is the first statement of res/getscript.htm (tileUrl: an\n"
-    "http(s):// or file:// template with {z}/{x}/{y}, or empty for the built-in\n"
-    "world outline alone).\n";
 
 // Once the dialog is on screen: hands the start file to its path box (so the
 // engine gets a mapped video window) and lets the map's library load.
@@ -66,6 +50,9 @@ gboolean StartWhenShown(gpointer)
     if (app && !app->start_file.empty()) {
         if (dlg && dlg->IsRunning()) dlg->SetPathFromOutside(app->start_file.c_str());
         g_timeout_add(kMapWaitsForPlaybackMs, LoadMapLibrary, nullptr);
+    } else if (app && !app->start_trip.empty()) {
+        if (dlg && dlg->IsRunning()) dlg->OpenTrip(app->start_trip);
+        g_timeout_add(kMapWaitsForPlaybackMs, LoadMapLibrary, nullptr);
     } else {
         AfxPreloadWebBrowser();
     }
@@ -79,7 +66,7 @@ END_MESSAGE_MAP()
 
 CWayloomApp::CWayloomApp() : CWinApp(nullptr) {}
 
-CString CWayloomApp::GetHelpText() const { return kUsage; }
+CString CWayloomApp::GetHelpText() const { return WayloomHelpText(); }
 
 BOOL CWayloomApp::InitInstance()
 {
@@ -105,6 +92,7 @@ BOOL CWayloomApp::InitInstance()
         // The engine and the watcher have gone (the dialog's shut-down waited
         // for them) before the object goes.
         dlg.Teardown();
+        start_file_failed = dlg.OutsideFileFailed();
         dialog = nullptr;
         m_pMainWnd = nullptr;
     }
@@ -114,25 +102,47 @@ BOOL CWayloomApp::InitInstance()
 
 int RunWayloom(int argc, char** argv)
 {
-    if (argc >= 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    if (argc >= 2 && !std::strcmp(argv[1], "--console")) {
-        if (argc != 3) {
-            std::fputs(kUsage, stderr);
+    std::vector<std::string> files;
+    bool only_files = false;  // after "--" every word is a file
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (only_files || arg[0] != '-' || arg[1] == '\0') {
+            files.push_back(arg);
+        } else if (!std::strcmp(arg, "--")) {
+            only_files = true;
+        } else if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
+            std::fputs(WayloomHelpText(), stdout);
+            return 0;
+        } else if (!std::strcmp(arg, "--version")) {
+            std::fputs(WayloomVersionText(), stdout);
+            return 0;
+        } else if (!std::strcmp(arg, "--console") || !std::strcmp(arg, "--export-gpx") ||
+                   !std::strcmp(arg, "--export-csv")) {
+            // Each takes one file and nothing else; main has run a
+            // well-formed --export-gpx or --export-csv before the window side
+            // is reached.
+            if (i != 1 || argc != 3 || !std::strcmp(arg, "--export-gpx") || !std::strcmp(arg, "--export-csv")) {
+                std::fprintf(stderr, "wayloom: %s takes one FILE\n%s", arg, WayloomUsageText());
+                return 2;
+            }
+            return RunConsolePlayback(argv[2]);
+        } else {
+            std::fprintf(stderr, "wayloom: unknown option: %s (see --help)\n", arg);
             return 2;
         }
-        return RunConsolePlayback(argv[2]);
     }
-    if (argc > 2 || (argc == 2 && argv[1][0] == '-' && argv[1][1] != '\0')) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
-    std::string file = argc == 2 ? argv[1] : "";
+    // One file plays as it is; a folder or several files are a trip.
+    struct stat st;
+    const bool one_file = files.size() == 1 && !(stat(files[0].c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+    const std::string file = one_file ? files[0] : "";
+    if (!one_file) theApp.start_trip = files;
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
         if (!file.empty()) return RunConsolePlayback(file.c_str());
+        if (!files.empty()) {
+            std::fputs("wayloom: a trip plays in the window only; there is no display (see --help)\n", stderr);
+            return 1;
+        }
         std::fputs("wayloom: no display to show the window on (see --help)\n", stderr);
         return 1;
     }
@@ -140,8 +150,13 @@ int RunWayloom(int argc, char** argv)
     // file to play, once its playback has begun: loading it holds up every
     // other library opened meanwhile, and the first picture needs several.
     AfxDeferWebBrowserLoading();
+    AfxSetTextDomain("wayloom", WAYLOOM_LOCALE_DIR);
     theApp.start_file = file;
     RegisterWayloomResources();
     int gtk_argc = 1;
-    return AfxWinMain(gtk_argc, argv);
+    int status = AfxWinMain(gtk_argc, argv);
+    // The window stays until the user closes it; the status then says
+    // whether the file named on the command line could be played.
+    if (status == 0 && theApp.start_file_failed) status = 1;
+    return status;
 }

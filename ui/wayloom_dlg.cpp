@@ -5,10 +5,12 @@
 
 #include "display.h"
 #include "engine.h"
+#include "player_commands.h"
 #include "platform/paint_dc.h"
 #include "platform/shell.h"
 #include "platform/window_thread.h"
 #include "resource.h"
+#include "trip_scan.h"
 
 BEGIN_MESSAGE_MAP(CWayloomDlg, CDialogEx)
     ON_WM_PAINT()
@@ -20,6 +22,13 @@ BEGIN_MESSAGE_MAP(CWayloomDlg, CDialogEx)
     ON_WM_CLOSE()
     ON_COMMAND(ID_EXIT, OnExitCommand)
     ON_COMMAND(ID_OPEN_FILE, OnOpenFile)
+    ON_COMMAND_RANGE(ID_RECENT_FILE_FIRST, ID_RECENT_FILE_LAST, OnRecentFile)
+    ON_COMMAND(ID_OPEN_FOLDER, OnOpenFolder)
+    ON_COMMAND(ID_NEXT_CLIP, OnNextClip)
+    ON_COMMAND(ID_PREV_CLIP, OnPrevClip)
+    ON_COMMAND(ID_SWITCH_CHANNEL, OnSwitchChannel)
+    ON_MESSAGE(WM_TRIP_CLIPS, OnTripClips)
+    ON_WM_DROPFILES()
     ON_COMMAND(ID_PLAY, OnPlayButton)
     ON_COMMAND(ID_PAUSE, OnPauseButton)
     ON_COMMAND(ID_STOP, OnStopButton)
@@ -38,6 +47,7 @@ BEGIN_MESSAGE_MAP(CWayloomDlg, CDialogEx)
     ON_MESSAGE(WM_RESET_TRACE, OnResetTrace)
     ON_MESSAGE(WM_SHOW_WHOLE_TRACE, OnShowWholeTrace)
     ON_MESSAGE(WM_SHOW_NETWORK_PAGE, OnShowNetworkPage)
+    ON_MESSAGE(WM_VIDEO_AREA_PAINTED, OnVideoAreaPainted)
     ON_EVENT(CWayloomDlg, IDC_BROWSER, DISPID_DOCUMENTCOMPLETE, OnDocumentComplete, VTS_DISPATCH VTS_PVARIANT)
 END_MESSAGE_MAP()
 
@@ -60,6 +70,7 @@ void CWayloomDlg::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, IDC_SEEK_BAR, slider);
     DDX_Control(dx, IDC_TOTAL, total_label);
     DDX_Control(dx, IDC_ELAPSED, elapsed_label);
+    DDX_Control(dx, IDC_VIDEO_AREA, video_area);
     DDX_Control(dx, IDC_TELEMETRY, telemetry_label);
 }
 
@@ -99,6 +110,12 @@ BOOL CWayloomDlg::OnInitDialog()
 
     play_path[0] = '\0';
     SetTracePoint(0, 0);
+    // A page call made outside the map view's queue (a test reading the
+    // page) may have held back the queued calls: they go on after it, from a
+    // posted message, as the page must not be called from inside the bridge.
+    page.SetCallEndHandler([this] {
+        if (!page_calls.Sending() && page_calls.Waiting() > 0) PostMessage(WM_SHOW_TRACE_POINT, 0, 0);
+    });
     play_state.store(0);
     video_area_ready.store(1, std::memory_order_release);
 
@@ -112,6 +129,9 @@ BOOL CWayloomDlg::OnInitDialog()
     watch_wakeup.ResetEvent();
     watch_thread = AfxBeginThread(&CWayloomDlg::NetworkWatchThread, this);
 
+    UpdateRecentMenu();
+    LoadVolume();
+    DragAcceptFiles(TRUE);
     FocusVideoArea();
     return TRUE;
 }
@@ -137,6 +157,17 @@ void CWayloomDlg::OnPaint()
         dc.FillSolidRect(r, RGB(0, 0, 0));
     }
     CDialogEx::OnPaint();
+}
+
+// The toolkit has painted the video area black over the engine's picture (after a
+// size change or when uncovered). Once that paint has reached the screen the
+// engine, which draws over its own connection, puts the picture back.
+LRESULT CWayloomDlg::OnVideoAreaPainted(WPARAM, LPARAM)
+{
+    if (play_state.load() == 0) return 0;
+    GdiFlush();
+    player_video_area_changed();
+    return 0;
 }
 
 HICON CWayloomDlg::OnQueryDragIcon() { return app_icon; }
@@ -191,6 +222,28 @@ void CWayloomDlg::OnSize(UINT type, int cx, int cy)
 {
     Default();
     if (type == SIZE_MINIMIZED) return;
+    if (IsFullScreen()) {
+        LayOutFullScreen(cx, cy);
+        return;
+    }
+    LayOutControls(cx, cy);
+}
+
+void CWayloomDlg::StoreVideoAreaSize()
+{
+    CWnd* video = GetDlgItem(IDC_VIDEO_AREA);
+    if (!video) return;
+    CRect now;
+    video->GetWindowRect(&now);
+    video_width.store(now.Width());
+    video_height.store(now.Height());
+    video_area_ready.store(1, std::memory_order_release);
+    // The engine sets its surface to the new size and draws the picture again.
+    if (play_state.load() != 0) player_video_area_changed();
+}
+
+void CWayloomDlg::LayOutControls(int cx, int cy)
+{
     if (play_state.load() != 0) refresh_video_area(video_width.load(), video_height.load());
     int dx = cx - layout_client_width;
     int dy = cy - layout_client_height;
@@ -200,13 +253,7 @@ void CWayloomDlg::OnSize(UINT type, int cx, int cy)
         if (!r->control || !IsWindow(r->control->GetSafeHwnd())) continue;
         CRect to = LayoutRect(*r, dx, dy);
         r->control->MoveWindow(to.left, to.top, to.Width(), to.Height(), TRUE);
-        if (i == 0) {
-            CRect now;
-            r->control->GetWindowRect(&now);
-            video_width.store(now.Width());
-            video_height.store(now.Height());
-            video_area_ready.store(1, std::memory_order_release);
-        }
+        if (i == 0) StoreVideoAreaSize();
     }
     UpdateSliderBitmaps();
     if (network_state.load() != 1) ShowOfflinePage();
@@ -259,6 +306,7 @@ void CWayloomDlg::Teardown()
     if (torn_down) return;
     torn_down = true;
     closing = true;
+    StopTripScan();
     play_path[0] = '\0';
     pending_path.Empty();
     if (play_state.load() != 0) {

@@ -16,6 +16,7 @@
 #include "bitmap_slider.h"
 #include "layout.h"
 #include "map/gps_track_loader.h"
+#include "map/page_call_queue.h"
 #include "map/web_page.h"
 #include "platform/app.h"
 #include "platform/dialog.h"
@@ -23,6 +24,8 @@
 #include "platform/web_browser.h"
 #include "player_window.h"
 #include "telemetry_line.h"
+#include "trip_session.h"
+#include "video_area.h"
 
 class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow {
 public:
@@ -36,8 +39,8 @@ public:
     void SetElapsedTime(double position_ms, const char* text) override;
     // Event-loop thread, every picture shown: kept for the telemetry line.
     void SetPictureTime(int64_t pts_us) override;
-    // Event-loop thread. Stores the point (under trace_lock) and posts
-    // WM_SHOW_TRACE_POINT while online.
+    // Event-loop thread. Stores the point (under trace_lock), queues its
+    // drawing and posts WM_SHOW_TRACE_POINT while online.
     void PostTracePoint(float longitude, float latitude) override;
     // Event-loop thread or the caller of player_stop. Posts WM_PLAYER_STOPPED
     // with wParam = the playback number it belongs to.
@@ -57,6 +60,11 @@ public:
 
     // ---- playback commands (window thread); state table in playback_controls.cpp ----
     void OpenVideoFile(bool track_only);
+    // Plays `path` (or loads its track) as if it had been chosen in the open
+    // dialog, and remembers it among the recent files.
+    void OpenChosenFile(const std::string& path, bool track_only);
+    // Fills "最近打开" from the stored list.
+    void UpdateRecentMenu();
     bool Play();
     void Pause();
     void Stop();
@@ -65,9 +73,21 @@ public:
     // Plays `path` as if it had been typed into the hidden path box (the
     // command line does this). Window thread, after the dialog exists.
     void SetPathFromOutside(const char* path);
+    // True when the last file given through SetPathFromOutside could not be
+    // played: its path was refused, or the engine never opened it. Window
+    // thread.
+    bool OutsideFileFailed() const
+    {
+        return outside_file_failed || (outside_playback.load() != 0 && !outside_opened.load());
+    }
 
     // Copies the current trace point (under its lock). Any thread.
     void GetTracePoint(float* longitude, float* latitude);
+    // The next trace point drawn starts a new piece of the trace, not joined
+    // to the point before it: a playback starts, or it jumps (a seek).
+    void BeginTracePiece();
+    // The page calls of the map waiting for the page to be free.
+    const CPageCallQueue& PageCalls() const { return page_calls; }
 
     // The network watcher's entry; the argument is the dialog.
     static UINT NetworkWatchThread(LPVOID dialog);
@@ -86,6 +106,29 @@ public:
     // Copies text into play_path; false (and a message box) when it does not
     // fit. Window thread.
     bool SetPlayPath(const std::string& text);
+
+    // ---- trips (window thread; trip_playback.cpp) ----
+    // Reads the folders and files given into a trip and plays its first clip
+    // as soon as it is known.
+    void OpenTrip(const std::vector<std::string>& paths);
+    const TripSession& Trip() const { return trip; }
+    bool StepTrip(int delta);
+
+    // ---- full screen (window thread; full_screen.cpp) ----
+    // The video area alone over the whole screen, or back to the layout.
+    void SetWindowFullScreen(bool on);
+    void ToggleFullScreen();
+
+    // The keys of the whole window, before the focused control sees them
+    // (video_keys.cpp).
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+    // ---- volume (window thread; volume_keys.cpp) ----
+    void LoadVolume();
+    void ChangeVolume(int delta);  // in steps, negative to lower
+    void ToggleMute();
+    // True while the level is shown in the elapsed label. Any thread.
+    bool VolumeShown() const;
 
     // ---- layout (window thread) ----
     // Registers control with its shares (percent) of the client size change;
@@ -130,6 +173,13 @@ protected:
     afx_msg void OnClose();
     afx_msg void OnExitCommand();
     afx_msg void OnOpenFile();
+    afx_msg void OnRecentFile(UINT id);
+    afx_msg void OnOpenFolder();
+    afx_msg void OnNextClip();
+    afx_msg void OnPrevClip();
+    afx_msg void OnSwitchChannel();
+    afx_msg void OnDropFiles(const std::vector<std::string>& paths);
+    afx_msg LRESULT OnTripClips(WPARAM wp, LPARAM lp);
     afx_msg void OnPlayButton();
     afx_msg void OnPauseButton();
     afx_msg void OnStopButton();
@@ -145,6 +195,7 @@ protected:
     afx_msg LRESULT OnResetTrace(WPARAM wp, LPARAM lp);
     afx_msg LRESULT OnShowWholeTrace(WPARAM wp, LPARAM lp);
     afx_msg LRESULT OnShowNetworkPage(WPARAM wp, LPARAM lp);
+    afx_msg LRESULT OnVideoAreaPainted(WPARAM wp, LPARAM lp);
     afx_msg void OnDocumentComplete(LPDISPATCH frame, VARIANT* url);
     DECLARE_MESSAGE_MAP()
 
@@ -162,11 +213,31 @@ private:
     // Seeks the engine to where the bar stands; while paused the elapsed
     // label is set to it at once. Window thread.
     void SeekToBar();
+    // The proportional layout of every registered control for a client of
+    // cx x cy, and the video area alone filling it in full screen.
+    void LayOutControls(int cx, int cy);
+    void LayOutFullScreen(int cx, int cy);
+    // Hands the video area's present size to the engine.
+    void StoreVideoAreaSize();
+    void ShowVolume();
+    // Trips: the current clip played (or switched to), the trip's track sent
+    // to the page, the next step after a stop (true when a clip was started),
+    // and the seek that puts a switched channel where the other stood.
+    void PlayTripClip();
+    // The map page's own texts in the window's language (map_view.cpp).
+    void SendPageTexts();
+    void SendTripTrack();
+    bool ContinueTrip(bool user_stopped);
+    void ApplyTripSeek();
 
-    // Window thread: layout records (owned), the seek bar, labels, map.
+    // Window thread: layout records (owned), the video area, the seek bar, labels, map.
     CArray<tagCONTROL*> controls;
+    CVideoArea video_area;
     CWebBrowser2 browser;
     CWebPage page;
+    // Any thread queues, the window thread sends: every call of the map view
+    // goes through it, so that the page gets one call at a time, in order.
+    CPageCallQueue page_calls;
     CBitmapSlider slider;
     CStatic total_label;
     CStatic elapsed_label;
@@ -234,6 +305,34 @@ private:
     unsigned stop_requested_for = 0;  // window thread: playback number of the last stop request
     bool torn_down = false;        // window thread
     bool closing = false;          // window thread: no new playback once set
+    // SetPathFromOutside's file: its playback number (written by the window
+    // thread, read by the demux thread), whether its path was refused
+    // (window thread), and whether the engine opened it (set by the demux
+    // thread). Atomic words, no lock.
+    std::atomic<unsigned> outside_playback{0};
+    bool outside_file_failed = false;
+    std::atomic<bool> outside_opened{false};
+    // Written by the window thread, read by the demux thread's
+    // SetTotalDuration (which leaves the seek group hidden in full screen).
+    std::atomic<bool> full_screen{false};
+    std::vector<CWnd*> hidden_by_full_screen;  // window thread: to show again
+    CRect video_rect_before_full_screen;       // window thread
+    // Window thread: the trip, the clips read for it so far, the scan whose
+    // batches are taken, the track text on the page, and what the next stop
+    // report should do.
+    TripSession trip;
+    std::vector<ClipInfo> trip_clips_read;
+    unsigned trip_scan = 0;
+    std::string trip_track_text;
+    bool trip_start_pending = false;
+    bool trip_switch_pending = false;
+    bool trip_trace_continues = false;  // the clip about to start follows the last without a jump
+    // Written by the window thread, taken by SetTotalDuration on the demux
+    // thread: where a switched channel starts (ms, -1 none).
+    std::atomic<int> trip_seek_ms{-1};
+    // Written by the window thread, read by SetElapsedTime on the event loop:
+    // until this steady-clock count the elapsed label shows the volume.
+    std::atomic<int64_t> volume_shown_until{0};
 };
 
 class CWayloomApp : public CWinApp {
@@ -243,10 +342,14 @@ public:
     // The command line's usage text, which the help command (F1) shows too.
     CString GetHelpText() const override;
 
-    // The file to play at start ("" none), set from the command line.
+    // The file to play at start ("" none), set from the command line; or the
+    // folders and files to play as a trip.
     std::string start_file;
+    std::vector<std::string> start_trip;
     // The dialog while it runs (null otherwise). Window thread.
     CWayloomDlg* dialog = nullptr;
+    // Set when the dialog ends: the start file could not be played.
+    bool start_file_failed = false;
 
     DECLARE_MESSAGE_MAP()
 };

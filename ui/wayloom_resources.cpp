@@ -66,9 +66,14 @@ void RegisterWayloomResources()
     RegisterDialogTemplate(IDD_WAYLOOM_DIALOG, MainDialogTemplate());
     RegisterMenu(IDR_MAIN_MENU, {{"主菜单",
                                   {{ID_OPEN_FILE, "打开文件"},
+                                   {ID_RECENT_MENU, "最近打开", true},
+                                   {ID_OPEN_FOLDER, "打开文件夹"},
                                    {ID_PLAY, "播放"},
                                    {ID_PAUSE, "暂停"},
                                    {ID_STOP, "停止"},
+                                   {ID_PREV_CLIP, "上一段"},
+                                   {ID_NEXT_CLIP, "下一段"},
+                                   {ID_SWITCH_CHANNEL, "切换镜头"},
                                    {ID_EXIT, "退出"}}}});
     RegisterIcon(IDR_MAINFRAME, 32, 32, IconPixels());
 }

@@ -101,7 +101,7 @@ const FuzzTarget kTargets[] = {
          gps0_parse(d, n, 0, 0, &t);
      }},
     {"enciphered-text", [](const uint8_t* d, size_t n) {
-         GpsFix fix;
+         GpsSample fix;
          const char* error = nullptr;
          encrypted_text_decode(ByteView{d, n}, &fix, &error);
      }},
@@ -114,21 +114,21 @@ const FuzzTarget kTargets[] = {
          sidecar_gps_parse(text_of(d), n, 0, &t);
      }},
     {"iso6709", [](const uint8_t* d, size_t n) {
-         GpsFix fix;
+         GpsSample fix;
          iso6709_parse(text_of(d), n, &fix);
      }},
     {"camm", [](const uint8_t* d, size_t n) {
-         std::vector<GpsFix> fixes;
+         std::vector<GpsSample> fixes;
          const char* error = nullptr;
          camm_parse_sample(ByteView{d, n}, &fixes, &error);
      }},
     {"gpmd-dashcam", [](const uint8_t* d, size_t n) {
-         GpsFix fix;
+         GpsSample fix;
          const char* error = nullptr;
          gpmd_dashcam_decode(ByteView{d, n}, &fix, &error);
      }},
     {"text-telemetry", [](const uint8_t* d, size_t n) {
-         GpsFix fix;
+         GpsSample fix;
          text_telemetry_decode(text_of(d), n, &fix);
      }},
     {"kenwood-udta", [](const uint8_t* d, size_t n) {

@@ -13,6 +13,13 @@ map.addControl(new BMap.ScaleControl());
 var positions = [];
 var curve = [];
 var lineStyle = { strokeColor: "red", strokeWeight: 3, strokeOpacity: 1 };
+// Where the played trace goes on from: the last point showBaiduTrace drew in
+// the current piece, or null when the next point starts a new piece (at the
+// start, after a reset and after breakBaiduTrace). Loaded points never are.
+var traceEnd = null;
+// The points of loaded tracks (addBaiduPos), in order: the whole-track line
+// goes through these only, not through points played in between.
+var loaded = [];
 
 // Adds a line through the given points to the map, editable at once.
 function addTraceLine(points) {
@@ -22,17 +29,29 @@ function addTraceLine(points) {
   line.enableEditing();
 }
 
-// One more point of a playing track: centre on it and draw the segment to it.
+// One more point of a playing track: centre on it and draw the segment to it
+// from the point drawn before it in this piece (the point alone when it starts
+// a piece). The segment's ends are copies: dragging them on the map leaves the
+// places the vehicle was, and where the next segment starts, as they are.
 function showBaiduTrace(longitude, latitude) {
   var p = new BMap.Point(longitude, latitude);
   map.centerAndZoom(p, map.getZoom());
   positions.push(p);
-  var n = positions.length;
-  addTraceLine(n > 1 ? [positions[n - 2], p] : [p]);
+  var end = new BMap.Point(p.lng, p.lat);
+  addTraceLine(traceEnd ? [new BMap.Point(traceEnd.lng, traceEnd.lat), end] : [end]);
+  traceEnd = p;
+}
+
+// The playback jumped (it started, or it was moved to another time): the next
+// point starts a new piece of the trace, not joined to the point before it.
+function breakBaiduTrace() {
+  traceEnd = null;
 }
 
 // Removes every line and forgets every point.
 function resetBaiduTrace() {
+  traceEnd = null;
+  loaded.length = 0;
   if (positions.length > 0) {
     positions.length = 0;
   }
@@ -47,13 +66,17 @@ function resetBaiduTrace() {
 
 // One point of a track being loaded; drawn later by showAllBaiduTrace.
 function addBaiduPos(longitude, latitude) {
-  positions.push(new BMap.Point(longitude, latitude));
+  var p = new BMap.Point(longitude, latitude);
+  positions.push(p);
+  loaded.push(p);
 }
 
-// Draws the whole loaded track as one line and centres on its last point.
+// Draws the loaded tracks as one line and centres on the last loaded point.
+// Played points are not on that line, and the played trace never joins a
+// loaded point: it goes on from its own last point.
 function showAllBaiduTrace() {
-  addTraceLine(positions.slice(0));
-  map.centerAndZoom(positions[positions.length - 1], map.getZoom());
+  addTraceLine(loaded.slice(0));
+  map.centerAndZoom(loaded[loaded.length - 1], map.getZoom());
   alert("GPS轨迹已经加载完成！");
 }
 

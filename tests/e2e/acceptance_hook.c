@@ -6,7 +6,8 @@
  *  - gtk_dialog_run: message boxes and page alerts are not shown; each is
  *    logged to <dir>/events.log ("BOX\t<title>\t<text>") and answered OK.
  *    Open-file dialogs are answered with the first line of <dir>/file_answer
- *    (the file is consumed; no file answers Cancel) and logged as
+ *    (the file is consumed; no file answers Cancel; gtk_file_chooser_get_filename
+ *    and _get_filenames both give it) and logged as
  *    "FILE\t<answer>\t<filter names>".
  *  - getifaddrs: while <dir>/network holds "down" the system lists only the
  *    loopback; otherwise loopback and one Ethernet address (192.0.2.10), so
@@ -133,6 +134,16 @@ gchar* gtk_file_chooser_get_filename(GtkFileChooser* chooser)
     static gchar* (*real)(GtkFileChooser*);
     if (!real) *(void**)&real = dlsym(RTLD_NEXT, "gtk_file_chooser_get_filename");
     if (control_dir() && chooser == answered_chooser && answered_path) return g_strdup(answered_path);
+    return real(chooser);
+}
+
+/* The same answer for a chooser that may return several files. */
+GSList* gtk_file_chooser_get_filenames(GtkFileChooser* chooser)
+{
+    static GSList* (*real)(GtkFileChooser*);
+    if (!real) *(void**)&real = dlsym(RTLD_NEXT, "gtk_file_chooser_get_filenames");
+    if (control_dir() && chooser == answered_chooser && answered_path)
+        return g_slist_append(NULL, g_strdup(answered_path));
     return real(chooser);
 }
 

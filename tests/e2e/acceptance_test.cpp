@@ -247,6 +247,9 @@ bool EndsWith(const std::string& s, const std::string& tail)
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// The main window is "Wayloom", or "FILE — Wayloom" while a file is loaded.
+bool IsMainWindowTitle(const std::string& title) { return title == "Wayloom" || EndsWith(title, " \u2014 Wayloom"); }
+
 class Acceptance : public ::testing::Test {
 protected:
     void SetUp() override
@@ -303,7 +306,7 @@ protected:
     // Keys into the dialog (xdotool key names).
     void Keys(const std::string& keys)
     {
-        Shell("xdotool search --onlyvisible --name '^Wayloom$' windowfocus --sync key --delay 150 " +
+        Shell("xdotool search --onlyvisible --name 'Wayloom$' windowfocus --sync key --delay 150 " +
             keys + " >/dev/null 2>&1");
     }
     void MenuItem(int downs)
@@ -317,7 +320,7 @@ protected:
     bool FindWidget(const std::function<bool(const Widget&)>& match, Widget* out)
     {
         for (const auto& w : app.Widgets())
-            if (w.window == "Wayloom" && match(w)) {
+            if (IsMainWindowTitle(w.window) && match(w)) {
                 *out = w;
                 return true;
             }
@@ -448,7 +451,7 @@ TEST_F(Acceptance, UserSession)
     {
         auto events = app.Events();
         ASSERT_FALSE(events.empty());
-        EXPECT_EQ(events.back(), "FILE\t" + first + "\t视频文件(*.mp4/3gp/avi/flv)");
+        EXPECT_EQ(events.back(), "FILE\t" + first + "\t视频文件(*.mp4/3gp/avi/flv)|所有支持的视频|所有文件");
     }
     Shot("playing");
     CheckHealthy("open from the menu");
@@ -633,7 +636,7 @@ TEST_F(Acceptance, UserSession)
     // 11. Exit from the menu: the question is answered OK; the program ends cleanly.
     allowed_boxes = {"确定要退出吗？"};
     size_t before = app.Events().size();
-    MenuItem(5);
+    MenuItem(10);
     EXPECT_TRUE(WaitFor([&] { return app.Events().size() > before; }, 5000)) << "no exit question";
     int status = app.WaitExit(15000);
     EXPECT_EQ(status, 0) << "exit status (-2: hung)\n" << app.Stderr();

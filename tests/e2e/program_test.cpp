@@ -3,6 +3,7 @@
 // window, and the way out by the keyboard.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,8 +57,9 @@ const std::string& PagesFolder()
     return dir;
 }
 
-// Starts the copy of the program in the background in its folder; returns its pid.
-pid_t Start(const std::string& file)
+// Starts the copy of the program in the background in its folder, its
+// standard error into `errors` when given; returns its pid.
+pid_t Start(const std::string& file, const std::string& errors = "")
 {
     const std::string& folder = PagesFolder();
     pid_t pid = fork();
@@ -63,6 +67,7 @@ pid_t Start(const std::string& file)
         if (chdir(folder.c_str()) != 0) _exit(126);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         freopen("/dev/null", "w", stdout);
+        if (!errors.empty()) freopen(errors.c_str(), "w", stderr);
         std::string prog = folder + "/wayloom";
         execl(prog.c_str(), prog.c_str(), file.c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -90,7 +95,7 @@ std::string FindWindow(int ms)
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
         int st = 0;
-        std::string id = Shell("xdotool search --onlyvisible --name '^Wayloom$' 2>/dev/null | head -1", &st);
+        std::string id = Shell("xdotool search --onlyvisible --name 'Wayloom$' 2>/dev/null | head -1", &st);
         if (!id.empty()) {
             while (!id.empty() && (id.back() == '\n')) id.pop_back();
             return id;
@@ -142,6 +147,23 @@ double VideoBrightness(const std::string& window, const std::string& shot)
     std::string v = Shell("convert '" + path + "' -crop 33%x70%+20+40 -colorspace Gray -format '%[fx:mean]' info:", &st);
     return v.empty() ? -1 : std::atof(v.c_str());
 }
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A fresh folder under /tmp, removed with the object.
+struct TempDir {
+    std::string path;
+    TempDir()
+    {
+        char pattern[] = "/tmp/wayloom-e2e-files-XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
+};
 }  // namespace
 
 TEST(Program, CommandLine)
@@ -150,9 +172,17 @@ TEST(Program, CommandLine)
     std::string help = Shell("'" + Program() + "' --help", &st);
     EXPECT_EQ(st, 0);
     EXPECT_NE(help.find("usage: wayloom [FILE]"), std::string::npos) << help;
-    Shell("'" + Program() + "' --no-such-option 2>/dev/null", &st);
+    EXPECT_NE(help.find("Ctrl+O"), std::string::npos) << "the keys are listed: " << help;
+    std::string version = Shell("'" + Program() + "' --version", &st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(version.rfind("wayloom ", 0), 0u) << version;
+    EXPECT_NE(version.find('.'), std::string::npos) << version;
+    std::string unknown = Shell("'" + Program() + "' --no-such-option 2>&1", &st);
     EXPECT_EQ(st, 2);
-    Shell("'" + Program() + "' a b 2>/dev/null", &st);
+    EXPECT_NE(unknown.find("unknown option: --no-such-option"), std::string::npos) << unknown;
+    Shell("'" + Program() + "' --console 2>/dev/null", &st);
+    EXPECT_EQ(st, 2);
+    Shell("'" + Program() + "' --console a b 2>/dev/null", &st);
     EXPECT_EQ(st, 2);
     // The engine's console mode stays reachable.
     std::string console =
@@ -164,6 +194,49 @@ TEST(Program, CommandLine)
     EXPECT_EQ(csv.rfind("frame,time_s,utc,latitude,longitude,speed_mps,course_deg,altitude_m,fix_index\n", 0), 0u)
         << csv.substr(0, 200);
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1801);
+}
+
+// --console refuses what it cannot play, naming the file and the reason, and
+// ends with status 1: nothing blocks, nothing else is played instead.
+TEST(Program, ConsolePlaysOnlyTheLocalFileItIsGiven)
+{
+    TempDir dir;
+    const std::string clip = Fixture("media/h264_aac_25.mp4");
+    int st = 0;
+    // A path of 600 bytes whose first 499 name another clip.
+    std::string folder = dir.path;
+    while (folder.size() < 470) {
+        folder += "/" + std::string(std::min<size_t>(100, 475 - folder.size()), 'd');
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0) << folder;
+    }
+    const std::string cut = folder + "/" + std::string(499 - folder.size() - 1, 'x');
+    ASSERT_EQ(cut.size(), 499u);
+    Shell("cp '" + clip + "' '" + cut + "'", &st);
+    const std::string long_path = cut + std::string(101, 'y');
+    Shell("mkfifo '" + dir.path + "/fifo.mp4' && cp '" + clip + "' '" + dir.path + "/pipe:0.mp4'", &st);
+    ASSERT_EQ(st, 0);
+    struct Case {
+        const char* what;
+        std::string command;
+        int status;
+        std::string error;  // a line of standard error
+    } cases[] = {
+        {"600-byte path", "'" + Program() + "' --console '" + long_path + "'", 1,
+         "wayloom: 文件路径太长，无法打开该文件！"},
+        {"missing file", "'" + Program() + "' --console '" + dir.path + "/missing.mp4'", 1,
+         dir.path + "/missing.mp4: no such file"},
+        {"FIFO", "'" + Program() + "' --console '" + dir.path + "/fifo.mp4'", 1,
+         dir.path + "/fifo.mp4: not a regular file"},
+        {"a file named pipe:0.mp4", "cd '" + dir.path + "' && '" + Program() + "' --console 'pipe:0.mp4' </dev/null", 0,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // No display: the console only opens the file and reports.
+        std::string out = Shell("env -u DISPLAY SDL_AUDIODRIVER=dummy timeout 60 sh -c \"" + c.command + "\" 2>&1", &st);
+        EXPECT_EQ(st, c.status) << out;
+        EXPECT_NE(out.find(c.error + "\n"), std::string::npos) << out;
+    }
 }
 
 TEST(Program, PlaysTheFileGivenOnTheCommandLineAndEndsOnEscape)
@@ -219,7 +292,7 @@ TEST(Program, RealBoxesTheEngineFailureAndTheExitQuestion)
     // 退出 from the menu asks; Escape (Cancel) keeps the program.
     auto ask = [&] {
         std::vector<std::string> open = VisibleWindows();
-        Shell("xdotool windowfocus --sync " + window + " key F10 sleep 0.3 key Down Down Down Down Down sleep 0.2 "
+        Shell("xdotool windowfocus --sync " + window + " key F10 sleep 0.3 key Down Down Down Down Down Down Down Down Down Down sleep 0.2 "
               "key Return 2>/dev/null", &st);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         return NewWindow(open, 5000);
@@ -234,5 +307,47 @@ TEST(Program, RealBoxesTheEngineFailureAndTheExitQuestion)
     question = ask();
     ASSERT_FALSE(question.empty()) << "no exit question the second time";
     Shell("xdotool windowfocus --sync " + question + " key Return 2>/dev/null", &st);
-    EXPECT_EQ(WaitExit(pid, 10000), 0);
+    EXPECT_EQ(WaitExit(pid, 10000), 1) << "the file on the command line could not be played";
+}
+
+// A file named on the command line that cannot be played: the engine's box,
+// a line on standard error naming the file and why, and once the user has
+// closed the window, exit status 1 (as the manual page says).
+TEST(Program, AFileThatCannotBePlayedEndsWithStatusOne)
+{
+    TempDir dir;
+    int st = 0;
+    Shell("mkfifo '" + dir.path + "/fifo.mp4'", &st);
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string reason;
+    } cases[] = {
+        {"missing file", dir.path + "/MISSING.mp4", "no such file"},
+        {"clip cut short", Fixture("gps/novatek_truncated.mp4"), "Invalid data found when processing input"},
+        {"FIFO", dir.path + "/fifo.mp4", "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> before = VisibleWindows();
+        const std::string errors = dir.path + "/stderr.txt";
+        pid_t pid = Start(c.file, errors);
+        ASSERT_GT(pid, 0);
+        std::string window = FindWindow(10000);
+        ASSERT_FALSE(window.empty());
+        before.push_back(window);
+        std::string box = NewWindow(before, 8000);
+        ASSERT_FALSE(box.empty()) << "no message box";
+        Shell("xdotool windowfocus --sync " + box + " key Return 2>/dev/null", &st);
+        // The box goes; then Escape closes the window without the question.
+        for (int i = 0; i < 100; ++i) {
+            auto now = VisibleWindows();
+            if (std::find(now.begin(), now.end(), box) == now.end()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        Shell("xdotool windowfocus --sync " + window + " key Escape 2>/dev/null", &st);
+        EXPECT_EQ(WaitExit(pid, 10000), 1);
+        const std::string err = ReadFile(errors);
+        EXPECT_NE(err.find(c.file + ": " + c.reason + "\n"), std::string::npos) << err;
+    }
 }

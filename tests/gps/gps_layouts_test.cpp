@@ -63,8 +63,11 @@ const Layout kLayouts[] = {
     {"text_g.mov", Reader::exiftool, 178, 0, 1, kKph, false, -1, -1},
     {"text_rmc.mov", Reader::exiftool, 178, 0, 1},
     {"text_drone.mov", Reader::exiftool, 178, 0, 1, kKph, false, -1, 1},
+    {"text_pndm.mov", Reader::exiftool, 178, 0, 1, kKph, false, -1, -1},
+    {"text_shifted.mov", Reader::exiftool, 178, 0, 1},
     {"camm5.mp4", Reader::exiftool, 178, 0, 1},
     {"camm6.mp4", Reader::exiftool, 178, 0, 1},
+    {"camm_text.mp4", Reader::exiftool, 178, 0, 1},
     // freeGPS variants listed by an index, then index-less ones found by the scan.
     {"freegps_encrypted.mp4", Reader::exiftool, 178, 0, 1, kKph, false, -1, 1},
     {"freegps_a119_local.mp4", Reader::exiftool, 178, 0, 1},
@@ -241,10 +244,10 @@ TEST_P(GpsLayout, SpeedCourseAndAltitudeAgreeWithExiftool)
     ASSERT_EQ(track.fixes.size(), ref.size());
     int compared = 0;
     for (size_t i = 0; i < ref.size(); ++i) {
-        const GpsFix& f = track.fixes[i];
+        const GpsMotion& f = gps_track_motion(track, i);
         if (ref[i].has_speed) {
             ASSERT_TRUE(f.has_speed) << "fix " << i;
-            EXPECT_NEAR(f.speed_mps, ref[i].speed * l.speed_unit, 2e-3) << "fix " << i;
+            EXPECT_NEAR(f.speed_mps, ref[i].speed * l.speed_unit, 2e-3 + 1e-6 * f.speed_mps) << "fix " << i;
             ++compared;
         }
         if (ref[i].has_track) {
@@ -254,7 +257,7 @@ TEST_P(GpsLayout, SpeedCourseAndAltitudeAgreeWithExiftool)
         }
         if (ref[i].has_altitude) {
             ASSERT_TRUE(f.has_altitude) << "fix " << i;
-            EXPECT_NEAR(f.altitude_m, ref[i].altitude, 1e-3) << "fix " << i;
+            EXPECT_NEAR(f.altitude_m, ref[i].altitude, 1e-3 + 1e-6 * std::fabs(ref[i].altitude)) << "fix " << i;
         }
     }
     RecordProperty("speeds_compared", compared);

@@ -440,7 +440,7 @@ TEST(Sidecar, GpsFileIsSharedByTheFrontAndRearClips)
     EXPECT_EQ(t.fixes[0].time_us, 40000);
     EXPECT_EQ(t.fixes[1].time_us, 540000);
     EXPECT_EQ(t.fixes[2].time_us, 1540000);
-    EXPECT_NEAR(t.fixes[0].speed_mps, 10.0 * 1852 / 3600, 1e-9);
+    EXPECT_NEAR(gps_track_motion(t, 0).speed_mps, 10.0 * 1852 / 3600, 1e-6);  // kept as a float
 }
 
 TEST(PhoneLocation, Iso6709DegreesMinutesSecondsAndAltitude)
@@ -462,7 +462,7 @@ TEST(PhoneLocation, Iso6709DegreesMinutesSecondsAndAltitude)
         {"", false, 0, 0, false, 0},
     };
     for (const Case& c : cases) {
-        GpsFix f;
+        GpsSample f;
         EXPECT_EQ(iso6709_parse(c.text, std::strlen(c.text), &f), c.ok) << c.text;
         if (!c.ok)
             continue;
@@ -471,6 +471,41 @@ TEST(PhoneLocation, Iso6709DegreesMinutesSecondsAndAltitude)
         EXPECT_EQ(f.has_altitude, c.has_alt) << c.text;
         EXPECT_NEAR(f.altitude_m, c.alt, 1e-9) << c.text;
     }
+}
+
+// Motion is kept beside the fixes only once a fix has some, stays one per
+// fix, and moves with its fix when the track is sorted.
+TEST(GpsTrackMotion, StartsWithTheFirstMotionAndFollowsItsFixThroughTheSort)
+{
+    GpsTrack t;
+    GpsFix bare;
+    bare.latitude = 1;
+    bare.time_us = 30;
+    ASSERT_TRUE(gps_fix_add(&t, bare));
+    EXPECT_TRUE(t.motion.empty());
+    GpsSample s;
+    s.latitude = 2;
+    s.time_us = 10;
+    gps_fix_set_motion(&s, true, 5.5, true, -90);
+    ASSERT_TRUE(gps_fix_add(&t, s));
+    ASSERT_EQ(t.motion.size(), 2u);
+    bare.time_us = 20;
+    ASSERT_TRUE(gps_fix_add(&t, bare));
+    ASSERT_EQ(t.motion.size(), 3u);
+    GpsSample bad;
+    bad.latitude = 91;
+    gps_fix_set_altitude(&bad, 10);
+    EXPECT_FALSE(gps_fix_add(&t, bad));
+    ASSERT_EQ(t.motion.size(), 3u);
+    gps_track_sort(&t);
+    ASSERT_EQ(t.fixes.size(), 3u);
+    EXPECT_EQ(t.fixes[0].latitude, 2);
+    EXPECT_TRUE(gps_track_motion(t, 0).has_speed);
+    EXPECT_FLOAT_EQ(gps_track_motion(t, 0).speed_mps, 5.5f);
+    EXPECT_FLOAT_EQ(gps_track_motion(t, 0).course_deg, 270.0f);
+    EXPECT_FALSE(gps_track_motion(t, 1).has_speed);
+    EXPECT_FALSE(gps_track_motion(t, 2).has_speed);
+    EXPECT_FALSE(gps_track_motion(t, 99).has_speed);  // past the end: none
 }
 
 TEST(Sidecar, NmeaLogWithoutDateRollsOverAtMidnight)

@@ -124,12 +124,14 @@ TEST(CsvExport, RowsOverTheOutageAndWithoutTrack)
 TEST(CsvExport, EmptyFieldsFarFromEveryFix)
 {
     TelemetryTrack track;
+    GpsTrack fixes;
     GpsFix a, b;
     a.latitude = b.latitude = 1;
     a.longitude = b.longitude = 2;
     a.time_us = 0;
     b.time_us = 10000000;
-    gps_telemetry_build({a, b}, 0, &track);
+    fixes.fixes = {a, b};
+    gps_telemetry_build(fixes, 0, &track);
     FILE* out = std::tmpfile();
     ASSERT_EQ(gps_write_telemetry_csv(track, {0, 5000000, 10000000}, out), 0);
     const std::string s = slurp(out);

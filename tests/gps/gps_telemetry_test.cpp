@@ -18,28 +18,42 @@ constexpr int64_t kNow = 1767225600LL * kSec;  // 2026-01-01
 // Metres per degree of latitude, near enough for building tables.
 constexpr double kDegLat = 111195.0;
 
-GpsFix fix(double t_s, double north_m, double east_m = 0)
+GpsSample fix(double t_s, double north_m, double east_m = 0)
 {
-    GpsFix f;
+    GpsSample f;
     f.time_us = static_cast<int64_t>(std::llround(t_s * kSec));
     f.latitude = 10.0 + north_m / kDegLat;
     f.longitude = 20.0 + east_m / (kDegLat * std::cos(10.0 * 3.14159265358979 / 180.0));
     return f;
 }
 
-GpsFix with_utc(GpsFix f, int64_t utc)
+GpsSample with_utc(GpsSample f, int64_t utc)
 {
     f.has_utc = true;
     f.utc_us = utc;
     return f;
 }
 
-std::vector<GpsFix> straight(int n, double speed_mps, double dt_s = 1.0)
+std::vector<GpsSample> straight(int n, double speed_mps, double dt_s = 1.0)
 {
-    std::vector<GpsFix> out;
+    std::vector<GpsSample> out;
     for (int i = 0; i < n; ++i)
         out.push_back(with_utc(fix(i * dt_s, i * dt_s * speed_mps), kUtc0 + i * static_cast<int64_t>(dt_s * kSec)));
     return out;
+}
+
+// The track of these fixes, each with its motion.
+GpsTrack track_of(const std::vector<GpsSample>& samples)
+{
+    GpsTrack t;
+    for (const GpsSample& f : samples)
+        gps_fix_add(&t, f);
+    return t;
+}
+
+std::vector<GpsFix> fixes_of(const std::vector<GpsSample>& samples)
+{
+    return track_of(samples).fixes;
 }
 
 const char* role_text(TraceRole r)
@@ -57,7 +71,7 @@ std::string roles_text(const std::vector<TraceRole>& roles)
 
 struct RolesCase {
     const char* name;
-    std::vector<GpsFix> fixes;
+    std::vector<GpsSample> fixes;
     const char* roles;  // N new piece, - continues, S spike
 };
 
@@ -83,7 +97,7 @@ TEST(TraceRules, GapsJumpsAndSpikes)
         {"the first fix jumps, then stays away", {fix(0, 0), fix(1, 4000), fix(2, 4010)}, "NN-"},
     };
     for (const RolesCase& c : cases)
-        EXPECT_EQ(roles_text(gps_trace_roles(c.fixes)), c.roles) << c.name;
+        EXPECT_EQ(roles_text(gps_trace_roles(fixes_of(c.fixes))), c.roles) << c.name;
 }
 
 TEST(TraceRules, NonsenseTimesAreNotUsable)
@@ -106,7 +120,7 @@ TEST(TraceRules, NonsenseTimesAreNotUsable)
     for (const Case& c : cases) {
         std::vector<GpsFix> fixes;
         for (size_t i = 0; i < c.utc.size(); ++i) {
-            GpsFix f = fix(static_cast<double>(i), static_cast<double>(i));
+            GpsSample f = fix(static_cast<double>(i), static_cast<double>(i));
             if (c.utc[i] >= 0)
                 f = with_utc(f, c.utc[i]);
             fixes.push_back(f);
@@ -118,12 +132,13 @@ TEST(TraceRules, NonsenseTimesAreNotUsable)
 TEST(TraceRules, SpeedFromTheLayoutOrFromTheFixesAround)
 {
     // 10 m/s north; the middle fix's layout speed is kept as it is.
-    std::vector<GpsFix> fixes = straight(5, 10);
-    fixes[2].has_speed = true;
-    fixes[2].speed_mps = 3.0;
-    const auto roles = gps_trace_roles(fixes);
-    const auto usable = gps_usable_utc(fixes, kNow);
-    const auto m = gps_fix_motion(fixes, roles, usable);
+    std::vector<GpsSample> samples = straight(5, 10);
+    samples[2].has_speed = true;
+    samples[2].speed_mps = 3.0f;
+    const GpsTrack track = track_of(samples);
+    const auto roles = gps_trace_roles(track.fixes);
+    const auto usable = gps_usable_utc(track.fixes, kNow);
+    const auto m = gps_fix_motion(track, roles, usable);
     ASSERT_EQ(m.size(), 5u);
     for (size_t i : {0u, 1u, 3u, 4u}) {
         ASSERT_TRUE(m[i].has_speed) << i;
@@ -134,19 +149,18 @@ TEST(TraceRules, SpeedFromTheLayoutOrFromTheFixesAround)
     EXPECT_DOUBLE_EQ(m[2].speed_mps, 3.0);
 
     // Smoothed over three fixes: 0 m, 10 m, 30 m gives 15 m/s at the middle.
-    const std::vector<GpsFix> uneven = {fix(0, 0), fix(1, 10), fix(2, 30)};
-    const auto mu = gps_fix_motion(uneven, gps_trace_roles(uneven), gps_usable_utc(uneven, kNow));
+    const GpsTrack uneven = track_of({fix(0, 0), fix(1, 10), fix(2, 30)});
+    const auto mu = gps_fix_motion(uneven, gps_trace_roles(uneven.fixes), gps_usable_utc(uneven.fixes, kNow));
     EXPECT_NEAR(mu[0].speed_mps, 10.0, 0.05);
     EXPECT_NEAR(mu[1].speed_mps, 15.0, 0.05);
     EXPECT_NEAR(mu[2].speed_mps, 20.0, 0.05);
 
     // Not across a gap, not from a spike, not from a fix with nonsense UTC.
-    std::vector<GpsFix> broken = {fix(0, 0), fix(1, 10), fix(2, 9000), fix(3, 30), fix(10, 100)};
-    broken.push_back(with_utc(fix(11, 110), 915148800LL * kSec));
-    broken.push_back(fix(12, 130));
-    const auto rb = gps_trace_roles(broken);
+    const GpsTrack broken = track_of({fix(0, 0), fix(1, 10), fix(2, 9000), fix(3, 30), fix(10, 100),
+                                      with_utc(fix(11, 110), 915148800LL * kSec), fix(12, 130)});
+    const auto rb = gps_trace_roles(broken.fixes);
     EXPECT_EQ(roles_text(rb), "N-S-N--");
-    const auto mb = gps_fix_motion(broken, rb, gps_usable_utc(broken, kNow));
+    const auto mb = gps_fix_motion(broken, rb, gps_usable_utc(broken.fixes, kNow));
     EXPECT_NEAR(mb[1].speed_mps, 10.0, 0.05);  // 0 m .. 30 m over 3 s, the spike skipped
     EXPECT_NEAR(mb[3].speed_mps, 10.0, 0.05);  // 10 m .. 30 m over 2 s; not to the fix after the gap
     EXPECT_FALSE(mb[2].has_speed);
@@ -155,8 +169,8 @@ TEST(TraceRules, SpeedFromTheLayoutOrFromTheFixesAround)
     EXPECT_NEAR(mb[6].speed_mps, 15.0, 0.05);
 
     // Standing still: a speed of 0 and no course.
-    const std::vector<GpsFix> still = {fix(0, 0), fix(1, 0), fix(2, 0)};
-    const auto ms = gps_fix_motion(still, gps_trace_roles(still), gps_usable_utc(still, kNow));
+    const GpsTrack still = track_of({fix(0, 0), fix(1, 0), fix(2, 0)});
+    const auto ms = gps_fix_motion(still, gps_trace_roles(still.fixes), gps_usable_utc(still.fixes, kNow));
     EXPECT_TRUE(ms[1].has_speed);
     EXPECT_EQ(ms[1].speed_mps, 0.0);
     EXPECT_FALSE(ms[1].has_course);
@@ -164,13 +178,13 @@ TEST(TraceRules, SpeedFromTheLayoutOrFromTheFixesAround)
 
 TEST(Telemetry, InterpolatedBetweenTheFixesAroundThePicture)
 {
-    std::vector<GpsFix> fixes = straight(4, 10);  // 0, 10, 20, 30 m north at 0..3 s
+    std::vector<GpsSample> fixes = straight(4, 10);  // 0, 10, 20, 30 m north at 0..3 s
     fixes[1].has_altitude = true;
     fixes[1].altitude_m = 100;
     fixes[2].has_altitude = true;
     fixes[2].altitude_m = 110;
     TelemetryTrack track;
-    gps_telemetry_build(fixes, kNow, &track);
+    gps_telemetry_build(track_of(fixes), kNow, &track);
 
     struct Case {
         double t_s;
@@ -209,40 +223,40 @@ TEST(Telemetry, GapsSpikesOneFixAndNonFiniteValues)
     // Across a gap (2 s .. 9 s) nothing is interpolated: the nearer fix alone,
     // and nothing in the middle, more than 2 s from both.
     TelemetryTrack gap;
-    gps_telemetry_build({fix(0, 0), fix(2, 20), fix(9, 90), fix(10, 100)}, kNow, &gap);
+    gps_telemetry_build(track_of({fix(0, 0), fix(2, 20), fix(9, 90), fix(10, 100)}), kNow, &gap);
     EXPECT_NEAR((gps_telemetry_at(gap, 3 * kSec).latitude - 10) * kDegLat, 20, 0.01);
     EXPECT_FALSE(gps_telemetry_at(gap, 5 * kSec + kSec / 2).valid);
     EXPECT_NEAR((gps_telemetry_at(gap, 7 * kSec).latitude - 10) * kDegLat, 90, 0.01);
 
     // A spike is never matched.
     TelemetryTrack spike;
-    gps_telemetry_build({fix(0, 0), fix(1, 10), fix(2, 8000), fix(3, 30)}, kNow, &spike);
+    gps_telemetry_build(track_of({fix(0, 0), fix(1, 10), fix(2, 8000), fix(3, 30)}), kNow, &spike);
     const Telemetry s = gps_telemetry_at(spike, 2 * kSec);
     EXPECT_NE(s.fix_index, 2u);
     EXPECT_NEAR((s.latitude - 10) * kDegLat, 20, 0.01);
 
     // One fix: shown at every time, without speed.
     TelemetryTrack one;
-    GpsFix only = fix(0, 0);
+    GpsSample only = fix(0, 0);
     only.has_speed = true;
     only.speed_mps = 5;
-    gps_telemetry_build({only}, kNow, &one);
+    gps_telemetry_build(track_of({only}), kNow, &one);
     const Telemetry o = gps_telemetry_at(one, 600 * kSec);
     EXPECT_TRUE(o.valid);
     EXPECT_FALSE(o.has_speed);
 
     // Values that are not finite never come out.
-    std::vector<GpsFix> bad = {fix(0, 0), fix(1, 10)};
+    std::vector<GpsSample> bad = {fix(0, 0), fix(1, 10)};
     bad[0].has_speed = bad[1].has_speed = true;
-    bad[0].speed_mps = std::numeric_limits<double>::infinity();
-    bad[1].speed_mps = std::numeric_limits<double>::quiet_NaN();
+    bad[0].speed_mps = std::numeric_limits<float>::infinity();
+    bad[1].speed_mps = std::numeric_limits<float>::quiet_NaN();
     bad[0].has_altitude = bad[1].has_altitude = true;
-    bad[0].altitude_m = std::numeric_limits<double>::quiet_NaN();
+    bad[0].altitude_m = std::numeric_limits<float>::quiet_NaN();
     bad[1].altitude_m = 3;
     bad[1].has_course = true;
-    bad[1].course_deg = std::numeric_limits<double>::infinity();
+    bad[1].course_deg = std::numeric_limits<float>::infinity();
     TelemetryTrack nf;
-    gps_telemetry_build(bad, kNow, &nf);
+    gps_telemetry_build(track_of(bad), kNow, &nf);
     for (int64_t t : {int64_t(0), kSec / 2, kSec}) {
         const Telemetry m = gps_telemetry_at(nf, t);
         ASSERT_TRUE(m.valid);
@@ -256,7 +270,7 @@ TEST(Telemetry, GapsSpikesOneFixAndNonFiniteValues)
 TEST(Telemetry, ShiftMovesWhichFixAPictureMatches)
 {
     TelemetryTrack track;
-    gps_telemetry_build(straight(10, 10), kNow, &track);
+    gps_telemetry_build(track_of(straight(10, 10)), kNow, &track);
     struct Case {
         int64_t shift_us;
         size_t fix_index;
@@ -272,17 +286,17 @@ TEST(Telemetry, ShiftMovesWhichFixAPictureMatches)
 
 TEST(Telemetry, ClockOffsetIsTheMedianOverTrustedFixes)
 {
-    std::vector<GpsFix> fixes = straight(5, 10);
-    for (GpsFix& f : fixes)
-        f.utc_us += 3 * kSec;  // the GPS is 3 s ahead of the camera's clock
+    std::vector<GpsSample> fixes = straight(5, 10);
+    for (GpsSample& f : fixes)
+        f.utc_us = f.utc_us + 3 * kSec;  // the GPS is 3 s ahead of the camera's clock
     fixes[4].utc_us = 915148800LL * kSec;  // nonsense, left out
     TelemetryTrack track;
-    gps_telemetry_build(fixes, kNow, &track);
+    gps_telemetry_build(track_of(fixes), kNow, &track);
     int64_t offset = 0;
     ASSERT_TRUE(gps_clock_offset(track, kUtc0, &offset));
     EXPECT_EQ(offset, 3 * kSec);
     TelemetryTrack none;
-    gps_telemetry_build({fix(0, 0)}, kNow, &none);
+    gps_telemetry_build(track_of({fix(0, 0)}), kNow, &none);
     EXPECT_FALSE(gps_clock_offset(none, kUtc0, &offset));
 }
 

@@ -118,9 +118,10 @@ TEST_F(MapPageBridge, LoadedTrackIsDrawnAsOneLineWithTheAlert)
               R"([[3,"red",true]])");
     EXPECT_EQ(State("[map.getCenter(), map.getZoom()]"), R"([{"lng":116.419998,"lat":39.93},11])");
 
-    // Playback after the loaded track joins its last point to the first played one.
+    // A point played after the loaded track is not joined to its last point:
+    // the vehicle need not have driven from there.
     ASSERT_TRUE(Call("showBaiduTrace", {F(116.43f), F(39.94f)}));
-    EXPECT_EQ(State("curve[1].getPath()"), R"([{"lng":116.419998,"lat":39.93},{"lng":116.43,"lat":39.939999}])");
+    EXPECT_EQ(State("curve[1].getPath()"), R"([{"lng":116.43,"lat":39.939999}])");
     ASSERT_TRUE(Call("resetBaiduTrace", {}));
     EXPECT_EQ(State("[positions, curve, map.getOverlays().length]"), "[[],[],0]");
 }

@@ -119,7 +119,7 @@ TEST_F(MapPage, LoadsOnBeijingAtZoom11WithTheFourControls) {
   EXPECT_EQ(page_->Json("map.toJSON().controls"),
             "[\"MapTypeControl\",\"NavigationControl\",\"OverviewMapControl\",\"ScaleControl\"]");
   for (const char* fn : {"addBaiduPos", "showBaiduTrace", "resetBaiduTrace", "showAllBaiduTrace",
-                         "setCurrentPosAndZoom"})
+                         "setCurrentPosAndZoom", "breakBaiduTrace"})
     EXPECT_EQ(page_->Text(std::string("typeof ") + fn), "function") << fn;
   EXPECT_EQ(page_->Json("[positions, curve]"), "[[],[]]");
   // Every control is on screen, and the map fills the window.
@@ -169,7 +169,7 @@ TEST_F(MapPage, MapFollowsTheWindowSize) {
   EXPECT_EQ(shot.width, 1100);
   int x, y;
   PixelOf(116.42, 39.92, &x, &y);
-  EXPECT_GT(shot.CountNear(x, y, 6, IsRed), 0) << "the handle's rim at the point";
+  EXPECT_GT(shot.CountNear(x, y, 3, IsRed), 0) << "a line of one point is a dot there";
   // The scale bar is still in its corner.
   EXPECT_GT(page_->Number("document.querySelector('.leaflet-control-scale').getBoundingClientRect().bottom"), 700);
 }
@@ -244,6 +244,79 @@ TEST_F(MapPage, PlaybackDrawsOneSegmentPerPoint) {
   EXPECT_EQ(page_->Number("map.getZoom()"), 11);
 }
 
+// The played trace goes only where the vehicle went: after a jump of the
+// playback (breakBaiduTrace) the next point starts a piece of its own, a
+// loaded track is never joined to a played point (in either direction), and
+// dragging a drawn point leaves where the next segment starts.
+TEST_F(MapPage, PiecesOfThePlayedTraceAreNotJoined) {
+  ASSERT_NO_FATAL_FAILURE(OpenServed());
+  const std::string paths = "curve.map(function (c) { return c.getPath(); })";
+  ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.300000", "39.900000"}));
+  ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.310000", "39.900000"}));
+  ASSERT_TRUE(page_->Call("breakBaiduTrace", {})) << page_->error();
+  ExpectCentre(116.31, 39.9);  // the break draws and moves nothing
+  ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.400000", "39.950000"}));
+  ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.410000", "39.950000"}));
+  EXPECT_EQ(page_->Json(paths),
+            "[[{\"lng\":116.3,\"lat\":39.9}],[{\"lng\":116.3,\"lat\":39.9},{\"lng\":116.31,\"lat\":39.9}],"
+            "[{\"lng\":116.4,\"lat\":39.95}],[{\"lng\":116.4,\"lat\":39.95},{\"lng\":116.41,\"lat\":39.95}]]");
+  EXPECT_EQ(page_->Number("positions.length"), 4);
+  // Two breaks in a row are one; so is a break before the first point.
+  ASSERT_TRUE(page_->Call("breakBaiduTrace", {}));
+  ASSERT_TRUE(page_->Call("breakBaiduTrace", {}));
+  ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.350000", "39.850000"}));
+  EXPECT_EQ(page_->Json("curve[4].getPath()"), "[{\"lng\":116.35,\"lat\":39.85}]");
+
+  // On screen: the pieces, and nothing across the jump between them.
+  ASSERT_TRUE(page_->Call("setCurrentPosAndZoom", {"116.355000", "39.900000", "11"}));
+  WaitForTiles();
+  Shot shot = TakeShot("pieces");
+  ASSERT_GT(shot.width, 0);
+  int x0, y0, x1, y1;
+  PixelOf(116.305, 39.90, &x0, &y0);
+  EXPECT_GT(shot.CountNear(x0, y0, 2, IsRed), 0) << "the first piece";
+  PixelOf(116.405, 39.95, &x1, &y1);
+  EXPECT_GT(shot.CountNear(x1, y1, 2, IsRed), 0) << "the second piece";
+  PixelOf(116.31, 39.90, &x0, &y0);
+  PixelOf(116.40, 39.95, &x1, &y1);
+  for (int k = 2; k < 7; ++k)
+    EXPECT_EQ(shot.CountNear(x0 + (x1 - x0) * k / 8, y0 + (y1 - y0) * k / 8, 3, IsRed), 0)
+        << "between the pieces, step " << k;
+
+  // Dragging the end of the last segment moves that line only: the next
+  // segment starts where the vehicle was.
+  const std::string mouse =
+      "(function (type, el, x, y) { var r = map.getContainer().getBoundingClientRect();"
+      " el.dispatchEvent(new MouseEvent(type, {bubbles: true, cancelable: true, button: 0,"
+      "  clientX: r.left + x, clientY: r.top + y})); })";
+  ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.360000", "39.850000"}));
+  ASSERT_TRUE(page_->Call("setCurrentPosAndZoom", {"116.355000", "39.850000", "13"}));
+  page_->Json("(function () { var p = map.pointToPixel(new BMap.Point(116.36, 39.85)), m = " + mouse + ";"
+              " var line = document.querySelectorAll('.bmap-line')[5], c = map.getContainer();"
+              " m('mousedown', line, p.x, p.y); m('mousemove', c, p.x, p.y + 20);"
+              " m('mousemove', c, p.x, p.y + 40); m('mouseup', c, p.x, p.y + 40); })()");
+  EXPECT_LT(page_->Number("curve[5].getPath()[1].lat"), 39.85 - 0.001) << "the drag moved the point";
+  ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.370000", "39.850000"}));
+  EXPECT_EQ(page_->Json("curve[6].getPath()"), "[{\"lng\":116.36,\"lat\":39.85},{\"lng\":116.37,\"lat\":39.85}]");
+  EXPECT_EQ(page_->Json("positions[5]"), "{\"lng\":116.36,\"lat\":39.85}");
+
+  // A loaded whole track: the played trace goes on from its own last point,
+  // and after a reset a played point after a loaded track stands alone.
+  ASSERT_TRUE(page_->Call("addBaiduPos", {"116.500000", "40.000000"}));
+  ASSERT_TRUE(page_->Call("showAllBaiduTrace", {}));
+  EXPECT_EQ(page_->Json("curve[curve.length - 1].getPath()"), "[{\"lng\":116.5,\"lat\":40}]")
+      << "the whole-track line goes through the loaded points only";
+  ExpectCentre(116.5, 40);
+  ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.380000", "39.850000"}));
+  EXPECT_EQ(page_->Json("curve[curve.length - 1].getPath()"),
+            "[{\"lng\":116.37,\"lat\":39.85},{\"lng\":116.38,\"lat\":39.85}]");
+  ASSERT_TRUE(page_->Call("resetBaiduTrace", {}));
+  ASSERT_TRUE(page_->Call("addBaiduPos", {"116.500000", "40.000000"}));
+  ASSERT_TRUE(page_->Call("showAllBaiduTrace", {}));
+  ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.390000", "39.850000"}));
+  EXPECT_EQ(page_->Json(paths), "[[{\"lng\":116.5,\"lat\":40}],[{\"lng\":116.39,\"lat\":39.85}]]");
+}
+
 // A load whose every record was skipped: an empty line, the view stays, and the
 // user still learns that loading has ended.
 TEST_F(MapPage, WholeTraceOfNoPointsKeepsTheView) {
@@ -257,20 +330,43 @@ TEST_F(MapPage, WholeTraceOfNoPointsKeepsTheView) {
   EXPECT_EQ(page_->Json("[positions, curve]"), "[[],[]]");
 }
 
-// A played track is one editable line per segment: handles show only while
-// few points of all of them are in view.
-TEST_F(MapPage, HandlesAreSharedOutOverAPlayedTrack) {
+// A played track is one editable line per segment, drawn as plain strokes:
+// the handles of a line show only while the pointer is over it (and only
+// while few of its points are in view), and go when it leaves.
+TEST_F(MapPage, HandlesShowOnlyOnTheLineUnderThePointer) {
   ASSERT_NO_FATAL_FAILURE(OpenServed());
   page_->Json("(function () { for (var i = 0; i < 250; i++)"
               " showBaiduTrace((116.35 + i * 0.0004).toFixed(6), '39.910000'); })()");
   EXPECT_EQ(page_->Number("curve.length"), 250);
-  page_->Pump(200);
-  EXPECT_EQ(page_->Number("document.querySelectorAll('.bmap-handle').length"), 0);
   ASSERT_TRUE(page_->Call("setCurrentPosAndZoom", {"116.400000", "39.910000", "18"}));
-  EXPECT_TRUE(page_->WaitUntil("document.querySelectorAll('.bmap-handle').length > 0 &&"
-                               " document.querySelectorAll('.bmap-handle').length < 40", 3000))
-      << page_->Json("document.querySelectorAll('.bmap-handle').length");
+  page_->Pump(200);
+  const std::string handles = "document.querySelectorAll('.bmap-handle').length";
+  EXPECT_EQ(page_->Number(handles), 0) << "a line at rest is its stroke only";
+  Shot plain = TakeShot("trace_zoom18");
+  ASSERT_GT(plain.width, 0);
+  int lx, ly;
+  PixelOf(116.40, 39.91, &lx, &ly);
+  auto white = [](const Rgb& c) { return c.r > 240 && c.g > 240 && c.b > 240; };
+  EXPECT_GT(plain.CountNear(lx, ly, 2, IsRed), 0) << "the trace";
+  for (int x = 100; x < plain.width - 250; x += 40)
+    EXPECT_EQ(plain.CountNear(x, ly, 8, white), 0) << "no white handle face near " << x;
+  // The pointer onto the segment in the middle of the view: its two points.
+  const std::string over =
+      "(function (type, k) { var el = curve[k]._line.getElement();"
+      " el.dispatchEvent(new MouseEvent(type, {bubbles: true, relatedTarget: map.getContainer()})); })";
+  page_->Json(over + "('mouseover', 125), 0");
+  EXPECT_TRUE(page_->WaitUntil(handles + " == 2", 3000)) << page_->Json(handles);
   TakeShot("handles_zoom18");
+  page_->Json(over + "('mouseout', 125), 0");
+  EXPECT_TRUE(page_->WaitUntil(handles + " == 0", 3000)) << page_->Json(handles);
+  // A line with more points in view than handles are useful for shows none.
+  page_->Json("window.many = new BMap.Polyline((function () { var p = [];"
+              " for (var i = 0; i < 300; i++) p.push(new BMap.Point(116.3995 + i * 0.000003, 39.9105));"
+              " return p; })()), map.addOverlay(many), many.enableEditing(), 0");
+  page_->Json("many._line.getElement().dispatchEvent(new MouseEvent('mouseover', {bubbles: true})), 0");
+  page_->Pump(200);
+  EXPECT_EQ(page_->Number(handles), 0);
+  page_->Json("map.removeOverlay(many), 0");
   ASSERT_TRUE(page_->Call("resetBaiduTrace", {}));
   EXPECT_EQ(page_->Number("document.querySelectorAll('.bmap-handle, .bmap-line').length"), 0);
   page_->Pump(100);
@@ -434,39 +530,44 @@ TEST_F(MapPage, OutlineOnlyMapTypeHidesTheTiles) {
   WaitForTiles();
 }
 
-// The curve line: a visible arc between far points, the road itself through
-// dense GPS points, at any zoom.
-TEST_F(MapPage, CurveLineArcsBetweenFarPointsAndFollowsDenseTracks) {
+// The trace's line goes straight from point to point, at any zoom: it passes
+// only where the points are, never through places the vehicle did not drive.
+TEST_F(MapPage, CurveLineIsStraightBetweenItsPoints) {
   ASSERT_NO_FATAL_FAILURE(OpenServed());
-  // Largest distance, in pixels, of the drawn path from the chord of its ends.
-  const std::string bulge =
-      "(function (line) { var d = line.getDrawnPath(), a = map.pointToPixel(d[0]),"
-      " b = map.pointToPixel(d[d.length - 1]), worst = 0;"
-      " d.forEach(function (p) { var q = map.pointToPixel(p);"
-      "  worst = Math.max(worst, L.LineUtil.pointToSegmentDistance(L.point(q.x, q.y),"
-      "   L.point(a.x, a.y), L.point(b.x, b.y))); });"
+  // Largest distance, in pixels, of the drawn path from the segments between
+  // the line's own points.
+  const std::string off_path =
+      "(function (line) { var pts = line.getPath().map(function (p) { return map.pointToPixel(p); }),"
+      " worst = 0;"
+      " line.getDrawnPath().forEach(function (d) { var q = map.pointToPixel(d), best = Infinity;"
+      "  for (var i = 1; i < pts.length; i++) best = Math.min(best, L.LineUtil.pointToSegmentDistance("
+      "   L.point(q.x, q.y), L.point(pts[i - 1].x, pts[i - 1].y), L.point(pts[i].x, pts[i].y)));"
+      "  worst = Math.max(worst, pts.length > 1 ? best : 0); });"
       " return worst; })";
   page_->Json("window.far = new BMapLib.CurveLine([new BMap.Point(116.30, 39.90),"
-              " new BMap.Point(116.50, 39.90)], {strokeColor: 'red', strokeWeight: 3,"
-              " strokeOpacity: 1}), map.addOverlay(far), 0");
-  double chord = page_->Number("map.pointToPixel(new BMap.Point(116.50, 39.90)).x -"
-                               " map.pointToPixel(new BMap.Point(116.30, 39.90)).x");
-  double height = page_->Number(bulge + "(far)");
-  EXPECT_GT(height, 0.08 * chord);
-  EXPECT_LT(height, 0.11 * chord);
-  // Bends to the left of travel: north, for a line drawn eastwards.
-  EXPECT_GT(page_->Number("far.getDrawnPath()[Math.floor(far.getDrawnPath().length / 2)].lat"), 39.9);
-  EXPECT_EQ(page_->Json("far.getPath()"), "[{\"lng\":116.3,\"lat\":39.9},{\"lng\":116.5,\"lat\":39.9}]");
-
-  // 200 fixes 15 m apart along a straight road.
-  page_->Json("window.dense = new BMapLib.CurveLine((function () { var p = [];"
-              " for (var i = 0; i < 200; i++) p.push(new BMap.Point(116.40 + i * 0.000176, 39.91));"
-              " return p; })(), {strokeColor: 'red', strokeWeight: 3, strokeOpacity: 1}),"
-              " map.addOverlay(dense), 0");
-  for (const char* zoom : {"11", "19"}) {
-    ASSERT_TRUE(page_->Call("setCurrentPosAndZoom", {"116.4175", "39.91", zoom}));
-    EXPECT_LT(page_->Number(bulge + "(dense)"), 0.5) << "zoom " << zoom;
-    EXPECT_LT(page_->Number("dense.getDrawnPath().length"), 400) << "zoom " << zoom;
+              " new BMap.Point(116.50, 39.90), new BMap.Point(116.50, 39.80)], {strokeColor: 'red',"
+              " strokeWeight: 3, strokeOpacity: 1}), map.addOverlay(far), 0");
+  EXPECT_EQ(page_->Json("far.getDrawnPath()"), page_->Json("far.getPath()"))
+      << "drawn through exactly its points";
+  EXPECT_EQ(page_->Json("[far.getStrokeColor(), far.getStrokeWeight(), far.getStrokeOpacity(), far.kind]"),
+            "[\"red\",3,1,\"CurveLine\"]");
+  for (const char* zoom : {"9", "11", "15"}) {
+    ASSERT_TRUE(page_->Call("setCurrentPosAndZoom", {"116.40", "39.88", zoom}));
+    EXPECT_LT(page_->Number(off_path + "(far)"), 0.01) << "zoom " << zoom;
+  }
+  ASSERT_TRUE(page_->Call("setCurrentPosAndZoom", {"116.40", "39.88", "11"}));
+  WaitForTiles();
+  // On screen: red along the chords, nothing beside them where an arc would bow.
+  Shot shot = TakeShot("straight_line");
+  ASSERT_GT(shot.width, 0);
+  int ax, ay, bx, by;
+  PixelOf(116.30, 39.90, &ax, &ay);
+  PixelOf(116.50, 39.90, &bx, &by);
+  for (int k = 1; k < 8; ++k) {
+    int x = ax + (bx - ax) * k / 8;
+    EXPECT_GT(shot.CountNear(x, ay, 2, IsRed), 0) << "on the chord at " << x;
+    EXPECT_EQ(shot.CountNear(x, ay - 12, 4, IsRed), 0) << "above the chord at " << x;
+    EXPECT_EQ(shot.CountNear(x, ay + 12, 4, IsRed), 0) << "below the chord at " << x;
   }
 }
 
@@ -476,8 +577,11 @@ TEST_F(MapPage, EditableLineCanBeDragged) {
   ASSERT_NO_FATAL_FAILURE(OpenServed());
   ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.350000", "39.900000"}));
   ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.450000", "39.900000"}));
-  ASSERT_TRUE(page_->WaitUntil("document.querySelectorAll('.bmap-handle').length == 3", 3000))
-      << "one handle on the first line, two on the second";
+  EXPECT_EQ(page_->Number("document.querySelectorAll('.bmap-handle').length"), 0);
+  // The pointer onto the second line: its two handles.
+  page_->Json("curve[1]._line.getElement().dispatchEvent(new MouseEvent('mouseover', {bubbles: true})), 0");
+  ASSERT_TRUE(page_->WaitUntil("document.querySelectorAll('.bmap-handle').length == 2", 3000))
+      << "the two handles of the line under the pointer";
   const std::string mouse =
       "(function (type, el, x, y) { var r = map.getContainer().getBoundingClientRect();"
       " el.dispatchEvent(new MouseEvent(type, {bubbles: true, cancelable: true, button: 0,"
@@ -496,8 +600,9 @@ TEST_F(MapPage, EditableLineCanBeDragged) {
   EXPECT_EQ(page_->Number("positions[1].lat"), 39.9) << "the page's points stay";
 
   // Press the middle of the second line: a new point appears there.
-  page_->Json("(function () { var d = curve[1].getDrawnPath(), q = d[Math.floor(d.length / 2)];"
-              " var p = map.pointToPixel(q), m = " + mouse + ", c = map.getContainer();"
+  page_->Json("(function () { var d = curve[1].getPath();"
+              " var a = map.pointToPixel(d[0]), b = map.pointToPixel(d[1]);"
+              " var p = {x: (a.x + b.x) / 2, y: (a.y + b.y) / 2}, m = " + mouse + ", c = map.getContainer();"
               " var line = document.querySelectorAll('.bmap-line')[1];"
               " m('mousedown', line, p.x, p.y); m('mousemove', c, p.x + 30, p.y - 30);"
               " m('mouseup', c, p.x + 30, p.y - 30); })()");
@@ -506,7 +611,7 @@ TEST_F(MapPage, EditableLineCanBeDragged) {
 
   // Not editable any more: pressing the line changes nothing.
   page_->Json("curve[1].disableEditing(), 0");
-  EXPECT_TRUE(page_->WaitUntil("document.querySelectorAll('.bmap-handle').length == 1", 3000));
+  EXPECT_TRUE(page_->WaitUntil("document.querySelectorAll('.bmap-handle').length == 0", 3000));
   std::string before = page_->Json("curve[1].getPath()");
   page_->Json("(function () { var d = curve[1].getDrawnPath(), q = d[1];"
               " var p = map.pointToPixel(q), m = " + mouse + ", c = map.getContainer();"

@@ -5,12 +5,14 @@
 // objects with and without IDispatchMany).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <type_traits>
 #include <vector>
 
+#include "map/page_call_queue.h"
 #include "map/web_page.h"
 #include "platform/dialog.h"
 #include "platform/test_seam.h"
@@ -354,6 +356,118 @@ TEST_F(WebPageTest, AnAlertBlocksTheCallUntilTheSeamConfirmsItWhileTheLoopRuns)
     EXPECT_EQ(boxes[0].origin, BoxOrigin::PageAlert);
     // The function went on after the box: its last step ran.
     EXPECT_NE(Call("record", {}).find("\"n\":99"), std::string::npos);
+}
+
+// A page takes one call at a time. A handler that the waiting loop runs
+// while a call waits, or while the page's alert is open, is refused at once,
+// through this bridge or any other bound to the page; it never starts a
+// second wait inside the first, under which the alert could not close.
+TEST_F(WebPageTest, ACallMadeWhileAnotherWaitsOrAnAlertIsOpenIsRefusedAtOnce)
+{
+    Bind();
+    CWebPage other;
+    LPDISPATCH doc = dlg.a.GetDocument();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(other.AttachDocument(doc));
+    doc->Release();
+    int call_ends = 0;
+    page.SetCallEndHandler([&] { ++call_ends; });
+
+    struct Nested {
+        bool ran = false, calling = false, ok_same = true, ok_other = true;
+        std::string error_same, error_other;
+    };
+    auto try_nested = [&](Nested* n) {
+        n->ran = true;
+        n->calling = page.IsCalling();
+        VARIANT r;
+        VariantInit(&r);
+        n->ok_same = page.CallScriptFunction("picky", "nested", &r);
+        n->error_same = page.LastError();
+        n->ok_other = other.CallScriptFunction("picky", "other", &r);
+        n->error_other = other.LastError();
+        VariantClear(&r);
+    };
+
+    // While a call waits for a busy page.
+    Nested during_wait;
+    AfxQueueOnWindowThread([&] { try_nested(&during_wait); });
+    bool ok = false;
+    EXPECT_EQ(Call("busy", {"300"}, &ok), "awake");
+    EXPECT_TRUE(ok) << page.LastError();
+    EXPECT_TRUE(during_wait.ran);
+    EXPECT_TRUE(during_wait.calling);
+    EXPECT_FALSE(during_wait.ok_same);
+    EXPECT_EQ(during_wait.error_same, Text(WL_E_PAGE_BUSY));
+    EXPECT_FALSE(during_wait.ok_other);
+    EXPECT_EQ(during_wait.error_other, Text(WL_E_PAGE_BUSY));
+    EXPECT_FALSE(page.IsCalling());
+    EXPECT_GE(call_ends, 1);
+
+    // While the page's alert is open (the user has not answered yet).
+    DialogSeam seam;
+    Nested during_alert;
+    seam.SetOnMessageBox([&](const MessageBoxCall&) {
+        try_nested(&during_alert);
+        PumpMessagesFor(100);
+    });
+    EXPECT_EQ(Call("alerter", {"y"}, &ok), "done");
+    EXPECT_TRUE(ok) << page.LastError();
+    EXPECT_TRUE(during_alert.ran);
+    EXPECT_FALSE(during_alert.ok_same);
+    EXPECT_EQ(during_alert.error_same, Text(WL_E_PAGE_BUSY));
+    EXPECT_FALSE(during_alert.ok_other);
+    EXPECT_EQ(during_alert.error_other, Text(WL_E_PAGE_BUSY));
+    // Neither refused call ran; the page is free again afterwards.
+    EXPECT_EQ(Call("record", {}).find("nested"), std::string::npos);
+    EXPECT_EQ(Call("record", {}).find("other"), std::string::npos);
+    EXPECT_EQ(Call("echo", {"free"}), "free");
+    VARIANT r;
+    VariantInit(&r);
+    EXPECT_TRUE(other.CallScriptFunction("echo", "free", &r));
+    VariantClear(&r);
+}
+
+// Calls queued while the page is busy wait, in order, and follow when the
+// call that holds the page returns; a full queue drops its oldest droppable
+// calls (trace points) with one line on standard error.
+TEST_F(WebPageTest, QueuedCallsFollowTheCallThatHoldsThePageInOrder)
+{
+    Bind();
+    CPageCallQueue queue;
+    DialogSeam seam;
+    size_t waiting_in_alert = 0;
+    bool sending_in_alert = false;
+    seam.SetOnMessageBox([&](const MessageBoxCall&) {
+        queue.Push("picky", {"a"}, true);
+        queue.PushEach("picky", {{"b"}, {"c"}});
+        queue.Push("picky", {"d"});
+        queue.SendTo(page);  // the page is in the alert's call: nothing is sent now
+        waiting_in_alert = queue.Waiting();
+        sending_in_alert = queue.Sending();
+    });
+    Call("eval", {"calls.length = 0"});
+    queue.Push("alerter", {"q"});
+    queue.SendTo(page);
+    EXPECT_EQ(waiting_in_alert, 4u);
+    EXPECT_TRUE(sending_in_alert);
+    EXPECT_EQ(queue.Waiting(), 0u);
+    EXPECT_FALSE(queue.Sending());
+    EXPECT_EQ(Call("record", {}), R"([{"n":99},"a","b","c","d"])");
+
+    CPageCallQueue small(3);
+    Call("eval", {"calls.length = 0"});
+    ::testing::internal::CaptureStderr();
+    small.Push("picky", {"1"}, true);
+    small.Push("picky", {"kept"});
+    for (const char* t : {"2", "3", "4", "5"}) small.Push("picky", {t}, true);
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(small.Dropped(), 2u);
+    EXPECT_EQ(small.Waiting(), 4u);
+    EXPECT_NE(said.find("the oldest ones are dropped"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    small.SendTo(page);
+    EXPECT_EQ(Call("record", {}), R"(["kept","3","4","5"])");
 }
 
 TEST_F(WebPageTest, BindingASecondDocumentReleasesTheFirst)

@@ -4,6 +4,7 @@
 #include "clocks.h"
 #include "engine_test_support.h"
 #include "player_commands.h"
+#include "volume.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -122,6 +123,43 @@ TEST_F(AudioTest, ToneComesOutAtDeviceRateWithRightPitchAndNoGaps)
     ASSERT_GT(o.samples.size(), size_t((start + 2.5) * o.rate)) << "the whole tone came out";
     EXPECT_NEAR(crossings_per_second(o, 0, start + 0.2, 2.0), 2000, 20);
     EXPECT_TRUE(no_gaps(o, 0, start + 0.1, 2.6));
+}
+
+// The peak of channel 0 over [from, from + seconds).
+int peak_of(const Output& o, double from, double seconds)
+{
+    int peak = 0;
+    for (size_t i = size_t(from * o.rate); i < size_t((from + seconds) * o.rate) && i * o.channels < o.samples.size(); i++)
+        peak = std::max(peak, std::abs(int(o.samples[i * o.channels])));
+    return peak;
+}
+
+TEST_F(AudioTest, VolumeScalesTheToneAndMuteSilencesIt)
+{
+    const Output full = play_tone("tone_1k.m4a");
+    const double start = double(sound_start(full, 0)) / full.rate;
+    const int full_peak = peak_of(full, start + 0.2, 2.0);
+    ASSERT_GT(full_peak, 2000);
+
+    struct Case {
+        int volume;
+        bool muted;
+        double ratio;
+    } cases[] = {{50, false, 0.5}, {20, false, 0.2}, {100, true, 0.0}};
+    for (const Case& c : cases) {
+        player_set_volume(c.volume);
+        player_set_muted(c.muted);
+        const Output o = play_tone("tone_1k.m4a");
+        // The same length of sound came out: only its level changed.
+        EXPECT_NEAR(double(o.samples.size()), double(full.samples.size()), 0.05 * full.samples.size()) << c.volume;
+        EXPECT_NEAR(peak_of(o, start + 0.2, 2.0), c.ratio * full_peak, 0.02 * full_peak + 2)
+            << c.volume << (c.muted ? " muted" : "");
+        if (!c.muted) {
+            EXPECT_NEAR(crossings_per_second(o, 0, start + 0.2, 2.0), 2000, 20) << "the pitch stays";
+        }
+    }
+    player_set_volume(kVolumeMax);
+    player_set_muted(false);
 }
 
 TEST_F(AudioTest, SixChannelsForcedToStereoComeOutAsStereo)
@@ -317,6 +355,34 @@ TEST_F(AvSyncTest, SeekKeepsSync)
     const std::vector<double> d = offsets([] { player_seek_to(1000); });
     ASSERT_GE(d.size(), 3u) << "flashes 1 to 5 again after the seek back";
     EXPECT_LT(std::abs(median(d)), 0.040) << "median offset " << median(d);
+}
+
+TEST(AudioRules, VolumeCopyScalesSignedSamples)
+{
+    const int16_t in[] = {0, 1000, -1000, 32767, -32768, 3, -3};
+    struct Case {
+        int volume;
+        bool muted;
+        std::vector<int16_t> out;
+    } cases[] = {
+        {100, false, {0, 1000, -1000, 32767, -32768, 3, -3}},
+        {50, false, {0, 500, -500, 16383, -16384, 1, -2}},
+        {0, false, {0, 0, 0, 0, 0, 0, 0}},
+        {100, true, {0, 0, 0, 0, 0, 0, 0}},
+        {150, false, {0, 1000, -1000, 32767, -32768, 3, -3}},  // held at the maximum
+    };
+    for (const Case& c : cases) {
+        player_set_volume(c.volume);
+        player_set_muted(c.muted);
+        std::vector<int16_t> out(std::size(in));
+        audio_copy_at_volume(reinterpret_cast<uint8_t*>(out.data()), reinterpret_cast<const uint8_t*>(in),
+                             int(sizeof in));
+        EXPECT_EQ(out, c.out) << c.volume << (c.muted ? " muted" : "");
+    }
+    player_set_volume(-5);
+    EXPECT_EQ(player_volume(), 0);
+    player_set_volume(kVolumeMax);
+    player_set_muted(false);
 }
 
 TEST(AudioRules, SampleRingWrapsAround)

@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,33 +30,73 @@ struct BadInput {
     const char* name;
     std::string path;
     const char* message;
+    const char* reason;  // the line on standard error after the path and ": "; null: none asked
 };
 
 TEST_F(EngineLifecycleTest, BadInputsEndInOneStoppedNoticeWithPathEmptied)
 {
+    char folder[] = "/tmp/wayloom-engine-XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    const std::string fifo = std::string(folder) + "/fifo.mp4";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const BadInput cases[] = {
-        {"missing file", media("no_such_file.mp4"), "打开媒体文件失败！"},
-        {"zero-length file", media("empty.mp4"), "打开媒体文件失败！"},
-        {"binary junk named .mp4", media("not_media.mp4"), "打开媒体文件失败！"},
-        {"file cut before its index", media("truncated_index.mp4"), "打开媒体文件失败！"},
-        {"text file (text-art demuxer)", media("not_media.txt"), "不是标准的视频文件！"},
+        {"missing file", media("no_such_file.mp4"), "打开媒体文件失败！", "no such file"},
+        {"zero-length file", media("empty.mp4"), "打开媒体文件失败！",
+         "Invalid data found when processing input"},
+        {"binary junk named .mp4", media("not_media.mp4"), "打开媒体文件失败！",
+         "Invalid data found when processing input"},
+        {"file cut before its index", media("truncated_index.mp4"), "打开媒体文件失败！",
+         "Invalid data found when processing input"},
+        {"clip cut short by a power loss", std::string(WAYLOOM_FIXTURE_DIR) + "/gps/novatek_truncated.mp4",
+         "打开媒体文件失败！", "Invalid data found when processing input"},
+        {"FIFO", fifo, "打开媒体文件失败！", "not a regular file"},
+        {"character device", "/dev/zero", "打开媒体文件失败！", "not a regular file"},
+        {"address", "http://127.0.0.1:9/x.mp4", "打开媒体文件失败！",
+         "an address, not a file on disk (only local files are opened)"},
+        {"text file (text-art demuxer)", media("not_media.txt"), "不是标准的视频文件！", nullptr},
     };
     for (const BadInput& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingWindow w;
         w.set_path(c.path);
+        testing::internal::CaptureStderr();
         EXPECT_EQ(player_start(&w), 0);
-        ASSERT_TRUE(w.wait_stopped());
+        const bool stopped = w.wait_stopped();
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(stopped);
         settle();
         EXPECT_EQ(w.stopped(), 1);
         EXPECT_EQ(w.play_path[0], '\0');
         ASSERT_EQ(w.messages().size(), 1u);
         EXPECT_EQ(w.messages()[0], c.message);
+        if (c.reason) {
+            EXPECT_NE(err.find(c.path + ": " + c.reason + "\n"), std::string::npos) << err;
+        }
         EXPECT_TRUE(w.durations().empty());
         EXPECT_EQ(current_playback.load(), nullptr);
         EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u) << "SDL is quit";
         player_join_event_loop();
     }
+    unlink(fifo.c_str());
+    rmdir(folder);
+}
+
+// A file with a subtitle stream alone: the engine's box, and the reason on
+// standard error.
+TEST_F(EngineLifecycleTest, AFileWithoutVideoOrAudioSaysSo)
+{
+    const std::string path = media("subtitles_only.mp4");
+    RecordingWindow w;
+    w.set_path(path);
+    testing::internal::CaptureStderr();
+    player_start(&w);
+    const bool stopped = w.wait_stopped();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(stopped);
+    ASSERT_EQ(w.messages().size(), 1u);
+    EXPECT_EQ(w.messages()[0], "could not open codecs");
+    EXPECT_NE(err.find(path + ": no video or audio stream\n"), std::string::npos) << err;
+    player_join_event_loop();
 }
 
 struct GoodInput {

@@ -2,6 +2,7 @@
 // dummy video driver: pause, step, seeks, stream cycling, quit, size changes, and
 // commands without a playback.
 #include "clocks.h"
+#include "display.h"
 #include "engine_test_support.h"
 #include "player_commands.h"
 
@@ -269,6 +270,56 @@ TEST_F(EventLoopTest, ResizeCommandsRemakeTheSurface)
         }));
         const int shown = vs->shown_count;
         EXPECT_TRUE(wait_until([&] { return vs->shown_count > shown + 2; })) << "plays on";
+    }
+    stop();
+}
+
+// The window lays its video area out at a new size and says so: the surface takes
+// that size, and the picture on screen is drawn again at once into the new area,
+// paused or not (paused, no new picture is shown for it).
+TEST_F(EventLoopTest, SurfaceFollowsTheVideoAreaPlayingAndPaused)
+{
+    VideoState* vs = play("h264_only_25.mp4");
+    ASSERT_NE(vs, nullptr);
+    ASSERT_TRUE(wait_until([&] { return vs->shown_count > 6; }));  // every slot has its overlay
+    struct Case { bool paused; int width, height; const char* name; };
+    const Case cases[] = {
+        {false, 640, 400, "grown while playing"},
+        {true, 500, 500, "square while paused"},
+        {true, 320, 240, "back to the first size while paused"},
+        {false, 200, 150, "shrunk while playing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (bool(vs->paused) != c.paused) {
+            player_toggle_pause();
+            ASSERT_TRUE(wait_until([&] { return bool(vs->paused) == c.paused; }));
+        }
+        // A refresh asked for before the pause may still show one picture.
+        if (c.paused) {
+            ASSERT_TRUE(wait_until([&] { return vs->refresh_pending == 0; }));
+        }
+        const int shown = vs->shown_count;
+        window.video_area_ready = 0;
+        window.video_width = c.width;
+        window.video_height = c.height;
+        window.video_area_ready = 1;
+        player_video_area_changed();
+        EXPECT_TRUE(wait_until([&] {
+            return vs->display_width == c.width && vs->display_height == c.height;
+        })) << "surface " << vs->display_width << "x" << vs->display_height;
+        SDL_Rect expected;
+        compute_display_rect(&expected, 0, 0, c.width, c.height,
+                             &vs->picture_queue[(vs->picture_read_index + 3) % PICTURE_QUEUE_SIZE]);
+        EXPECT_TRUE(wait_until([&] {
+            return vs->picture_rect.w == expected.w && vs->picture_rect.h == expected.h &&
+                   vs->picture_rect.x == expected.x && vs->picture_rect.y == expected.y;
+        })) << "drawn at " << vs->picture_rect.x << "," << vs->picture_rect.y << " "
+            << vs->picture_rect.w << "x" << vs->picture_rect.h;
+        if (c.paused) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            EXPECT_EQ(vs->shown_count.load(), shown) << "drawn again, not played on";
+        }
     }
     stop();
 }

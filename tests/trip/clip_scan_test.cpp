@@ -98,7 +98,8 @@ TEST(ClipProbe, BadFilesAreUnplayableWithAReason)
         {WAYLOOM_FIXTURE_DIR "/media/not_media.mp4", "Invalid data"},
         {WAYLOOM_FIXTURE_DIR "/media/empty.mp4", ""},
         {dir.path() + "/pipe.mp4", "not a regular file"},
-        {dir.path() + "/missing.mp4", "No such file"},
+        {dir.path() + "/missing.mp4", "no such file"},
+        {"http://127.0.0.1:1/clip.mp4", ""},
         {dir.path(), "not a regular file"},
     };
     for (const Case& c : cases) {

@@ -30,5 +30,6 @@ if(TARGET wayloom_ui AND NOT _mw_type STREQUAL "INTERFACE_LIBRARY"
     if(TARGET wayloom_map_pages)
       add_dependencies(${_name} wayloom_map_pages)
     endif()
+    add_dependencies(${_name} wayloom_translations)
   endforeach()
 endif()

@@ -3,7 +3,13 @@
 // maximise and restore while a file plays, with screenshots of both.
 #include "main_window_harness.h"
 
+#include <gdk/gdkx.h>
+
 #include <cstdio>
+#include <functional>
+#include <string>
+
+#include "display.h"
 
 namespace {
 struct TemplateRect {
@@ -207,4 +213,158 @@ TEST_F(LayoutTest, MaximiseAndRestoreWhilePlaying)
     EXPECT_EQ(client.Height(), dlg->LayoutReference().cy);
     EXPECT_EQ(dlg->video_width.load(), TemplatePixels(IDC_VIDEO_AREA).Width());
     EXPECT_EQ(State(), 2);
+}
+
+// After every change of the video area's size (maximise, restore, full screen, a
+// resize from outside the program), playing or paused, the picture fills the new
+// area at its display aspect and the rest of the area is black: nothing clipped to
+// an older size, nothing of older pictures beside it. A paused picture comes back
+// at the new size without playing on.
+class VideoAreaResizeTest : public LayoutTest {
+protected:
+    struct Stats {
+        double mean = -1, max = -1;
+    };
+    // Mean and largest brightness (0..1) of a rectangle of the client area.
+    Stats Measure(const std::string& shot, CRect client_rect)
+    {
+        CRect r = client_rect;
+        dlg->ClientToScreen(&r);
+        char cmd[512];
+        std::snprintf(cmd, sizeof cmd,
+                      "convert '%s' -crop %dx%d+%d+%d +repage -colorspace Gray -format '%%[fx:mean] %%[fx:maxima]' info:",
+                      shot.c_str(), r.Width(), r.Height(), r.left, r.top);
+        Stats s;
+        if (FILE* p = popen(cmd, "r")) {
+            if (std::fscanf(p, "%lf %lf", &s.mean, &s.max) != 2) s = Stats();
+            pclose(p);
+        }
+        return s;
+    }
+    // Where the 160 x 120 picture belongs in the video area as it is now.
+    CRect PictureRect()
+    {
+        QueuedPicture p{};
+        p.width = 160;
+        p.height = 120;
+        p.sample_aspect = AVRational{1, 1};
+        CRect v = RectOf(IDC_VIDEO_AREA);
+        SDL_Rect r;
+        compute_display_rect(&r, 0, 0, v.Width(), v.Height(), &p);
+        return CRect(v.left + r.x, v.top + r.y, v.left + r.x + r.w, v.top + r.y + r.h);
+    }
+    // What is wrong with the screenshot's video area, or "" when the picture is
+    // letterboxed into it: every quarter of the picture's rectangle shows picture
+    // (so none is clipped away) and the bands around it are black.
+    std::string Judge(const std::string& shot)
+    {
+        const CRect v = RectOf(IDC_VIDEO_AREA), pic = PictureRect();
+        const int cx = (pic.left + pic.right) / 2, cy = (pic.top + pic.bottom) / 2;
+        const CRect quarters[] = {{pic.left + 2, pic.top + 2, cx, cy},
+                                  {cx, pic.top + 2, pic.right - 2, cy},
+                                  {pic.left + 2, cy, cx, pic.bottom - 2},
+                                  {cx, cy, pic.right - 2, pic.bottom - 2}};
+        for (const CRect& q : quarters) {
+            Stats s = Measure(shot, q);
+            if (s.mean < 0.1) return "no picture in a quarter of the picture's place: mean " + std::to_string(s.mean);
+        }
+        // The bands beside the picture, kept 2 pixels clear of its edges.
+        const CRect bands[] = {{v.left, v.top, v.right, pic.top - 2},
+                               {v.left, pic.bottom + 2, v.right, v.bottom},
+                               {v.left, v.top, pic.left - 2, v.bottom},
+                               {pic.right + 2, v.top, v.right, v.bottom}};
+        for (const CRect& b : bands) {
+            if (b.Width() < 2 || b.Height() < 2) continue;
+            Stats s = Measure(shot, b);
+            if (s.max > 0.02)
+                return "not black beside the picture: band " + std::to_string(b.left) + "," + std::to_string(b.top) +
+                       " " + std::to_string(b.Width()) + "x" + std::to_string(b.Height()) + " max " +
+                       std::to_string(s.max);
+        }
+        return "";
+    }
+    // Screenshots until the video area is right (bounded); the last one stays as
+    // the artefact. "" when it was right.
+    std::string WaitLetterboxed(const std::string& name)
+    {
+        std::string why;
+        for (int i = 0; i < 40; ++i) {
+            why = Judge(Screenshot(name));
+            if (why.empty()) return why;
+            PumpMessagesFor(100);
+        }
+        return why;
+    }
+    // A resize from outside the program, as a window manager makes it; the window
+    // is moved to the screen's corner first, so that all of it is on the screenshots.
+    void ResizeFromOutside(int width, int height)
+    {
+        GtkWidget* top = gtk_widget_get_toplevel(dlg->GetDlgItem(IDC_VIDEO_AREA)->GetWidget());
+        const std::string xid = std::to_string(gdk_x11_window_get_xid(gtk_widget_get_window(top)));
+        const std::string cmd = "xdotool windowmove " + xid + " 0 0 windowsize " + xid + " " +
+                                std::to_string(width) + " " + std::to_string(height);
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+    // The video area has been laid out at that size and the engine told of it.
+    bool VideoAreaIs(int width, int height)
+    {
+        CRect v = RectOf(IDC_VIDEO_AREA);
+        return dlg->video_area_ready.load() == 1 && v.Width() == width && v.Height() == height &&
+               dlg->video_width.load() == width && dlg->video_height.load() == height;
+    }
+};
+
+TEST_F(VideoAreaResizeTest, PictureFillsEveryNewSizePlayingAndPaused)
+{
+    OpenThroughMenu(Fixture("gps/gps_base.mp4"));
+    ASSERT_TRUE(WaitPlaying("00:03:00"));
+    EXPECT_EQ(WaitLetterboxed("resize_0_initial_playing"), "");
+    const CRect initial = RectOf(IDC_VIDEO_AREA);
+
+    struct Step {
+        const char* name;
+        bool paused;  // the size changes while paused (else while playing)
+        std::function<void()> change;
+        std::function<bool()> done;
+    };
+    // A resize from outside gives the video area 60 % of the window's width change
+    // and 96 % of its height change (the menu bar stays above the client).
+    CRect outer;
+    dlg->GetWindowRect(&outer);
+    auto area_w = [&](int window_w) { return initial.Width() + 60 * (window_w - outer.Width()) / 100; };
+    auto area_h = [&](int window_h) { return initial.Height() + 96 * (window_h - outer.Height()) / 100; };
+    const Step steps[] = {
+        {"maximised", true, [&] { dlg->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0); },
+         [&] {
+             CRect v = RectOf(IDC_VIDEO_AREA);
+             return dlg->IsZoomed() && v.Width() > initial.Width() && VideoAreaIs(v.Width(), v.Height());
+         }},
+        {"restored", true, [&] { dlg->SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0); },
+         [&] { return !dlg->IsZoomed() && VideoAreaIs(initial.Width(), initial.Height()); }},
+        {"full_screen", true, [&] { dlg->SetWindowFullScreen(true); },
+         [&] { return dlg->IsFullScreen() && VideoAreaIs(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)); }},
+        {"left_full_screen", false, [&] { dlg->SetWindowFullScreen(false); },
+         [&] { return !dlg->IsFullScreen() && VideoAreaIs(initial.Width(), initial.Height()); }},
+        {"outside_resize", false, [&] { ResizeFromOutside(1590, 990); },
+         [&] { return VideoAreaIs(area_w(1590), area_h(990)); }},
+        {"outside_shrink", true, [&] { ResizeFromOutside(1200, 800); },
+         [&] { return VideoAreaIs(area_w(1200), area_h(800)); }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        if (s.paused) {
+            Click(IDC_PAUSE);
+            ASSERT_TRUE(Wait([&] { return State() == 2; }));
+        }
+        s.change();
+        ASSERT_TRUE(Wait(s.done, 6000));
+        const std::string first = std::string("resize_") + s.name + (s.paused ? "_paused" : "_playing");
+        EXPECT_EQ(WaitLetterboxed(first), "");
+        // Then the other state at the same size.
+        if (s.paused) Click(IDC_PLAY); else Click(IDC_PAUSE);
+        ASSERT_TRUE(Wait([&] { return State() == (s.paused ? 1 : 2); }));
+        const std::string second = std::string("resize_") + s.name + (s.paused ? "_playing" : "_paused");
+        EXPECT_EQ(WaitLetterboxed(second), "");
+        if (!s.paused) Click(IDC_PLAY);
+    }
 }

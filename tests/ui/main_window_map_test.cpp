@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <climits>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -73,6 +75,9 @@ protected:
     {
         return PageEval("positions.map(function(p) { return p.lng + ',' + p.lat; }).join(';')");
     }
+    // Plays file, seeks 20 s on, stops, plays it again, and checks the trace
+    // the page drew against the points it was sent.
+    void SeekAndRestart(const char* file, int points_per_second);
     size_t AlertsSeen()
     {
         size_t n = 0;
@@ -267,6 +272,170 @@ TEST_F(MapViewTest, PlayingAFileDrawsItsTraceInStepAndSurvivesANetworkDrop)
     EXPECT_EQ(State(), 1);
     Click(IDC_STOP);
     ASSERT_TRUE(WaitStopped());
+}
+
+// "仅显示轨迹" while the file plays: the alert waits for the user while the
+// playback goes on; its points wait for the page instead of calling into it,
+// the alert closes when answered, and afterwards the played trace is whole.
+TEST_F(MapViewTest, ShowTrackOnlyWhilePlayingKeepsEveryPointAndTheAlertCloses)
+{
+    ASSERT_TRUE(WaitPage("/res/baidumap.htm"));
+    auto track = TrackOf(Fixture(kTrackFile));
+    OpenThroughMenu(Fixture(kTrackFile));
+    ASSERT_TRUE(WaitPlaying("00:03:00"));
+    ASSERT_TRUE(Wait([&] { return Positions() >= 2; }, 8000));
+
+    bool in_alert = false;
+    size_t waiting_in_alert = 0;
+    int state_in_alert = -1;
+    std::string elapsed_open, elapsed_close;
+    seam->SetOnMessageBox([&](const MessageBoxCall& box) {
+        if (box.origin != BoxOrigin::PageAlert) return;
+        in_alert = true;
+        elapsed_open = Text(IDC_ELAPSED);
+        // The user reads the alert while the picture moves on by a few points.
+        PumpMessagesUntil([&] { return dlg->PageCalls().Waiting() >= 3; }, 20000);
+        Screenshot("alert_while_playing");
+        waiting_in_alert = dlg->PageCalls().Waiting();
+        state_in_alert = State();
+        elapsed_close = Text(IDC_ELAPSED);
+    });
+    seam->QueueFileDialogAnswer(Fixture(kTrackFile));
+    Click(IDC_SHOW_TRACK_ONLY);
+    ASSERT_TRUE(Wait([&] { return AlertsSeen() == 1; }));
+    ASSERT_TRUE(in_alert);
+    EXPECT_GE(waiting_in_alert, 3u) << "the points played meanwhile waited for the page";
+    EXPECT_EQ(state_in_alert, 1) << "playback went on";
+    EXPECT_NE(elapsed_open, elapsed_close) << "the window kept answering";
+    // They follow once the alert is closed, and the trace goes on.
+    ASSERT_TRUE(Wait([&] { return dlg->PageCalls().Waiting() == 0 && !dlg->Page().IsCalling(); }, 8000));
+    ASSERT_TRUE(Wait([&] { return PageEval("curve.length") == PageEval("positions.length - " +
+                                                                          std::to_string(WithFix(track) - 1)); }));
+    EXPECT_EQ(State(), 1);
+
+    // The page's played points (all but the loaded block) are one piece of the
+    // file's points in order, each joined to the one before; the loaded track
+    // is one line through the file's points and nothing else.
+    std::string played = PageEval(
+        "positions.filter(function (p) { return loaded.indexOf(p) < 0; })"
+        ".map(function (p) { return p.lng + ',' + p.lat; }).join(';')");
+    std::string joined = PageEval(
+        "curve.filter(function (c) { return c.getPath().length == 2; }).map(function (c) {"
+        " var q = c.getPath(); return q[0].lng + ',' + q[0].lat + '>' + q[1].lng + ',' + q[1].lat; }).join(';')");
+    EXPECT_EQ(PageEval("curve.filter(function (c) { return c.getPath().length == 1; }).length"), "1")
+        << "one piece: only the first played point stands alone";
+    std::vector<std::string> points;
+    for (size_t at = 0; at <= played.size();) {
+        size_t end = played.find(';', at);
+        if (end == std::string::npos) end = played.size();
+        points.push_back(played.substr(at, end - at));
+        at = end + 1;
+    }
+    std::string want;
+    for (size_t k = 1; k < points.size(); ++k) want += (k > 1 ? ";" : "") + points[k - 1] + ">" + points[k];
+    EXPECT_EQ(joined, want);
+    std::vector<std::string> file_points;
+    for (const auto& p : track) file_points.push_back(AsPageNumber(p.first) + "," + AsPageNumber(p.second));
+    size_t j = 0;
+    for (const std::string& p : points) {
+        size_t from = j;
+        while (j < file_points.size() && file_points[j] != p) ++j;
+        ASSERT_LT(j, file_points.size()) << p << " not in the file's order";
+        EXPECT_LE(j - from, 2u) << "points missing before " << p;
+        ++j;
+    }
+    EXPECT_EQ(PageEval("curve.filter(function (c) { return c.getPath().length > 2; }).map(function (c) {"
+                       " return c.getPath().map(function (p) { return p.lng + ',' + p.lat; }).join(';'); }).join('|')"),
+              PageTextOf(track));
+    Click(IDC_STOP);
+    ASSERT_TRUE(WaitStopped());
+}
+
+// The played trace across a seek and a restart: each is a new piece, and
+// every drawn segment joins two points that followed each other in the file.
+void MapViewTest::SeekAndRestart(const char* file, int points_per_second)
+{
+    ASSERT_TRUE(WaitPage("/res/baidumap.htm"));
+    auto track = TrackOf(Fixture(file));
+    std::vector<std::string> file_points;
+    for (const auto& p : track) file_points.push_back(AsPageNumber(p.first) + "," + AsPageNumber(p.second));
+    // The file's index of a point at or after `from` (the vehicle waits at
+    // the start, so a place can stand for several points); -1 when none.
+    auto index_of = [&](const std::string& p, int from, int to) {
+        for (int k = std::max(from, 0); k < static_cast<int>(file_points.size()) && k <= to; ++k)
+            if (file_points[static_cast<size_t>(k)] == p) return k;
+        return -1;
+    };
+    OpenThroughMenu(Fixture(file));
+    ASSERT_TRUE(WaitPlaying("00:03:00"));
+    ASSERT_TRUE(Wait([&] { return Positions() >= 3; }, 8000));
+    // 20 s on: the trace jumps there.
+    Click(IDC_FAST_FORWARD);
+    Click(IDC_FAST_FORWARD);
+    Click(IDC_FAST_FORWARD);
+    Click(IDC_FAST_FORWARD);
+    int before = Positions();
+    ASSERT_TRUE(Wait([&] { return Positions() >= before + 3; }, 8000));
+    Click(IDC_STOP);
+    ASSERT_TRUE(WaitStopped());
+    before = Positions();
+    Click(IDC_PLAY);  // from the start again
+    ASSERT_TRUE(WaitPlaying("00:03:00"));
+    ASSERT_TRUE(Wait([&] { return Positions() >= before + 3; }, 8000));
+    Click(IDC_STOP);
+    ASSERT_TRUE(WaitStopped());
+    Screenshot(std::string("trace_after_seek_and_restart_") + std::to_string(points_per_second));
+
+    // Sent: every point the page got, in order. Drawn: each point's line.
+    std::string sent = PageEval("positions.map(function (p) { return p.lng + ',' + p.lat; }).join(';')");
+    std::string drawn = PageEval("curve.map(function (c) { return c.getPath().map(function (p) {"
+                                 " return p.lng + ',' + p.lat; }).join('>'); }).join(';')");
+    auto split = [](const std::string& text, char sep) {
+        std::vector<std::string> out;
+        for (size_t at = 0; at <= text.size();) {
+            size_t end = text.find(sep, at);
+            if (end == std::string::npos) end = text.size();
+            out.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+        return out;
+    };
+    std::vector<std::string> points = split(sent, ';'), lines = split(drawn, ';');
+    ASSERT_EQ(points.size(), lines.size());
+    int pieces = 0;
+    int at = -1;  // file index of the point before
+    for (size_t k = 0; k < points.size(); ++k) {
+        std::vector<std::string> ends = split(lines[k], '>');
+        ASSERT_EQ(ends.back(), points[k]) << "line " << k << " ends at its point";
+        if (ends.size() == 1) {
+            ++pieces;
+            // A piece starts only where the playback jumped: not at one of
+            // the next few points of the file.
+            int next = index_of(points[k], at + 1, at + 3 * points_per_second);
+            EXPECT_TRUE(k == 0 || next < 0) << "piece start " << k << " right after point " << at;
+            at = index_of(points[k], 0, INT_MAX);
+            ASSERT_GE(at, 0) << points[k] << " is not a point of the file";
+            continue;
+        }
+        ASSERT_EQ(ends.size(), 2u);
+        EXPECT_EQ(ends[0], points[k - 1]) << "line " << k << " starts at the point before";
+        // Joined: the next point of the file, or the one after a point without
+        // a fix (or a frame dropped).
+        int next = index_of(points[k], at + 1, at + 3);
+        ASSERT_GE(next, 0) << "line " << k << " joins point " << at << " to " << points[k] << ": " << drawn;
+        at = next;
+    }
+    EXPECT_EQ(pieces, 3) << drawn;
+}
+
+TEST_F(MapViewTest, ASeekAndARestartStartNewPiecesOfTheTrace)
+{
+    // One GPS point a second, and five: a point for every other picture.
+    SeekAndRestart(kTrackFile, 1);
+    if (HasFatalFailure()) return;
+    Click(IDC_CLEAR_TRACK);
+    ASSERT_TRUE(Wait([&] { return Positions() == 0; }, 3000));
+    SeekAndRestart("gps/gpmf_gps9.mp4", 5);
 }
 
 TEST_F(MapViewTest, BoundToTheOfflinePageFirstStillReachesTheMapPageLater)

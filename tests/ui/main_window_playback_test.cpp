@@ -42,8 +42,10 @@ TEST_F(MainWindowTest, CommandsFollowTheStateTable)
     EXPECT_TRUE(Visible(IDC_TOTAL));
     EXPECT_EQ(dlg->Slider().GetRangeMax(), 180000);  // milliseconds, the whole file
     EXPECT_EQ(seam->FileDialogs().size(), 2u);
-    EXPECT_EQ(seam->FileDialogs()[0].filter,
-              "视频文件(*.mp4/3gp/avi/flv)|*.mp4;*.MP4;*.3gp;*.3GP;*.avi;*.AVI;*.flv;*.FLV||");
+    // The video filter comes first; the other types follow it.
+    EXPECT_EQ(seam->FileDialogs()[0].filter.rfind(
+                  "视频文件(*.mp4/3gp/avi/flv)|*.mp4;*.MP4;*.3gp;*.3GP;*.avi;*.AVI;*.flv;*.FLV|", 0),
+              0u);
     EXPECT_STREQ(dlg->play_path, Fixture(kLong).c_str());
 
     Click(IDC_PLAY);  // playing: nothing

@@ -2,6 +2,7 @@
 // the layout's integer arithmetic, coordinate texts, where the map pages are
 // found, and the GPS track loader's outcomes (message boxes answered by the
 // framework's seam).
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,11 +15,13 @@
 
 #include "coordinate_text.h"
 #include "gps/demuxer.h"
+#include "gps/gps_track.h"
 #include "layout.h"
 #include "map/gps_track_loader.h"
 #include "map_pages.h"
 #include "platform/test_seam.h"
 #include "time_text.h"
+#include "window_title.h"
 
 namespace {
 std::string Fixture(const char* name) { return std::string(WAYLOOM_FIXTURE_DIR) + "/" + name; }
@@ -167,6 +170,7 @@ TEST(GpsTrackLoader, OutcomesAndMessages)
         bool path_kept;
     } cases[] = {
         {Fixture("media/no-such-file.mp4"), -1, "打开媒体文件失败！", false},
+        {"/dev/zero", -1, "打开媒体文件失败！", false},
         {Fixture("media/not_media.txt"), -1, "不是标准的视频文件！", false},
         {Fixture("media/h264_aac_25.mp4"), 0, "该文件没有GPS数据！", true},
         {Fixture("media/empty.mp4"), -1, "打开媒体文件失败！", false},
@@ -185,6 +189,35 @@ TEST(GpsTrackLoader, OutcomesAndMessages)
     }
 }
 
+// A recording cut short has no index, so the demuxer cannot open it; its
+// track is still drawn from the GPS blocks in its media data, with no box,
+// and the path stays for Play (which then gives the engine's box).
+TEST(GpsTrackLoader, AClipCutShortStillShowsItsTrack)
+{
+    const std::string file = Fixture("gps/novatek_truncated.mp4");
+    GpsPoint* points = nullptr;
+    int32_t count = 0;
+    gps_track_read(file.c_str(), nullptr, &points, &count);
+    std::vector<std::pair<float, float>> expected;
+    for (int32_t i = 0; i < count; ++i) expected.emplace_back(points[i].longitude, points[i].latitude);
+    std::free(points);
+    ASSERT_GT(count, 40);
+    DialogSeam seam;
+    RecordingTrackWindow w;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadGpsTrack(&w, file), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(seam.MessageBoxes().empty());
+    EXPECT_EQ(w.points, expected);
+    EXPECT_STREQ(w.path, "/some/file.mp4");
+    EXPECT_NE(err.find(file + ": Invalid data found when processing input; showing the GPS track"),
+              std::string::npos)
+        << err;
+    for (int i = 0; i < 2000 && w.whole_requests == 0; ++i) usleep(1000);
+    SetTrackWindow(nullptr);
+    EXPECT_EQ(w.whole_requests, 1);
+}
+
 TEST(GpsTrackLoader, EveryRecordOfferedInOrderThenOneWholeTraceRequest)
 {
     for (const char* name : {"gps/nmea_box.mp4", "gps/novatek_1j.mp4", "gps/gpmf_gps5.mp4"}) {
@@ -201,4 +234,24 @@ TEST(GpsTrackLoader, EveryRecordOfferedInOrderThenOneWholeTraceRequest)
         SetTrackWindow(nullptr);
         EXPECT_EQ(w.whole_requests, 1) << name;
     }
+}
+
+TEST(WindowTitle, NamesTheLoadedFileBeforeTheProgram)
+{
+    struct Case {
+        const char* path;
+        const char* title;
+    } cases[] = {
+        {nullptr, "Wayloom"},
+        {"", "Wayloom"},
+        {"/media/sd/DCIM/2024_0501_081233_F.MP4", "2024_0501_081233_F.MP4 \u2014 Wayloom"},
+        {"clip.mp4", "clip.mp4 \u2014 Wayloom"},
+        {"/tmp/\xe8\xa1\x8c\xe8\xbd\xa6.mp4", "\xe8\xa1\x8c\xe8\xbd\xa6.mp4 \u2014 Wayloom"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WindowTitleFor(c.path), c.title) << (c.path ? c.path : "null");
+    // A name that is not UTF-8 still gives a valid UTF-8 title.
+    std::string latin1 = WindowTitleFor("/tmp/fahrt_\xe4.mp4");
+    EXPECT_TRUE(g_utf8_validate(latin1.c_str(), -1, nullptr)) << latin1;
+    EXPECT_NE(latin1.find("fahrt_"), std::string::npos);
+    EXPECT_NE(latin1.find(" \u2014 Wayloom"), std::string::npos);
 }

@@ -22,10 +22,10 @@ int64_t ChileSummer(int64_t) { return -3 * 3600; }
 // Fixes every second from 0 to 10 s and from 20 to 30 s, going east at 10 m/s.
 TelemetrySource MakeSource(bool utc)
 {
-    std::vector<GpsFix> fixes;
+    GpsTrack fixes;
     for (int s = 0; s <= 30; ++s) {
         if (s > 10 && s < 20) continue;
-        GpsFix f;
+        GpsSample f;
         f.time_us = s * kSec;
         f.latitude = -33.4372;
         f.longitude = -70.6506 + s * 10 / (111195.0 * 0.8346);
@@ -33,7 +33,7 @@ TelemetrySource MakeSource(bool utc)
         f.utc_us = kUtc0 + s * kSec;
         f.has_altitude = true;
         f.altitude_m = 545;
-        fixes.push_back(f);
+        gps_fix_add(&fixes, f);
     }
     TelemetrySource source;
     gps_telemetry_build(fixes, kUtc0 + 86400 * kSec, &source.track);
@@ -84,15 +84,17 @@ TEST(TelemetryLine, TheCameraClockAndItsOffset)
 
 TEST(TelemetryLine, OneFixAndValuesThatAreNotFinite)
 {
-    GpsFix f;
+    GpsSample f;
     f.latitude = 39.915;
     f.longitude = 116.404;
     f.has_speed = true;
-    f.speed_mps = std::numeric_limits<double>::quiet_NaN();
+    f.speed_mps = std::numeric_limits<float>::quiet_NaN();
     f.has_altitude = true;
-    f.altitude_m = std::numeric_limits<double>::infinity();
+    f.altitude_m = std::numeric_limits<float>::infinity();
+    GpsTrack fixes;
+    gps_fix_add(&fixes, f);
     TelemetrySource one;
-    gps_telemetry_build({f}, kUtc0, &one.track);
+    gps_telemetry_build(fixes, kUtc0, &one.track);
     const std::string line = TelemetryLineText(&one, 90 * kSec, 0, ChileSummer);
     EXPECT_EQ(line, "39.91500\xC2\xB0N 116.40400\xC2\xB0" "E");
 }

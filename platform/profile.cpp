@@ -1,0 +1,100 @@
+#include "platform/profile.h"
+
+#include <glib.h>
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+std::string profile_name = "wayloom";  // window thread
+
+// The settings as they are on disk now (an empty key file when there are none).
+GKeyFile* Load()
+{
+    GKeyFile* file = g_key_file_new();
+    g_key_file_load_from_file(file, AfxProfilePath().c_str(), G_KEY_FILE_KEEP_COMMENTS, nullptr);
+    return file;
+}
+
+bool Save(GKeyFile* file)
+{
+    const std::string path = AfxProfilePath();
+    gchar* dir = g_path_get_dirname(path.c_str());
+    g_mkdir_with_parents(dir, 0700);
+    g_free(dir);
+    GError* error = nullptr;
+    // Written to a new file that then replaces the old one.
+    bool ok = g_key_file_save_to_file(file, path.c_str(), &error);
+    if (!ok) {
+        std::fprintf(stderr, "wayloom: cannot save the settings to %s: %s\n", path.c_str(),
+                     error ? error->message : "unknown error");
+        g_clear_error(&error);
+    }
+    return ok;
+}
+}  // namespace
+
+void AfxSetProfileName(const char* program) { profile_name = program ? program : "wayloom"; }
+
+std::string AfxProfilePath()
+{
+    // Read each time, not through GLib's cached value, so that a changed
+    // XDG_CONFIG_HOME (a test's) is honoured.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::string base = config && *config == '/' ? config : std::string(g_get_home_dir()) + "/.config";
+    return base + "/" + profile_name + "/settings.ini";
+}
+
+std::string AfxGetProfileString(const char* section, const char* entry, const char* fallback)
+{
+    GKeyFile* file = Load();
+    gchar* value = g_key_file_get_string(file, section, entry, nullptr);
+    std::string out = value ? value : (fallback ? fallback : "");
+    g_free(value);
+    g_key_file_free(file);
+    return out;
+}
+
+bool AfxWriteProfileString(const char* section, const char* entry, const char* value)
+{
+    GKeyFile* file = Load();
+    if (value)
+        g_key_file_set_string(file, section, entry, value);
+    else
+        g_key_file_remove_key(file, section, entry, nullptr);
+    bool ok = Save(file);
+    g_key_file_free(file);
+    return ok;
+}
+
+int AfxGetProfileInt(const char* section, const char* entry, int fallback)
+{
+    GKeyFile* file = Load();
+    GError* error = nullptr;
+    int value = g_key_file_get_integer(file, section, entry, &error);
+    if (error) {
+        value = fallback;
+        g_clear_error(&error);
+    }
+    g_key_file_free(file);
+    return value;
+}
+
+bool AfxWriteProfileInt(const char* section, const char* entry, int value)
+{
+    GKeyFile* file = Load();
+    g_key_file_set_integer(file, section, entry, value);
+    bool ok = Save(file);
+    g_key_file_free(file);
+    return ok;
+}
+
+void AfxAddToDesktopRecentFiles(const char* path)
+{
+    if (!path || !*path) return;
+    gchar* uri = g_filename_to_uri(path, nullptr, nullptr);
+    if (!uri) return;
+    gtk_recent_manager_add_item(gtk_recent_manager_get_default(), uri);
+    g_free(uri);
+}

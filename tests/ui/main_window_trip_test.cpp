@@ -1,0 +1,176 @@
+// Trips in the real dialog: a card of three one-colour clips (and a rear
+// channel) played end to end through the real engine, seen on screen in
+// order, with the title following the clips, the trace going on across the
+// joins, the trip's whole track on the page, the clip keys and the channel
+// switch; and a folder with no video.
+#include "main_window_harness.h"
+
+#include <gdk/gdkx.h>
+
+#include <cstdio>
+
+namespace {
+const std::string kCard = std::string(WAYLOOM_FIXTURE_DIR) + "/trip/card";
+
+class TripTest : public MainWindowTest {
+protected:
+    std::string Url() { return dlg->Browser().GetLocationURL().str(); }
+    bool WaitMapPage()
+    {
+        return Wait([&] { return dlg->Page().IsBound() && !dlg->Browser().GetBusy(); }, 10000) &&
+               Wait([&] { return PageEval("typeof showTripTrack") == "function"; }, 5000);
+    }
+    std::string Title()
+    {
+        CString t;
+        dlg->GetWindowText(t);
+        return t.str();
+    }
+    // The colour in the middle of the video area on screen: 'r', 'g', 'b',
+    // 'y', or '?' for anything else (black between pictures).
+    // Waits until the picture shows `colour`; the colour seen is kept, so a
+    // later look (the wait looks once more at its end) cannot undo it.
+    bool WaitColour(char colour, int ms)
+    {
+        bool seen = false;
+        Wait([&] { return seen = seen || (State() == 1 && PictureColour() == colour); }, ms);
+        return seen;
+    }
+    char PictureColour()
+    {
+        CRect r;
+        dlg->GetDlgItem(IDC_VIDEO_AREA)->GetWindowRect(&r);
+        PumpMessagesFor(20);
+        char cmd[256];
+        std::snprintf(cmd, sizeof cmd, "import -window root -crop 1x1+%d+%d -depth 8 txt:- 2>/dev/null | tail -1",
+                      r.left + r.Width() / 2, r.top + r.Height() / 2);
+        FILE* p = popen(cmd, "r");
+        char line[256] = {};
+        if (p) {
+            if (!fgets(line, sizeof line, p)) line[0] = 0;
+            pclose(p);
+        }
+        int red = 0, green = 0, blue = 0;
+        const char* open = std::strchr(line, '(');
+        if (!open || std::sscanf(open, "(%d,%d,%d", &red, &green, &blue) != 3) return '?';
+        auto high = [](int v) { return v > 150; };
+        auto low = [](int v) { return v < 90; };
+        if (high(red) && low(green) && low(blue)) return 'r';
+        if (low(red) && green > 90 && low(blue)) return 'g';
+        if (low(red) && low(green) && high(blue)) return 'b';
+        if (high(red) && high(green) && low(blue)) return 'y';
+        return '?';
+    }
+    void Key(const std::string& key)
+    {
+        GtkWidget* top = gtk_widget_get_toplevel(dlg->GetDlgItem(IDC_VIDEO_AREA)->GetWidget());
+        std::string xid = std::to_string(GDK_WINDOW_XID(gtk_widget_get_window(top)));
+        ASSERT_EQ(std::system(("xdotool windowfocus --sync " + xid + " key " + key).c_str()), 0);
+        PumpMessagesFor(100);
+    }
+};
+
+TEST_F(TripTest, AFolderPlaysAsOneTripClipAfterClip)
+{
+    ASSERT_TRUE(WaitMapPage());
+    const std::string start = TripTimeText(1709994610LL * 1000000, true);  // 2024-03-09T14:30:10Z
+    dlg->OpenTrip({kCard});
+    // Colours and titles as they come, each change once.
+    std::string colours, titles_seen;
+    std::vector<std::string> titles;
+    ASSERT_TRUE(Wait(
+        [&] {
+            char c = PictureColour();
+            if (c != '?' && (colours.empty() || colours.back() != c)) colours += c;
+            std::string t = Title();
+            if (titles.empty() || titles.back() != t) titles.push_back(t);
+            return colours.size() >= 3 && State() == 0;
+        },
+        30000))
+        << "colours seen: " << colours;
+    EXPECT_EQ(colours, "rgb") << "the three front clips, in order, each on screen";
+    std::vector<std::string> want = {"2024_0309_143000_F.MP4 1/3 \u00b7 " + start + " \u2014 Wayloom",
+                                     "2024_0309_143004_F.MP4 2/3 \u00b7 " + start + " \u2014 Wayloom",
+                                     "2024_0309_143008_F.MP4 3/3 \u00b7 " + start + " \u2014 Wayloom", "Wayloom"};
+    std::vector<std::string> playing;
+    for (const std::string& t : titles)
+        if (t != "Wayloom" || &t == &titles.back()) playing.push_back(t);
+    EXPECT_EQ(playing, want);
+    // The trip's whole track, one point a second, lies on the page.
+    EXPECT_EQ(PageEval("tripLine ? tripLine.getPath().length : -1"), "12");
+    // The red trace went on across both joins: one piece, each segment
+    // starting where the one before ended.
+    EXPECT_GE(std::atoi(PageEval("positions.length").c_str()), 10);
+    EXPECT_EQ(PageEval("curve.filter(function (c) { return c.getPath().length === 1; }).length"), "1")
+        << "one piece: " << PageEval("curve.map(function (c) { return c.getPath().length; }).join(',')");
+    EXPECT_EQ(seam->MessageBoxes().size(), 0u);
+    // The seek bar was the clip's all along.
+    EXPECT_EQ(Text(IDC_TOTAL), "00:00:00");
+}
+
+TEST_F(TripTest, ClipKeysAndTheOtherChannel)
+{
+    dlg->OpenTrip({kCard});
+    ASSERT_TRUE(WaitColour('r', 10000)) << "state " << State() << ", colour " << PictureColour() << ", title "
+                                        << Title();
+    Key("greater");
+    ASSERT_TRUE(WaitColour('g', 5000)) << "> plays the next clip";
+    EXPECT_EQ(dlg->Trip().ClipIndex(), 1u);
+    Key("less");
+    ASSERT_TRUE(WaitColour('r', 5000)) << "< plays the one before";
+    Key("less");
+    PumpMessagesFor(300);
+    EXPECT_EQ(dlg->Trip().ClipIndex(), 0u) << "nothing before the first clip";
+    EXPECT_EQ(State(), 1);
+    Key("c");
+    ASSERT_TRUE(WaitColour('y', 5000)) << "c shows the rear channel";
+    EXPECT_NE(Title().find("2024_0309_143000_R.MP4 1/3"), std::string::npos) << Title();
+    Menu(ID_SWITCH_CHANNEL);
+    ASSERT_TRUE(WaitColour('r', 5000)) << "and back to the front";
+    Menu(ID_NEXT_CLIP);
+    ASSERT_TRUE(WaitColour('g', 5000));
+    Menu(ID_PREV_CLIP);
+    ASSERT_TRUE(WaitColour('r', 5000));
+    Click(IDC_STOP);
+    EXPECT_TRUE(WaitStopped());
+    PumpMessagesFor(500);
+    EXPECT_EQ(State(), 0) << "a stop ends the trip's playback; no next clip follows";
+}
+
+TEST_F(TripTest, AFolderWithNoVideoSaysSo)
+{
+    dlg->OpenTrip({std::string(WAYLOOM_FIXTURE_DIR) + "/trip/empty"});
+    ASSERT_TRUE(Wait([&] { return !seam->MessageBoxes().empty(); }, 5000));
+    EXPECT_EQ(seam->MessageBoxes()[0].text, "该文件夹中没有视频文件！");
+    EXPECT_EQ(State(), 0);
+    EXPECT_FALSE(dlg->Trip().Active());
+}
+
+TEST_F(TripTest, TheFolderCommandAndADropOpenATrip)
+{
+    seam->QueueFileDialogAnswer(kCard);
+    Menu(ID_OPEN_FOLDER);
+    ASSERT_EQ(seam->FileDialogs().size(), 1u);
+    EXPECT_TRUE(seam->FileDialogs()[0].pick_folder);
+    ASSERT_TRUE(Wait([&] { return State() == 1 && dlg->Trip().Active(); }, 10000));
+    EXPECT_EQ(dlg->Trip().ClipCount(), 3u);
+    Click(IDC_STOP);
+    ASSERT_TRUE(WaitStopped());
+
+    // Several files chosen in the open dialog are a trip of their own.
+    seam->QueueFileDialogAnswer(kCard + "/2024_0309_143008_F.MP4\n" + kCard + "/2024_0309_143004_F.MP4");
+    Menu(ID_OPEN_FILE);
+    EXPECT_TRUE(seam->FileDialogs().back().multiple);
+    ASSERT_TRUE(Wait([&] { return State() == 1 && dlg->Trip().ClipCount() == 2; }, 10000));
+    EXPECT_EQ(dlg->Trip().CurrentPath(), kCard + "/2024_0309_143004_F.MP4") << "in time order";
+    Click(IDC_STOP);
+    ASSERT_TRUE(WaitStopped());
+
+    // Several files dropped at once too.
+    std::vector<std::string> dropped = {kCard + "/2024_0309_143004_F.MP4", kCard + "/2024_0309_143008_F.MP4"};
+    dlg->SendMessage(WM_DROPFILES, 0, reinterpret_cast<LPARAM>(&dropped));
+    ASSERT_TRUE(Wait([&] { return State() == 1 && dlg->Trip().Active(); }, 10000));
+    EXPECT_EQ(dlg->Trip().ClipCount(), 2u);
+    EXPECT_EQ(dlg->Trip().CurrentPath(), dropped[0]);
+}
+}  // namespace

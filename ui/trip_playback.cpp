@@ -1,0 +1,145 @@
+// Trips in the main window: a folder, several files or a drop read into
+// clips on a worker (trip_scan.h), grouped (trip_session.h), and played clip
+// after clip: at the end of a clip the next one of its trip starts at once,
+// > and < go to the next and the previous clip, c to the clip's other
+// channel at the same position. The trip's whole track lies on the map as a
+// faint line under the red trace.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/shell.h"
+#include "player_commands.h"
+#include "recent_files.h"
+#include "resource.h"
+#include "trip_scan.h"
+#include "wayloom_dlg.h"
+
+namespace {
+// "lon,lat;lon,lat;...": the trip's points as one argument of one page call.
+std::string TrackText(const std::vector<GpsFix>& fixes)
+{
+    std::string text;
+    text.reserve(fixes.size() * 24);
+    char one[64];
+    for (const GpsFix& f : fixes) {
+        std::snprintf(one, sizeof one, "%s%.6f,%.6f", text.empty() ? "" : ";", f.longitude, f.latitude);
+        text += one;
+    }
+    return text;
+}
+}  // namespace
+
+void CWayloomDlg::OpenTrip(const std::vector<std::string>& paths)
+{
+    if (closing || paths.empty()) return;
+    trip.Clear();
+    trip_clips_read.clear();
+    trip_track_text.clear();
+    trip_start_pending = true;
+    trip_scan = StartTripScan(this, WM_TRIP_CLIPS, paths);
+}
+
+void CWayloomDlg::OnOpenFolder()
+{
+    CFolderPickerDialog dlg(RecentFolder().c_str(), 0, this);
+    if (dlg.DoModal() != IDOK) return;
+    OpenTrip({dlg.GetPathName().str()});
+}
+
+void CWayloomDlg::OnDropFiles(const std::vector<std::string>& paths)
+{
+    struct stat st;
+    if (paths.size() == 1 && stat(paths[0].c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        OpenChosenFile(paths[0], false);
+        return;
+    }
+    OpenTrip(paths);
+}
+
+LRESULT CWayloomDlg::OnTripClips(WPARAM wp, LPARAM lp)
+{
+    std::unique_ptr<TripScanBatch> batch(reinterpret_cast<TripScanBatch*>(lp));
+    if (!batch || static_cast<unsigned>(wp) != trip_scan || closing) return 0;
+    for (ClipInfo& c : batch->clips) trip_clips_read.push_back(std::move(c));
+    trip.SetClips(trip_clips_read);
+    if (trip.Active()) {
+        if (trip_start_pending) {
+            trip_start_pending = false;
+            trip.SelectTrip(0);
+            PlayTripClip();
+        }
+        SendTripTrack();
+    } else if (batch->last) {
+        trip_start_pending = false;
+        AfxMessageBox(batch->videos_found == 0 ? "该文件夹中没有视频文件！" : "没有可以播放的视频文件！",
+                      MB_OK | MB_ICONWARNING);
+    }
+    return 0;
+}
+
+void CWayloomDlg::SendTripTrack()
+{
+    std::string text = TrackText(trip.TripFixes());
+    if (text == trip_track_text) return;
+    trip_track_text = text;
+    if (network_state.load() != 1 || text.empty()) return;
+    page_calls.Push("showTripTrack", {text});
+    page_calls.SendTo(page);
+}
+
+void CWayloomDlg::PlayTripClip()
+{
+    const std::string path = trip.CurrentPath();
+    if (path.empty()) return;
+    pending_path.Empty();
+    if (play_state.load() == 0) {
+        if (SetPlayPath(path)) Play();
+    } else {
+        trip_switch_pending = true;
+        RequestStop();
+    }
+}
+
+bool CWayloomDlg::StepTrip(int delta)
+{
+    if (!trip.Active() || !trip.Step(delta)) return false;
+    PlayTripClip();
+    return true;
+}
+
+void CWayloomDlg::OnNextClip() { StepTrip(1); }
+void CWayloomDlg::OnPrevClip() { StepTrip(-1); }
+
+void CWayloomDlg::OnSwitchChannel()
+{
+    if (!trip.Active() || !trip.ToggleChannel()) return;
+    // The other channel starts where this one stands.
+    trip_seek_ms.store(play_state.load() != 0 ? slider.GetPos() : -1);
+    PlayTripClip();
+}
+
+bool CWayloomDlg::ContinueTrip(bool user_stopped)
+{
+    if (!trip.Active() || closing) return false;
+    if (trip_switch_pending) {
+        trip_switch_pending = false;
+        PlayTripClip();
+        return true;
+    }
+    // The clip played to its end: the next of the trip follows at once.
+    if (!user_stopped && trip.CurrentPath() == play_path && trip.Step(1)) {
+        trip_trace_continues = true;
+        PlayTripClip();
+        trip_trace_continues = false;
+        return true;
+    }
+    return false;
+}
+
+void CWayloomDlg::ApplyTripSeek()
+{
+    int ms = trip_seek_ms.exchange(-1);
+    if (ms > 0) player_seek_to(ms);
+}

@@ -1,0 +1,59 @@
+// The trip the window plays: the clips read from a folder or a set of files,
+// grouped into trips (trip/), and which clip of which trip is on screen.
+// The window asks it what to play next, what the title says and which points
+// make up the trip's whole track. Plain class; window thread.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "trip/clip_info.h"
+#include "trip/trip_group.h"
+
+class TripSession {
+public:
+    // Takes the clips read so far and groups them; the place stays on the
+    // clip that was current (by path), else goes to the first clip.
+    void SetClips(std::vector<ClipInfo> clips);
+    void Clear();
+
+    bool Active() const { return !trips_.empty(); }
+    const std::vector<ClipInfo>& Clips() const { return clips_; }
+    const std::vector<Trip>& Trips() const { return trips_; }
+    size_t TripIndex() const { return trip_; }
+    size_t ClipIndex() const { return clip_; }
+    size_t ClipCount() const { return Active() ? trips_[trip_].clips.size() : 0; }
+
+    // The file to play now ("" none): the current clip, or its other channel.
+    std::string CurrentPath() const;
+    const ClipInfo* CurrentClip() const;
+    // Moves to the clip `delta` places on within the trip; false (and no
+    // move) past either end.
+    bool Step(int delta);
+    // Goes to the first clip of trip `index`; false when there is none.
+    bool SelectTrip(size_t index);
+    // Makes the path the current clip when it is one of the trip's
+    // (either channel); false otherwise.
+    bool SelectPath(const std::string& path);
+    // Switches between the clip's front and rear channel; false when it has
+    // only one. The choice holds for the next clips of the trip.
+    bool ToggleChannel();
+    bool HasOtherChannel() const;
+    bool OnOtherChannel() const { return other_channel_; }
+
+    // "NAME 3/27 · 2024-05-01 08:12:33": the clip's file name, its place in
+    // the trip and the trip's start (local time when it comes from GPS, the
+    // camera's own clock otherwise).
+    std::string TitleText() const;
+    // The current trip's fixes, clip after clip (front channels), in time order.
+    std::vector<GpsFix> TripFixes() const;
+
+private:
+    std::vector<ClipInfo> clips_;
+    std::vector<Trip> trips_;
+    size_t trip_ = 0, clip_ = 0;
+    bool other_channel_ = false;
+};
+
+// "2024-05-01 08:12:33" of a start: `us` microseconds since 1970, shown in
+// the system's local time when `utc` (a GPS time), as written otherwise.
+std::string TripTimeText(int64_t us, bool utc);
