@@ -20,6 +20,7 @@ void CWayloomDlg::StartTelemetry(unsigned number)
     std::string path = play_path;
     picture_time_us.store(INT64_MIN);
     gps_shift_us.store(0);
+    trace_before_valid = false;
     {
         std::lock_guard<std::mutex> hold(telemetry->lock);
         telemetry->number = number;

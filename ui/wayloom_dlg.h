@@ -55,6 +55,7 @@ public:
     void AddTrackPoint(float longitude, float latitude) override;  // window thread
     void BeginTrackPoints() override;                              // window thread
     void EndTrackPoints() override;                                // window thread
+    void BeginTrackPiece() override;                               // window thread
     void RequestWholeTrace() override;                             // any thread
     char* TrackPlayPath() override { return play_path; }
 
@@ -261,6 +262,10 @@ private:
     std::shared_ptr<TelemetryShared> telemetry = std::make_shared<TelemetryShared>();
     // Event-loop thread writes, any thread reads: the last picture's time.
     std::atomic<int64_t> picture_time_us{INT64_MIN};
+    // Event-loop thread (reset by StartTelemetry before the engine starts):
+    // the last point sent to the trace, for the gap and jump rule.
+    GpsFix trace_before;
+    bool trace_before_valid = false;
     // Starts reading the track of play_path for playback `number`. Window thread.
     void StartTelemetry(unsigned number);
     // Sets the label to the line for `picture_us` when it changed. Any thread.

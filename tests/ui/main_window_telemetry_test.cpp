@@ -16,14 +16,15 @@ namespace {
 // A copy of the 3-minute clip without a track, named with the camera's start
 // time (3 s behind the GPS clock), and a GPX sidecar beside it: fixes every
 // second from 0 to 8 s and from 16 to 40 s, nothing between.
-std::string MakeGapClip(const std::string& dir)
+std::string MakeGapClip(const std::string& dir, const std::string& name = "2024_0309_142957_gap", int gap_from = 8,
+                        int gap_to = 16)
 {
-    const std::string clip = dir + "/2024_0309_142957_gap.mp4";
+    const std::string clip = dir + "/" + name + ".mp4";
     std::system(("cp '" + Fixture("gps/gps_base.mp4") + "' '" + clip + "'").c_str());
-    std::ofstream gpx(dir + "/2024_0309_142957_gap.gpx");
+    std::ofstream gpx(dir + "/" + name + ".gpx");
     gpx << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\"><trk><trkseg>\n";
     for (int s = 0; s <= 40; ++s) {
-        if (s > 8 && s < 16) continue;
+        if (s > gap_from && s < gap_to) continue;
         char line[200];
         std::snprintf(line, sizeof line,
                       "<trkpt lat=\"%.6f\" lon=\"-70.650600\"><ele>545</ele>"
@@ -262,4 +263,38 @@ TEST_F(TelemetryLineTest, CtrlSSavesThePictureWithTheLineUnderIt)
     ASSERT_TRUE(WaitStopped());
     unsetenv("XDG_PICTURES_DIR");
     std::system(("rm -rf '" + pictures.substr(0, pictures.size() - 9) + "'").c_str());
+}
+
+TEST_F(TelemetryLineTest, AGapStartsANewPieceOfTheTraceInPlaybackAndInTheWholeTrack)
+{
+    ASSERT_TRUE(Wait([&] { return dlg->Page().IsBound() && PageEval("typeof breakBaiduPos") == "function"; }, 10000));
+    const std::string dir = wayloom_test::MakeTempDir();
+    const std::string clip = MakeGapClip(dir, "gap", 2, 8);  // fixes at 0-2 s and 8-40 s
+    const std::string lengths = "curve.map(function (c) { return c.getPath().length; }).join(',')";
+
+    // The whole track: every point, in two lines.
+    seam->QueueFileDialogAnswer(clip);
+    Click(IDC_SHOW_TRACK_ONLY);
+    ASSERT_TRUE(Wait([&] {
+        for (const auto& b : seam->MessageBoxes())
+            if (b.origin == BoxOrigin::PageAlert) return true;
+        return false;
+    }));
+    PumpMessagesFor(200);
+    EXPECT_EQ(PageEval("loaded.length"), "36");
+    EXPECT_EQ(PageEval(lengths), "3,33");
+    Click(IDC_CLEAR_TRACK);
+    ASSERT_TRUE(Wait([&] { return PageEval("curve.length") == "0"; }, 3000));
+
+    // Played: the fix of 8 s starts a piece of its own, as the first one does.
+    OpenThroughMenu(clip);
+    ASSERT_TRUE(WaitPlaying("00:03:00"));
+    ASSERT_TRUE(Wait([&] { return std::atoi(PageEval("positions.length").c_str()) >= 5; }, 15000))
+        << PageEval(lengths);
+    EXPECT_EQ(PageEval("curve.filter(function (c) { return c.getPath().length == 1; }).length"), "2")
+        << PageEval(lengths);
+    EXPECT_EQ(PageEval("curve[3].getPath().length"), "1") << PageEval(lengths);
+    Click(IDC_STOP);
+    ASSERT_TRUE(WaitStopped());
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
