@@ -89,28 +89,15 @@ std::string gps_format_utc(int64_t utc_us)
     return buf;
 }
 
-int gps_write_gpx(const GpsTrack& track, const std::string& name, FILE* out)
+namespace {
+void write_fixes(const GpsTrack& track, bool all_utc, FILE* out)
 {
-    bool all_utc = !track.fixes.empty();
-    for (const GpsFix& f : track.fixes)
-        all_utc = all_utc && f.has_utc;
-    std::fprintf(out,
-                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                 "<gpx version=\"1.1\" creator=\"Wayloom\" "
-                 "xmlns=\"http://www.topografix.com/GPX/1/1\" "
-                 "xmlns:wayloom=\"%s\">\n"
-                 "  <metadata>\n    <name>%s</name>\n",
-                 kGpxExtensionNamespace, xml_escape(name).c_str());
-    if (!all_utc)
-        std::fprintf(out, "    <desc>The file gives no date: times are offsets from the start "
-                          "of the video, counted from 1970-01-01T00:00:00Z.</desc>\n");
-    std::fprintf(out, "  </metadata>\n  <trk>\n    <name>%s</name>\n    <trkseg>\n",
-                 xml_escape(name).c_str());
+    // Every fix is kept; a gap or a jump inside the segment ends it and
+    // starts another.
     const std::vector<TraceRole> roles = gps_trace_roles(track.fixes);
     for (size_t i = 0; i < track.fixes.size(); ++i) {
         const GpsFix& f = track.fixes[i];
         const GpsMotion& m = gps_track_motion(track, i);
-        // Every fix is kept; a gap or a jump starts a new segment.
         if (i > 0 && roles[i] == TraceRole::kNewPiece)
             std::fprintf(out, "    </trkseg>\n    <trkseg>\n");
         const std::string t = gps_format_utc(all_utc ? f.utc_us : f.time_us);
@@ -130,8 +117,64 @@ int gps_write_gpx(const GpsTrack& track, const std::string& name, FILE* out)
         }
         std::fprintf(out, "</trkpt>\n");
     }
-    std::fprintf(out, "    </trkseg>\n  </trk>\n</gpx>\n");
+}
+}  // namespace
+
+int gps_write_gpx_tracks(const std::vector<GpxTrackPart>& tracks, const std::string& name, FILE* out)
+{
+    // UTC for every point, or offsets for every point: never a mix.
+    size_t fixes = 0, with_utc = 0;
+    for (const GpxTrackPart& part : tracks)
+        for (const GpsTrack* seg : part.segments)
+            for (const GpsFix& f : seg->fixes) {
+                ++fixes;
+                with_utc += f.has_utc ? 1 : 0;
+            }
+    const bool all_utc = fixes > 0 && with_utc == fixes;
+    std::fprintf(out,
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                 "<gpx version=\"1.1\" creator=\"Wayloom\" "
+                 "xmlns=\"http://www.topografix.com/GPX/1/1\" "
+                 "xmlns:wayloom=\"%s\">\n"
+                 "  <metadata>\n    <name>%s</name>\n",
+                 kGpxExtensionNamespace, xml_escape(name).c_str());
+    if (!all_utc)
+        std::fprintf(out, "    <desc>The file gives no date: times are offsets from the start "
+                          "of the video, counted from 1970-01-01T00:00:00Z.</desc>\n");
+    std::fprintf(out, "  </metadata>\n");
+    for (const GpxTrackPart& part : tracks) {
+        std::fprintf(out, "  <trk>\n    <name>%s</name>\n", xml_escape(part.name).c_str());
+        for (const GpsTrack* seg : part.segments) {
+            if (seg->fixes.empty())
+                continue;
+            std::fprintf(out, "    <trkseg>\n");
+            write_fixes(*seg, all_utc, out);
+            std::fprintf(out, "    </trkseg>\n");
+        }
+        std::fprintf(out, "  </trk>\n");
+    }
+    std::fprintf(out, "</gpx>\n");
     return std::fflush(out) == 0 && !std::ferror(out) ? 0 : -1;
+}
+
+int gps_write_gpx(const GpsTrack& track, const std::string& name, FILE* out)
+{
+    // One track of one segment, even when it has no fixes.
+    if (track.fixes.empty()) {
+        std::fprintf(out,
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<gpx version=\"1.1\" creator=\"Wayloom\" "
+                     "xmlns=\"http://www.topografix.com/GPX/1/1\" "
+                     "xmlns:wayloom=\"%s\">\n"
+                     "  <metadata>\n    <name>%s</name>\n"
+                     "    <desc>The file gives no date: times are offsets from the start "
+                     "of the video, counted from 1970-01-01T00:00:00Z.</desc>\n"
+                     "  </metadata>\n  <trk>\n    <name>%s</name>\n    <trkseg>\n    </trkseg>\n"
+                     "  </trk>\n</gpx>\n",
+                     kGpxExtensionNamespace, xml_escape(name).c_str(), xml_escape(name).c_str());
+        return std::fflush(out) == 0 && !std::ferror(out) ? 0 : -1;
+    }
+    return gps_write_gpx_tracks({{name, {&track}}}, name, out);
 }
 
 int gps_export_gpx_main(const char* path, FILE* out, FILE* err)

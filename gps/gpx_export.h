@@ -4,12 +4,26 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // Namespace of our GPX extension elements: <wayloom:speed> (ground speed,
 // m/s) and <wayloom:course> (degrees from true north) inside a point's
 // <extensions>. A point also carries <ele> (metres) and <sat> when its
 // layout gives them.
 constexpr const char* kGpxExtensionNamespace = "https://wayloom.invalid/xmlns/gpx-ext/1";
+
+// One <trk> of a document: its name and its segments, each a track whose
+// fixes make one <trkseg> (a track without fixes is left out).
+struct GpxTrackPart {
+    std::string name;
+    std::vector<const GpsTrack*> segments;
+};
+
+// Writes the tracks as one GPX 1.1 document to `out`, in the order given,
+// each fix as gps_write_gpx writes it. Times are UTC when every fix of the
+// document has one, else offsets as below. `name` goes into <metadata>.
+// Returns 0, or -1 when writing failed. Pure apart from `out`.
+int gps_write_gpx_tracks(const std::vector<GpxTrackPart>& tracks, const std::string& name, FILE* out);
 
 // Writes `track` as a GPX 1.1 document to `out`. Times are UTC when every fix
 // has one, else offsets from 1970-01-01T00:00:00Z equal to the fixes' times

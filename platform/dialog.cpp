@@ -204,6 +204,11 @@ struct DialogBuilder {
     {
         CDialog* d = DialogOf(data);
         if (!d) return FALSE;
+        // Only a change of these two says anything about them. Mapping and the
+        // focus send this event too, and a dialog maximised without a window
+        // manager has no maximised state on the screen: such an event would
+        // take it for a restore.
+        if (!(e->changed_mask & (GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_MAXIMIZED))) return FALSE;
         bool iconic = (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
         bool zoomed = (e->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
         bool was_iconic = d->IsIconic(), was_zoomed = d->IsZoomed();

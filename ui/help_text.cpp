@@ -8,7 +8,7 @@ namespace {
 #define WAYLOOM_USAGE                                                                      \
     "usage: wayloom [FILE]\n"                                                              \
     "       wayloom DIR | FILE...\n"                                                        \
-    "       wayloom --export-gpx FILE\n"                                                   \
+    "       wayloom --export-gpx FILE | DIR | FILE...\n"                                   \
     "       wayloom --export-csv FILE\n"                                                   \
     "       wayloom --console FILE\n"                                                      \
     "       wayloom --help | --version\n"                                                  \
@@ -18,7 +18,8 @@ namespace {
     "several files it plays them as trips, clip after clip.\n"                             \
     "\n"                                                                                   \
     "  --export-gpx FILE  write the GPS track of FILE as GPX 1.1 to standard\n"            \
-    "                     output (needs no display)\n"                                     \
+    "                     output (needs no display); of a folder or several files,\n"      \
+    "                     one track per trip and one segment per clip\n"                   \
     "  --export-csv FILE  write one CSV row per picture of FILE: frame, time,\n"            \
     "                     UTC, position, speed, course, altitude, fix index\n"             \
     "  --console FILE     open FILE in the engine without a window and print its\n"        \

@@ -38,6 +38,7 @@ constexpr UINT ID_OPEN_FOLDER = 32792;
 constexpr UINT ID_PREV_CLIP = 32793;
 constexpr UINT ID_NEXT_CLIP = 32794;
 constexpr UINT ID_SWITCH_CHANNEL = 32795;
+constexpr UINT ID_EXPORT_GPX = 32796;
 
 // Messages the dialog posts to itself (wParam/lParam described at each poster).
 constexpr UINT WM_SHOW_TRACE_POINT = WM_USER + 1;  // 0x401

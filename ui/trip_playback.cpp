@@ -13,6 +13,7 @@
 #include "player_commands.h"
 #include "recent_files.h"
 #include "resource.h"
+#include "trip/trip_gpx.h"
 #include "trip_scan.h"
 #include "wayloom_dlg.h"
 
@@ -136,6 +137,30 @@ bool CWayloomDlg::ContinueTrip(bool user_stopped)
         return true;
     }
     return false;
+}
+
+void CWayloomDlg::OnExportGpx()
+{
+    // The open trip (every trip of what was opened); with none, the file
+    // that plays, as a trip of one clip.
+    std::vector<ClipInfo> clips = trip.Clips();
+    if (clips.empty() && play_path[0] != '\0') {
+        clips.emplace_back();
+        clip_probe(play_path, &clips.back());
+    }
+    if (clips.empty()) return;
+    const std::vector<::Trip> trips = trip_group(&clips);
+    CFileDialog dlg(FALSE, "gpx", "trip.gpx", OFN_OVERWRITEPROMPT, "GPX 轨迹(*.gpx)|*.gpx||", this);
+    dlg.SetInitialFolder(RecentFolder());
+    if (dlg.DoModal() != IDOK) return;
+    const std::string path = dlg.GetPathName().str();
+    FILE* out = std::fopen(path.c_str(), "w");
+    bool ok = out && trip_write_gpx(clips, trips, out) == 0;
+    if (out && std::fclose(out) != 0) ok = false;
+    if (!ok) {
+        std::fprintf(stderr, "wayloom: %s: cannot write the GPX\n", path.c_str());
+        AfxMessageBox("无法保存GPX文件！", MB_OK | MB_ICONWARNING);
+    }
 }
 
 void CWayloomDlg::ApplyTripSeek()

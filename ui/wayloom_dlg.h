@@ -179,6 +179,7 @@ protected:
     afx_msg void OnNextClip();
     afx_msg void OnPrevClip();
     afx_msg void OnSwitchChannel();
+    afx_msg void OnExportGpx();
     afx_msg void OnDropFiles(const std::vector<std::string>& paths);
     afx_msg LRESULT OnTripClips(WPARAM wp, LPARAM lp);
     afx_msg void OnPlayButton();

@@ -74,6 +74,7 @@ void RegisterWayloomResources()
                                    {ID_PREV_CLIP, "上一段"},
                                    {ID_NEXT_CLIP, "下一段"},
                                    {ID_SWITCH_CHANNEL, "切换镜头"},
+                                   {ID_EXPORT_GPX, "导出GPX"},
                                    {ID_EXIT, "退出"}}}});
     RegisterIcon(IDR_MAINFRAME, 32, 32, IconPixels());
 }

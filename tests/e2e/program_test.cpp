@@ -134,6 +134,18 @@ std::string NewWindow(const std::vector<std::string>& before, int ms)
     return "";
 }
 
+// Whether the window has gone from the screen, polled for at most ms.
+bool WindowGone(const std::string& id, int ms)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        auto now = VisibleWindows();
+        if (std::find(now.begin(), now.end(), id) == now.end()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 // Mean brightness of the left third of the window (the video area) in a
 // screenshot kept in the build tree.
 double VideoBrightness(const std::string& window, const std::string& shot)
@@ -285,22 +297,20 @@ TEST(Program, RealBoxesTheEngineFailureAndTheExitQuestion)
     ASSERT_FALSE(box.empty()) << "no message box";
     int st = 0;
     Shell("xdotool windowfocus --sync " + box + " key Return 2>/dev/null", &st);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    auto now = VisibleWindows();
-    EXPECT_EQ(std::find(now.begin(), now.end(), box), now.end()) << "the box stayed";
+    EXPECT_TRUE(WindowGone(box, 5000)) << "the box stayed";
 
     // 退出 from the menu asks; Escape (Cancel) keeps the program.
     auto ask = [&] {
         std::vector<std::string> open = VisibleWindows();
-        Shell("xdotool windowfocus --sync " + window + " key F10 sleep 0.3 key Down Down Down Down Down Down Down Down Down Down sleep 0.2 "
+        Shell("xdotool windowfocus --sync " + window + " key F10 sleep 0.3 key Down Down Down Down Down Down Down Down Down Down Down sleep 0.2 "
               "key Return 2>/dev/null", &st);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         return NewWindow(open, 5000);
     };
     std::string question = ask();
     ASSERT_FALSE(question.empty()) << "no exit question";
     Shell("xdotool windowfocus --sync " + question + " key Escape 2>/dev/null", &st);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The answer is handled once the question has gone.
+    EXPECT_TRUE(WindowGone(question, 5000)) << "the question stayed after Escape";
     int status = 0;
     EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the program ended on Cancel";
     // And OK ends it.

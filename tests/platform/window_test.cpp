@@ -24,6 +24,7 @@
 #include "platform/threads.h"
 #include "platform/window_thread.h"
 #include "platform/wnd.h"
+#include "toolkit_wait.h"
 
 namespace {
 
@@ -102,6 +103,8 @@ public:
     // WM_KEYDOWN as the dialog gets it: the key, whether Control was down.
     std::vector<std::pair<UINT, bool>> keys;
     bool take_keys = true;  // false: the keys go to default processing
+    bool stretch_probe = false;  // WM_SIZE gives the probe the client's width
+    CRect probe_rect;            // the probe's template rectangle
 
 protected:
     void DoDataExchange(CDataExchange* dx) override
@@ -114,6 +117,8 @@ protected:
     {
         CDialogEx::OnInitDialog();
         ++init_calls;
+        probe.GetWindowRect(&probe_rect);
+        ScreenToClient(&probe_rect);
         if (end_in_init) EndDialog(77);
         return TRUE;
     }
@@ -140,10 +145,15 @@ protected:
     {
         events.push_back("size " + std::to_string(type) + " " + std::to_string(cx) + "x" + std::to_string(cy));
         CDialogEx::OnSize(type, cx, cy);
+        if (stretch_probe && type != SIZE_MINIMIZED)
+            probe.MoveWindow(probe_rect.left, probe_rect.top, cx - probe_rect.left, probe_rect.Height(), TRUE);
     }
     afx_msg void OnSysCommand(UINT id, LPARAM lp)
     {
         events.push_back("syscommand " + std::to_string(id & 0xFFF0));
+        // A stretched probe would hold the window at its size: back first.
+        if (stretch_probe && (id & 0xFFF0) == SC_RESTORE)
+            probe.MoveWindow(probe_rect.left, probe_rect.top, probe_rect.Width(), probe_rect.Height(), TRUE);
         CDialogEx::OnSysCommand(id, lp);
     }
     afx_msg void OnGetMinMaxInfo(MINMAXINFO* info)
@@ -212,6 +222,14 @@ protected:
     }
 };
 
+// The events as one line, for a failure message.
+std::string Joined(const std::vector<std::string>& events)
+{
+    std::string s;
+    for (const auto& e : events) s += e + "; ";
+    return s;
+}
+
 // The widget of a control, for looking at what the toolkit shows.
 GtkWidget* WidgetOf(CWnd* dlg, int id) { return dlg->GetDlgItem(id) ? dlg->GetDlgItem(id)->GetWidget() : nullptr; }
 
@@ -271,7 +289,8 @@ TEST_F(WindowTest, ControlsSitAtTheirTemplateRectanglesInDialogUnits)
 {
     TestDialog dlg;
     ASSERT_TRUE(dlg.Create(kTemplate));
-    PumpMessagesFor(100);
+    // The toolkit lays the controls out where the layer says they are.
+    EXPECT_TRUE(wayloom_test::WaitLaidOut(&dlg));
     CSize base = DialogBaseUnits("MS Shell Dlg", 9);
     ASSERT_GT(base.cx, 3);
     ASSERT_GT(base.cy, 8);
@@ -287,19 +306,20 @@ TEST_F(WindowTest, ControlsSitAtTheirTemplateRectanglesInDialogUnits)
         dlg.ScreenToClient(&r);
         EXPECT_EQ(r, DialogUnitsToPixels(base, c.x, c.y, c.cx, c.cy)) << c.id;
     }
-    // The toolkit lays the controls out where the layer says they are.
     GtkAllocation a;
     gtk_widget_get_allocation(WidgetOf(&dlg, 1012), &a);
     CRect px = DialogUnitsToPixels(base, 0, 70, 100, 10);
     EXPECT_EQ(a.width, px.Width());
     EXPECT_EQ(a.height, px.Height());
-    // Moving keeps both views in step.
+    // Moving keeps both views in step: the layer's at once, the toolkit's
+    // by the next frame.
     dlg.probe.MoveWindow(5, 6, 70, 12);
-    PumpMessagesFor(100);
     CRect r;
     dlg.probe.GetWindowRect(&r);
     dlg.ScreenToClient(&r);
     EXPECT_EQ(r, CRect(5, 6, 75, 18));
+    ASSERT_TRUE(wayloom_test::WaitForFrame(WidgetOf(&dlg, 1012)));
+    EXPECT_TRUE(wayloom_test::PlacedAtItsRect(&dlg.probe));
     gtk_widget_get_allocation(WidgetOf(&dlg, 1012), &a);
     EXPECT_EQ(a.width, 70);
 }
@@ -346,7 +366,7 @@ TEST_F(WindowTest, PaintGoesThroughThePaintContextToTheScreen)
 {
     TestDialog dlg;
     ASSERT_TRUE(dlg.Create(kTemplate));
-    PumpMessagesFor(100);
+    ASSERT_TRUE(wayloom_test::WaitLaidOut(&dlg));
     GtkWidget* w = WidgetOf(&dlg, 1012);
     CRect r;
     dlg.probe.GetClientRect(&r);
@@ -407,7 +427,7 @@ TEST_F(WindowTest, MouseKeysAndFocusBecomeMessagesOfTheBoundControl)
 {
     TestDialog dlg;
     ASSERT_TRUE(dlg.Create(kTemplate));
-    PumpMessagesFor(200);
+    ASSERT_TRUE(wayloom_test::WaitLaidOut(&dlg));
     GtkWidget* w = WidgetOf(&dlg, 1012);
     ASSERT_EQ(CWnd::FromHandle(dlg.probe.GetSafeHwnd()), &dlg.probe);
     EXPECT_EQ(dlg.probe.GetDlgCtrlID(), 1012);
@@ -460,7 +480,7 @@ TEST_F(WindowTest, CommandsTheDialogDoesNotHandleGoOnToTheApplicationAndF1IsHelp
     DialogSeam seam;
     TestDialog dlg;
     ASSERT_TRUE(dlg.Create(kTemplate));
-    PumpMessagesFor(100);
+    ASSERT_TRUE(wayloom_test::WaitLaidOut(&dlg));
     // The dialog's own handler first: the application's is not asked.
     dlg.SendMessage(WM_COMMAND, MAKEWPARAM(32777, 0), 0);
     dlg.SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(kAppCommand), 0), 0);
@@ -492,7 +512,7 @@ TEST_F(WindowTest, VideoChildKeysReachTheDialogAndKeysItLeavesGoToTheToolkit)
     TestDialog dlg;
     ASSERT_TRUE(dlg.Create(kTemplate));
     ASSERT_NE(dlg.GetDlgItem(1001)->GetNativeWindowId(), 0ul);
-    PumpMessagesFor(100);
+    ASSERT_TRUE(wayloom_test::WaitLaidOut(&dlg));
     GtkWidget* video = WidgetOf(&dlg, 1001);
     EXPECT_TRUE(gtk_widget_get_can_focus(video));
 
@@ -539,7 +559,7 @@ TEST_F(WindowTest, VideoChildGivesANativeWindowWhoseButtonsAnotherClientCanSelec
     ASSERT_TRUE(dlg.Create(kTemplate));
     unsigned long xid = dlg.GetDlgItem(1001)->GetNativeWindowId();
     ASSERT_NE(xid, 0ul);
-    PumpMessagesFor(100);
+    ASSERT_TRUE(wayloom_test::WaitLaidOut(&dlg));
     // A second client (SDL opens its own connection) selects button presses:
     // X allows it only when nobody else has.
     Display* other = XOpenDisplay(nullptr);
@@ -560,8 +580,9 @@ TEST_F(WindowTest, VideoChildGivesANativeWindowWhoseButtonsAnotherClientCanSelec
 TEST_F(WindowTest, MaximiseAndRestoreWithoutAWindowManagerReachTheDialog)
 {
     TestDialog dlg;
+    dlg.stretch_probe = true;
     ASSERT_TRUE(dlg.Create(kTemplate));
-    PumpMessagesFor(200);
+    ASSERT_TRUE(wayloom_test::WaitLaidOut(&dlg));
     CRect before;
     dlg.GetClientRect(&before);
     dlg.events.clear();
@@ -575,7 +596,15 @@ TEST_F(WindowTest, MaximiseAndRestoreWithoutAWindowManagerReachTheDialog)
         5000));
     EXPECT_TRUE(dlg.IsZoomed());
     EXPECT_EQ(dlg.events.front(), "syscommand " + std::to_string(SC_MAXIMIZE));
-    ASSERT_TRUE(PumpMessagesUntil([&] { return dlg.events.back().rfind("size 2 ", 0) == 0; }, 5000));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return dlg.events.back().rfind("size 2 ", 0) == 0; }, 5000))
+        << Joined(dlg.events);
+    // The control WM_SIZE moved is where the dialog put it, in the toolkit too,
+    // though the move came while the toolkit was laying the window out.
+    CRect client, probe;
+    dlg.GetClientRect(&client);
+    dlg.probe.GetClientRect(&probe);
+    EXPECT_EQ(probe.Width(), client.Width() - dlg.probe_rect.left);
+    EXPECT_TRUE(wayloom_test::WaitLaidOut(&dlg)) << wayloom_test::LayoutDifferences(&dlg);
     dlg.SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
     const std::string restored = "size 0 " + std::to_string(before.Width()) + "x" + std::to_string(before.Height());
     ASSERT_TRUE(PumpMessagesUntil([&] { return dlg.events.back() == restored; }, 5000));
@@ -583,6 +612,7 @@ TEST_F(WindowTest, MaximiseAndRestoreWithoutAWindowManagerReachTheDialog)
     CRect after;
     dlg.GetClientRect(&after);
     EXPECT_EQ(after, before);
+    EXPECT_TRUE(wayloom_test::WaitLaidOut(&dlg)) << wayloom_test::LayoutDifferences(&dlg);
 }
 
 TEST_F(WindowTest, SeamAnswersBoxesAndFileDialogsFromAnyThreadAndRecordsThem)

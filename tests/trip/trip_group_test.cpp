@@ -133,3 +133,92 @@ TEST(TripGroup, FallsBackThroughContainerAndFileTimes)
 }
 
 }  // namespace
+
+#include <cstdio>
+
+#include "trip/trip_gpx.h"
+
+namespace {
+
+std::string Gpx(const std::vector<std::string>& paths, int* status)
+{
+    FILE* out = std::tmpfile();
+    FILE* err = std::tmpfile();
+    *status = trip_export_gpx_main(paths, out, err);
+    std::rewind(out);
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, out)) > 0) text.append(buf, n);
+    std::fclose(out);
+    std::fclose(err);
+    return text;
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST(TripGpx, OneTrackPerTripOneSegmentPerClipInTimeOrder)
+{
+    const std::string card = WAYLOOM_FIXTURE_DIR "/trip/card";
+    int status = -1;
+    // The folder, and its front clips given out of order: the same document.
+    const std::string folder = Gpx({card}, &status);
+    ASSERT_EQ(status, 0);
+    const std::string files = Gpx({card + "/2024_0309_143008_F.MP4", card + "/2024_0309_143000_F.MP4",
+                                   card + "/2024_0309_143004_F.MP4"},
+                                  &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(Count(folder, "<trk>"), 1u);
+    EXPECT_EQ(Count(folder, "<trkseg>"), 3u) << "one per clip; the rear channel is no segment of its own";
+    EXPECT_EQ(Count(folder, "<trkpt "), 12u);
+    EXPECT_NE(folder.find("<name>Trip 1, 2024-03-09T14:30:10.000Z</name>"), std::string::npos) << folder;
+    // Real times, one a second, rising across the clips' joins.
+    std::vector<std::string> times;
+    for (size_t at = folder.find("<time>"); at != std::string::npos; at = folder.find("<time>", at + 1))
+        times.push_back(folder.substr(at + 6, 24));
+    ASSERT_EQ(times.size(), 12u);
+    for (size_t i = 0; i < times.size(); ++i) {
+        char want[64];
+        std::snprintf(want, sizeof want, "2024-03-09T14:30:%02zu.000Z", 10 + i);
+        EXPECT_EQ(times[i], want);
+    }
+    auto body = [](const std::string& gpx) { return gpx.substr(gpx.find("<trk>")); };
+    EXPECT_EQ(body(files), body(folder));
+}
+
+TEST(TripGpx, TripsApartAreTracksApartAndNothingToExportSaysSo)
+{
+    std::vector<ClipInfo> clips = {clip("a", 0, 60), clip("b", 60, 60), clip("c", 3600, 60)};
+    for (size_t i = 0; i < clips.size(); ++i) {
+        GpsFix f;
+        f.latitude = -33.4 - 0.01 * double(i);
+        f.longitude = -70.6;
+        f.has_utc = true;
+        f.utc_us = kBase + int64_t(i) * 1000000;
+        clips[i].track.fixes = {f};
+    }
+    const std::vector<Trip> trips = trip_group(&clips);
+    ASSERT_EQ(trips.size(), 2u);
+    FILE* out = std::tmpfile();
+    ASSERT_EQ(trip_write_gpx(clips, trips, out), 0);
+    std::rewind(out);
+    std::string text(1 << 16, '\0');
+    text.resize(std::fread(&text[0], 1, text.size(), out));
+    std::fclose(out);
+    EXPECT_EQ(Count(text, "<trk>"), 2u);
+    EXPECT_EQ(Count(text, "<trkseg>"), 3u);
+    EXPECT_NE(text.find("<name>Trip 2, "), std::string::npos);
+
+    int status = -1;
+    Gpx({WAYLOOM_FIXTURE_DIR "/trip/empty"}, &status);
+    EXPECT_EQ(status, 1) << "no video";
+    Gpx({WAYLOOM_FIXTURE_DIR "/media/h264_aac_25.mp4", WAYLOOM_FIXTURE_DIR "/media/h264_only_25.mp4"}, &status);
+    EXPECT_EQ(status, 2) << "videos without a track";
+}
+
+}  // namespace

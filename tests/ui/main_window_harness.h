@@ -20,6 +20,7 @@
 #include "platform/test_seam.h"
 #include "platform/window_thread.h"
 #include "map_pages.h"
+#include "tests/platform/toolkit_wait.h"
 #include "network_watch.h"
 #include "page_harness.h"
 #include "resource.h"
@@ -78,7 +79,11 @@ protected:
         dlg = std::make_unique<CWayloomDlg>();
         ASSERT_TRUE(dlg->Create(IDD_WAYLOOM_DIALOG));
         ASSERT_TRUE(Wait([&] { return dlg->IsWindowVisible() != FALSE; }, 5000));
-        PumpMessagesFor(100);
+        // Started as a user finds it: the network seen, the map page loaded
+        // (which shows a button again, so the window is laid out again), and
+        // a frame drawn after that.
+        ASSERT_TRUE(Wait([&] { return dlg->network_state.load() == 1 && dlg->Page().IsBound(); }, 20000));
+        ASSERT_TRUE(WaitForFrame());
     }
 
     void TearDown() override
@@ -94,6 +99,15 @@ protected:
     }
 
     bool Wait(const std::function<bool()>& done, int ms = 8000) { return PumpMessagesUntil(done, ms); }
+    // Until the toolkit has placed every shown control where the dialog put it.
+    ::testing::AssertionResult WaitLaidOut()
+    {
+        if (wayloom_test::WaitLaidOut(dlg.get())) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "not laid out: " << wayloom_test::LayoutDifferences(dlg.get());
+    }
+    // Until the window has been through a whole frame begun now: what was
+    // queued before is laid out, drawn and on the X server.
+    bool WaitForFrame() { return wayloom_test::WaitForFrame(dlg->GetDlgItem(IDC_VIDEO_AREA)->GetWidget()); }
 
     // A click on the dialog's own push button.
     void Click(int id)
@@ -147,7 +161,7 @@ protected:
         std::string dir = std::string(WAYLOOM_BINARY_DIR) + "/tests/ui/artefacts";
         std::system(("mkdir -p '" + dir + "'").c_str());
         std::string path = dir + "/" + name + ".png";
-        PumpMessagesFor(100);
+        EXPECT_TRUE(WaitForFrame());
         std::string cmd = "import -window root '" + path + "' 2>/dev/null";
         EXPECT_EQ(std::system(cmd.c_str()), 0);
         return path;

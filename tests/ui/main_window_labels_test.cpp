@@ -54,11 +54,9 @@ protected:
             label->GetClientRect(&r);
             GtkWidget* w = LabelWidget(dlg.get(), c.id);
             // Once the toolkit has laid the label out again.
+            ASSERT_TRUE(WaitForFrame()) << when;
             GtkAllocation a;
-            Wait([&] {
-                gtk_widget_get_allocation(w, &a);
-                return a.width == r.Width();
-            }, 2000);
+            gtk_widget_get_allocation(w, &a);
             EXPECT_EQ(a.width, r.Width()) << when << ": \"" << c.text << "\" in control " << c.id;
             EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(w)), c.text) << when;
             EXPECT_LE(LaidOutRight(w), r.Width()) << when << ": \"" << c.text << "\" in control " << c.id;
@@ -71,7 +69,7 @@ TEST_F(TimeLabelsTest, EveryTimeTextFitsItsLabelAtTheSmallestAndTheMaximisedSize
     // Shown as while a file plays, so the toolkit gives them their size.
     dlg->GetDlgItem(IDC_ELAPSED)->ShowWindow(SW_SHOW);
     dlg->GetDlgItem(IDC_TOTAL)->ShowWindow(SW_SHOW);
-    PumpMessagesFor(100);
+    ASSERT_TRUE(WaitLaidOut());
     ExpectEveryTextFits("reference size");
     // The desktop's font sets these texts wider than the template's
     // rectangles at the reference size: the fitting is what makes them fit.
@@ -83,7 +81,8 @@ TEST_F(TimeLabelsTest, EveryTimeTextFitsItsLabelAtTheSmallestAndTheMaximisedSize
     // Maximised, the labels are wider; a text that fits keeps its natural width.
     dlg->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     ASSERT_TRUE(Wait([&] { return dlg->IsZoomed() && dlg->video_area_ready.load() == 1; }, 5000));
-    PumpMessagesFor(200);
+    // The toolkit follows the layout of the maximised size.
+    ASSERT_TRUE(WaitLaidOut());
     ExpectEveryTextFits("maximised");
     for (const LabelCase& c : kLabelCases) {
         GtkWidget* w = LabelWidget(dlg.get(), c.id);
@@ -91,14 +90,13 @@ TEST_F(TimeLabelsTest, EveryTimeTextFitsItsLabelAtTheSmallestAndTheMaximisedSize
         dlg->GetDlgItem(c.id)->GetClientRect(&r);
         if (NaturalWidth(w, c.text) > r.Width()) continue;
         dlg->GetDlgItem(c.id)->SetWindowText(c.text);
-        PumpMessagesFor(30);
         PangoRectangle logical;
         pango_layout_get_pixel_extents(gtk_label_get_layout(GTK_LABEL(w)), nullptr, &logical);
         EXPECT_EQ(logical.width, NaturalWidth(w, c.text)) << "maximised: \"" << c.text << "\"";
     }
     dlg->SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
     ASSERT_TRUE(Wait([&] { return !dlg->IsZoomed() && dlg->video_area_ready.load() == 1; }, 5000));
-    PumpMessagesFor(200);
+    ASSERT_TRUE(WaitLaidOut());
     ExpectEveryTextFits("restored");
 }
 
@@ -109,7 +107,8 @@ TEST_F(TimeLabelsTest, ThePlayingWindowShowsElapsedAndTotalSideBySide)
     ASSERT_TRUE(Wait([&] { return Text(IDC_ELAPSED) >= "00:00:01/"; }, 5000));
     Click(IDC_PAUSE);
     ASSERT_TRUE(Wait([&] { return State() == 2; }, 2000));
-    PumpMessagesFor(200);
+    // The last time shown laid out and drawn.
+    ASSERT_TRUE(WaitForFrame());
 
     // The elapsed text ends where the total's rectangle begins.
     CRect elapsed, total;

@@ -56,7 +56,7 @@ TEST_F(LanguageTest, TheWindowReadsInEnglish)
     for (const Button& b : buttons) EXPECT_EQ(Text(b.id), b.text) << b.id;
     EXPECT_EQ(MenuTexts(), (std::vector<std::string>{"Menu", "Open file…", "Recent files", "(none)", "Open folder…",
                                                      "Play", "Pause", "Stop", "Previous clip", "Next clip",
-                                                     "Other camera", "Quit"}));
+                                                     "Other camera", "Export GPX…", "Quit"}));
 
     // A box gets its text in English; the exit question among them.
     seam->QueueMessageBoxAnswer(IDCANCEL);

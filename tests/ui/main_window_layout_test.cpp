@@ -56,15 +56,19 @@ protected:
                             << r.bottom << " expected " << e.left << "," << e.top << "," << e.right << "," << e.bottom;
         }
     }
-    // Takes screenshots while the file plays until the video area shows a
-    // picture (bounded); the last one stays as the artefact.
+    // Takes screenshots while the file plays until the middle of the video
+    // area (half its width and height, inside the letterboxed picture of a
+    // 4:3 clip at any of its sizes) shows a picture, for at most 8 s; the
+    // last one stays as the artefact.
     bool WaitForPicture(const std::string& name)
     {
-        for (int i = 0; i < 15; ++i) {
+        gint64 deadline = g_get_monotonic_time() + 8 * G_USEC_PER_SEC;
+        do {
             std::string shot = Screenshot(name);
-            if (Brightness(shot, RectOf(IDC_VIDEO_AREA)) > 0.05) return true;
-            PumpMessagesFor(100);
-        }
+            CRect middle = RectOf(IDC_VIDEO_AREA);
+            middle.DeflateRect(middle.Width() / 4, middle.Height() / 4);
+            if (Brightness(shot, middle) > 0.05) return true;
+        } while (g_get_monotonic_time() < deadline);
         return false;
     }
     // Mean brightness (0..1) of a rectangle of the dialog's client area in a screenshot.
@@ -195,6 +199,8 @@ TEST_F(LayoutTest, MaximiseAndRestoreWhilePlaying)
     int screen_w = GetSystemMetrics(SM_CXSCREEN);
     ASSERT_TRUE(Wait([&] { return RectOf(IDC_BROWSER).right > screen_w * 9 / 10; }, 5000));
     ASSERT_TRUE(Wait([&] { return dlg->video_area_ready.load() == 1; }, 2000));
+    // The toolkit places the video area, the page and the bar there too.
+    EXPECT_TRUE(WaitLaidOut());
     CRect v = RectOf(IDC_VIDEO_AREA);
     EXPECT_EQ(dlg->video_width.load(), v.Width());
     EXPECT_EQ(dlg->video_height.load(), v.Height());
@@ -205,7 +211,7 @@ TEST_F(LayoutTest, MaximiseAndRestoreWhilePlaying)
 
     dlg->SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
     ASSERT_TRUE(Wait([&] { return dlg->video_area_ready.load() == 1 && !dlg->IsZoomed(); }, 5000));
-    PumpMessagesFor(200);
+    EXPECT_TRUE(WaitLaidOut());
     ExpectTemplateRects();
     CRect client;
     dlg->GetClientRect(&client);

@@ -8,6 +8,7 @@
 #include <gdk/gdkx.h>
 
 #include <cstdio>
+#include <fstream>
 
 namespace {
 const std::string kCard = std::string(WAYLOOM_FIXTURE_DIR) + "/trip/card";
@@ -135,6 +136,25 @@ TEST_F(TripTest, ClipKeysAndTheOtherChannel)
     EXPECT_TRUE(WaitStopped());
     PumpMessagesFor(500);
     EXPECT_EQ(State(), 0) << "a stop ends the trip's playback; no next clip follows";
+}
+
+TEST_F(TripTest, TheMenuExportsTheOpenTripAsGpx)
+{
+    dlg->OpenTrip({kCard});
+    ASSERT_TRUE(Wait([&] { return State() == 1 && dlg->Trip().ClipCount() == 3; }, 10000));
+    const std::string dir = wayloom_test::MakeTempDir(), path = dir + "/drive.gpx";
+    seam->QueueFileDialogAnswer(path);
+    Menu(ID_EXPORT_GPX);
+    ASSERT_FALSE(seam->FileDialogs().empty());
+    EXPECT_FALSE(seam->FileDialogs().back().open) << "a save dialog";
+    std::ifstream f(path);
+    std::string gpx((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    size_t segments = 0;
+    for (size_t at = gpx.find("<trkseg>"); at != std::string::npos; at = gpx.find("<trkseg>", at + 1)) ++segments;
+    EXPECT_EQ(segments, 3u) << gpx;
+    EXPECT_NE(gpx.find("<time>2024-03-09T14:30:10.000Z</time>"), std::string::npos);
+    EXPECT_EQ(State(), 1) << "playback goes on";
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST_F(TripTest, AFolderWithNoVideoSaysSo)

@@ -14,6 +14,7 @@
 #include "platform/gdi/bmp_file.h"
 #include "platform/gdi/resources.h"
 #include "platform/window_thread.h"
+#include "tests/platform/toolkit_wait.h"
 
 namespace {
 
@@ -118,7 +119,9 @@ TEST(SliderWindow, ScreenshotShowsTheBandAndRealInputMovesTheBar)
     dlg.ShowWindow(SW_SHOW);
     dlg.slider.SetRange(0, 100000);
     dlg.slider.SetPos(25000);
-    PumpMessagesFor(500);
+    // Laid out, and the bar drawn at that position and on the screen.
+    ASSERT_TRUE(wayloom_test::WaitLaidOut(&dlg));
+    ASSERT_TRUE(wayloom_test::WaitForFrame(dlg.slider.GetWidget()));
 
     BmpImage shot;
     ASSERT_TRUE(screenshot(&shot));
@@ -149,7 +152,7 @@ TEST(SliderWindow, ScreenshotShowsTheBandAndRealInputMovesTheBar)
     EXPECT_EQ(dlg.notes.back().pos, expected);
     EXPECT_EQ(dlg.slider.GetPos(), expected);
 
-    PumpMessagesFor(200);
+    ASSERT_TRUE(wayloom_test::WaitForFrame(dlg.slider.GetWidget()));
     ASSERT_TRUE(screenshot(&shot));
     const int split2 = dlg.slider.PosToPixel(expected);
     const int y6 = bar.top + 6;

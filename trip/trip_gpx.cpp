@@ -1,0 +1,88 @@
+#include "trip_gpx.h"
+
+#include <sys/stat.h>
+
+#include <ctime>
+
+#include "clip_scan.h"
+#include "gps/gpx_export.h"
+
+namespace {
+std::string FileName(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// "Trip 2, 2024-05-01T08:12:33Z" (the start as UTC when it comes from GPS,
+// as the camera's clock otherwise).
+std::string TripName(size_t index, const Trip& trip, const ClipInfo& first)
+{
+    std::string name = "Trip " + std::to_string(index + 1);
+    if (first.start_source == kStartFromGps)
+        name += ", " + gps_format_utc(trip.start_us);
+    else if (first.start_source != kStartUnknown)
+        name += ", " + gps_format_utc(trip.start_us).substr(0, 19) + " (camera clock)";
+    return name;
+}
+}  // namespace
+
+int trip_write_gpx(const std::vector<ClipInfo>& clips, const std::vector<Trip>& trips, FILE* out)
+{
+    std::vector<GpxTrackPart> parts;
+    for (size_t t = 0; t < trips.size(); ++t) {
+        GpxTrackPart part;
+        part.name = TripName(t, trips[t], clips[trips[t].clips.front().clip]);
+        for (const TripClip& c : trips[t].clips) {
+            const GpsTrack* track = &clips[c.clip].track;
+            if (track->fixes.empty() && c.other >= 0) track = &clips[static_cast<size_t>(c.other)].track;
+            if (!track->fixes.empty()) part.segments.push_back(track);
+        }
+        if (!part.segments.empty()) parts.push_back(std::move(part));
+    }
+    std::string name = parts.empty() || trips.empty()
+                           ? std::string("Trips")
+                           : FileName(clips[trips.front().clips.front().clip].path) +
+                                 (parts.size() > 1 ? " and later" : "");
+    return gps_write_gpx_tracks(parts, name, out);
+}
+
+int trip_export_gpx_main(const std::vector<std::string>& paths, FILE* out, FILE* err)
+{
+    std::vector<std::string> files;
+    for (const std::string& p : paths) {
+        struct stat st;
+        if (stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            if (clip_scan_folder(p.c_str(), &files) < 0) std::fprintf(err, "%s: cannot read the folder\n", p.c_str());
+        } else {
+            files.push_back(p);
+        }
+    }
+    std::vector<ClipInfo> clips(files.size());
+    size_t readable = 0, tracked = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+        clip_probe(files[i].c_str(), &clips[i]);
+        if (!clips[i].playable && clips[i].track.fixes.empty()) {
+            std::fprintf(err, "%s: skipped: %s\n", files[i].c_str(), clips[i].error.c_str());
+            continue;
+        }
+        ++readable;
+        if (clips[i].track.fixes.empty())
+            std::fprintf(err, "%s: no GPS track\n", files[i].c_str());
+        else
+            ++tracked;
+    }
+    if (readable == 0) {
+        std::fprintf(err, "wayloom: no video to read in %s\n", paths.empty() ? "" : paths[0].c_str());
+        return 1;
+    }
+    if (tracked == 0) {
+        std::fprintf(err, "wayloom: none of the clips has a GPS track\n");
+        return 2;
+    }
+    // A clip whose video cannot play (cut short) still gives its track here.
+    for (ClipInfo& c : clips)
+        if (!c.playable && !c.track.fixes.empty()) c.playable = true;
+    const std::vector<Trip> trips = trip_group(&clips);
+    return trip_write_gpx(clips, trips, out) == 0 ? 0 : 3;
+}
