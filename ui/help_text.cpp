@@ -51,6 +51,10 @@ namespace {
     "  Enter               close the window without asking\n"                              \
     "  Ctrl+O              open a file\n"                                                  \
     "  Ctrl+Q              quit (asks first)\n"                                            \
+    "  [, ]                shift the GPS track 0.1 s against the picture\n"                \
+    "                      (with Shift 1 s; kept per camera)\n"                            \
+    "  \\                   the track shift back to 0\n"                                    \
+    "  Ctrl+S              save the picture with its telemetry line as a PNG\n"            \
     "  F1                  this help\n"                                                    \
     "The keys work wherever the focus is in the window; while the seek bar\n"              \
     "has the focus, the arrow and page keys move it.\n"
