@@ -1,6 +1,7 @@
 // The file server behind AfxServeFolder: the browser library asks for each
 // address of a registered scheme on the window thread, and the answer is the
-// file read whole (pages, script libraries and tiles are small).
+// file read whole (pages, script libraries and tiles are small). Routes hand
+// the request to their handler and finish it when its reply comes back.
 #include "platform/browser_folders.h"
 
 #include <gio/gio.h>
@@ -15,6 +16,7 @@
 #include <utility>
 
 #include "platform/webkit_api.h"
+#include "platform/window_thread.h"
 
 namespace {
 // Larger files are refused rather than read into memory whole.
@@ -24,6 +26,8 @@ constexpr gsize kMaxServedBytes = 64u << 20;
 struct Served {
     std::map<std::pair<std::string, std::string>, std::string> folders;  // (scheme, host) -> folder
     std::set<std::string> registered;                                    // schemes the library knows
+    std::map<std::pair<std::string, std::string>, std::function<void(const std::string&, ServedReply)>> routes;
+    std::map<std::pair<std::string, std::string>, std::pair<std::string, std::string>> texts;  // -> text, type
 };
 
 Served& State()
@@ -54,6 +58,14 @@ const char* MimeTypeOf(const std::string& path)
     return "application/octet-stream";
 }
 
+void SchemeAndHost(GUri* parsed, std::string* scheme, std::string* host)
+{
+    *scheme = g_uri_get_scheme(parsed) ? g_uri_get_scheme(parsed) : "";
+    *host = g_uri_get_host(parsed) ? g_uri_get_host(parsed) : "";
+    for (char& c : *scheme) c = g_ascii_tolower(c);
+    for (char& c : *host) c = g_ascii_tolower(c);
+}
+
 std::string RealPath(const std::string& path)
 {
     char buffer[PATH_MAX];
@@ -75,13 +87,11 @@ std::string FileOf(const char* uri, std::string* why)
         *why = std::string(uri ? uri : "") + ": not an address";
         return "";
     }
-    std::string scheme = g_uri_get_scheme(parsed) ? g_uri_get_scheme(parsed) : "";
-    std::string host = g_uri_get_host(parsed) ? g_uri_get_host(parsed) : "";
+    std::string scheme, host;
+    SchemeAndHost(parsed, &scheme, &host);
     // An escaped '/' or NUL in the path would name another file than it shows.
     char* path = g_uri_unescape_string(g_uri_get_path(parsed), "/");
     g_uri_unref(parsed);
-    for (char& c : scheme) c = g_ascii_tolower(c);
-    for (char& c : host) c = g_ascii_tolower(c);
     auto it = State().folders.find({scheme, host});
     if (!path || it == State().folders.end() || path[0] != '/') {
         *why = std::string(uri) + ": no such file";
@@ -106,10 +116,56 @@ std::string FileOf(const char* uri, std::string* why)
     return file;
 }
 
+void Finish(const WebKitApi* api, WebKitURISchemeRequest* request, std::string data, const std::string& type)
+{
+    gsize length = data.size();
+    gchar* bytes = static_cast<gchar*>(g_malloc(length ? length : 1));
+    if (length) memcpy(bytes, data.data(), length);
+    GInputStream* stream = g_memory_input_stream_new_from_data(bytes, static_cast<gssize>(length), g_free);
+    api->uri_scheme_request_finish(request, stream, static_cast<gint64>(length), type.c_str());
+    g_object_unref(stream);
+}
+
+// A route or a written text answers the address: true when one did (or will).
+bool AnswerFromRoute(const WebKitApi* api, WebKitURISchemeRequest* request)
+{
+    const char* uri = api->uri_scheme_request_get_uri(request);
+    GUri* parsed = g_uri_parse(uri ? uri : "", G_URI_FLAGS_ENCODED, nullptr);
+    if (!parsed) return false;
+    std::string scheme, host;
+    SchemeAndHost(parsed, &scheme, &host);
+    std::string path = g_uri_get_path(parsed) ? g_uri_get_path(parsed) : "";
+    std::string query = g_uri_get_query(parsed) ? g_uri_get_query(parsed) : "";
+    g_uri_unref(parsed);
+    Served& s = State();
+    auto text = s.texts.find({scheme, host + path});
+    if (text != s.texts.end()) {
+        Finish(api, request, text->second.first, text->second.second);
+        return true;
+    }
+    auto route = s.routes.find({scheme, host});
+    if (route == s.routes.end()) return false;
+    g_object_ref(request);
+    // Called once, from any thread; the browser is answered on the window thread.
+    ServedReply reply = [request](ServedAnswer answer) {
+        AfxQueueOnWindowThread([request, answer = std::move(answer)]() mutable {
+            const WebKitApi* table = WebKitIfLoaded();
+            if (table && answer.ok)
+                Finish(table, request, std::move(answer.data), answer.mime_type);
+            else if (table)
+                Fail(table, request, G_IO_ERROR_FAILED, answer.error);
+            g_object_unref(request);
+        });
+    };
+    route->second(query.empty() ? path : path + "?" + query, std::move(reply));
+    return true;
+}
+
 void OnRequest(WebKitURISchemeRequest* request, gpointer)
 {
     const WebKitApi* api = WebKitIfLoaded();
     if (!api) return;
+    if (AnswerFromRoute(api, request)) return;
     std::string why;
     std::string file = FileOf(api->uri_scheme_request_get_uri(request), &why);
     if (file.empty()) {
@@ -140,13 +196,34 @@ void RegisterServedFolderSchemes(const WebKitApi* api)
     if (!api) return;
     Served& s = State();
     WebKitWebContext* context = api->web_context_get_default();
-    for (const auto& entry : s.folders) {
-        const std::string& scheme = entry.first.first;
+    std::set<std::string> schemes;
+    for (const auto& entry : s.folders) schemes.insert(entry.first.first);
+    for (const auto& entry : s.routes) schemes.insert(entry.first.first);
+    for (const std::string& scheme : schemes) {
         if (!s.registered.insert(scheme).second) continue;
         api->web_context_register_uri_scheme(context, scheme.c_str(), OnRequest, nullptr, nullptr);
         api->security_manager_register_uri_scheme_as_local(api->web_context_get_security_manager(context),
                                                            scheme.c_str());
     }
+}
+
+void AfxServeText(const std::string& scheme, const std::string& host, const std::string& relative,
+                  const std::string& text, const std::string& mime_type)
+{
+    auto& entry = State().texts[{scheme, host + "/" + relative}];
+    bool changed = !entry.first.empty() && entry.first != text;
+    entry = {text, mime_type};
+    // A page loaded again would otherwise be given the text it had before
+    // from the browser's memory.
+    const WebKitApi* api = WebKitIfLoaded();
+    if (changed && api) api->web_context_clear_cache(api->web_context_get_default());
+}
+
+void AfxServeRoute(const std::string& scheme, const std::string& host,
+                   std::function<void(const std::string& path, ServedReply reply)> handler)
+{
+    State().routes[{scheme, host}] = std::move(handler);
+    RegisterServedFolderSchemes(WebKitIfLoaded());
 }
 
 void AfxServeFolder(const std::string& scheme, const std::string& host, const std::string& folder)

@@ -85,6 +85,7 @@ bool Fill(GModule* lib, WebKitApi* a)
     ok &= Find(lib, "webkit_web_context_get_default", &a->web_context_get_default);
     ok &= Find(lib, "webkit_web_context_register_uri_scheme", &a->web_context_register_uri_scheme);
     ok &= Find(lib, "webkit_web_context_get_security_manager", &a->web_context_get_security_manager);
+    ok &= Find(lib, "webkit_web_context_clear_cache", &a->web_context_clear_cache);
     ok &= Find(lib, "webkit_security_manager_register_uri_scheme_as_local",
                &a->security_manager_register_uri_scheme_as_local);
     ok &= Find(lib, "webkit_uri_scheme_request_get_uri", &a->uri_scheme_request_get_uri);

@@ -35,6 +35,7 @@ struct WebKitApi {
     void (*web_context_register_uri_scheme)(WebKitWebContext*, const gchar*, WebKitURISchemeRequestCallback, gpointer,
                                             GDestroyNotify);
     WebKitSecurityManager* (*web_context_get_security_manager)(WebKitWebContext*);
+    void (*web_context_clear_cache)(WebKitWebContext*);
     void (*security_manager_register_uri_scheme_as_local)(WebKitSecurityManager*, const gchar*);
     const gchar* (*uri_scheme_request_get_uri)(WebKitURISchemeRequest*);
     void (*uri_scheme_request_finish)(WebKitURISchemeRequest*, GInputStream*, gint64, const gchar*);

@@ -15,10 +15,10 @@ if [ -z "$display" ]; then
   exit 1
 fi
 export DISPLAY=":$display"
-# The program's settings and the desktop's recent-files list go to a folder
+# The program's settings, its tile cache and the desktop's recent-files list go to a folder
 # of this run's own, never to the user's.
 home=$(mktemp -d)
-export XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data"
+export XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache"
 export NO_AT_BRIDGE=1
 export GDK_BACKEND=x11
 "$@" &

@@ -8,6 +8,7 @@ namespace {
 #define WAYLOOM_USAGE                                                                      \
     "usage: wayloom [FILE]\n"                                                              \
     "       wayloom DIR | FILE...\n"                                                        \
+    "       wayloom --tiles FILE.mbtiles|DIR [FILE...]\n"                                  \
     "       wayloom --export-gpx FILE | DIR | FILE...\n"                                   \
     "       wayloom --export-csv FILE\n"                                                   \
     "       wayloom --console FILE\n"                                                      \
@@ -24,15 +25,21 @@ namespace {
     "                     UTC, position, speed, course, altitude, fix index\n"             \
     "  --console FILE     open FILE in the engine without a window and print its\n"        \
     "                     duration (also used when there is no display)\n"                 \
+    "  --tiles SOURCE     show the map from SOURCE for this run: an MBTiles file\n"        \
+    "                     or a folder of {z}/{x}/{y}.png tiles; the map then needs\n"     \
+    "                     no network\n"                                                    \
     "  --help             show this text\n"                                                \
     "  --version          show the program's version\n"                                    \
     "  --                 what follows is a FILE, even when it starts with '-'\n"          \
     "\n"                                                                                   \
     "The map pages are looked up in res/ beside the executable, then in the\n"             \
     "installed data folder, and only when neither has them in res/ below the\n"           \
-    "current directory. The map's tile source is the first statement of\n"                \
-    "res/getscript.htm (tileUrl: an http(s):// or file:// template with\n"               \
-    "{z}/{x}/{y}, or empty for the built-in world outline alone).\n"
+    "current directory. The map's tile sources are listed in\n"                          \
+    "$XDG_CONFIG_HOME/wayloom/maps.ini and chosen in the menu \"地图来源\"; without\n"     \
+    "that file the source is the first statement of res/getscript.htm (tileUrl:\n"       \
+    "an http(s):// or file:// template with {z}/{x}/{y}, or empty for the\n"             \
+    "built-in world outline alone). Online tiles are kept in\n"                          \
+    "$XDG_CACHE_HOME/wayloom/tiles.\n"
 
 #define WAYLOOM_KEYS                                                                       \
     "Keys:\n"                                                                              \

@@ -1,11 +1,12 @@
 // The network watcher: asks the system every 10 s whether a network is up and
 // has the window thread show the map page or the offline page when the
-// answer changes. Ended at exit through watch_wakeup, without waiting out its
+// answer changes. With a local tile source the map counts as online. Ended at exit through watch_wakeup, without waiting out its
 // pause.
 #include "network_watch.h"
 
 #include <atomic>
 
+#include "map_tiles.h"
 #include "platform/network_state.h"
 #include "resource.h"
 #include "wayloom_dlg.h"
@@ -20,7 +21,8 @@ UINT CWayloomDlg::NetworkWatchThread(LPVOID param)
 {
     auto* dlg = static_cast<CWayloomDlg*>(param);
     while (dlg->watch_running.load()) {
-        int now = IsNetworkAlive(nullptr) ? 1 : 0;
+        // A local tile source shows its map whatever the network does.
+        int now = !MapNeedsNetwork() || IsNetworkAlive(nullptr) ? 1 : 0;
         if (now != dlg->network_state.load()) {
             dlg->network_state.store(now);
             // The browser belongs to the window thread; do not wait for it.

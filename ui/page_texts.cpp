@@ -8,6 +8,7 @@ namespace {
 // The texts the map page and our map library write, as written.
 const char* const kPageTexts[] = {
     "放大", "缩小", "地图", "显示地图", "轮廓", "只显示内置的世界轮廓", "收起鹰眼", "展开鹰眼", "GPS轨迹已经加载完成！",
+    "跟随", "跟随车辆：放大到街道", "全部", "显示整条轨迹", "地图图块无法加载", "起", "终",
 };
 }  // namespace
 

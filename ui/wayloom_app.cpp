@@ -11,6 +11,7 @@
 
 #include "console_window.h"
 #include "help_text.h"
+#include "map_tiles.h"
 #include "platform/shell.h"
 #include "platform/translate.h"
 #include "platform/web_browser.h"
@@ -108,6 +109,13 @@ int RunWayloom(int argc, char** argv)
         const char* arg = argv[i];
         if (only_files || arg[0] != '-' || arg[1] == '\0') {
             files.push_back(arg);
+        } else if (!std::strcmp(arg, "--tiles")) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "wayloom: --tiles takes an MBTiles file or a tile folder\n%s",
+                             WayloomUsageText());
+                return 2;
+            }
+            SetCommandLineTileSource(argv[++i]);
         } else if (!std::strcmp(arg, "--")) {
             only_files = true;
         } else if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {

@@ -5,6 +5,7 @@
 
 #include "display.h"
 #include "engine.h"
+#include "map_tiles.h"
 #include "player_commands.h"
 #include "platform/paint_dc.h"
 #include "platform/shell.h"
@@ -23,6 +24,7 @@ BEGIN_MESSAGE_MAP(CWayloomDlg, CDialogEx)
     ON_COMMAND(ID_EXIT, OnExitCommand)
     ON_COMMAND(ID_OPEN_FILE, OnOpenFile)
     ON_COMMAND_RANGE(ID_RECENT_FILE_FIRST, ID_RECENT_FILE_LAST, OnRecentFile)
+    ON_COMMAND_RANGE(ID_TILE_SOURCE_FIRST, ID_TILE_SOURCE_LAST, OnTileSource)
     ON_COMMAND(ID_OPEN_FOLDER, OnOpenFolder)
     ON_COMMAND(ID_NEXT_CLIP, OnNextClip)
     ON_COMMAND(ID_PREV_CLIP, OnPrevClip)
@@ -125,6 +127,8 @@ BOOL CWayloomDlg::OnInitDialog()
     slider.SetMargin(1, 1, 1, 1);
 
     pending_path.Empty();
+    SetupMapTiles();
+    UpdateTileSourceMenu();
     network_state.store(-1);
     watch_running.store(1);
     watch_wakeup.ResetEvent();

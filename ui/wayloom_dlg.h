@@ -66,6 +66,8 @@ public:
     void OpenChosenFile(const std::string& path, bool track_only);
     // Fills "最近打开" from the stored list.
     void UpdateRecentMenu();
+    // Fills "地图来源" from the tile sources, the chosen one marked.
+    void UpdateTileSourceMenu();
     bool Play();
     void Pause();
     void Stop();
@@ -175,6 +177,7 @@ protected:
     afx_msg void OnExitCommand();
     afx_msg void OnOpenFile();
     afx_msg void OnRecentFile(UINT id);
+    afx_msg void OnTileSource(UINT id);
     afx_msg void OnOpenFolder();
     afx_msg void OnNextClip();
     afx_msg void OnPrevClip();

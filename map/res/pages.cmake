@@ -40,7 +40,7 @@ add_custom_command(
   COMMENT "npm ci: the map pages' script libraries"
   VERBATIM)
 
-set(_pages_files baidumap.htm baidumap.js trip.js texts.js offline.htm CurveLine.min.js)
+set(_pages_files baidumap.htm baidumap.js trip.js texts.js traceview.js offline.htm CurveLine.min.js)
 set(_pages_outputs)
 set(_pages_inputs)
 foreach(f ${_pages_files})

@@ -636,7 +636,7 @@ TEST_F(Acceptance, UserSession)
     // 11. Exit from the menu: the question is answered OK; the program ends cleanly.
     allowed_boxes = {"确定要退出吗？"};
     size_t before = app.Events().size();
-    MenuItem(11);
+    MenuItem(12);  // 退出, below 导出GPX and 地图来源
     EXPECT_TRUE(WaitFor([&] { return app.Events().size() > before; }, 5000)) << "no exit question";
     int status = app.WaitExit(15000);
     EXPECT_EQ(status, 0) << "exit status (-2: hung)\n" << app.Stderr();

@@ -302,7 +302,7 @@ TEST(Program, RealBoxesTheEngineFailureAndTheExitQuestion)
     // 退出 from the menu asks; Escape (Cancel) keeps the program.
     auto ask = [&] {
         std::vector<std::string> open = VisibleWindows();
-        Shell("xdotool windowfocus --sync " + window + " key F10 sleep 0.3 key Down Down Down Down Down Down Down Down Down Down Down sleep 0.2 "
+        Shell("xdotool windowfocus --sync " + window + " key F10 sleep 0.3 key Down Down Down Down Down Down Down Down Down Down Down Down sleep 0.2 "
               "key Return 2>/dev/null", &st);
         return NewWindow(open, 5000);
     };

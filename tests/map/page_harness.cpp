@@ -201,9 +201,15 @@ bool PageHarness::Load(const std::string& path, int timeout_ms) {
     g_error_free(err);
     return false;
   }
-  load_finished_ = load_failed_ = false;
-  webkit_web_view_load_uri(view_, uri);
+  std::string address = uri;
   g_free(uri);
+  return LoadUri(address, timeout_ms);
+}
+
+bool PageHarness::LoadUri(const std::string& uri, int timeout_ms) {
+  if (!view_) return false;
+  load_finished_ = load_failed_ = false;
+  webkit_web_view_load_uri(view_, uri.c_str());
   if (!PumpUntil([this] { return load_finished_; }, timeout_ms)) {
     error_ = "page load timed out";
     return false;
@@ -295,13 +301,17 @@ void PageHarness::Pump(int ms) {
 
 bool PageHarness::Snapshot(Shot* shot, int timeout_ms) {
   if (!view_) return false;
+  return SnapshotView(view_, shot, &error_, timeout_ms);
+}
+
+bool SnapshotView(WebKitWebView* view, Shot* shot, std::string* error, int timeout_ms) {
   auto* p = new Pending;
-  webkit_web_view_get_snapshot(view_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
+  webkit_web_view_get_snapshot(view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
                                p->cancel, OnSnapshot, p);
-  if (!Await(p, timeout_ms, &error_)) return false;
+  if (!Await(p, timeout_ms, error)) return false;
   bool ok = p->ok;
   if (!ok) {
-    error_ = p->error;
+    *error = p->error;
     delete p;
     return false;
   }
@@ -365,6 +375,21 @@ bool PageHarness::XDrag(int x0, int y0, int x1, int y1) {
   for (int i = 1; ok && i <= steps; ++i)
     ok = XDoTool("mousemove --sync " + ScreenAt(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps));
   return XDoTool("mouseup 1") && ok;
+}
+
+bool PageHarness::XClick(int x, int y) {
+  if (!view_) return false;
+  // Without --sync: it would wait for ever when the pointer is there already.
+  bool ok = XDoTool("mousemove " + ScreenAt(x, y) + " sleep 0.05 click 1");
+  Pump(150);
+  return ok;
+}
+
+bool PageHarness::XMove(int x, int y) {
+  if (!view_) return false;
+  bool ok = XDoTool("mousemove " + ScreenAt(x, y));
+  Pump(150);
+  return ok;
 }
 
 // ---- Pages and tiles --------------------------------------------------------

@@ -68,6 +68,8 @@ class PageHarness {
   // Loads a local file and returns when the load has finished (true) or failed
   // or timed out (false, reason in error()).
   bool Load(const std::string& path, int timeout_ms = 15000);
+  // The same for any address (a scheme of the program's own, say).
+  bool LoadUri(const std::string& uri, int timeout_ms = 15000);
 
   // Evaluates a script expression in the page; *json receives its value as JSON
   // text ("undefined" for no value). False on a script error or time-out, with
@@ -97,6 +99,9 @@ class PageHarness {
   // a moment to handle the events.
   bool XScroll(int x, int y, bool up, int clicks);
   bool XDrag(int x0, int y0, int x1, int y1);
+  bool XClick(int x, int y);
+  // Only moves the pointer there (a hover).
+  bool XMove(int x, int y);
 
   // Texts of every alert() the page has shown, oldest first. The harness
   // closes each at once, as a user pressing OK would.
@@ -126,6 +131,10 @@ class PageHarness {
 // text. False on a script error or time-out, with the message in *error.
 bool EvalInView(WebKitWebView* view, const std::string& script, std::string* text, std::string* error,
                 int timeout_ms = 5000);
+
+// A picture of the visible area of any web view (the program's browser
+// control among them). False on failure or time-out, with the reason in *error.
+bool SnapshotView(WebKitWebView* view, Shot* shot, std::string* error, int timeout_ms = 5000);
 
 // Copies an assembled res folder to `dest` and sets the tile URL template of
 // its deployment setting (the first statement of getscript.htm), and the tiles'

@@ -20,7 +20,7 @@ if(TARGET wayloom_ui AND NOT _mw_type STREQUAL "INTERFACE_LIBRARY"
     get_filename_component(_name ${_src} NAME_WE)
     # The map page tests' harness gives the tile server and the deployed pages.
     wayloom_add_gtest(${_name} SOURCES ${_src} ${PROJECT_SOURCE_DIR}/tests/map/page_harness.cpp
-      LIBS wayloom_ui PkgConfig::WEBKIT PkgConfig::GTK DISPLAY TIMEOUT 120)
+      LIBS wayloom_ui PkgConfig::WEBKIT PkgConfig::GTK DISPLAY TIMEOUT 180)
     target_include_directories(${_name} PRIVATE ${PROJECT_SOURCE_DIR}/ui ${CMAKE_CURRENT_LIST_DIR}
       ${PROJECT_SOURCE_DIR}/tests/map)
     target_compile_definitions(${_name} PRIVATE

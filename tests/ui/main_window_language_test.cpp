@@ -51,12 +51,25 @@ TEST_F(LanguageTest, TheWindowReadsInEnglish)
         int id;
         const char* text;
     } buttons[] = {{IDC_REWIND, "Rewind"}, {IDC_PAUSE, "Pause"},       {IDC_PLAY, "Play"},
-                   {IDC_STOP, "Stop"},     {IDC_FAST_FORWARD, "Forward"}, {IDC_CLEAR_TRACK, "Clear track"},
-                   {IDC_SHOW_TRACK_ONLY, "Show track only"}};
-    for (const Button& b : buttons) EXPECT_EQ(Text(b.id), b.text) << b.id;
+                   {IDC_STOP, "Stop"},     {IDC_FAST_FORWARD, "Forward"}, {IDC_CLEAR_TRACK, "Clear"},
+                   {IDC_SHOW_TRACK_ONLY, "Track only"}};
+    for (const Button& b : buttons) {
+        EXPECT_EQ(Text(b.id), b.text) << b.id;
+        // The English text fits its button at the window's smallest size.
+        GtkWidget* w = dlg->GetDlgItem(b.id)->GetWidget();
+        int minimum = 0, natural = 0;
+        gtk_widget_get_preferred_width(w, &minimum, &natural);
+        CRect r;
+        dlg->GetDlgItem(b.id)->GetWindowRect(&r);
+        EXPECT_LE(natural, r.Width()) << b.text;
+    }
+    // The map sources: the pages' own tile service (named by its host), chosen, and the outline.
+    std::string host = tiles->UrlTemplate().substr(7);
+    host = host.substr(0, host.find('/'));
     EXPECT_EQ(MenuTexts(), (std::vector<std::string>{"Menu", "Open file…", "Recent files", "(none)", "Open folder…",
                                                      "Play", "Pause", "Stop", "Previous clip", "Next clip",
-                                                     "Other camera", "Export GPX…", "Quit"}));
+                                                     "Other camera", "Export GPX…", "Map source", "✓ " + host,
+                                                     "    Built-in outline", "Quit"}));
 
     // A box gets its text in English; the exit question among them.
     seam->QueueMessageBoxAnswer(IDCANCEL);
@@ -89,6 +102,10 @@ TEST_F(LanguageTest, TheMapPageReadsInEnglishToo)
     EXPECT_NE(text.find("Outline"), std::string::npos) << text;
     EXPECT_EQ(text.find("轮廓"), std::string::npos) << text;
     EXPECT_EQ(PageEval("document.querySelectorAll('[title=\"缩小\"]').length"), "0");
+    // The trace's buttons and the failed-tiles note.
+    EXPECT_EQ(PageEval("document.querySelector('.wayloom-follow').textContent"), "Follow");
+    EXPECT_EQ(PageEval("document.querySelector('.wayloom-all').textContent"), "All");
+    EXPECT_EQ(PageEval("document.querySelector('.wayloom-tile-note').textContent"), "Map tiles cannot be loaded");
     // A title the library writes later, as the overview is folded away.
     EXPECT_EQ(PageEval("(function () { var t = document.querySelector('[title=\"Hide the overview\"]');"
                        " if (!t) return 'none'; t.click(); return 'clicked'; })()"),

@@ -1,0 +1,36 @@
+// The menu "地图来源": one item per tile source and the built-in outline, the
+// chosen one marked. A choice is remembered, and the map page is shown anew
+// with it (or the offline page, when the new source needs the network and
+// the network is down).
+#include <string>
+#include <vector>
+
+#include "map_tiles.h"
+#include "platform/network_state.h"
+#include "resource.h"
+#include "wayloom_dlg.h"
+
+void CWayloomDlg::UpdateTileSourceMenu()
+{
+    std::vector<MenuEntry> items;
+    std::vector<std::string> names = MapTileSourceNames();
+    int chosen = ChosenMapTileSource();
+    for (size_t i = 0; i < names.size() && i <= ID_TILE_SOURCE_LAST - ID_TILE_SOURCE_FIRST; ++i)
+        items.push_back({static_cast<UINT>(ID_TILE_SOURCE_FIRST + i),
+                         (static_cast<int>(i) == chosen ? "✓ " : "    ") + names[i]});
+    SetMenuItems(ID_TILE_SOURCE_MENU, items);
+}
+
+void CWayloomDlg::OnTileSource(UINT id)
+{
+    if (!ChooseMapTileSource(static_cast<int>(id - ID_TILE_SOURCE_FIRST)))
+        return;
+    UpdateTileSourceMenu();
+    int now = !MapNeedsNetwork() || IsNetworkAlive(nullptr) ? 1 : 0;
+    network_state.store(now);
+    if (now == 1)
+        ShowMapPage();
+    else
+        ShowOfflinePage();
+    FocusVideoArea();
+}
