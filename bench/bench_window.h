@@ -13,7 +13,7 @@ struct BenchWindow : PlayerWindow {
     void SetElapsedTime(double, const char*) override {}
     void PostTracePoint(float, float) override {}
     // Event-loop thread (or the caller of player_stop).
-    void PostPlayerStopped() override
+    void PostPlayerStopped(bool) override
     {
         std::lock_guard<std::mutex> l(mutex_);
         stopped_ = true;

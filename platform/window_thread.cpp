@@ -149,17 +149,22 @@ bool PumpMessagesUntil(const std::function<bool()>& done, int timeout_ms)
     gint64 deadline = g_get_monotonic_time() + static_cast<gint64>(timeout_ms) * 1000;
     // A periodic wake-up so the deadline is seen even when nothing happens.
     guint tick = g_timeout_add(10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-    while (!done()) {
+    // The condition is asked once per turn and its answer kept: asking again
+    // after it held could see a state that has moved on since.
+    bool met = done();
+    while (!met) {
         if (g_get_monotonic_time() >= deadline) {
             // Drain what is ready without blocking once more, then give up.
             while (g_main_context_iteration(nullptr, FALSE)) {
             }
+            met = done();
             break;
         }
         g_main_context_iteration(nullptr, TRUE);
+        met = done();
     }
     g_source_remove(tick);
-    return done();
+    return met;
 }
 
 void PumpMessagesFor(int ms)

@@ -22,8 +22,9 @@ std::unordered_map<uintptr_t, CWnd*> registry;
 uintptr_t next_handle = 0x1000;
 
 // Owned by the window thread: mouse capture, and the window that has the
-// keyboard focus as its messages told it (the toolkit may not tell a window
-// that is not active, so SetFocus notifies at once, as the original does).
+// keyboard focus as its messages told it. SetFocus sends the focus messages at
+// once, itself: the toolkit does not tell a window that is not active, and the
+// handlers must hear of the change all the same.
 HWND capture_window = nullptr;
 HWND focus_window = nullptr;
 

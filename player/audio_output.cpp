@@ -55,7 +55,8 @@ int64_t decoder_layout(const AVCodecContext* ctx)
 
 bool master_is_not_audio(const VideoState* vs)
 {
-    return (vs->master_clock_kind == 1 && vs->video_stream) || vs->master_clock_kind == 2;
+    return (vs->master_clock_kind == 1 && vs->video_stream_index >= 0) ||
+           vs->master_clock_kind == 2;
 }
 
 // Makes a resampler from the decoded format to the device's. false on failure.
@@ -213,7 +214,8 @@ int open_audio_device(VideoState* vs, int64_t wanted_layout, int wanted_channels
     wanted.channels = Uint8(layout_channels(wanted_layout));
     wanted.silence = 0;
     wanted.samples = 1024;
-    wanted.callback = engine_seams.audio_consumer;
+    wanted.callback =
+        engine_seams.audio_consumer ? engine_seams.audio_consumer : audio_output_callback;
     wanted.userdata = vs;
     if (wanted_rate <= 0 || wanted.channels == 0) {
         std::fprintf(stderr, "Invalid sample rate or channel count!\n");
@@ -332,8 +334,10 @@ int decode_audio_chunk(VideoState* vs, double* chunk_pts)
                 return size;
             }
             vs->audio_decoder_has_output = 0;
-            if (ret == AVERROR_EOF)
+            if (ret == AVERROR_EOF) {
                 avcodec_flush_buffers(ctx);  // drained: ready for packets again
+                vs->audio_drained = 1;
+            }
         }
 
         // Next packet.
@@ -341,9 +345,17 @@ int decode_audio_chunk(VideoState* vs, double* chunk_pts)
         std::memset(&vs->audio_packet_rest, 0, sizeof vs->audio_packet_rest);
         if (vs->paused || queue_is_aborted(&vs->audio_queue))
             return -1;
-        if (__atomic_load_n(&vs->audio_queue.packet_count, __ATOMIC_RELAXED) == 0)
-            SDL_CondSignal(vs->demux_wakeup);
-        if (queue_get(&vs->audio_queue, &vs->audio_packet, 1) < 0)
+        // Waiting for a packet holds up the device, and with it the audio clock. At
+        // the end of the input, once the decoder has given out its last sound, there
+        // is nothing to wait for: silence, so that the clock stands at the end.
+        int got = queue_get(&vs->audio_queue, &vs->audio_packet, 0);
+        if (got == 0 && vs->audio_drained)
+            return -1;
+        if (got == 0) {
+            SDL_CondSignal(vs->demux_wakeup);  // running dry: the reader reads on at once
+            got = queue_get(&vs->audio_queue, &vs->audio_packet, 1);
+        }
+        if (got < 0)
             return -1;
         if (is_flush_packet(&vs->audio_packet)) {
             read_landing_marker(&vs->audio_packet, &vs->audio_skip_until,
@@ -351,8 +363,11 @@ int decode_audio_chunk(VideoState* vs, double* chunk_pts)
             std::memset(&vs->audio_packet, 0, sizeof vs->audio_packet);
             avcodec_flush_buffers(ctx);
             vs->audio_decoder_has_output = 0;
+            vs->audio_drained = 0;
             continue;
         }
+        if (vs->audio_packet.size)
+            vs->audio_drained = 0;
         vs->audio_packet_rest = vs->audio_packet;
         if (vs->audio_packet.pts != AV_NOPTS_VALUE)
             vs->audio_decode_clock =
@@ -372,7 +387,7 @@ void audio_output_callback(void* user, Uint8* stream, int len)
     const int frame_bytes = av_samples_get_buffer_size(nullptr, vs->audio_target.channels, 1,
                                                        vs->audio_target.sample_format, 1);
     audio_callback_time = av_gettime();
-    if (vs->video_stream && seek_landing(vs)) {
+    if (vs->video_stream_index >= 0 && seek_landing(vs)) {
         hold_for_landing(vs, stream, len);
         len = 0;
     }
@@ -384,7 +399,7 @@ void audio_output_callback(void* user, Uint8* stream, int len)
                 vs->audio_out = vs->silence_buffer;
                 vs->audio_out_size = unsigned(sizeof vs->silence_buffer / frame_bytes * frame_bytes);
             } else {
-                if (vs->show_mode != 0)
+                if (vs->show_mode != SHOW_MODE_VIDEO)
                     record_samples(vs, reinterpret_cast<const int16_t*>(vs->audio_out), n);
                 vs->audio_out_size = unsigned(n);
             }

@@ -3,8 +3,6 @@
 #pragma once
 #include "video_state.h"
 
-constexpr int SAMPLE_RING_SIZE = 524288;
-
 // Opens the SDL audio device for the wanted layout/channels/rate ("SDL_AUDIO_CHANNELS"
 // overrides the channel count; a refused count is retried down a fixed table), with
 // the callback of engine_seams and `vs` as user data. Fills *granted; returns the

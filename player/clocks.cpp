@@ -28,10 +28,12 @@ double external_clock_now() { return now_seconds(); }
 double master_clock_now(const VideoState* vs)
 {
     switch (vs->master_clock_kind) {
+    // The stream indexes, not the streams: the decoder thread and the audio callback
+    // read the clocks while the event loop or the demux thread open and close streams.
     case 1:
-        return vs->video_stream ? video_clock_now(vs) : audio_clock_now(vs);
+        return vs->video_stream_index >= 0 ? video_clock_now(vs) : audio_clock_now(vs);
     case 0:
-        return vs->audio_stream ? audio_clock_now(vs) : video_clock_now(vs);
+        return vs->audio_stream_index >= 0 ? audio_clock_now(vs) : video_clock_now(vs);
     default:
         return external_clock_now();
     }
@@ -39,7 +41,8 @@ double master_clock_now(const VideoState* vs)
 
 bool master_is_not_video(const VideoState* vs)
 {
-    return (vs->master_clock_kind == 0 && vs->audio_stream) || vs->master_clock_kind == 2;
+    return (vs->master_clock_kind == 0 && vs->audio_stream_index >= 0) ||
+           vs->master_clock_kind == 2;
 }
 
 void toggle_pause(VideoState* vs)
@@ -89,10 +92,8 @@ void advance_picture(VideoState* vs)
 void restore_previous_picture(VideoState* vs)
 {
     QueuedPicture& last = vs->picture_queue[(vs->picture_read_index + 3) % PICTURE_QUEUE_SIZE];
-    if (!last.overlay_ready || last.discard)
-        return;
-    SDL_mutexP(vs->picture_mutex);
-    if (vs->picture_count < 3) {
+    SDL_mutexP(vs->picture_mutex);  // the decoder marks slots and asks for overlays
+    if (last.overlay_ready && !last.discard && vs->picture_count < 3) {
         vs->picture_read_index = (vs->picture_read_index + 3) % PICTURE_QUEUE_SIZE;
         vs->picture_count++;
     }

@@ -43,6 +43,14 @@ void wait_for_wakeup(VideoState* vs, SDL_mutex* wait_mutex, int ms)
     SDL_mutexV(wait_mutex);
 }
 
+// Waits until the playback is being closed (playback_close sets quit_requested
+// and signals demux_wakeup).
+void wait_for_close(VideoState* vs, SDL_mutex* wait_mutex)
+{
+    while (!vs->quit_requested)
+        wait_for_wakeup(vs, wait_mutex, IDLE_POLL_MS);
+}
+
 void show_message(const char* text)
 {
     if (player_window)
@@ -146,8 +154,8 @@ int set_up(VideoState* vs)
     if (video >= 0)
         video_result = component_open(vs, video);
     vs->refresh_thread_handle = SDL_CreateThread(refresh_timer_thread, vs);
-    if (vs->show_mode == -1)
-        vs->show_mode = video_result == 0 ? 0 : 2;
+    if (vs->show_mode == SHOW_MODE_AUTO)
+        vs->show_mode = video_result == 0 ? SHOW_MODE_VIDEO : SHOW_MODE_SPECTRUM;
     if (subtitle >= 0)
         component_open(vs, subtitle);
 
@@ -234,16 +242,19 @@ void put_drain_packet(PacketQueue* q, int stream_index)
 // input again (loop) or ends the playback (autoexit).
 Pass handle_end(VideoState* vs)
 {
+    // Every decoder gets the empty packet, with or without delayed output: taking it
+    // is how the consumer learns that the input is over (the audio output then
+    // stops waiting for packets, and a file without video can end).
     if (vs->video_stream_index >= 0)
         put_drain_packet(&vs->video_queue, vs->video_stream_index);
-    if (vs->audio_stream_index >= 0 && vs->audio_codec &&
-        (vs->audio_codec->codec->capabilities & AV_CODEC_CAP_DELAY))
+    if (vs->audio_stream_index >= 0)
         put_drain_packet(&vs->audio_queue, vs->audio_stream_index);
     SDL_Delay(END_DELAY_MS);
 
     if (total_bytes(vs) == 0) {
         EngineSettings& s = engine_settings;
-        if (s.loop != 1 && (!s.loop || --s.loop)) {
+        const int loop = s.loop;  // only this thread changes it
+        if (loop != 1 && (loop == 0 || (s.loop = loop - 1) != 0)) {
             if (!vs->seek_requested) {
                 vs->seek_target = s.ss != AV_NOPTS_VALUE ? s.ss : 0;
                 vs->seek_relative = 0;
@@ -289,7 +300,7 @@ bool network_pause_only(const VideoState* vs)
 {
     const AVFormatContext* ic = vs->demuxer->format;
     return std::strcmp(ic->iformat->name, "rtsp") == 0 ||
-           (ic->pb && player_window && std::strncmp(player_window->play_path, "mmsh:", 5) == 0);
+           (ic->pb && std::strncmp(vs->path, "mmsh:", 5) == 0);
 }
 
 // One pass of the read loop.
@@ -329,8 +340,7 @@ Pass read_pass(VideoState* vs, SDL_mutex* wait_mutex, AVPacket* packet)
         if (ic->pb && ic->pb->error) {
             // The input is broken for good: what is queued still plays, then the
             // playback waits to be stopped.
-            while (!vs->quit_requested)
-                SDL_Delay(IDLE_POLL_MS);
+            wait_for_close(vs, wait_mutex);
             return Pass::stop;
         }
         wait_for_wakeup(vs, wait_mutex, READ_WAIT_MS);
@@ -385,6 +395,7 @@ int demux_thread(void* playback)
 
     bool failed = !wait_mutex || set_up(vs) < 0;
     if (!failed) {
+        vs->input_ready = 1;
         AVPacket* packet = av_packet_alloc();
         Pass pass = packet ? Pass::next : Pass::fail;
         while (pass == Pass::next)
@@ -393,6 +404,23 @@ int demux_thread(void* playback)
         av_packet_free(&packet);
     }
 
+    if (failed) {
+        // The file cannot be played: the window empties its path when it gets the
+        // stopped notice, and the event loop shuts the engine down, which closes
+        // this playback. Until then the streams stay open: the event loop still
+        // uses them.
+        input_refused = 1;
+        stop_asked = 1;
+        SDL_Event event{};
+        event.type = QUIT_EVENT;
+        event.user.data1 = vs;
+        SDL_PushEvent(&event);  // a full queue still gets the loop to see stop_asked
+        if (wait_mutex)
+            wait_for_close(vs, wait_mutex);
+        else
+            while (!vs->quit_requested)
+                SDL_Delay(IDLE_POLL_MS);
+    }
     if (vs->audio_stream_index >= 0)
         component_close(vs, vs->audio_stream_index);
     if (vs->video_stream_index >= 0)
@@ -400,15 +428,6 @@ int demux_thread(void* playback)
     if (vs->subtitle_stream_index >= 0)
         component_close(vs, vs->subtitle_stream_index);
     demuxer_close(&vs->demuxer);
-
-    if (failed) {
-        if (player_window)
-            player_window->play_path[0] = '\0';
-        SDL_Event event{};
-        event.type = QUIT_EVENT;
-        event.user.data1 = vs;
-        SDL_PushEvent(&event);
-    }
     if (wait_mutex)
         SDL_DestroyMutex(wait_mutex);
     return 0;

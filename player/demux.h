@@ -9,8 +9,10 @@
 constexpr int QUEUE_BYTE_LIMIT = 15 * 1024 * 1024;
 constexpr int QUEUE_PACKET_MINIMUM = 5;
 
-// Thread entry (argument the VideoState). Always returns 0. On a failure it empties
-// the window's play_path and pushes QUIT_EVENT.
+// Thread entry (argument the VideoState). Always returns 0. Ends once
+// quit_requested is set (playback_close), closing the streams and the input then.
+// When the file cannot be played it sets input_refused and asks the event loop to
+// stop (stop_asked, QUIT_EVENT), and waits for the close.
 int demux_thread(void* playback);
 
 // Interrupt callback of the demuxer context: the playback's quit_requested. Any

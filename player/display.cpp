@@ -2,7 +2,6 @@
 
 #include "embedded_input.h"
 
-#include "engine.h"
 #include "engine_settings.h"
 #include "engine_seams.h"
 #include "gps_match.h"
@@ -34,16 +33,25 @@ static bool window_area(int* width, int* height)
     return *width > 0 && *height > 0;
 }
 
-static void area_size(const VideoState* vs, int* width, int* height)
+// The window's video area; without one (command line) the size of `picture` (one
+// this thread may read: the slot whose overlay is being made while the decoder
+// waits), else the stream's coded size, else 640 x 480.
+static void area_size(const VideoState* vs, const QueuedPicture* picture, int* width,
+                      int* height)
 {
     *width = player_window ? player_window->video_width.load() : 0;
     *height = player_window ? player_window->video_height.load() : 0;
     if (*width > 0 && *height > 0)
         return;
-    // No laid-out video area (command line): the picture's own size.
-    const QueuedPicture& p = vs->picture_queue[vs->picture_write_index];
-    *width = p.width > 0 ? p.width : 640;
-    *height = p.height > 0 ? p.height : 480;
+    *width = 640;
+    *height = 480;
+    if (picture && picture->width > 0 && picture->height > 0) {
+        *width = picture->width;
+        *height = picture->height;
+    } else if (vs->video_stream && vs->video_stream->codecpar->width > 0) {
+        *width = vs->video_stream->codecpar->width;
+        *height = vs->video_stream->codecpar->height;
+    }
 }
 
 // Fills the whole surface black and puts it on the screen. Surface lock held.
@@ -56,10 +64,10 @@ static void clear_surface_locked(VideoState* vs)
     vs->picture_rect = SDL_Rect{0, 0, 0, 0};
 }
 
-int set_video_mode(VideoState* vs)
+int set_video_mode(VideoState* vs, const QueuedPicture* picture)
 {
     int width, height;
-    area_size(vs, &width, &height);
+    area_size(vs, picture, &width, &height);
     const Uint32 windowed = SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_RESIZABLE | SDL_HWACCEL;
     const Uint32 full = SDL_FULLSCREEN | SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_HWACCEL;
     // SDL cannot make a surface inside another program's window full screen.
@@ -72,13 +80,13 @@ int set_video_mode(VideoState* vs)
     video_surface = surface;
     if (surface)
         select_embedded_button_input();
+    vs->picture_rect = SDL_Rect{0, 0, 0, 0};  // a new surface starts black
     lock.unlock();
     if (!surface)
         return -1;
     SDL_WM_SetCaption("Video Window", "Video Window");
     vs->display_width = surface->w;
     vs->display_height = surface->h;
-    vs->picture_rect = SDL_Rect{0, 0, 0, 0};  // a new surface starts black
     int area_w, area_h;
     if (window_area(&area_w, &area_h) && area_w == width && area_h == height) {
         vs->area_width = width;
@@ -91,7 +99,7 @@ void video_mode_failed(VideoState* vs)
 {
     if (player_window)
         player_window->ShowMessageBox("SDL: could not set video mode - exiting");
-    engine_shutdown(vs);
+    vs->stop_requested = 1;
 }
 
 int open_video_surface(VideoState* vs)
@@ -106,7 +114,7 @@ void show_current_frame(VideoState* vs)
 {
     if (!video_surface && open_video_surface(vs) < 0)
         return;
-    if (vs->audio_stream && vs->show_mode != 0)
+    if (vs->audio_stream && vs->show_mode != SHOW_MODE_VIDEO)
         show_audio_visualisation(vs);
     else if (vs->video_stream)
         show_picture(vs);
@@ -174,8 +182,9 @@ static void draw_picture(VideoState* vs, const QueuedPicture& picture)
     }
     SDL_Rect rect;
     compute_display_rect(&rect, 0, 0, width, height, &picture);
-    const int update_w = vs->display_width > width ? vs->display_width : width;
-    const int update_h = vs->display_width > width ? vs->display_height : height;
+    const int display_width = vs->display_width, display_height = vs->display_height;
+    const int update_w = display_width > width ? display_width : width;
+    const int update_h = display_width > width ? display_height : height;
     std::lock_guard<std::mutex> lock(surface_mutex);
     const SDL_Rect& last = vs->picture_rect;
     if (rect.x != last.x || rect.y != last.y || rect.w != last.w || rect.h != last.h) {
@@ -204,13 +213,18 @@ void show_picture(VideoState* vs)
 
 void redraw_last_picture(VideoState* vs)
 {
-    if (vs->audio_stream && vs->show_mode != 0)
+    // The index, not the stream: the video area's notice may come while the demux
+    // thread is still opening the streams.
+    if (vs->audio_stream_index >= 0 && vs->show_mode != SHOW_MODE_VIDEO)
         return;  // the waves or the spectrum are drawn anew by every refresh
     // The slot just behind the read index holds the picture on screen; the decoder
-    // never fills that one.
+    // never fills that one, but marks it on a flush (under the lock).
     const QueuedPicture& last =
         vs->picture_queue[(vs->picture_read_index + PICTURE_QUEUE_SIZE - 1) % PICTURE_QUEUE_SIZE];
-    if (!last.overlay || !last.overlay_ready || last.discard)
+    SDL_mutexP(vs->picture_mutex);
+    const bool drawable = last.overlay && last.overlay_ready && !last.discard;
+    SDL_mutexV(vs->picture_mutex);
+    if (!drawable)
         return;
     draw_picture(vs, last);
 }
@@ -226,7 +240,7 @@ void show_audio_visualisation(VideoState* vs)
     // out while it cannot, and drawn after it may again. Lock order: surface, ring.
     std::unique_lock<std::mutex> ring_lock(vs->sample_ring_mutex);
     const AudioRingView ring = {vs->sample_ring,
-                                int(sizeof vs->sample_ring / sizeof vs->sample_ring[0]),
+                                SAMPLE_RING_SIZE,
                                 vs->sample_ring_index,
                                 vs->audio_unplayed_bytes,
                                 vs->audio_target.channels,
@@ -260,6 +274,7 @@ int resize_video_surface(VideoState* vs, int width, int height)
     video_surface = surface;
     if (surface)
         select_embedded_button_input();
+    vs->picture_rect = SDL_Rect{0, 0, 0, 0};
     lock.unlock();
     if (!surface) {
         video_mode_failed(vs);
@@ -267,7 +282,6 @@ int resize_video_surface(VideoState* vs, int width, int height)
     }
     vs->display_width = surface->w;
     vs->display_height = surface->h;
-    vs->picture_rect = SDL_Rect{0, 0, 0, 0};
     return 0;
 }
 
@@ -306,6 +320,18 @@ void refresh_video_area(int width, int height)
     if (video_surface)
         SDL_UpdateRect(video_surface, 0, 0, Sint32(std::min(width, video_surface->w)),
                        Sint32(std::min(height, video_surface->h)));
+}
+
+SDL_Rect displayed_picture_rect(const VideoState* vs)
+{
+    std::lock_guard<std::mutex> lock(surface_mutex);
+    return vs->picture_rect;
+}
+
+bool video_surface_exists()
+{
+    std::lock_guard<std::mutex> lock(surface_mutex);
+    return video_surface != nullptr;
 }
 
 void forget_video_surface()

@@ -10,12 +10,15 @@ extern SDL_Surface* video_surface;
 // Sets the video mode to the window's video area (or, when the window gives no
 // size, the picture size). Full screen only when SDL owns its window; embedded, the
 // mode stays windowed. 0 on success; on failure shows "SDL: could not set video
-// mode - exiting", runs engine_shutdown(vs) and returns -1: vs is gone then.
+// mode - exiting", asks the event loop to stop the playback (stop_requested) and
+// returns -1.
 int open_video_surface(VideoState* vs);
 
 // The mode-setting part of open_video_surface: 0, or -1 with nothing else done.
-int set_video_mode(VideoState* vs);
-// The failure path of open_video_surface: message box, engine_shutdown(vs).
+// Without a video area the mode takes the size of `picture` when given (a slot the
+// calling thread may read), else the video stream's coded size.
+int set_video_mode(VideoState* vs, const QueuedPicture* picture = nullptr);
+// The failure path of open_video_surface: message box, stop_requested.
 void video_mode_failed(VideoState* vs);
 
 // The display step when no video stream is open.
@@ -32,7 +35,7 @@ void show_picture(VideoState* vs);
 // flush) or while the waves or the spectrum are shown.
 void redraw_last_picture(VideoState* vs);
 
-// Draws one frame of the waves or spectrum picture (show_mode 1 or 2) from the
+// Draws one frame of the waves or spectrum picture (SHOW_MODE_WAVES or SHOW_MODE_SPECTRUM) from the
 // audio output's sample ring, copied under sample_ring_mutex, onto the surface
 // under the surface lock (taken first). Nothing without a surface or an audio stream. Event-loop thread.
 void show_audio_visualisation(VideoState* vs);
@@ -51,20 +54,27 @@ void compute_display_rect(SDL_Rect* out, int left, int top, int area_width,
 void refresh_video_area(int width, int height);
 
 // The resize event: sets the video mode to width x height (keeping the old size
-// when SDL refuses the new one). 0, or -1 after engine_shutdown(vs) when no
-// surface can be had at all.
+// when SDL refuses the new one). 0, or -1 after video_mode_failed when no surface
+// can be had at all.
 int resize_video_surface(VideoState* vs, int width, int height);
 
 // Sets the video mode to the window's video area when the window has laid it out
 // at another size than the surface was last set for, and clears the new surface
 // black. 1 when the surface changed, 0 when nothing was to be done (no surface, no
-// laid-out area, same size), -1 after engine_shutdown(vs) when no surface can be
-// had at all. Event-loop thread.
+// laid-out area, same size), -1 after video_mode_failed (the stop is requested)
+// when no surface can be had at all. Event-loop thread.
 int follow_video_area(VideoState* vs);
 
 // Fills the display area black (show-mode change). Nothing without a surface.
 void clear_display_area(VideoState* vs);
 
-// Drops the pointer before SDL_Quit releases the surface. Event-loop thread (or the
-// thread running engine_shutdown).
+// Where the last picture was drawn on the surface (0 x 0 after the surface was
+// made or cleared). Any thread; takes the surface lock, under which it is written.
+SDL_Rect displayed_picture_rect(const VideoState* vs);
+
+// Whether a surface is open now. Any thread; takes the surface lock.
+bool video_surface_exists();
+
+// Drops the pointer before SDL_Quit releases the surface. The thread running
+// engine_shutdown.
 void forget_video_surface();

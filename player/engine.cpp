@@ -1,30 +1,24 @@
 #include "engine.h"
 
-#include "demux.h"
-#include "lock_pair.h"
-#include "display.h"
 #include "engine_seams.h"
 #include "engine_settings.h"
+#include "engine_shutdown.h"
 #include "event_loop.h"
-#include "gps_match.h"
+#include "playback.h"
 #include "player_messages.h"
+#include "sdl_lifetime.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <new>
 #include <pthread.h>
-
-extern "C" {
-#include <libavutil/log.h>
-#include <libswscale/swscale.h>
-}
 
 PlayerWindow* player_window = nullptr;
 std::atomic<VideoState*> current_playback{nullptr};
 std::atomic<int> engine_stopped{0};
 std::atomic<int> pending_seek_ms{0};
+std::atomic<int> input_refused{0};
+std::atomic<int> stop_asked{0};
 
 // Handle of the last event-loop thread; written and read on the window thread only
 // (player_start, player_join_event_loop), which never runs inside that thread.
@@ -46,27 +40,6 @@ static void show_message(const char* text)
     if (player_window)
         player_window->ShowMessageBox(text);
 }
-
-// Steps that run with or without a playback, in their fixed order. There is no lock
-// manager to unregister any more: the codec library locks itself.
-static void shutdown_steps(VideoState* vs)
-{
-    engine_stopped = 1;
-    if (vs)
-        playback_close(vs);
-    avformat_network_deinit();
-    if (engine_settings.stats) {
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
-    }
-    forget_video_surface();
-    SDL_Quit();
-    av_log(nullptr, AV_LOG_QUIET, "%s", "");
-    if (player_window)
-        player_window->PostPlayerStopped();
-}
-
-void engine_shutdown(VideoState* vs) { shutdown_steps(vs); }
 
 static int event_loop_entry(void* arg)
 {
@@ -91,6 +64,8 @@ int player_start(PlayerWindow* window)
     player_join_event_loop();
     player_window = window;
     engine_stopped = 0;
+    input_refused = 0;
+    stop_asked = 0;
 
     avformat_network_init();
 
@@ -115,16 +90,16 @@ int player_start(PlayerWindow* window)
         flags &= ~SDL_INIT_AUDIO;
     // No sound device must not stop the pictures: start without audio then, and the
     // audio stream simply does not open.
-    if (SDL_Init(flags) && (flags & SDL_INIT_AUDIO)) {
+    if (sdl_start(flags) && (flags & SDL_INIT_AUDIO)) {
         std::fprintf(stderr, "SDL audio: %s; playing without sound\n", SDL_GetError());
         flags &= ~SDL_INIT_AUDIO;
-        SDL_Quit();
+        sdl_quit();
     }
-    if (SDL_Init(flags)) {
+    if (sdl_start(flags)) {
         show_message(MSG_SDL_INIT_FAILED);
         std::fprintf(stderr, "(%s)\n", SDL_GetError());
         engine_seams.exit_process(1);
-        shutdown_steps(nullptr);  // only reached when the exit seam returns
+        engine_shutdown(nullptr);  // only reached when the exit seam returns
         return 0;
     }
 
@@ -134,93 +109,33 @@ int player_start(PlayerWindow* window)
 
     flush_packet_init();
 
+    // The playback reads its own copy of the path (its `path`); the window's buffer
+    // stays the window thread's.
     VideoState* vs = playback_open(window ? window->play_path : "", engine_settings.f);
     if (!vs) {
         show_message(MSG_VIDEOSTATE_FAILED);
-        shutdown_steps(nullptr);
+        engine_shutdown(nullptr);
         return 0;
     }
     current_playback = vs;
     event_loop_handle = SDL_CreateThread(event_loop_entry, vs);
     if (!event_loop_handle)
-        shutdown_steps(vs);  // no loop to run it: shut down here
+        engine_shutdown(vs);  // no loop to run it: shut down here, the one time
     return 0;
 }
 
 void player_stop()
 {
+    // The event loop runs the shutdown. When SDL refuses the event the shutdown is
+    // already under way; without a playback its stop has been reported (or no
+    // playback was ever started): either way the one stopped notice of each
+    // playback is or will be posted, and nothing more is to be done.
     VideoState* vs = current_playback;
-    if (vs) {
-        SDL_Event event{};
-        event.type = QUIT_EVENT;
-        event.user.data1 = vs;
-        if (SDL_PushEvent(&event) == 0)
-            return;
-        // The queue refused it: the engine is already shutting down, and that
-        // shutdown posts the stopped notice.
-        return;
-    }
-    shutdown_steps(nullptr);
-}
-
-VideoState* playback_open(const char* path, const AVInputFormat* forced_format)
-{
-    auto* vs = new (std::nothrow) VideoState{};
     if (!vs)
-        return nullptr;
-    std::snprintf(vs->path, sizeof vs->path, "%s", path ? path : "");
-    vs->forced_format = forced_format;
-    vs->display_left = 0;
-    vs->display_top = 0;
-
-    int ok = lock_pair_create(&vs->picture_mutex, &vs->picture_cond) == 0;
-    ok &= subpicture_queue_init(&vs->subpictures) == 0;
-    ok &= queue_init(&vs->video_queue) == 0;
-    ok &= queue_init(&vs->audio_queue) == 0;
-    ok &= queue_init(&vs->subtitle_queue) == 0;
-    vs->demux_wakeup = SDL_CreateCond();
-    ok &= vs->demux_wakeup != nullptr;
-    vs->master_clock_kind = engine_settings.sync;
-
-    if (ok)
-        vs->demux_thread_handle = SDL_CreateThread(demux_thread, vs);
-    if (!ok || !vs->demux_thread_handle) {
-        playback_close(vs);
-        current_playback = nullptr;
-        return nullptr;
-    }
-    return vs;
-}
-
-void playback_close(VideoState* vs)
-{
-    vs->quit_requested = 1;
-    if (vs->demux_thread_handle) {
-        SDL_WaitThread(vs->demux_thread_handle, nullptr);
-        vs->demux_thread_handle = nullptr;
-    }
-    if (vs->refresh_thread_handle) {
-        SDL_WaitThread(vs->refresh_thread_handle, nullptr);
-        vs->refresh_thread_handle = nullptr;
-    }
-    queue_destroy(&vs->video_queue);
-    queue_destroy(&vs->audio_queue);
-    queue_destroy(&vs->subtitle_queue);
-    for (QueuedPicture& slot : vs->picture_queue) {
-        if (slot.overlay)
-            SDL_FreeYUVOverlay(slot.overlay);
-        slot.overlay = nullptr;
-    }
-    lock_pair_destroy(&vs->picture_mutex, &vs->picture_cond);
-    // The subtitle thread ended with the demux thread's closing of the streams.
-    subpicture_queue_destroy(&vs->subpictures);
-    release_audio_visualisation(vs);
-    if (vs->demux_wakeup)
-        SDL_DestroyCond(vs->demux_wakeup);
-    sws_freeContext(vs->scaler);
-    av_free(vs->chroma_scratch);
-    gps_index_free(vs->gps_index);
-    // Cleared first, so no one takes up the record while it is being freed.
-    current_playback = nullptr;
-    delete vs;
+        return;
+    stop_asked = 1;
+    SDL_Event event{};
+    event.type = QUIT_EVENT;
+    event.user.data1 = vs;
+    push_command_event(&event);
 }

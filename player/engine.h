@@ -1,30 +1,18 @@
-// Starting and stopping the engine and its playbacks.
+// Starting and stopping the engine and its playbacks (the window's side).
 #pragma once
 #include "player_window.h"
 #include "video_state.h"
 
-// Starts the engine and a playback of window->play_path. Window thread. Always 0;
-// failures are reported by message box and end with WM_PLAYER_STOPPED.
-// The window object must outlive every later engine call.
+// Starts the engine and a playback of a copy of window->play_path. Window thread.
+// Always 0; failures are reported by message box and end with the one
+// PostPlayerStopped of this start. The window object must outlive every later
+// engine call.
 int player_start(PlayerWindow* window);
 
-// Asks the engine to end the current playback (reported later by PostPlayerStopped);
-// with no playback runs the shut-down steps at once on the caller's thread.
-// Window thread (any thread is safe).
+// Asks the event loop to end the current playback (reported later by its one
+// PostPlayerStopped). Without a running playback nothing happens: its stop has
+// been or is being reported. Window thread (any thread is safe).
 void player_stop();
-
-// Creates the playback record for `path` (copied, at most 1023 bytes) and starts its
-// demux thread. Null on failure. The engine owns the result until playback_close.
-VideoState* playback_open(const char* path, const AVInputFormat* forced_format);
-
-// Sets quit_requested, joins the demux and refresh threads, frees everything the
-// playback owns and the record, clears current_playback. Event-loop thread.
-void playback_close(VideoState* vs);
-
-// Ends the engine: stop flag, playback_close(vs) when given, network layer, final
-// newline, SDL_Quit, then PostPlayerStopped. Event-loop thread (window thread when
-// vs is null). Callers must not touch vs afterwards.
-void engine_shutdown(VideoState* vs);
 
 // SIGINT/SIGTERM handler: ends the process with status 123 through the seam.
 void signal_handler(int signal_number);

@@ -1,8 +1,5 @@
 #include "engine_seams.h"
 
-#include "audio_output.h"
-#include "video_decoder.h"
-
 #include <cstdlib>
 
 static void default_exit(int status) { std::exit(status); }
@@ -10,8 +7,7 @@ static void default_signal_exit(int status) { std::_Exit(status); }
 
 static EngineSeams default_seams()
 {
-    return EngineSeams{default_exit, default_signal_exit, video_decoder_thread,
-                       audio_output_callback, nullptr};
+    return EngineSeams{default_exit, default_signal_exit, nullptr, nullptr, nullptr};
 }
 
 EngineSeams engine_seams = default_seams();

@@ -16,9 +16,11 @@ struct EngineSeams {
     // Ends the process from the SIGINT/SIGTERM handler (status 123). Default _Exit
     // (async-signal-safe).
     void (*exit_on_signal)(int status);
-    // Thread entry that consumes video_queue; default video_decoder_thread.
+    // Thread entry that consumes video_queue; null (the default) for
+    // video_decoder_thread.
     int (*video_consumer)(void* playback);
-    // SDL audio callback that consumes audio_queue; default audio_output_callback.
+    // SDL audio callback that consumes audio_queue; null (the default) for
+    // audio_output_callback.
     void (*audio_consumer)(void* playback, Uint8* stream, int len);
     // Called by the display for every picture it shows that has an overlay, after
     // the subtitle blend and before the overlay goes to the screen; the picture's

@@ -1,9 +1,13 @@
 // Engine-wide settings with their fixed defaults.
 //
 // Nothing outside sets them; the engine itself changes `bytes`, `infbuf` and `loop`
-// and those keep their new value for the rest of the process. Plain words read and
-// written whole by every engine thread without a lock.
+// and those keep their new value for the rest of the process. Those three are
+// written during a playback by its demux thread alone (`bytes` and `infbuf` once,
+// after the open; `loop` counted down at each end of the input) while the event
+// loop reads `bytes` and `loop`: they are atomic words. So is `fs`, which the event
+// loop flips at the f key. The others are not changed while a playback runs.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 extern "C" {
@@ -12,17 +16,36 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+// An int setting the engine changes while other threads read it: loads and stores
+// are atomic. Copying (the reset) happens only while no playback runs.
+struct SharedSetting {
+    std::atomic<int> value;
+    SharedSetting(int v = 0) : value(v) {}
+    SharedSetting(const SharedSetting& other) : value(other.value.load()) {}
+    SharedSetting& operator=(const SharedSetting& other)
+    {
+        value = other.value.load();
+        return *this;
+    }
+    SharedSetting& operator=(int v)
+    {
+        value = v;
+        return *this;
+    }
+    operator int() const { return value.load(); }
+};
+
 struct EngineSettings {
     int an = 0;             // no audio stream, SDL without audio
     int vn = 0;             // no video or subtitle stream
     int nodisp = 0;         // no display (implies vn)
-    int fs = 0;             // full-screen mode; key f flips it
+    SharedSetting fs = 0;   // full-screen mode; key f flips it (the event loop)
     int vst = -1;           // wanted stream numbers, -1 = best
     int ast = -1;
     int sst = -1;
     int64_t ss = AV_NOPTS_VALUE;  // start position, microseconds; AV_NOPTS_VALUE = none
     int64_t t = AV_NOPTS_VALUE;   // how much to play, microseconds; AV_NOPTS_VALUE = none
-    int bytes = -1;         // seek by bytes: 0 off, 1 on, -1 decide from the input
+    SharedSetting bytes = -1;  // seek by bytes: 0 off, 1 on, -1 decide from the input
     const AVInputFormat* f = nullptr;  // forced input format
     int stats = 1;          // format dump, status line, final newline
     int bug = 1;            // decoder workaround flags
@@ -38,11 +61,11 @@ struct EngineSettings {
     int sync = 0;           // master clock: 0 audio, 1 video, 2 external
     int autoexit = 0;       // end the playback once input and queues are exhausted
     int exitonkeydown = 0;
-    int loop = 1;           // times to play the input, 0 = without end; counted down
+    SharedSetting loop = 1;    // times to play the input, 0 = without end; counted down
     int framedrop = -1;
-    int infbuf = -1;        // unlimited queues; -1 auto (1 for real-time sources)
+    SharedSetting infbuf = -1; // unlimited queues; -1 auto (1 for real-time sources)
     int rdftspeed = 20;     // milliseconds
-    int showmode = -1;      // 0 video, 1 waves, 2 spectrum, -1 decide per playback
+    int showmode = -1;      // a ShowMode (visualisation.h); -1 decide per playback
     const char* video_codec_name = nullptr;     // the `codec` setting, per kind
     const char* audio_codec_name = nullptr;
     const char* subtitle_codec_name = nullptr;

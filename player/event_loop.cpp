@@ -2,8 +2,8 @@
 
 #include "clocks.h"
 #include "display.h"
-#include "engine.h"
 #include "engine_settings.h"
+#include "engine_shutdown.h"
 #include "refresh.h"
 #include "seek_landing.h"
 #include "stream_component.h"
@@ -13,12 +13,13 @@ namespace {
 
 constexpr int64_t BYTES_PER_SECOND_GUESS = 180000;
 
-// Handles return 1 when they ran engine_shutdown (the playback is gone), else 0.
+// Handlers that end the playback set vs->stop_requested and return; the loop runs
+// the shutdown after them.
 
 void request_relative_seek(VideoState* vs, double seconds)
 {
-    if (vs->seek_requested)
-        return;  // dropped, not queued
+    if (vs->seek_requested || !vs->input_ready)
+        return;  // dropped, not queued (or nothing to seek in yet)
     if (engine_settings.bytes == 0) {
         // From the picture on screen (or the target of a seek still landing): the
         // master clock lags it after a seek and would step back over it.
@@ -49,7 +50,7 @@ void request_relative_seek(VideoState* vs, double seconds)
 
 void seek_to_pending_position(VideoState* vs)
 {
-    if (vs->seek_requested)
+    if (vs->seek_requested || !vs->input_ready)
         return;
     vs->seek_target = int64_t(pending_seek_ms.load()) * 1000;
     vs->seek_relative = 0;
@@ -68,13 +69,14 @@ void seek_to_pending_position(VideoState* vs)
 
 void set_show_mode(VideoState* vs, int mode)
 {
-    vs->show_mode = (mode == 1 || mode == 2) ? mode : 0;
+    vs->show_mode = (mode == SHOW_MODE_WAVES || mode == SHOW_MODE_SPECTRUM) ? mode
+                                                                           : SHOW_MODE_VIDEO;
     clear_display_area(vs);
 }
 
 void cycle_stream(VideoState* vs, AVMediaType kind)
 {
-    AVFormatContext* ic = vs->demuxer ? vs->demuxer->format : nullptr;
+    AVFormatContext* ic = vs->input_ready ? vs->demuxer->format : nullptr;
     if (!ic)
         return;
     const int n = int(ic->nb_streams);
@@ -109,17 +111,17 @@ void cycle_stream(VideoState* vs, AVMediaType kind)
     component_open(vs, candidate);
 }
 
-int handle_key(VideoState* vs, SDLKey key)
+void handle_key(VideoState* vs, SDLKey key)
 {
     if (engine_settings.exitonkeydown) {
-        engine_shutdown(vs);
-        return 1;
+        vs->stop_requested = 1;
+        return;
     }
     switch (key) {
     case SDLK_ESCAPE:
     case SDLK_q:
-        engine_shutdown(vs);
-        return 1;
+        vs->stop_requested = 1;
+        break;
     case SDLK_SPACE:
     case SDLK_p:
         toggle_pause(vs);
@@ -132,13 +134,12 @@ int handle_key(VideoState* vs, SDLKey key)
         break;
     case SDLK_f:
         engine_settings.fs = !engine_settings.fs;
-        if (open_video_surface(vs) < 0)
-            return 1;
-        vs->refresh_forced = 1;
+        if (open_video_surface(vs) == 0)
+            vs->refresh_forced = 1;
         break;
-    case SDLK_w: set_show_mode(vs, 0); vs->refresh_forced = 1; break;
-    case SDLK_e: set_show_mode(vs, 1); vs->refresh_forced = 1; break;
-    case SDLK_r: set_show_mode(vs, 2); vs->refresh_forced = 1; break;
+    case SDLK_w: set_show_mode(vs, SHOW_MODE_VIDEO); vs->refresh_forced = 1; break;
+    case SDLK_e: set_show_mode(vs, SHOW_MODE_WAVES); vs->refresh_forced = 1; break;
+    case SDLK_r: set_show_mode(vs, SHOW_MODE_SPECTRUM); vs->refresh_forced = 1; break;
     case SDLK_y: vs->plane_mode = 1; break;
     case SDLK_a: cycle_stream(vs, AVMEDIA_TYPE_AUDIO); break;
     case SDLK_v:
@@ -154,104 +155,119 @@ int handle_key(VideoState* vs, SDLKey key)
     case SDLK_PAGEDOWN: request_relative_seek(vs, -600); break;
     default: break;
     }
-    return 0;
 }
 
 void flip_play_state()
 {
     if (!player_window)
         return;
-    int state = player_window->play_state;
-    if (state == 1)
-        player_window->play_state = 2;
-    else if (state == 2)
-        player_window->play_state = 1;
+    const int state = player_window->play_state;
+    if (state == PLAY_STATE_PLAYING)
+        player_window->play_state = PLAY_STATE_PAUSED;
+    else if (state == PLAY_STATE_PAUSED)
+        player_window->play_state = PLAY_STATE_PLAYING;
 }
 
-int handle_resize(VideoState* vs, int width, int height)
+void handle_resize(VideoState* vs, int width, int height)
 {
-    if (resize_video_surface(vs, width, height) < 0)
-        return 1;
-    vs->refresh_forced = 1;
-    return 0;
+    if (resize_video_surface(vs, width, height) == 0)
+        vs->refresh_forced = 1;
+}
+
+// The resize commands (player_commands.h): the size is worked out here, from the
+// playback as it stands, and then set as for a resize event.
+void handle_resize_request(VideoState* vs, const SDL_UserEvent& request)
+{
+    const auto a = int(reinterpret_cast<intptr_t>(request.data1));
+    const auto b = int(reinterpret_cast<intptr_t>(request.data2));
+    if (request.code == RESIZE_TO_ASPECT) {
+        if (b != 0)
+            handle_resize(vs, vs->display_height * a / b, vs->display_height);
+    } else if (request.code == RESIZE_TO_SCALE && vs->video_stream) {
+        const AVCodecParameters* par = vs->video_stream->codecpar;
+        handle_resize(vs, par->width * a / 100, par->height * a / 100);
+    }
 }
 
 // The window laid out or painted its video area anew: the surface takes the
 // area's size and the picture on screen is drawn again into it, paused or not.
 // Only drawn: a refresh here would also report the clock, which after a seek
 // while paused still stands at the old position.
-int handle_video_area(VideoState* vs)
+void handle_video_area(VideoState* vs)
 {
-    if (follow_video_area(vs) < 0)
-        return 1;
-    redraw_last_picture(vs);
-    return 0;
+    if (follow_video_area(vs) >= 0)
+        redraw_last_picture(vs);
 }
 
-int handle_event(VideoState* vs, const SDL_Event& event)
+void handle_event(VideoState* vs, const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_KEYDOWN:
-        return handle_key(vs, event.key.keysym.sym);
+        handle_key(vs, event.key.keysym.sym);
+        return;
     case SDL_MOUSEBUTTONDOWN: {
         flip_play_state();
         SDL_Event key{};
         key.type = SDL_KEYDOWN;
         key.key.keysym.sym = SDLK_p;
         SDL_PushEvent(&key);
-        return 0;
+        return;
     }
     case SDL_VIDEORESIZE:
-        return handle_resize(vs, event.resize.w, event.resize.h);
+        handle_resize(vs, event.resize.w, event.resize.h);
+        return;
     case SDL_VIDEOEXPOSE:
         vs->refresh_forced = 1;
-        return 0;
+        return;
     case SDL_QUIT:
-        engine_shutdown(vs);
-        return 1;
+        vs->stop_requested = 1;
+        return;
     default:
         break;
     }
-    if (event.type == QUIT_EVENT) {
-        engine_shutdown(vs);
-        return 1;
-    }
-    if (event.type == ALLOC_PICTURE_EVENT)
-        return allocate_overlay(static_cast<VideoState*>(event.user.data1)) < 0 ? 1 : 0;
-    if (event.type == REFRESH_EVENT) {
-        if (engine_stopped)
-            return 0;
-        if (refresh_video(static_cast<VideoState*>(event.user.data1)) < 0)
-            return 1;
+    // Engine events carry their playback; there is only this loop's.
+    switch (event.type) {
+    case QUIT_EVENT:
+        vs->stop_requested = 1;
+        break;
+    case ALLOC_PICTURE_EVENT:
+        allocate_overlay(vs);
+        break;
+    case REFRESH_EVENT:
+        refresh_video(vs);
         vs->refresh_pending = 0;
-        return 0;
-    }
-    if (event.type == SEEK_POSITION_EVENT)
+        break;
+    case RESIZE_REQUEST_EVENT:
+        handle_resize_request(vs, event.user);
+        break;
+    case SEEK_POSITION_EVENT:
         seek_to_pending_position(vs);
-    if (event.type == VIDEO_AREA_EVENT)
-        return handle_video_area(vs);
-    return 0;
+        break;
+    case VIDEO_AREA_EVENT:
+        handle_video_area(vs);
+        break;
+    default:
+        break;
+    }
 }
 
 }  // namespace
 
 void run_event_loop(VideoState* vs)
 {
-    if (engine_stopped)
-        return;
-    for (;;) {
-        if (!vs || vs->quit_requested)
-            return;
+    while (!vs->stop_requested) {
         SDL_Event event;
         if (!SDL_WaitEvent(&event)) {
             SDL_Delay(10);  // event queue not running; look again shortly
             continue;
         }
-        if (handle_event(vs, event))
-            return;
-        if (engine_stopped)
-            return;
+        handle_event(vs, event);
+        if (stop_asked)
+            vs->stop_requested = 1;
     }
+    // The one place a running playback ends: on this thread, after the handler
+    // that asked for it, and only once.
+    engine_shutdown(vs);
 }
 
 int event_loop_thread(void* playback)

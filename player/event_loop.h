@@ -1,11 +1,12 @@
-// The event-loop thread of a playback: the one place where playback state changes.
+// The event-loop thread of a playback: the one place where playback state changes,
+// and the one place where a running playback ends.
 #pragma once
 #include "video_state.h"
 
 // Thread entry (argument the VideoState); runs run_event_loop; returns 0.
 int event_loop_thread(void* playback);
 
-// Waits on SDL's event queue and handles events until the engine stops or the
-// playback's quit_requested is set. Never touches the playback after an event whose
-// handling ran engine_shutdown. Event-loop thread.
+// Waits on SDL's event queue and handles events until a handler sets
+// stop_requested, then runs engine_shutdown(vs) once and returns; vs is freed
+// then. Event-loop thread.
 void run_event_loop(VideoState* vs);

@@ -68,6 +68,17 @@ inline int queue_is_aborted(const PacketQueue* q)
     return __atomic_load_n(&q->aborted, __ATOMIC_RELAXED);
 }
 
+// The counts read without the queue's lock, for the queue limits and the status
+// line (a stale value only delays or hastens one decision). Any thread.
+inline int queue_packet_count(const PacketQueue* q)
+{
+    return __atomic_load_n(&q->packet_count, __ATOMIC_RELAXED);
+}
+inline int queue_byte_size(const PacketQueue* q)
+{
+    return __atomic_load_n(&q->byte_size, __ATOMIC_RELAXED);
+}
+
 // The queue's lock, for callers of queue_put_unlocked.
 void queue_lock(PacketQueue* q);
 void queue_unlock(PacketQueue* q);

@@ -1,5 +1,6 @@
 #include "player_commands.h"
 
+#include "sdl_lifetime.h"
 #include "video_state.h"
 
 static void push_key(SDLKey key)
@@ -7,16 +8,18 @@ static void push_key(SDLKey key)
     SDL_Event event{};
     event.type = SDL_KEYDOWN;
     event.key.keysym.sym = key;
-    SDL_PushEvent(&event);
+    push_command_event(&event);
 }
 
-static void push_resize(int width, int height)
+// The playback's sizes are the event loop's: it works out the new size itself.
+static void push_resize_request(int code, int a, int b)
 {
     SDL_Event event{};
-    event.type = SDL_VIDEORESIZE;
-    event.resize.w = width;
-    event.resize.h = height;
-    SDL_PushEvent(&event);
+    event.type = RESIZE_REQUEST_EVENT;
+    event.user.code = code;
+    event.user.data1 = reinterpret_cast<void*>(intptr_t(a));
+    event.user.data2 = reinterpret_cast<void*>(intptr_t(b));
+    push_command_event(&event);
 }
 
 void player_toggle_pause() { push_key(SDLK_p); }
@@ -28,22 +31,22 @@ void player_seek_to(int32_t position_ms)
     pending_seek_ms = position_ms;
     SDL_Event event{};
     event.type = SEEK_POSITION_EVENT;
-    SDL_PushEvent(&event);
+    push_command_event(&event);
 }
 
 void player_video_area_changed()
 {
     SDL_Event event{};
     event.type = VIDEO_AREA_EVENT;
-    SDL_PushEvent(&event);
+    push_command_event(&event);
 }
 
 void player_set_show_mode(int mode)
 {
     switch (mode) {
-    case 0: push_key(SDLK_w); break;
-    case 1: push_key(SDLK_e); break;
-    case 2: push_key(SDLK_r); break;
+    case SHOW_MODE_VIDEO: push_key(SDLK_w); break;
+    case SHOW_MODE_WAVES: push_key(SDLK_e); break;
+    case SHOW_MODE_SPECTRUM: push_key(SDLK_r); break;
     default: break;
     }
 }
@@ -62,17 +65,7 @@ void player_seek_by(int seconds)
 
 void player_resize_to_aspect(int numerator, int denominator)
 {
-    VideoState* vs = current_playback;
-    if (!vs || denominator == 0)
-        return;
-    push_resize(vs->display_height * numerator / denominator, vs->display_height);
+    push_resize_request(RESIZE_TO_ASPECT, numerator, denominator);
 }
 
-void player_scale_video(int percent)
-{
-    VideoState* vs = current_playback;
-    if (!vs || !vs->video_stream)
-        return;
-    const AVCodecParameters* par = vs->video_stream->codecpar;
-    push_resize(par->width * percent / 100, par->height * percent / 100);
-}
+void player_scale_video(int percent) { push_resize_request(RESIZE_TO_SCALE, percent, 0); }

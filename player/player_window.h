@@ -7,6 +7,13 @@
 #include <atomic>
 #include <cstdint>
 
+// The window's play_state.
+enum PlayState : int {
+    PLAY_STATE_STOPPED = 0,
+    PLAY_STATE_PLAYING = 1,
+    PLAY_STATE_PAUSED = 2,
+};
+
 struct PlayerWindow {
     virtual ~PlayerWindow() = default;
 
@@ -14,14 +21,14 @@ struct PlayerWindow {
     // thread in player_start (into SDL_WINDOWID). X11 window id; 0 = no video window.
     unsigned long video_window_handle = 0;
 
-    // Path of the file to play, UTF-8. The window fills it before player_start;
-    // the demux thread reads it and empties it (first byte 0) when the file cannot
-    // be played.
+    // Path of the file to play, UTF-8. The window thread's alone: it fills it before
+    // player_start, which copies it for the playback, and empties it (first byte 0)
+    // when the stopped notice says the file could not be played.
     char play_path[500] = {};
 
-    // 0 stopped, 1 playing, 2 paused. Kept by the window; the event-loop thread flips
-    // 1 <-> 2 when the video area is clicked.
-    std::atomic<int> play_state{0};
+    // A PlayState. Kept by the window; the event-loop thread flips playing <-> paused
+    // when the video area is clicked.
+    std::atomic<int> play_state{PLAY_STATE_STOPPED};
 
     // Size of the video area in pixels and whether pictures may be shown there.
     // Written by the window thread, read by the event-loop thread.
@@ -51,11 +58,13 @@ struct PlayerWindow {
     // called on the event-loop thread. Must return at once (post, never wait).
     virtual void PostTracePoint(float longitude, float latitude) = 0;
 
-    // Last step of every engine shutdown: the window posts WM_PLAYER_STOPPED to
-    // itself. Called on the event-loop thread, or on the caller's thread of
-    // player_stop/player_start when no playback exists. Must not call back into the
+    // Last step of every engine shutdown, once per player_start: the window posts
+    // WM_PLAYER_STOPPED to itself. `input_refused` when the file in play_path could
+    // not be played: the window then empties play_path when it handles the notice,
+    // on its own thread. Called on the event-loop thread, or on the window thread
+    // when player_start could not start a playback. Must not call back into the
     // engine before returning.
-    virtual void PostPlayerStopped() = 0;
+    virtual void PostPlayerStopped(bool input_refused) = 0;
 
     // Shows one of the engine's modal message boxes ("打开媒体文件失败！", ...).
     // Called on any engine thread; blocks only that thread until dismissed.

@@ -2,7 +2,6 @@
 
 #include "clocks.h"
 #include "display.h"
-#include "engine.h"
 #include "engine_settings.h"
 #include "seek_landing.h"
 
@@ -29,14 +28,26 @@ bool late_drop_enabled(const VideoState* vs)
 
 void drop_picture(VideoState* vs) { advance_picture(vs); }
 
-// Pictures waiting, read under the lock so that the slot the decoder filled before
-// counting it is seen whole.
-int pictures_waiting(VideoState* vs)
+// Pictures waiting, and whether the one at the read index is to be thrown away,
+// read under the lock: the decoder counts a slot only after filling it, and marks
+// every slot for discarding on a flush.
+int pictures_waiting(VideoState* vs, bool* head_discarded = nullptr)
 {
     SDL_mutexP(vs->picture_mutex);
     const int count = vs->picture_count;
+    if (head_discarded)
+        *head_discarded = count > 0 && vs->picture_queue[vs->picture_read_index].discard;
     SDL_mutexV(vs->picture_mutex);
     return count;
+}
+
+// The end of a file without video: input read, the audio decoder drained and its
+// last sound handed to the device. With autoexit the demux thread ends such a
+// playback itself once every queue is empty.
+bool audio_played_out(const VideoState* vs)
+{
+    return vs->audio_stream && vs->end_of_input == 1 && vs->audio_drained &&
+           engine_settings.loop == 1 && !engine_settings.autoexit;
 }
 
 // The position to report: the time of the picture on screen when there is video
@@ -65,9 +76,9 @@ void report_status(VideoState* vs, bool landed)
     if (!landed && last_status_time && t - last_status_time < STATUS_INTERVAL_US)
         return;
     const bool av = vs->audio_stream && vs->video_stream;
-    const int aq = vs->audio_stream ? vs->audio_queue.byte_size / 1024 : 0;
-    const int vq = vs->video_stream ? vs->video_queue.byte_size / 1024 : 0;
-    const int sq = vs->subtitle_stream ? vs->subtitle_queue.byte_size : 0;
+    const int aq = vs->audio_stream ? queue_byte_size(&vs->audio_queue) / 1024 : 0;
+    const int vq = vs->video_stream ? queue_byte_size(&vs->video_queue) / 1024 : 0;
+    const int sq = vs->subtitle_stream ? queue_byte_size(&vs->subtitle_queue) : 0;
     const int64_t faulty_dts = vs->video_codec ? vs->video_codec->pts_correction_num_faulty_dts : 0;
     const int64_t faulty_pts = vs->video_codec ? vs->video_codec->pts_correction_num_faulty_pts : 0;
     std::printf("%7.2f A-V:%7.3f fd=%4d aq=%5dKB vq=%5dKB sq=%5dB f=%" PRId64 "/%" PRId64 "   \r",
@@ -91,13 +102,14 @@ void report_status(VideoState* vs, bool landed)
 }
 
 // Shows the picture at the read index and moves past it; a picture that lands a
-// seek ends the landing. -1 when the display shut the engine down.
+// seek ends the landing. -1 when the surface could not be opened (the stop is
+// requested then).
 int show_and_advance(VideoState* vs)
 {
     if (!engine_settings.nodisp && !video_surface && open_video_surface(vs) < 0)
         return -1;
     QueuedPicture& p = vs->picture_queue[vs->picture_read_index];
-    if (vs->audio_stream && vs->show_mode != 0)
+    if (vs->audio_stream && vs->show_mode != SHOW_MODE_VIDEO)
         show_audio_visualisation(vs);
     else
         show_picture(vs);
@@ -135,7 +147,9 @@ int refresh_timer_thread(void* playback)
         // picture a seek lands on.
         if (!vs->paused || vs->refresh_forced || seek_landing(vs))
             request_refresh(vs);
-        const bool visualising = vs->audio_stream && vs->show_mode != 0;
+        // The stream index, not the stream: the event loop may be switching streams.
+        const bool visualising =
+            vs->audio_stream_index >= 0 && vs->show_mode != SHOW_MODE_VIDEO;
         SDL_Delay(Uint32(visualising ? engine_settings.rdftspeed : REFRESH_INTERVAL_MS));
     }
     return 0;
@@ -147,19 +161,22 @@ int refresh_video(VideoState* vs)
     if (!vs->video_stream) {
         if (vs->audio_stream && !engine_settings.nodisp) {
             show_current_frame(vs);
-            if (engine_stopped)
+            if (vs->stop_requested)
                 return -1;  // the surface could not be opened
         }
+        if (audio_played_out(vs))
+            vs->stop_requested = 1;
     } else {
         if (vs->refresh_forced)
             restore_previous_picture(vs);
         for (;;) {
-            if (pictures_waiting(vs) == 0) {
+            bool discarded = false;
+            if (pictures_waiting(vs, &discarded) == 0) {
                 // The end: input read, decoder drained, every picture shown. Without
                 // the decoder check a short file read whole at once would stop before
                 // its first picture; while the input is to be played again it goes on.
                 if (vs->end_of_input == 1 && vs->video_drained && engine_settings.loop == 1)
-                    player_stop();
+                    vs->stop_requested = 1;
                 SDL_mutexP(vs->picture_mutex);
                 if (vs->last_dropped_pts != NO_PTS && vs->last_shown_pts < vs->last_dropped_pts) {
                     set_video_clock(vs, vs->last_dropped_pts, vs->last_dropped_pos);
@@ -171,7 +188,7 @@ int refresh_video(VideoState* vs)
             QueuedPicture& p = vs->picture_queue[vs->picture_read_index];
             // While a seek lands, the pictures from before it go unseen too.
             const bool landing = seek_landing(vs);
-            if (p.discard || (landing && !p.landing_serial)) {
+            if (discarded || (landing && !p.landing_serial)) {
                 drop_picture(vs);
                 continue;
             }

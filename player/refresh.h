@@ -16,8 +16,9 @@ int refresh_timer_thread(void* playback);
 // video decoder when it has queued the picture a seek lands on). Any engine thread.
 void request_refresh(VideoState* vs);
 
-// Shows the next picture when it is due, drops late ones, stops the playback at the
-// end of the input, and at most every 30 ms writes the status line and reports the
-// position to the window. Event-loop thread, only while engine_stopped is 0.
-// Returns -1 when it ran engine_shutdown (vs is gone), else 0.
+// Shows the next picture when it is due, drops late ones, asks for the stop at the
+// end of the input (the last picture shown; without video, the last sound played),
+// and at most every 30 ms writes the status line and reports the position to the
+// window. Event-loop thread. Returns -1 when the display could not be opened (the
+// stop is requested then), else 0.
 int refresh_video(VideoState* vs);

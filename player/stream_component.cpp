@@ -8,6 +8,7 @@
 #include "engine_seams.h"
 #include "engine_settings.h"
 #include "subtitle_decoder.h"
+#include "video_decoder.h"
 
 #include <cmath>
 #include <cstring>
@@ -47,7 +48,7 @@ static void apply_decoder_settings(AVCodecContext* ctx, const AVCodec* codec)
     ctx->skip_idct = AVDiscard(s.skipidct);
     ctx->skip_loop_filter = AVDiscard(s.skiploop);
     ctx->error_concealment = s.ec;
-    // The edge-emulation flag of older libraries is gone; decoders handle edges.
+    // Decoders handle picture edges themselves; there is no edge-emulation flag.
     if (s.fast)
         ctx->flags2 |= AV_CODEC_FLAG2_FAST;
 }
@@ -126,6 +127,9 @@ int component_open(VideoState* vs, int index)
     st->discard = AVDISCARD_DEFAULT;
     switch (par->codec_type) {
     case AVMEDIA_TYPE_AUDIO: {
+        // The device's thread runs the callback under the audio lock; taking it here
+        // hands the callback everything set up below.
+        SDL_LockAudio();
         vs->audio_codec = ctx;
         vs->audio_stream = st;
         vs->audio_stream_index = index;
@@ -141,6 +145,7 @@ int component_open(VideoState* vs, int index)
         std::memset(&vs->audio_packet_rest, 0, sizeof vs->audio_packet_rest);
         queue_start(&vs->audio_queue);
         SDL_PauseAudio(0);
+        SDL_UnlockAudio();
         break;
     }
     case AVMEDIA_TYPE_VIDEO:
@@ -148,7 +153,8 @@ int component_open(VideoState* vs, int index)
         vs->video_stream = st;
         vs->video_stream_index = index;
         queue_start(&vs->video_queue);
-        vs->video_thread_handle = SDL_CreateThread(engine_seams.video_consumer, vs);
+        vs->video_thread_handle = SDL_CreateThread(
+            engine_seams.video_consumer ? engine_seams.video_consumer : video_decoder_thread, vs);
         break;
     case AVMEDIA_TYPE_SUBTITLE:
         vs->subtitle_codec = ctx;

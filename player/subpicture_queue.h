@@ -2,9 +2,9 @@
 // decoder thread (only producer) to the event-loop thread (only consumer: retiring
 // in the refresh, blending in the display).
 //
-// Integration (the engine embeds one queue in its VideoState, here `subpictures`):
-//   playback_open:    subpicture_queue_init(&vs->subpictures) (it owns its mutex and
-//                     condition, in place of subpicture_mutex / subpicture_cond)
+// Its use in the engine (the VideoState holds one queue, `subpictures`):
+//   playback_open:    subpicture_queue_init(&vs->subpictures) (the queue owns its
+//                     mutex and condition)
 //   component_open:   subpicture_queue_start(&vs->subpictures) before the subtitle
 //                     thread is created
 //   component_close:  after queue_abort(&vs->subtitle_queue) and before waiting for

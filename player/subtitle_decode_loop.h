@@ -2,11 +2,9 @@
 // are decoded, their palettes converted, and bitmap subtitles put into the
 // subpicture queue; text subtitles are dropped.
 //
-// Integration: subtitle_decoder_thread (subtitle_decoder.cpp) becomes
-//   return run_subtitle_decoder(&vs->subtitle_queue, vs->subtitle_codec,
-//                               vs->subtitle_stream->time_base, &vs->paused,
-//                               &vs->subpictures);
-// with subpicture_queue_start / _abort placed as subpicture_queue.h says.
+// subtitle_decoder_thread (subtitle_decoder.cpp) runs it on the playback's subtitle
+// queue, decoder, time base, pause flag and subpicture queue; component_open and
+// component_close start and abort the subpicture queue around the thread.
 #pragma once
 #include "packet_queue.h"
 #include "subpicture_queue.h"

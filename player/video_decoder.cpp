@@ -2,7 +2,6 @@
 
 #include "clocks.h"
 #include "display.h"
-#include "engine.h"
 #include "engine_seams.h"
 #include "engine_settings.h"
 #include "picture_convert.h"
@@ -130,7 +129,7 @@ AVDiscard discard_for(const VideoState* vs, const AVPacket* packet)
 bool early_drop_enabled(const VideoState* vs)
 {
     const int fd = engine_settings.framedrop;
-    return master_is_not_video(vs) && (fd > 0 || (fd < 0 && vs->audio_stream));
+    return master_is_not_video(vs) && (fd > 0 || (fd < 0 && vs->audio_stream_index >= 0));
 }
 
 // Drops a picture the master clock has already passed. Takes picture_mutex.
@@ -164,7 +163,9 @@ bool withdraw_alloc_request()
 // false when the queue was aborted meanwhile.
 bool request_overlay(VideoState* vs, QueuedPicture& slot, const AVFrame* frame)
 {
+    SDL_mutexP(vs->picture_mutex);
     slot.overlay_ready = 0;
+    SDL_mutexV(vs->picture_mutex);
     slot.width = frame->width;
     slot.height = frame->height;
     SDL_Event event{};
@@ -345,7 +346,7 @@ int allocate_overlay(VideoState* vs)
         SDL_FreeYUVOverlay(slot.overlay);
         slot.overlay = nullptr;
     }
-    const bool mode_set = set_video_mode(vs) == 0;
+    const bool mode_set = set_video_mode(vs, &slot) == 0;  // the decoder waits meanwhile
     if (mode_set)
         slot.overlay =
             SDL_CreateYUVOverlay(slot.width, slot.height, SDL_YV12_OVERLAY, video_surface);
@@ -370,7 +371,7 @@ int allocate_overlay(VideoState* vs)
                      "size of %dx%d pixels. Try using -lowres or -vf \"scale=w:h\"\n"
                      "to reduce the image size.\n",
                      slot.width, slot.height);
-        engine_shutdown(vs);
+        vs->stop_requested = 1;
         return -1;
     }
     return 0;

@@ -24,6 +24,11 @@ extern "C" {
 constexpr int ALLOC_PICTURE_EVENT = SDL_USEREVENT;      // 24
 constexpr int REFRESH_EVENT = SDL_USEREVENT + 1;        // 25
 constexpr int QUIT_EVENT = SDL_USEREVENT + 2;           // 26
+constexpr int RESIZE_REQUEST_EVENT = SDL_USEREVENT + 3; // 27
+// RESIZE_REQUEST_EVENT's code: data1 numerator, data2 denominator of the display's
+// new aspect at its height; or data1 the percentage of the coded video size.
+constexpr int RESIZE_TO_ASPECT = 0;
+constexpr int RESIZE_TO_SCALE = 1;
 constexpr int SEEK_POSITION_EVENT = SDL_USEREVENT + 4;  // 28
 constexpr int VIDEO_AREA_EVENT = SDL_USEREVENT + 5;     // 29: the window's video area has a new size
 
@@ -67,6 +72,10 @@ struct VideoState {
     const AVInputFormat* forced_format;
 
     // Control flags: single words written whole by one thread, read by others.
+    // stop_requested: set by event-loop code that ends the playback (a key, a
+    // QUIT_EVENT, the end of the input, a display failure); the loop then runs
+    // engine_shutdown once, after the handler that set it. Event-loop thread only.
+    int stop_requested;
     std::atomic<int> quit_requested;
     std::atomic<int> refresh_forced;
     std::atomic<int> paused;
@@ -84,9 +93,13 @@ struct VideoState {
     std::atomic<int> landed_serial;
     std::atomic<double> landing_target;     // seconds; NO_PTS for a byte seek
 
-    // Demuxer: owned by the demux thread from its start to its end.
-    int read_pause_result;
+    // Demuxer: owned by the demux thread from its start to its end. The demux thread
+    // sets input_ready (after `demuxer`, the streams and the `bytes` decision)
+    // once the input is open; the event loop reads the demuxer for the commands
+    // only after it has seen input_ready.
+    std::atomic<int> read_pause_result;     // demux thread; read by toggle_pause
     DemuxerContext* demuxer;
+    std::atomic<int> input_ready;
     std::atomic<int> audio_stream_index;
     std::atomic<int> end_of_input;          // written by demux, read by the refresh
 
@@ -118,6 +131,10 @@ struct VideoState {
     struct SwrContext* resampler;
     AVFrame* audio_frame;
     int audio_decoder_has_output;           // audio callback only
+    // The decoder gave out all it had after the end-of-input packet and the callback
+    // has handed its last sound on; cleared by a flush or a packet with data.
+    // Written by the audio callback, read by the refresh.
+    std::atomic<int> audio_drained;
     double audio_skip_until;                // audio callback only: sound before it
     int audio_landing_serial;               // is dropped after that seek's marker
     uint8_t resample_buffer[768000];
@@ -128,8 +145,8 @@ struct VideoState {
     // sample_ring_mutex (not SDL's audio lock: the callback may wait for packets
     // while holding that). `visual` is the event loop's; its release also runs
     // under the display's surface lock.
-    std::atomic<int> show_mode;             // 0 video, 1 waves, 2 spectrum
-    int16_t sample_ring[524288];            // the latest output samples, as played
+    std::atomic<int> show_mode;             // a ShowMode, never SHOW_MODE_AUTO once set
+    int16_t sample_ring[SAMPLE_RING_SIZE];  // the latest output samples, as played
     int sample_ring_index;
     std::mutex sample_ring_mutex;
     AudioVisualState visual;
@@ -197,14 +214,14 @@ struct VideoState {
     // Input path, copied by playback_open.
     char path[1024];
 
-    // Display (event-loop thread).
+    // Display: written by the event-loop thread; the size is also read by others.
     int display_left;
     int display_top;
-    int display_width;
-    int display_height;
+    std::atomic<int> display_width;
+    std::atomic<int> display_height;
     int area_width;             // the window's video area the surface was last set for
     int area_height;            // (0 x 0 until then, and while the window gives no size)
-    SDL_Rect picture_rect;      // where the last picture was drawn on the surface
+    SDL_Rect picture_rect;      // where the last picture was drawn; under the surface lock
 
     // Stream cycling: -1 until a stream of that kind is opened.
     int last_video_index;
@@ -222,4 +239,11 @@ extern PlayerWindow* player_window;          // set by player_start
 extern std::atomic<VideoState*> current_playback;
 extern std::atomic<int> engine_stopped;
 extern std::atomic<int> pending_seek_ms;
+// Set by the demux thread when the file cannot be played; cleared by player_start;
+// passed to the window with the stopped notice.
+extern std::atomic<int> input_refused;
+// A stop asked for by another thread (player_stop, the demux thread), which also
+// pushes QUIT_EVENT to wake the loop; the event loop takes it up after every event,
+// so that a full event queue cannot lose it. Cleared by player_start.
+extern std::atomic<int> stop_asked;
 extern std::atomic<int64_t> audio_callback_time;  // wall-clock us of the last callback

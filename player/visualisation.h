@@ -7,34 +7,29 @@
 // update a rectangle), so it works on the SDL video surface and on a plain pixel
 // buffer alike.
 //
-// Integration (the engine embeds `AudioVisualState visual;` in its VideoState,
+// Its use in the engine (the VideoState holds `AudioVisualState visual;`,
 // zero-filled with it; the sample ring and its counters belong to the audio output):
-//   show_current_frame / the refresh, event-loop thread, when an audio stream is
-//   open and show_mode != 0, at most every `rdftspeed` ms:
-//       VisualArea area = {vs->show_mode, vs->paused, vs->display_left,
-//                          vs->display_top, vs->display_width, vs->display_height};
-//       SDL_LockAudio();
-//       AudioRingView ring = {vs->sample_ring, 524288, vs->sample_ring_index,
-//                             vs->audio_unplayed_bytes, vs->audio_target.channels,
-//                             vs->audio_target.sample_rate, audio_callback_time.load(),
-//                             av_gettime()};
-//       int ok = visual_capture(&vs->visual, &ring, &area);
-//       SDL_UnlockAudio();
-//       if (ok >= 0) {
-//           VisualTarget target = visual_target_for_surface(video_surface);
-//           visual_draw(&vs->visual, &area, &target);
-//       }
-//   component_close of the audio stream: audio_visual_release(&vs->visual).
-//   playback_close: audio_visual_release(&vs->visual) as well (idempotent).
+// show_audio_visualisation (display.cpp), on the event-loop thread when an audio
+// stream is open and show_mode is not SHOW_MODE_VIDEO, describes the ring in an
+// AudioRingView and runs visual_capture while it holds the ring's own lock,
+// sample_ring_mutex (not SDL's audio lock: the callback may wait for packets while
+// it holds that), then visual_draw on the surface after letting the lock go. The
+// closing of the audio stream and playback_close call audio_visual_release.
 #pragma once
+#include "show_mode.h"
+
 #include <SDL_video.h>
 
+#include <atomic>
 #include <cstdint>
 
 struct RDFTContext;
 
-constexpr int VISUAL_WAVES = 1;
-constexpr int VISUAL_SPECTRUM = 2;
+constexpr int VISUAL_WAVES = SHOW_MODE_WAVES;
+constexpr int VISUAL_SPECTRUM = SHOW_MODE_SPECTRUM;
+
+// Samples in the audio output's ring of the latest output (1 MiB of 16-bit samples).
+constexpr int SAMPLE_RING_SIZE = 524288;
 
 // Drawing state of one playback. Event-loop thread only; zero-filled at the start.
 struct AudioVisualState {
@@ -42,7 +37,7 @@ struct AudioVisualState {
     RDFTContext* spectrum_transform;
     int spectrum_bits;            // log2 of the transform length, 0 = none
     float* spectrum_data;         // 4 x F floats: 2 x F per displayed channel
-    int spectrum_column;          // x of the next spectrogram column
+    std::atomic<int> spectrum_column;  // x of the next spectrogram column; others may watch it
     // Samples copied out of the ring by visual_capture, interleaved by channel.
     int16_t* samples;
     int sample_capacity;          // elements allocated
@@ -51,10 +46,10 @@ struct AudioVisualState {
 };
 
 // The audio output's ring and counters, read while the audio callback cannot
-// write them (the caller holds SDL's audio lock). Not owned.
+// write them (the caller holds the ring's lock, sample_ring_mutex). Not owned.
 struct AudioRingView {
     const int16_t* ring;          // interleaved signed 16-bit samples
-    int ring_size;                // samples in the ring (524288 in the engine)
+    int ring_size;                // samples in the ring (SAMPLE_RING_SIZE in the engine)
     int write_index;              // next sample the callback writes
     int unplayed_bytes;           // of the last decoded buffer, not yet given to the device
     int channels;
@@ -86,11 +81,11 @@ int visual_spectrum_bits(int height);
 // The ring index at which drawing starts: the samples being heard now, less the
 // stretch drawn, with the waves mode's trigger search that holds the waveform
 // still. Ignores `paused`. In 0 .. ring_size - 1; -1 when the view or area is
-// unusable (no channels, empty area). Caller holds the audio lock.
+// unusable (no channels, empty area). Caller holds the ring's lock.
 int visual_draw_start(const AudioRingView* ring, const VisualArea* area);
 
 // Fixes the start (reused while paused) and copies the samples to be drawn into
-// `state`. Call with the audio lock held; it takes no other lock and allocates
+// `state`. Call with the ring's lock held; it takes no other lock and allocates
 // only when the needed stretch grows. 0, or -1 when nothing can be drawn (the
 // previous copy is then kept unused).
 int visual_capture(AudioVisualState* state, const AudioRingView* ring,

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test twice: in a normal build
-# and in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, builds, and runs the tests in three builds: a normal
+# one, one with AddressSanitizer and UndefinedBehaviorSanitizer, and one with
+# ThreadSanitizer (all but one test; see there).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -13,7 +14,7 @@ run_suite() {
   local dir=$1
   shift
   bash scripts/build.sh "$dir" -DWAYLOOM_TILE_URL= "$@"
-  (cd "$dir" && ctest --output-on-failure -j "$(nproc)")
+  (cd "$dir" && ctest --output-on-failure -j "$(nproc)" ${CTEST_SELECT:-})
 }
 
 echo "== tests: normal build"
@@ -24,3 +25,12 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_retu
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/tests/ubsan.supp"
 run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DWAYLOOM_SANITIZE=ON
+
+echo "== tests: ThreadSanitizer build"
+# Every test but one: main_window_keys_test shows the dialog full screen, and
+# painting 1600 x 1200 pixels through our drawing layer with the sanitizer's
+# checks on every store outlasts the test's time limit; it runs in the two builds
+# above. The suppressions are for system libraries only (tests/tsan.supp says why).
+unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+export TSAN_OPTIONS="second_deadlock_stack=1:suppressions=$root/tests/tsan.supp"
+CTEST_SELECT="-E ^main_window_keys_test$" run_suite build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWAYLOOM_TSAN=ON

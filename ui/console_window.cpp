@@ -31,8 +31,9 @@ void ConsoleWindow::PostTracePoint(float longitude, float latitude)
     (void)latitude;
 }
 
-void ConsoleWindow::PostPlayerStopped()
+void ConsoleWindow::PostPlayerStopped(bool input_refused)
 {
+    (void)input_refused;  // the path is not used again
     std::lock_guard<std::mutex> lock(mutex_);
     stopped_ = true;
     changed_.notify_all();
@@ -80,7 +81,7 @@ int RunConsolePlayback(const char* path)
         return 1;
     }
     std::memcpy(window.play_path, path, length + 1);
-    window.play_state = 1;
+    window.play_state = PLAY_STATE_PLAYING;
     window.video_area_ready = display ? 1 : 0;
     player_start(&window);
     const bool opened = window.WaitForDuration(20000);

@@ -16,7 +16,7 @@ public:
     // Event-loop thread; nothing to show without a map.
     void PostTracePoint(float longitude, float latitude) override;
     // Event-loop thread, or the caller of player_stop.
-    void PostPlayerStopped() override;
+    void PostPlayerStopped(bool input_refused) override;
     // Any engine thread.
     void ShowMessageBox(const char* text) override;
 

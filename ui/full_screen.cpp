@@ -37,7 +37,7 @@ void CWayloomDlg::SetWindowFullScreen(bool on)
         hidden_by_full_screen.clear();
         // The seek group follows the playback, which may have started or
         // ended meanwhile.
-        int show = play_state.load() != 0 ? SW_SHOW : SW_HIDE;
+        int show = play_state.load() != PLAY_STATE_STOPPED ? SW_SHOW : SW_HIDE;
         slider.ShowWindow(show);
         elapsed_label.ShowWindow(show);
         total_label.ShowWindow(show);

@@ -2,7 +2,7 @@
 // file, play, pause, stop, fast forward and rewind, seeking with the bar, the
 // time labels, and the reset when the engine reports that it has stopped.
 //
-// play_state: 0 stopped, 1 playing, 2 paused. It becomes 0 only when the stop
+// play_state (a PlayState) becomes PLAY_STATE_STOPPED only when the stop
 // report is handled; between a stop request and its report the commands act
 // as in the old state.
 #include <glib.h>
@@ -51,8 +51,8 @@ bool CWayloomDlg::Play()
 {
     if (closing || play_path[0] == '\0') return false;
     int state = play_state.load();
-    if (state == 0) {
-        play_state.store(1);
+    if (state == PLAY_STATE_STOPPED) {
+        play_state.store(PLAY_STATE_PLAYING);
         const unsigned number = playback_number.fetch_add(1) + 1;
         if (trip.Active() && trip.CurrentPath() == play_path)
             SetWindowText((trip.TitleText() + " \u2014 Wayloom").c_str());
@@ -67,8 +67,8 @@ bool CWayloomDlg::Play()
         player_start(this);
         return true;
     }
-    if (state == 2) {
-        play_state.store(1);
+    if (state == PLAY_STATE_PAUSED) {
+        play_state.store(PLAY_STATE_PLAYING);
         player_toggle_pause();
         return true;
     }
@@ -77,15 +77,15 @@ bool CWayloomDlg::Play()
 
 void CWayloomDlg::Pause()
 {
-    if (play_state.load() == 1) {
-        play_state.store(2);
+    if (play_state.load() == PLAY_STATE_PLAYING) {
+        play_state.store(PLAY_STATE_PAUSED);
         player_toggle_pause();
     }
 }
 
 void CWayloomDlg::Stop()
 {
-    if (play_state.load() != 0) RequestStop();
+    if (play_state.load() != PLAY_STATE_STOPPED) RequestStop();
 }
 
 void CWayloomDlg::RequestStop()
@@ -100,7 +100,7 @@ void CWayloomDlg::RequestStop()
 
 bool CWayloomDlg::SeekBy(int seconds)
 {
-    if (play_state.load() == 0) return false;
+    if (play_state.load() == PLAY_STATE_STOPPED) return false;
     int64_t target = static_cast<int64_t>(seconds) * 1000 + slider.GetPos();
     slider.SetPos(static_cast<int>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, target))));
     // The bar clamps to the file: seek to where the bar now stands, so the
@@ -112,7 +112,7 @@ bool CWayloomDlg::SeekBy(int seconds)
 void CWayloomDlg::SeekToBar()
 {
     int p = slider.GetPos();
-    if (play_state.load() == 2) elapsed_label.SetWindowText(FormatElapsed(p).c_str());
+    if (play_state.load() == PLAY_STATE_PAUSED) elapsed_label.SetWindowText(FormatElapsed(p).c_str());
     BeginTracePiece();
     player_seek_to(p);
 }
@@ -204,7 +204,7 @@ void CWayloomDlg::OpenChosenFile(const std::string& path, bool track_only)
         LoadGpsTrack(this, path);
         return;
     }
-    if (play_state.load() == 0) {
+    if (play_state.load() == PLAY_STATE_STOPPED) {
         pending_path.Empty();
         if (SetPlayPath(path)) Play();
     } else {
@@ -269,11 +269,11 @@ void CWayloomDlg::SetElapsedTime(double position_ms, const char* text)
     UpdateTelemetryLine(picture != INT64_MIN ? picture : static_cast<int64_t>(position_ms * 1000));
 }
 
-void CWayloomDlg::PostPlayerStopped()
+void CWayloomDlg::PostPlayerStopped(bool input_refused)
 {
     WPARAM number = playback_number.load();
     stop_reports_posted.fetch_add(1);
-    PostMessage(WM_PLAYER_STOPPED, number, 0);
+    PostMessage(WM_PLAYER_STOPPED, number, input_refused ? 1 : 0);
 }
 
 void CWayloomDlg::ShowMessageBox(const char* text) { AfxMessageBox(text ? text : "", MB_OK); }
@@ -296,13 +296,15 @@ void CWayloomDlg::ResetSeekGroup()
     ClearTelemetry();
 }
 
-LRESULT CWayloomDlg::OnPlayerStopped(WPARAM wp, LPARAM)
+LRESULT CWayloomDlg::OnPlayerStopped(WPARAM wp, LPARAM lp)
 {
     ++stop_reports_handled;
-    // A report of an earlier playback (the engine can report one stop twice)
-    // must not reset the controls of the playback started since.
+    // The engine reports each playback once; a report that does not carry the
+    // current playback's number can only be a stray, and must not reset the
+    // controls (or the path) of the playback started since.
     if (static_cast<unsigned>(wp) != playback_number.load()) return 0;
-    play_state.store(0);
+    if (lp) play_path[0] = '\0';  // the file could not be played
+    play_state.store(PLAY_STATE_STOPPED);
     ResetSeekGroup();
     SetWindowText(WindowTitleFor(nullptr).c_str());
     if (pending_path.IsEmpty() && ContinueTrip(stop_requested_for == static_cast<unsigned>(wp))) return 0;

@@ -81,7 +81,7 @@ void CWayloomDlg::ClearTelemetry()
 
 bool CWayloomDlg::ShiftTrack(unsigned vk)
 {
-    if (play_state.load() == 0) return false;
+    if (play_state.load() == PLAY_STATE_STOPPED) return false;
     std::shared_ptr<const TelemetrySource> source;
     {
         std::lock_guard<std::mutex> hold(telemetry->lock);
@@ -100,7 +100,7 @@ bool CWayloomDlg::ShiftTrack(unsigned vk)
 
 bool CWayloomDlg::SaveStillPicture()
 {
-    if (play_state.load() == 0 || play_path[0] == '\0') return false;
+    if (play_state.load() == PLAY_STATE_STOPPED || play_path[0] == '\0') return false;
     int64_t picture = picture_time_us.load();
     if (picture == INT64_MIN) picture = static_cast<int64_t>(slider.GetPos()) * 1000;
     std::shared_ptr<const TelemetrySource> source = CurrentTelemetry();

@@ -95,7 +95,7 @@ void CWayloomDlg::PlayTripClip()
     const std::string path = trip.CurrentPath();
     if (path.empty()) return;
     pending_path.Empty();
-    if (play_state.load() == 0) {
+    if (play_state.load() == PLAY_STATE_STOPPED) {
         if (SetPlayPath(path)) Play();
     } else {
         trip_switch_pending = true;
@@ -117,7 +117,7 @@ void CWayloomDlg::OnSwitchChannel()
 {
     if (!trip.Active() || !trip.ToggleChannel()) return;
     // The other channel starts where this one stands.
-    trip_seek_ms.store(play_state.load() != 0 ? slider.GetPos() : -1);
+    trip_seek_ms.store(play_state.load() != PLAY_STATE_STOPPED ? slider.GetPos() : -1);
     PlayTripClip();
 }
 

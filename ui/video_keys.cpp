@@ -16,12 +16,12 @@ namespace {
 // none or nothing plays. Window thread.
 bool PassEngineKey(CWayloomDlg& dlg, UINT vk)
 {
-    if (dlg.play_state.load() == 0) return false;
+    if (dlg.play_state.load() == PLAY_STATE_STOPPED) return false;
     if (dlg.ShiftTrack(vk)) return true;
     switch (vk) {
     case VK_SPACE:
     case 'P':
-        if (dlg.play_state.load() == 1)
+        if (dlg.play_state.load() == PLAY_STATE_PLAYING)
             dlg.Pause();
         else
             dlg.Play();
@@ -48,13 +48,13 @@ bool PassEngineKey(CWayloomDlg& dlg, UINT vk)
         player_step_frame();
         return true;
     case 'W':
-        player_set_show_mode(0);
+        player_set_show_mode(SHOW_MODE_VIDEO);
         return true;
     case 'E':
-        player_set_show_mode(1);
+        player_set_show_mode(SHOW_MODE_WAVES);
         return true;
     case 'R':
-        player_set_show_mode(2);
+        player_set_show_mode(SHOW_MODE_SPECTRUM);
         return true;
     default:
         return false;

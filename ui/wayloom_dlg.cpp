@@ -119,7 +119,7 @@ BOOL CWayloomDlg::OnInitDialog()
     page.SetCallEndHandler([this] {
         if (!page_calls.Sending() && page_calls.Waiting() > 0) PostMessage(WM_SHOW_TRACE_POINT, 0, 0);
     });
-    play_state.store(0);
+    play_state.store(PLAY_STATE_STOPPED);
     video_area_ready.store(1, std::memory_order_release);
 
     UpdateSliderBitmaps();
@@ -169,7 +169,7 @@ void CWayloomDlg::OnPaint()
 // engine, which draws over its own connection, puts the picture back.
 LRESULT CWayloomDlg::OnVideoAreaPainted(WPARAM, LPARAM)
 {
-    if (play_state.load() == 0) return 0;
+    if (play_state.load() == PLAY_STATE_STOPPED) return 0;
     GdiFlush();
     player_video_area_changed();
     return 0;
@@ -244,12 +244,12 @@ void CWayloomDlg::StoreVideoAreaSize()
     video_height.store(now.Height());
     video_area_ready.store(1, std::memory_order_release);
     // The engine sets its surface to the new size and draws the picture again.
-    if (play_state.load() != 0) player_video_area_changed();
+    if (play_state.load() != PLAY_STATE_STOPPED) player_video_area_changed();
 }
 
 void CWayloomDlg::LayOutControls(int cx, int cy)
 {
-    if (play_state.load() != 0) refresh_video_area(video_width.load(), video_height.load());
+    if (play_state.load() != PLAY_STATE_STOPPED) refresh_video_area(video_width.load(), video_height.load());
     int dx = cx - layout_client_width;
     int dy = cy - layout_client_height;
     INT_PTR count = controls.GetSize();
@@ -314,7 +314,7 @@ void CWayloomDlg::Teardown()
     StopTripScan();
     play_path[0] = '\0';
     pending_path.Empty();
-    if (play_state.load() != 0) {
+    if (play_state.load() != PLAY_STATE_STOPPED) {
         unsigned before = stop_reports_posted.load();
         bool had_request = stop_requested_for == playback_number.load();
         RequestStop();
@@ -324,7 +324,7 @@ void CWayloomDlg::Teardown()
         if (AfxIsWindowThread())
             PumpMessagesUntil(
                 [&] {
-                    if (GetSafeHwnd()) return play_state.load() == 0;
+                    if (GetSafeHwnd()) return play_state.load() == PLAY_STATE_STOPPED;
                     return had_request || stop_reports_posted.load() != before;
                 },
                 15000);

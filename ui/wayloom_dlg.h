@@ -44,7 +44,7 @@ public:
     void PostTracePoint(float longitude, float latitude) override;
     // Event-loop thread or the caller of player_stop. Posts WM_PLAYER_STOPPED
     // with wParam = the playback number it belongs to.
-    void PostPlayerStopped() override;
+    void PostPlayerStopped(bool input_refused) override;
     // Any engine thread; blocks it until the box is answered.
     void ShowMessageBox(const char* text) override;
 

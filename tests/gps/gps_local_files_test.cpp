@@ -310,7 +310,7 @@ TEST(LocalFiles, ASidecarOver64MegabytesSaysItWasCut)
 // twice its size. Measured in a child process, whose peak is its own.
 TEST(LocalFiles, ALongNmeaLogIsReadInLittleMemory)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers' own memory would be measured";
 #endif
     TempDir dir;

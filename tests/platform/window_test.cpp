@@ -99,6 +99,7 @@ public:
     std::vector<Posted> posted;
     std::vector<std::string> events;
     int init_calls = 0;
+    std::atomic<bool> initialised{false};  // for a worker thread: the window exists
     bool end_in_init = false;
     // WM_KEYDOWN as the dialog gets it: the key, whether Control was down.
     std::vector<std::pair<UINT, bool>> keys;
@@ -119,6 +120,7 @@ protected:
         ++init_calls;
         probe.GetWindowRect(&probe_rect);
         ScreenToClient(&probe_rect);
+        initialised = true;
         if (end_in_init) EndDialog(77);
         return TRUE;
     }
@@ -340,7 +342,7 @@ TEST_F(WindowTest, DoModalReturnsOnlyWhenTheDialogEnds)
         TestDialog dlg;
         // Ended from a posted message, as a worker would.
         std::thread worker([&] {
-            while (!dlg.GetSafeHwnd()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            while (!dlg.initialised) std::this_thread::sleep_for(std::chrono::milliseconds(5));
             dlg.PostMessage(WM_CLOSE);
         });
         INT_PTR r = dlg.DoModal();

@@ -44,22 +44,23 @@ protected:
         std::remove(out_path.c_str());
     }
 
-    // Plays an audio-only file to its end (autoexit) and returns what came out.
+    // Plays an audio-only file to its end (it ends once its last sound has gone to
+    // the device) and returns what came out: the whole sound, then some silence.
     Output play_tone(const char* file)
     {
-        engine_settings.autoexit = 1;
+        // The device format is taken in the callback, while the playback surely lives.
+        device_format() = {0, 0};
+        engine_seams.audio_consumer = [](void* user, Uint8* stream, int len) {
+            const auto* vs = static_cast<VideoState*>(user);
+            device_format() = {vs->audio_target.sample_rate, vs->audio_target.channels};
+            audio_output_callback(user, stream, len);
+        };
         window.set_path(media(file));
         player_start(&window);
         Output out;
-        EXPECT_TRUE(wait_until([&] {
-            VideoState* vs = current_playback;
-            if (vs && vs->audio_stream) {
-                out.rate = vs->audio_target.sample_rate;
-                out.channels = vs->audio_target.channels;
-                return true;
-            }
-            return false;
-        }));
+        EXPECT_TRUE(wait_until([&] { return device_format().load().rate != 0; }));
+        out.rate = device_format().load().rate;
+        out.channels = device_format().load().channels;
         EXPECT_TRUE(window.wait_stopped(1, 15000));
         player_join_event_loop();
         std::ifstream f(out_path, std::ios::binary);
@@ -70,6 +71,12 @@ protected:
     }
 
     std::string out_path;
+    struct DeviceFormat { int rate, channels; };
+    static std::atomic<DeviceFormat>& device_format()
+    {
+        static std::atomic<DeviceFormat> format{DeviceFormat{0, 0}};
+        return format;
+    }
 };
 
 // Index of the first sample frame whose channel `c` is loud.
@@ -79,6 +86,24 @@ size_t sound_start(const Output& o, int c)
         if (std::abs(o.samples[i * o.channels + c]) > 1000)
             return i;
     return o.samples.size();
+}
+
+// The first sample frame whose channel `c` is above `level`.
+size_t sound_start_at(const Output& o, int c, int level)
+{
+    for (size_t i = 0; i * o.channels + c < o.samples.size(); i++)
+        if (std::abs(o.samples[i * o.channels + c]) > level)
+            return i;
+    return o.samples.size();
+}
+
+// One past the last sample frame whose channel `c` is above `level`; 0 when none.
+size_t sound_end(const Output& o, int c, int level)
+{
+    for (size_t i = o.samples.size() / o.channels; i > 0; i--)
+        if (std::abs(o.samples[(i - 1) * o.channels + c]) > level)
+            return i;
+    return 0;
 }
 
 // Zero crossings per second of channel `c` over [from, from + seconds).
@@ -150,12 +175,26 @@ TEST_F(AudioTest, VolumeScalesTheToneAndMuteSilencesIt)
         player_set_volume(c.volume);
         player_set_muted(c.muted);
         const Output o = play_tone("tone_1k.m4a");
-        // The same length of sound came out: only its level changed.
-        EXPECT_NEAR(double(o.samples.size()), double(full.samples.size()), 0.05 * full.samples.size()) << c.volume;
-        EXPECT_NEAR(peak_of(o, start + 0.2, 2.0), c.ratio * full_peak, 0.02 * full_peak + 2)
+        // Each output is measured from where its own sound starts: the silence
+        // before it varies (the disk driver here writes silent buffers as fast as
+        // it can while the device waits to be unpaused), as does the one after it.
+        const size_t full_length =
+            sound_end(full, 0, full_peak / 4) - sound_start_at(full, 0, full_peak / 4);
+        double from = start;
+        if (c.muted) {
+            EXPECT_GE(o.samples.size() / size_t(o.channels), full_length) << "as long as the sound";
+        } else {
+            // The same length of sound came out: only its level changed.
+            const int level = int(c.ratio * full_peak) / 4;
+            const size_t first = sound_start_at(o, 0, level);
+            const size_t length = sound_end(o, 0, level) - first;
+            EXPECT_NEAR(double(length), double(full_length), 0.01 * o.rate) << c.volume;
+            from = start + (double(first) - double(sound_start_at(full, 0, full_peak / 4))) / o.rate;
+        }
+        EXPECT_NEAR(peak_of(o, from + 0.2, 2.0), c.ratio * full_peak, 0.02 * full_peak + 2)
             << c.volume << (c.muted ? " muted" : "");
         if (!c.muted) {
-            EXPECT_NEAR(crossings_per_second(o, 0, start + 0.2, 2.0), 2000, 20) << "the pitch stays";
+            EXPECT_NEAR(crossings_per_second(o, 0, from + 0.2, 2.0), 2000, 20) << "the pitch stays";
         }
     }
     player_set_volume(kVolumeMax);
@@ -192,14 +231,18 @@ TEST_F(AudioTest, NoSoundDeviceKeepsPicturesGoing)
     window.video_width = 320;
     window.video_height = 240;
     window.video_area_ready = 1;
+    // Counted by the display itself (the playback ends and is freed on its own).
+    static std::atomic<int> shown, audio_index;
+    shown = 0;
+    audio_index = 0;
+    engine_seams.picture_shown = [](VideoState* vs, const QueuedPicture*) {
+        audio_index = vs->audio_stream_index.load();
+        shown++;
+    };
     window.set_path(media("h264_aac_25.mp4"));
     player_start(&window);
-    ASSERT_TRUE(wait_until([] {
-        VideoState* vs = current_playback;
-        return vs && vs->shown_count > 5;
-    })) << "pictures play";
-    VideoState* vs = current_playback;
-    EXPECT_EQ(vs->audio_stream, nullptr);
+    ASSERT_TRUE(wait_until([&] { return shown > 5; })) << "pictures play";
+    EXPECT_EQ(audio_index.load(), -1);
     EXPECT_TRUE(window.messages().empty());
     ASSERT_TRUE(window.wait_stopped(1, 10000)) << "and end with the file";
 }

@@ -37,7 +37,7 @@ protected:
     {
         int last = -1, same = 0;
         wait_until([&] {
-            int now = vs->video_queue.packet_count + vs->audio_queue.packet_count;
+            int now = queue_packet_count(&vs->video_queue) + queue_packet_count(&vs->audio_queue);
             same = now == last ? same + 1 : 0;
             last = now;
             return same >= 100;
@@ -52,14 +52,14 @@ TEST_F(DemuxTest, ReadingStopsAtLimitsAndRestartsWhenConsumerRunsDry)
     VideoState* vs = start("h264_aac_25.mp4");
     ASSERT_NE(vs, nullptr);
     wait_settled(vs);
-    const int video = vs->video_queue.packet_count;
-    const int audio = vs->audio_queue.packet_count;
+    const int video = queue_packet_count(&vs->video_queue);
+    const int audio = queue_packet_count(&vs->audio_queue);
     EXPECT_GT(video, QUEUE_PACKET_MINIMUM);
     EXPECT_GT(audio, QUEUE_PACKET_MINIMUM);
     EXPECT_EQ(std::min(video, audio), QUEUE_PACKET_MINIMUM + 1)
         << "reading stops as soon as every open queue holds more than 5";
-    EXPECT_LE(vs->video_queue.byte_size + vs->audio_queue.byte_size, QUEUE_BYTE_LIMIT);
-    EXPECT_EQ(vs->subtitle_queue.packet_count, 0) << "no subtitle stream, nothing queued";
+    EXPECT_LE(queue_byte_size(&vs->video_queue) + queue_byte_size(&vs->audio_queue), QUEUE_BYTE_LIMIT);
+    EXPECT_EQ(queue_packet_count(&vs->subtitle_queue), 0) << "no subtitle stream, nothing queued";
 
     // The video consumer runs dry and wakes the reader, as the decoders do.
     AVPacket p;
@@ -67,7 +67,7 @@ TEST_F(DemuxTest, ReadingStopsAtLimitsAndRestartsWhenConsumerRunsDry)
         if (!is_flush_packet(&p))
             av_packet_unref(&p);
     SDL_CondSignal(vs->demux_wakeup);
-    EXPECT_TRUE(wait_until([&] { return vs->video_queue.packet_count > QUEUE_PACKET_MINIMUM; },
+    EXPECT_TRUE(wait_until([&] { return queue_packet_count(&vs->video_queue) > QUEUE_PACKET_MINIMUM; },
                            2000));
     player_stop();
     ASSERT_TRUE(window.wait_stopped());
@@ -95,7 +95,7 @@ TEST_F(DemuxTest, EveryConsumerMeetsFlushFirstAtStartAndAfterSeek)
     for (Kind k : {Kind{&vs->video_queue, vs->video_stream, "video"},
                    Kind{&vs->audio_queue, vs->audio_stream, "audio"}}) {
         SCOPED_TRACE(k.name);
-        ASSERT_TRUE(wait_until([&] { return k.q->packet_count >= 2; }));
+        ASSERT_TRUE(wait_until([&] { return queue_packet_count(k.q) >= 2; }));
         ASSERT_EQ(take(k.q, &p), 1);
         EXPECT_TRUE(is_flush_packet(&p)) << "older packets were flushed";
         ASSERT_EQ(take(k.q, &p), 1);

@@ -108,7 +108,7 @@ protected:
         window.video_width = 320;
         window.video_height = 240;
         window.video_area_ready = 1;
-        window.play_state = 1;
+        window.play_state = PLAY_STATE_PLAYING;
     }
 };
 

@@ -105,16 +105,16 @@ struct GoodInput {
     int autoexit;
 };
 
-// A file with video ends by itself once its last picture is out (pictures are
-// decoded at full speed here); audio alone ends only with autoexit, which counts
-// as a failed playback and empties the path.
+// A file ends by itself once its last picture is out (pictures are decoded at
+// full speed here), or without video once its last sound is played; with
+// autoexit the end counts as a failed playback and empties the path.
 TEST_F(EngineLifecycleTest, EveryFixturePlaysToItsEndWithOneDurationAndOneNotice)
 {
     const GoodInput cases[] = {
         {"h264_aac_25.mp4", 3.0, 0}, {"h264_aac_30.3gp", 3.0, 0},
         {"mpeg4_mp3_25.avi", 3.04, 0}, {"flv1_mp3_30.flv", 3.025, 0},
         {"h264_only_25.mp4", 2.0, 0}, {"truncated_end.mp4", 3.0, 0},
-        {"aac_only.m4a", 2.0, 1},
+        {"aac_only.m4a", 2.0, 0}, {"aac_only.m4a", 2.0, 1},
     };
     engine_seams.video_consumer = decode_only_consumer;
     for (const GoodInput& c : cases) {
@@ -135,6 +135,46 @@ TEST_F(EngineLifecycleTest, EveryFixturePlaysToItsEndWithOneDurationAndOneNotice
             EXPECT_STREQ(w.play_path, media(c.file).c_str());
         player_join_event_loop();
     }
+}
+
+// A file without video ends when its sound has been played, on SDL's dummy audio
+// driver (real-time pace) and on its disk driver (here faster than real time):
+// the audio output stops waiting for packets once the decoder has given out the
+// last sound, so the clock stands at the end instead of running on.
+TEST_F(EngineLifecycleTest, AudioOnlyFileEndsWhenItsSoundIsPlayed)
+{
+    struct Driver {
+        const char* name;
+        const char* delay_ms;  // SDL_DISKAUDIODELAY (disk only)
+    };
+    const Driver drivers[] = {{"dummy", nullptr}, {"disk", "5"}};
+    engine_settings.stats = 1;  // the position reports
+    for (const Driver& d : drivers) {
+        SCOPED_TRACE(d.name);
+        setenv("SDL_AUDIODRIVER", d.name, 1);
+        if (d.delay_ms) {
+            setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+            setenv("SDL_DISKAUDIODELAY", d.delay_ms, 1);
+        }
+        RecordingWindow w;
+        w.set_path(media("aac_only.m4a"));
+        player_start(&w);
+        ASSERT_TRUE(wait_until([&] {
+            VideoState* vs = current_playback;
+            return w.stopped() > 0 || (vs && vs->audio_stream_index >= 0);
+        })) << "the audio stream opens";
+        ASSERT_TRUE(w.wait_stopped(1, 20000)) << "the playback ends by itself";
+        player_join_event_loop();
+        settle();
+        EXPECT_EQ(w.stopped(), 1);
+        EXPECT_TRUE(w.messages().empty());
+        EXPECT_STREQ(w.play_path, media("aac_only.m4a").c_str()) << "not a failure";
+        const auto elapsed = w.elapsed();
+        ASSERT_FALSE(elapsed.empty());
+        EXPECT_GT(elapsed.back().ms, 1500) << "the sound played to near its end (2 s)";
+    }
+    unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_DISKAUDIODELAY");
 }
 
 TEST_F(EngineLifecycleTest, DurationOverThirtyFiveMinutesIsNotWrapped)
@@ -160,19 +200,70 @@ TEST_F(EngineLifecycleTest, StopWhilePlayingPostsOneNoticeAndKeepsPath)
     EXPECT_EQ(current_playback.load(), nullptr);
 }
 
-TEST_F(EngineLifecycleTest, StopWithoutPlaybackStillPostsNoticeEachTime)
+// Every way of ending a playback, alone and on top of one another, ends in one
+// notice: the engine never reports a stop twice, and a stop request after the end
+// adds nothing.
+TEST_F(EngineLifecycleTest, EachPlaybackIsReportedStoppedExactlyOnce)
 {
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<void(RecordingWindow&)> after_start;
+    };
+    auto push_key = [](SDLKey key) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = key;
+        SDL_PushEvent(&event);
+    };
+    auto playing = [](RecordingWindow& w) {
+        return wait_until([&] { return !w.durations().empty(); });
+    };
+    const Case cases[] = {
+        {"stop before the stream is open", "h264_aac_25.mp4", [](RecordingWindow&) { player_stop(); }},
+        {"five stops in a row", "h264_aac_25.mp4",
+         [&](RecordingWindow& w) {
+             ASSERT_TRUE(playing(w));
+             for (int i = 0; i < 5; i++)
+                 player_stop();
+         }},
+        {"Escape, q and a stop at once", "h264_aac_25.mp4",
+         [&](RecordingWindow& w) {
+             ASSERT_TRUE(playing(w));
+             push_key(SDLK_ESCAPE);
+             push_key(SDLK_q);
+             player_stop();
+         }},
+        {"a refused file, stopped meanwhile", "not_media.mp4",
+         [](RecordingWindow&) { player_stop(); }},
+        {"the end of the file, then stops", "h264_only_25.mp4",
+         [](RecordingWindow& w) {
+             ASSERT_TRUE(w.wait_stopped(1, 15000));
+             player_stop();
+             player_stop();
+         }},
+        {"the end of the file with stops racing it", "h264_only_25.mp4",
+         [](RecordingWindow& w) {
+             while (w.stopped() == 0)
+                 player_stop();  // one request after another until the end
+         }},
+    };
+    engine_seams.video_consumer = decode_only_consumer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingWindow w;
+        w.set_path(media(c.file));
+        player_start(&w);
+        c.after_start(w);
+        ASSERT_TRUE(w.wait_stopped(1, 15000));
+        player_join_event_loop();
+        player_stop();  // after the end: no playback, nothing more to report
+        settle();
+        EXPECT_EQ(w.stopped(), 1);
+        EXPECT_EQ(current_playback.load(), nullptr);
+    }
     player_stop();
-    EXPECT_EQ(window.stopped(), 0) << "no window was ever given";
-    window.set_path(media("no_such_file.mp4"));
-    player_start(&window);
-    ASSERT_TRUE(window.wait_stopped());
-    player_join_event_loop();
-    player_stop();
-    EXPECT_EQ(window.stopped(), 2) << "posted at once, on the caller's thread";
-    player_stop();
-    EXPECT_EQ(window.stopped(), 3);
-    EXPECT_EQ(engine_stopped.load(), 1);
+    EXPECT_EQ(window.stopped(), 0) << "no playback ever started for this window";
 }
 
 TEST_F(EngineLifecycleTest, SecondPlaybackRunsWholeStartUpAgain)
@@ -187,7 +278,7 @@ TEST_F(EngineLifecycleTest, SecondPlaybackRunsWholeStartUpAgain)
         ASSERT_TRUE(wait_until([&] { return int(window.durations().size()) == round; }));
         ASSERT_TRUE(wait_until([] {
             VideoState* vs = current_playback;
-            return vs && vs->video_queue.packet_count > 0;
+            return vs && queue_packet_count(&vs->video_queue) > 0;
         })) << "packets flow in the new playback";
         player_stop();
         ASSERT_TRUE(window.wait_stopped(round));

@@ -43,10 +43,28 @@ inline bool wait_until(const std::function<bool()>& done, int ms = 5000)
 
 // A video consumer that decodes every picture at full speed and keeps only its
 // time (seconds), so whole files decode in a fraction of their length.
+// The decoder's name and thread count are taken on the decoder thread, which the
+// playback keeps alive while it runs (a test thread could find it freed).
 struct DecodeLog {
     std::mutex mutex;
     std::vector<double> times;
-    void clear() { std::lock_guard<std::mutex> l(mutex); times.clear(); }
+    std::string codec;
+    int threads = 0;
+    void clear()
+    {
+        std::lock_guard<std::mutex> l(mutex);
+        times.clear();
+        codec.clear();
+        threads = 0;
+    }
+    void opened(const AVCodecContext* ctx)
+    {
+        std::lock_guard<std::mutex> l(mutex);
+        codec = ctx->codec->name;
+        threads = ctx->thread_count;
+    }
+    std::string codec_name() { std::lock_guard<std::mutex> l(mutex); return codec; }
+    int thread_count() { std::lock_guard<std::mutex> l(mutex); return threads; }
     size_t size() { std::lock_guard<std::mutex> l(mutex); return times.size(); }
     std::vector<double> copy() { std::lock_guard<std::mutex> l(mutex); return times; }
 };
@@ -58,6 +76,7 @@ inline DecodeLog& decode_log()
 inline int decode_only_consumer(void* playback)
 {
     auto* vs = static_cast<VideoState*>(playback);
+    decode_log().opened(vs->video_codec);
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
     int64_t pts = 0;
@@ -91,9 +110,12 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         trace_.push_back({longitude, latitude});
     }
-    void PostPlayerStopped() override
+    // Empties the path as the window does when it handles a refused file's notice.
+    void PostPlayerStopped(bool input_refused) override
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (input_refused)
+            play_path[0] = '\0';
         stopped_++;
     }
     void ShowMessageBox(const char* text) override

@@ -26,7 +26,12 @@ protected:
         window.video_width = 320;
         window.video_height = 240;
         window.video_area_ready = 1;
-        window.play_state = 1;
+        window.play_state = PLAY_STATE_PLAYING;
+        {
+            std::lock_guard<std::mutex> lock(shown().mutex);
+            shown().pictures.clear();
+        }
+        engine_seams.picture_shown = record_shown;
     }
 
     VideoState* play(const char* file)
@@ -46,13 +51,40 @@ protected:
         ASSERT_TRUE(window.wait_stopped(window.stopped() + 1));
     }
 
+    // Time of the picture shown last, as the display reported it (the engine's
+    // picture_shown seam, on the event-loop thread); NAN before the first.
+    static double last_picture_pts(const VideoState*)
+    {
+        std::lock_guard<std::mutex> lock(shown().mutex);
+        return shown().pictures.empty() ? NAN : shown().pictures.back().pts;
+    }
+    // Whether a picture with an overlay `width` pixels wide was shown.
+    static bool overlay_width_shown(int width)
+    {
+        std::lock_guard<std::mutex> lock(shown().mutex);
+        for (const Shown& p : shown().pictures)
+            if (p.overlay_width == width)
+                return true;
+        return false;
+    }
+    struct Shown { double pts; int overlay_width; };
+    struct ShownLog {
+        std::mutex mutex;
+        std::vector<Shown> pictures;
+    };
+    static ShownLog& shown()
+    {
+        static ShownLog log;
+        return log;
+    }
+    static void record_shown(VideoState*, const QueuedPicture* picture)
+    {
+        std::lock_guard<std::mutex> lock(shown().mutex);
+        shown().pictures.push_back({picture->pts, picture->overlay->w});
+    }
+
     // Polls the time of the picture on screen until one satisfies `wanted`;
     // returns it, or NAN when none did within the wait.
-    // Time of the picture shown last (the slot just behind the read index).
-    static double last_picture_pts(const VideoState* vs)
-    {
-        return vs->picture_queue[(vs->picture_read_index + 3) % PICTURE_QUEUE_SIZE].pts;
-    }
 
     static double first_shown(VideoState* vs, const std::function<bool(double)>& wanted)
     {
@@ -103,7 +135,7 @@ TEST_F(EventLoopTest, ClickInVideoFlipsPlayStateAndPause)
         SDL_PushEvent(&event);
         const int paused = click == 1 ? 1 : 0;
         ASSERT_TRUE(wait_until([&] { return vs->paused == paused; }));
-        EXPECT_EQ(window.play_state.load(), click == 1 ? 2 : 1);
+        EXPECT_EQ(window.play_state.load(), click == 1 ? PLAY_STATE_PAUSED : PLAY_STATE_PLAYING);
     }
     stop();
 }
@@ -223,12 +255,7 @@ TEST_F(EventLoopTest, PictureSizeChangeMakesNewOverlay)
     VideoState* vs = play("size_change.ts");
     ASSERT_NE(vs, nullptr);
     auto overlay_width_seen = [&](int width) {
-        return wait_until([&] {
-            for (const QueuedPicture& slot : vs->picture_queue)
-                if (slot.overlay && slot.overlay->w == width && slot.overlay_ready)
-                    return true;
-            return false;
-        }, 4000);
+        return wait_until([&] { return overlay_width_shown(width); }, 4000);
     };
     EXPECT_TRUE(overlay_width_seen(320));
     EXPECT_TRUE(overlay_width_seen(160)) << "the smaller pictures got their own overlay";
@@ -311,11 +338,12 @@ TEST_F(EventLoopTest, SurfaceFollowsTheVideoAreaPlayingAndPaused)
         SDL_Rect expected;
         compute_display_rect(&expected, 0, 0, c.width, c.height,
                              &vs->picture_queue[(vs->picture_read_index + 3) % PICTURE_QUEUE_SIZE]);
+        SDL_Rect drawn{};
         EXPECT_TRUE(wait_until([&] {
-            return vs->picture_rect.w == expected.w && vs->picture_rect.h == expected.h &&
-                   vs->picture_rect.x == expected.x && vs->picture_rect.y == expected.y;
-        })) << "drawn at " << vs->picture_rect.x << "," << vs->picture_rect.y << " "
-            << vs->picture_rect.w << "x" << vs->picture_rect.h;
+            drawn = displayed_picture_rect(vs);
+            return drawn.w == expected.w && drawn.h == expected.h && drawn.x == expected.x &&
+                   drawn.y == expected.y;
+        })) << "drawn at " << drawn.x << "," << drawn.y << " " << drawn.w << "x" << drawn.h;
         if (c.paused) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             EXPECT_EQ(vs->shown_count.load(), shown) << "drawn again, not played on";

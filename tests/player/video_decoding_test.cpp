@@ -39,14 +39,8 @@ TEST_F(VideoDecodingTest, EveryClipDecodesWholeAndInOrder)
         RecordingWindow w;
         w.set_path(media(c.file));
         player_start(&w);
-        std::string codec;
-        wait_until([&] {
-            VideoState* vs = current_playback;
-            if (vs && vs->video_codec)
-                codec = vs->video_codec->codec->name;
-            return !codec.empty() || w.stopped();
-        });
-        EXPECT_EQ(codec, c.codec);
+        wait_until([&] { return !decode_log().codec_name().empty() || w.stopped(); });
+        EXPECT_EQ(decode_log().codec_name(), c.codec);
         ASSERT_TRUE(w.wait_stopped(1, 10000)) << "ends by itself once decoded";
         player_join_event_loop();
 
@@ -64,17 +58,18 @@ TEST_F(VideoDecodingTest, EveryClipDecodesWholeAndInOrder)
 
 TEST_F(VideoDecodingTest, DecoderThreadsAreAutomatic)
 {
-    engine_seams.video_consumer = [](void*) { return 0; };
+    decode_log().clear();
+    engine_seams.video_consumer = [](void* playback) {
+        decode_log().opened(static_cast<VideoState*>(playback)->video_codec);
+        return 0;
+    };
     window.set_path(media("h264_only_25.mp4"));
     player_start(&window);
-    ASSERT_TRUE(wait_until([] {
-        VideoState* vs = current_playback;
-        return vs && vs->video_codec;
-    }));
+    ASSERT_TRUE(wait_until([] { return decode_log().thread_count() != 0; }));
     // Without "threads" "auto" the decoder would run on one thread, too slow for
     // 4K recordings.
     if (std::thread::hardware_concurrency() > 1) {
-        EXPECT_GT(current_playback.load()->video_codec->thread_count, 1);
+        EXPECT_GT(decode_log().thread_count(), 1);
     }
     player_stop();
     ASSERT_TRUE(window.wait_stopped());

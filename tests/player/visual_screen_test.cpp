@@ -73,7 +73,7 @@ protected:
         window.video_width = 320;
         window.video_height = 240;
         window.video_area_ready = 1;
-        window.play_state = 1;
+        window.play_state = PLAY_STATE_PLAYING;
     }
     void press(SDLKey key)
     {
@@ -109,7 +109,8 @@ TEST_F(VisualScreen, AudioOnlyFileShowsSpectrumAndWavesKeyShowsEachChannelInItsB
     player_start(&window);
     ASSERT_TRUE(wait_until([] {
         VideoState* vs = current_playback;
-        return vs && vs->audio_stream && vs->show_mode == 2 && video_surface;
+        return vs && vs->audio_stream_index >= 0 && vs->show_mode == SHOW_MODE_SPECTRUM &&
+               video_surface_exists();
     })) << "an audio-only file shows the spectrum";
     VideoState* vs = run_then_hold(1200);
     ASSERT_EQ(vs->audio_target.channels, 2);
@@ -139,7 +140,7 @@ TEST_F(VisualScreen, AudioOnlyFileShowsSpectrumAndWavesKeyShowsEachChannelInItsB
 
     vs->paused = 0;
     press(SDLK_e);
-    ASSERT_TRUE(wait_until([&] { return vs->show_mode == 1; }));
+    ASSERT_TRUE(wait_until([&] { return vs->show_mode == SHOW_MODE_WAVES; }));
     run_then_hold(300);
     Image waves;
     ASSERT_TRUE(screenshot("visual_waves", &waves));

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int ring_size = 524288;
+constexpr int ring_size = SAMPLE_RING_SIZE;
 constexpr uint32_t black = 0x000000, white = 0xffffff, blue = 0x0000ff;
 
 // A ring, an area and a canvas; draws with the canvas as target.

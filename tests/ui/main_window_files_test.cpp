@@ -132,7 +132,7 @@ TEST_F(FilesTest, ARecentFileThatIsGoneSaysSoAndPlaysNothing)
     auto boxes = seam->MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "没有找到该文件！");
-    EXPECT_EQ(State(), 0);
+    EXPECT_EQ(State(), PLAY_STATE_STOPPED);
 }
 
 TEST(RecentFilesList, NewestFirstNoRepeatsAtMostTen)

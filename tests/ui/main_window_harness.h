@@ -137,11 +137,11 @@ protected:
     // Waits until a playback of a file of that total text runs.
     bool WaitPlaying(const char* total)
     {
-        return Wait([&] { return State() == 1 && Visible(IDC_SEEK_BAR) && Text(IDC_TOTAL) == total; });
+        return Wait([&] { return State() == PLAY_STATE_PLAYING && Visible(IDC_SEEK_BAR) && Text(IDC_TOTAL) == total; });
     }
     bool WaitStopped()
     {
-        return Wait([&] { return State() == 0 && !Visible(IDC_SEEK_BAR); });
+        return Wait([&] { return State() == PLAY_STATE_STOPPED && !Visible(IDC_SEEK_BAR); });
     }
 
     // Evaluates a script expression in the page shown, from outside it (the

@@ -54,7 +54,7 @@ TEST_P(HelpKeyTest, F1ShowsTheHelpTextAndTheDialogKeepsRunning)
 
     PumpMessagesFor(200);
     EXPECT_TRUE(dlg->IsRunning());
-    EXPECT_EQ(State(), GetParam().playing ? 1 : 0);
+    EXPECT_EQ(State(), GetParam().playing ? PLAY_STATE_PLAYING : PLAY_STATE_STOPPED);
     EXPECT_EQ(seam->MessageBoxes().size(), 1u);
 }
 

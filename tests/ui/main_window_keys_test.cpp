@@ -54,11 +54,11 @@ TEST_P(KeysEverywhereTest, SpacePausesAndArrowsSeekWhereverTheFocusIs)
     PlayLong();
     FocusControl(GetParam().control);
     Key("space");
-    ASSERT_TRUE(Wait([&] { return State() == 2; }, 3000)) << "space paused";
+    ASSERT_TRUE(Wait([&] { return State() == PLAY_STATE_PAUSED; }, 3000)) << "space paused";
     Key("Right");
     ASSERT_TRUE(Wait([&] { return Text(IDC_ELAPSED) >= "00:00:05/"; }, 3000)) << Text(IDC_ELAPSED);
     Key("p");
-    EXPECT_TRUE(Wait([&] { return State() == 1; }, 3000)) << "p resumed";
+    EXPECT_TRUE(Wait([&] { return State() == PLAY_STATE_PLAYING; }, 3000)) << "p resumed";
     EXPECT_EQ(seam->MessageBoxes().size(), 0u);
     EXPECT_TRUE(dlg->IsRunning());
 }
@@ -96,7 +96,7 @@ TEST_F(KeysTest, FullScreenShowsThePictureAloneAndEscapeComesBack)
         EXPECT_FALSE(Visible(IDC_SEEK_BAR)) << key;
         EXPECT_FALSE(Visible(IDC_PLAY)) << key;
         EXPECT_EQ(dlg->video_width.load(), screen_w);
-        EXPECT_EQ(State(), 1) << "playback goes on";
+        EXPECT_EQ(State(), PLAY_STATE_PLAYING) << "playback goes on";
         Screenshot(std::string("full_screen_") + key);
         // Escape leaves full screen and keeps the window.
         Key("Escape");
@@ -145,7 +145,7 @@ TEST_F(KeysTest, VolumeKeysChangeTheLevelShowItAndRememberIt)
         EXPECT_EQ(player_muted(), s.muted) << s.key;
         EXPECT_EQ(Text(IDC_ELAPSED), s.shown) << s.key;
     }
-    EXPECT_EQ(State(), 1) << "the volume keys leave playback alone";
+    EXPECT_EQ(State(), PLAY_STATE_PLAYING) << "the volume keys leave playback alone";
     // The time comes back once the level has been shown.
     EXPECT_TRUE(Wait([&] { return Text(IDC_ELAPSED).find('/') != std::string::npos; }, 4000)) << Text(IDC_ELAPSED);
     EXPECT_EQ(AfxGetProfileInt("Settings", "Volume", -1), 90);
@@ -170,7 +170,7 @@ TEST_F(KeysTest, AFileStartedInFullScreenKeepsItsSeekBarHiddenUntilFullScreenEnd
     Key("F11");
     ASSERT_TRUE(Wait([&] { return Rect(IDC_VIDEO_AREA).Width() == GetSystemMetrics(SM_CXSCREEN); }, 3000));
     OpenThroughMenu(Fixture(kLong));
-    ASSERT_TRUE(Wait([&] { return State() == 1 && Text(IDC_TOTAL) == "00:03:00"; }));
+    ASSERT_TRUE(Wait([&] { return State() == PLAY_STATE_PLAYING && Text(IDC_TOTAL) == "00:03:00"; }));
     PumpMessagesFor(200);
     EXPECT_FALSE(Visible(IDC_SEEK_BAR));
     Key("Escape");

@@ -106,7 +106,7 @@ TEST_F(TimeLabelsTest, ThePlayingWindowShowsElapsedAndTotalSideBySide)
     ASSERT_TRUE(WaitPlaying("00:03:00"));
     ASSERT_TRUE(Wait([&] { return Text(IDC_ELAPSED) >= "00:00:01/"; }, 5000));
     Click(IDC_PAUSE);
-    ASSERT_TRUE(Wait([&] { return State() == 2; }, 2000));
+    ASSERT_TRUE(Wait([&] { return State() == PLAY_STATE_PAUSED; }, 2000));
     // The last time shown laid out and drawn.
     ASSERT_TRUE(WaitForFrame());
 

@@ -218,7 +218,7 @@ TEST_F(LayoutTest, MaximiseAndRestoreWhilePlaying)
     EXPECT_EQ(client.Width(), dlg->LayoutReference().cx);
     EXPECT_EQ(client.Height(), dlg->LayoutReference().cy);
     EXPECT_EQ(dlg->video_width.load(), TemplatePixels(IDC_VIDEO_AREA).Width());
-    EXPECT_EQ(State(), 2);
+    EXPECT_EQ(State(), PLAY_STATE_PAUSED);
 }
 
 // After every change of the video area's size (maximise, restore, full screen, a
@@ -360,7 +360,7 @@ TEST_F(VideoAreaResizeTest, PictureFillsEveryNewSizePlayingAndPaused)
         SCOPED_TRACE(s.name);
         if (s.paused) {
             Click(IDC_PAUSE);
-            ASSERT_TRUE(Wait([&] { return State() == 2; }));
+            ASSERT_TRUE(Wait([&] { return State() == PLAY_STATE_PAUSED; }));
         }
         s.change();
         ASSERT_TRUE(Wait(s.done, 6000));

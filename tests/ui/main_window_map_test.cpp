@@ -111,7 +111,7 @@ TEST_F(MapViewTest, ShowTrackOnlyDrawsTheWholeTrackAndClearEmptiesIt)
     EXPECT_EQ(lng, 0.0f);
     EXPECT_EQ(lat, 0.0f);
     // Nothing plays; a later Play plays that file.
-    EXPECT_EQ(State(), 0);
+    EXPECT_EQ(State(), PLAY_STATE_STOPPED);
     EXPECT_STREQ(dlg->play_path, Fixture(kTrackFile).c_str());
 
     // Loading it again without clearing doubles the positions: two lines.
@@ -269,7 +269,7 @@ TEST_F(MapViewTest, PlayingAFileDrawsItsTraceInStepAndSurvivesANetworkDrop)
     // A fresh page, and the trace goes on from the next point.
     ASSERT_TRUE(Wait([&] { return Positions() >= 1; }, 8000));
     EXPECT_LT(Positions(), n + 5);
-    EXPECT_EQ(State(), 1);
+    EXPECT_EQ(State(), PLAY_STATE_PLAYING);
     Click(IDC_STOP);
     ASSERT_TRUE(WaitStopped());
 }
@@ -311,7 +311,7 @@ TEST_F(MapViewTest, ShowTrackOnlyWhilePlayingKeepsEveryPointAndTheAlertCloses)
     ASSERT_TRUE(Wait([&] { return dlg->PageCalls().Waiting() == 0 && !dlg->Page().IsCalling(); }, 8000));
     ASSERT_TRUE(Wait([&] { return PageEval("curve.length") == PageEval("positions.length - " +
                                                                           std::to_string(WithFix(track) - 1)); }));
-    EXPECT_EQ(State(), 1);
+    EXPECT_EQ(State(), PLAY_STATE_PLAYING);
 
     // The page's played points (all but the loaded block) are one piece of the
     // file's points in order, each joined to the one before; the loaded track

@@ -24,7 +24,7 @@ TEST_F(MainWindowTest, CommandsFollowTheStateTable)
     Click(IDC_REWIND);
     Click(IDC_PLAY);
     PumpMessagesFor(100);
-    EXPECT_EQ(State(), 0);
+    EXPECT_EQ(State(), PLAY_STATE_STOPPED);
     EXPECT_FALSE(Visible(IDC_SEEK_BAR));
     EXPECT_FALSE(Visible(IDC_ELAPSED));
     EXPECT_FALSE(Visible(IDC_TOTAL));
@@ -49,9 +49,9 @@ TEST_F(MainWindowTest, CommandsFollowTheStateTable)
     EXPECT_STREQ(dlg->play_path, Fixture(kLong).c_str());
 
     Click(IDC_PLAY);  // playing: nothing
-    EXPECT_EQ(State(), 1);
+    EXPECT_EQ(State(), PLAY_STATE_PLAYING);
     Click(IDC_PAUSE);
-    EXPECT_EQ(State(), 2);
+    EXPECT_EQ(State(), PLAY_STATE_PAUSED);
     PumpMessagesFor(300);
 
     // Paused: the bar and the label jump 5 s at once, and it stays paused.
@@ -66,7 +66,7 @@ TEST_F(MainWindowTest, CommandsFollowTheStateTable)
     EXPECT_EQ(dlg->Slider().GetPos(), p0 + 5000);
     ASSERT_TRUE(Wait([&] { return Text(IDC_ELAPSED) == FormatElapsed(p0 + 5000); }, 1000));
     PumpMessagesFor(500);
-    EXPECT_EQ(State(), 2);
+    EXPECT_EQ(State(), PLAY_STATE_PAUSED);
     // Reports of the paused picture far from the bar do not pull it back.
     EXPECT_EQ(dlg->Slider().GetPos(), p0 + 5000);
     // Rewinding past the start stops at 0.
@@ -75,7 +75,7 @@ TEST_F(MainWindowTest, CommandsFollowTheStateTable)
     EXPECT_EQ(dlg->Slider().GetPos(), 0);
 
     Click(IDC_PLAY);  // paused: resume
-    EXPECT_EQ(State(), 1);
+    EXPECT_EQ(State(), PLAY_STATE_PLAYING);
 
     // Stop: the state stays until the engine's report, then the seek group resets.
     Click(IDC_STOP);
@@ -90,7 +90,7 @@ TEST_F(MainWindowTest, CommandsFollowTheStateTable)
     Menu(ID_PLAY);
     ASSERT_TRUE(WaitPlaying("00:03:00"));
     Menu(ID_PAUSE);
-    EXPECT_EQ(State(), 2);
+    EXPECT_EQ(State(), PLAY_STATE_PAUSED);
     Menu(ID_STOP);
     ASSERT_TRUE(WaitStopped());
     EXPECT_TRUE(seam->MessageBoxes().empty());
@@ -132,11 +132,11 @@ TEST_F(MainWindowTest, OpeningAnotherFileWhilePlayingStartsItAfterTheStopReport)
     OpenThroughMenu(Fixture(kShort));
     ASSERT_TRUE(WaitPlaying("00:00:03"));
     PumpMessagesFor(300);
-    EXPECT_EQ(State(), 1);
+    EXPECT_EQ(State(), PLAY_STATE_PLAYING);
     EXPECT_TRUE(Visible(IDC_SEEK_BAR));
 
     // The end of the file ends in the same reset.
-    ASSERT_TRUE(Wait([&] { return State() == 0; }, 10000));
+    ASSERT_TRUE(Wait([&] { return State() == PLAY_STATE_STOPPED; }, 10000));
     EXPECT_FALSE(Visible(IDC_SEEK_BAR));
     EXPECT_EQ(Text(IDC_TOTAL), "00:00:00");
     EXPECT_TRUE(seam->MessageBoxes().empty());
@@ -154,13 +154,13 @@ TEST_F(MainWindowTest, RefusedFilesSayWhyAndPlayNothing)
     for (const auto& c : cases) {
         size_t before = seam->MessageBoxes().size();
         OpenThroughMenu(c.path);
-        ASSERT_TRUE(Wait([&] { return seam->MessageBoxes().size() > before && State() == 0; })) << c.path;
+        ASSERT_TRUE(Wait([&] { return seam->MessageBoxes().size() > before && State() == PLAY_STATE_STOPPED; })) << c.path;
         ASSERT_TRUE(WaitStopped());
         EXPECT_EQ(seam->MessageBoxes()[before].text, c.box);
         EXPECT_STREQ(dlg->play_path, "") << c.path;
         Click(IDC_PLAY);  // nothing to play
         PumpMessagesFor(100);
-        EXPECT_EQ(State(), 0);
+        EXPECT_EQ(State(), PLAY_STATE_STOPPED);
     }
 
     // A path that does not fit the engine's 500-byte buffer is refused whole.
@@ -174,7 +174,7 @@ TEST_F(MainWindowTest, RefusedFilesSayWhyAndPlayNothing)
     OpenThroughMenu(long_path);
     ASSERT_EQ(seam->MessageBoxes().size(), before + 1);
     EXPECT_EQ(seam->MessageBoxes()[before].text, "文件路径太长，无法打开该文件！");
-    EXPECT_EQ(State(), 0);
+    EXPECT_EQ(State(), PLAY_STATE_STOPPED);
     EXPECT_STREQ(dlg->play_path, "");
     std::system("rm -rf /tmp/wayloom-long-path");
 
@@ -204,12 +204,12 @@ TEST_F(MainWindowTest, EngineKeysReachTheEngineWhileTheVideoAreaHasFocus)
     ASSERT_TRUE(WaitPlaying("00:03:00"));
     EXPECT_TRUE(dlg->VideoAreaHasFocus());
     EXPECT_TRUE(dlg->HandleVideoKey(GDK_KEY_space));
-    EXPECT_EQ(State(), 2);
+    EXPECT_EQ(State(), PLAY_STATE_PAUSED);
     int p0 = dlg->Slider().GetPos();
     EXPECT_TRUE(dlg->HandleVideoKey(GDK_KEY_Right));
     EXPECT_EQ(dlg->Slider().GetPos(), p0 + 5000);
     EXPECT_TRUE(dlg->HandleVideoKey(GDK_KEY_space));
-    EXPECT_EQ(State(), 1);
+    EXPECT_EQ(State(), PLAY_STATE_PLAYING);
     // Enter and Escape are the dialog's.
     EXPECT_FALSE(dlg->HandleVideoKey(GDK_KEY_Return));
     EXPECT_FALSE(dlg->HandleVideoKey(GDK_KEY_Escape));
@@ -218,12 +218,12 @@ TEST_F(MainWindowTest, EngineKeysReachTheEngineWhileTheVideoAreaHasFocus)
     GtkWidget* top = gtk_widget_get_toplevel(dlg->GetDlgItem(IDC_VIDEO_AREA)->GetWidget());
     std::string xid = std::to_string(GDK_WINDOW_XID(gtk_widget_get_window(top)));
     ASSERT_EQ(std::system(("xdotool windowfocus --sync " + xid + " key space").c_str()), 0);
-    EXPECT_TRUE(Wait([&] { return State() == 2; }, 2000));
+    EXPECT_TRUE(Wait([&] { return State() == PLAY_STATE_PAUSED; }, 2000));
     EXPECT_TRUE(dlg->IsRunning());
     // Escape there ends the dialog through the same shut-down, engine first.
     ASSERT_EQ(std::system(("xdotool key --window " + xid + " Escape").c_str()), 0);
     EXPECT_TRUE(Wait([&] { return !dlg->IsRunning(); }, 5000));
-    EXPECT_EQ(State(), 0);
+    EXPECT_EQ(State(), PLAY_STATE_STOPPED);
     EXPECT_TRUE(seam->MessageBoxes().empty());  // no question on Escape
 }
 
@@ -240,7 +240,7 @@ TEST_F(MainWindowTest, ExitAsksFirstAndEndsCleanlyWhilePlaying)
     EXPECT_EQ(boxes[0].type, MB_OKCANCEL | MB_ICONINFORMATION);
     PumpMessagesFor(100);
     EXPECT_TRUE(dlg->IsRunning());
-    EXPECT_EQ(State(), 1);
+    EXPECT_EQ(State(), PLAY_STATE_PLAYING);
     EXPECT_EQ(dlg->watch_running.load(), 1);
     EXPECT_STREQ(dlg->play_path, Fixture(kShort).c_str());
 
@@ -255,7 +255,7 @@ TEST_F(MainWindowTest, ExitAsksFirstAndEndsCleanlyWhilePlaying)
     // The engine has gone before the dialog ends: its stop report was handled
     // while the dialog still existed.
     EXPECT_FALSE(dlg->IsRunning());
-    EXPECT_EQ(State(), 0);
+    EXPECT_EQ(State(), PLAY_STATE_STOPPED);
     EXPECT_EQ(dlg->watch_running.load(), 0);
     EXPECT_STREQ(dlg->play_path, "");
     EXPECT_EQ(seam->MessageBoxes().size(), 3u);

@@ -34,7 +34,7 @@ protected:
     bool WaitColour(char colour, int ms)
     {
         bool seen = false;
-        Wait([&] { return seen = seen || (State() == 1 && PictureColour() == colour); }, ms);
+        Wait([&] { return seen = seen || (State() == PLAY_STATE_PLAYING && PictureColour() == colour); }, ms);
         return seen;
     }
     char PictureColour()
@@ -85,7 +85,7 @@ TEST_F(TripTest, AFolderPlaysAsOneTripClipAfterClip)
             if (c != '?' && (colours.empty() || colours.back() != c)) colours += c;
             std::string t = Title();
             if (titles.empty() || titles.back() != t) titles.push_back(t);
-            return colours.size() >= 3 && State() == 0;
+            return colours.size() >= 3 && State() == PLAY_STATE_STOPPED;
         },
         30000))
         << "colours seen: " << colours;
@@ -122,7 +122,7 @@ TEST_F(TripTest, ClipKeysAndTheOtherChannel)
     Key("less");
     PumpMessagesFor(300);
     EXPECT_EQ(dlg->Trip().ClipIndex(), 0u) << "nothing before the first clip";
-    EXPECT_EQ(State(), 1);
+    EXPECT_EQ(State(), PLAY_STATE_PLAYING);
     Key("c");
     ASSERT_TRUE(WaitColour('y', 5000)) << "c shows the rear channel";
     EXPECT_NE(Title().find("2024_0309_143000_R.MP4 1/3"), std::string::npos) << Title();
@@ -135,13 +135,13 @@ TEST_F(TripTest, ClipKeysAndTheOtherChannel)
     Click(IDC_STOP);
     EXPECT_TRUE(WaitStopped());
     PumpMessagesFor(500);
-    EXPECT_EQ(State(), 0) << "a stop ends the trip's playback; no next clip follows";
+    EXPECT_EQ(State(), PLAY_STATE_STOPPED) << "a stop ends the trip's playback; no next clip follows";
 }
 
 TEST_F(TripTest, TheMenuExportsTheOpenTripAsGpx)
 {
     dlg->OpenTrip({kCard});
-    ASSERT_TRUE(Wait([&] { return State() == 1 && dlg->Trip().ClipCount() == 3; }, 10000));
+    ASSERT_TRUE(Wait([&] { return State() == PLAY_STATE_PLAYING && dlg->Trip().ClipCount() == 3; }, 10000));
     const std::string dir = wayloom_test::MakeTempDir(), path = dir + "/drive.gpx";
     seam->QueueFileDialogAnswer(path);
     Menu(ID_EXPORT_GPX);
@@ -153,7 +153,7 @@ TEST_F(TripTest, TheMenuExportsTheOpenTripAsGpx)
     for (size_t at = gpx.find("<trkseg>"); at != std::string::npos; at = gpx.find("<trkseg>", at + 1)) ++segments;
     EXPECT_EQ(segments, 3u) << gpx;
     EXPECT_NE(gpx.find("<time>2024-03-09T14:30:10.000Z</time>"), std::string::npos);
-    EXPECT_EQ(State(), 1) << "playback goes on";
+    EXPECT_EQ(State(), PLAY_STATE_PLAYING) << "playback goes on";
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
@@ -162,7 +162,7 @@ TEST_F(TripTest, AFolderWithNoVideoSaysSo)
     dlg->OpenTrip({std::string(WAYLOOM_FIXTURE_DIR) + "/trip/empty"});
     ASSERT_TRUE(Wait([&] { return !seam->MessageBoxes().empty(); }, 5000));
     EXPECT_EQ(seam->MessageBoxes()[0].text, "该文件夹中没有视频文件！");
-    EXPECT_EQ(State(), 0);
+    EXPECT_EQ(State(), PLAY_STATE_STOPPED);
     EXPECT_FALSE(dlg->Trip().Active());
 }
 
@@ -172,7 +172,7 @@ TEST_F(TripTest, TheFolderCommandAndADropOpenATrip)
     Menu(ID_OPEN_FOLDER);
     ASSERT_EQ(seam->FileDialogs().size(), 1u);
     EXPECT_TRUE(seam->FileDialogs()[0].pick_folder);
-    ASSERT_TRUE(Wait([&] { return State() == 1 && dlg->Trip().Active(); }, 10000));
+    ASSERT_TRUE(Wait([&] { return State() == PLAY_STATE_PLAYING && dlg->Trip().Active(); }, 10000));
     EXPECT_EQ(dlg->Trip().ClipCount(), 3u);
     Click(IDC_STOP);
     ASSERT_TRUE(WaitStopped());
@@ -181,7 +181,7 @@ TEST_F(TripTest, TheFolderCommandAndADropOpenATrip)
     seam->QueueFileDialogAnswer(kCard + "/2024_0309_143008_F.MP4\n" + kCard + "/2024_0309_143004_F.MP4");
     Menu(ID_OPEN_FILE);
     EXPECT_TRUE(seam->FileDialogs().back().multiple);
-    ASSERT_TRUE(Wait([&] { return State() == 1 && dlg->Trip().ClipCount() == 2; }, 10000));
+    ASSERT_TRUE(Wait([&] { return State() == PLAY_STATE_PLAYING && dlg->Trip().ClipCount() == 2; }, 10000));
     EXPECT_EQ(dlg->Trip().CurrentPath(), kCard + "/2024_0309_143004_F.MP4") << "in time order";
     Click(IDC_STOP);
     ASSERT_TRUE(WaitStopped());
@@ -189,7 +189,7 @@ TEST_F(TripTest, TheFolderCommandAndADropOpenATrip)
     // Several files dropped at once too.
     std::vector<std::string> dropped = {kCard + "/2024_0309_143004_F.MP4", kCard + "/2024_0309_143008_F.MP4"};
     dlg->SendMessage(WM_DROPFILES, 0, reinterpret_cast<LPARAM>(&dropped));
-    ASSERT_TRUE(Wait([&] { return State() == 1 && dlg->Trip().Active(); }, 10000));
+    ASSERT_TRUE(Wait([&] { return State() == PLAY_STATE_PLAYING && dlg->Trip().Active(); }, 10000));
     EXPECT_EQ(dlg->Trip().ClipCount(), 2u);
     EXPECT_EQ(dlg->Trip().CurrentPath(), dropped[0]);
 }

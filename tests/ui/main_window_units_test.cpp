@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <fstream>
@@ -143,7 +144,7 @@ TEST(MapPages, TheProgramsOwnCopiesFirstAndResBelowTheCurrentDirectoryLast)
 namespace {
 struct RecordingTrackWindow : TrackWindow {
     std::vector<std::pair<float, float>> points;
-    int whole_requests = 0;
+    std::atomic<int> whole_requests{0};  // the loader's worker thread asks
     char path[500] = "/some/file.mp4";
     void AddTrackPoint(float lng, float lat) override { points.emplace_back(lng, lat); }
     void RequestWholeTrace() override { ++whole_requests; }
@@ -185,7 +186,7 @@ TEST(GpsTrackLoader, OutcomesAndMessages)
         EXPECT_EQ(std::string(w.path).empty(), !c.path_kept) << c.file;
         EXPECT_TRUE(w.points.empty());
         SetTrackWindow(nullptr);
-        EXPECT_EQ(w.whole_requests, 0);
+        EXPECT_EQ(w.whole_requests.load(), 0);
     }
 }
 
@@ -232,7 +233,7 @@ TEST(GpsTrackLoader, EveryRecordOfferedInOrderThenOneWholeTraceRequest)
         // The worker posts once; wait for it (bounded), then withdraw.
         for (int i = 0; i < 2000 && w.whole_requests == 0; ++i) usleep(1000);
         SetTrackWindow(nullptr);
-        EXPECT_EQ(w.whole_requests, 1) << name;
+        EXPECT_EQ(w.whole_requests.load(), 1) << name;
     }
 }
 

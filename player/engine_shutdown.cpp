@@ -1,0 +1,32 @@
+#include "engine_shutdown.h"
+
+#include "display.h"
+#include "engine_settings.h"
+#include "playback.h"
+#include "sdl_lifetime.h"
+
+#include <cstdio>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+void engine_shutdown(VideoState* vs)
+{
+    // First: the refresh thread and the audio callback stop on it, and
+    // playback_close waits for the refresh thread.
+    engine_stopped = 1;
+    if (vs)
+        playback_close(vs);
+    // The codec library does its own locking: no lock manager is registered.
+    avformat_network_deinit();
+    if (engine_settings.stats) {
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+    forget_video_surface();
+    sdl_quit();
+    av_log(nullptr, AV_LOG_QUIET, "%s", "");
+    if (player_window)
+        player_window->PostPlayerStopped(input_refused != 0);
+}

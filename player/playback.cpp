@@ -1,0 +1,77 @@
+#include "playback.h"
+
+#include "demux.h"
+#include "display.h"
+#include "engine_settings.h"
+#include "gps_match.h"
+#include "lock_pair.h"
+
+#include <cstdio>
+#include <new>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+VideoState* playback_open(const char* path, const AVInputFormat* forced_format)
+{
+    auto* vs = new (std::nothrow) VideoState{};
+    if (!vs)
+        return nullptr;
+    std::snprintf(vs->path, sizeof vs->path, "%s", path ? path : "");
+    vs->forced_format = forced_format;
+    vs->display_left = 0;
+    vs->display_top = 0;
+
+    int ok = lock_pair_create(&vs->picture_mutex, &vs->picture_cond) == 0;
+    ok &= subpicture_queue_init(&vs->subpictures) == 0;
+    ok &= queue_init(&vs->video_queue) == 0;
+    ok &= queue_init(&vs->audio_queue) == 0;
+    ok &= queue_init(&vs->subtitle_queue) == 0;
+    vs->demux_wakeup = SDL_CreateCond();
+    ok &= vs->demux_wakeup != nullptr;
+    vs->master_clock_kind = engine_settings.sync;
+
+    if (ok)
+        vs->demux_thread_handle = SDL_CreateThread(demux_thread, vs);
+    if (!ok || !vs->demux_thread_handle) {
+        playback_close(vs);
+        return nullptr;
+    }
+    return vs;
+}
+
+void playback_close(VideoState* vs)
+{
+    vs->quit_requested = 1;
+    if (vs->demux_wakeup)
+        SDL_CondSignal(vs->demux_wakeup);  // a demux thread waiting for the stop
+    if (vs->demux_thread_handle) {
+        SDL_WaitThread(vs->demux_thread_handle, nullptr);
+        vs->demux_thread_handle = nullptr;
+    }
+    if (vs->refresh_thread_handle) {
+        SDL_WaitThread(vs->refresh_thread_handle, nullptr);
+        vs->refresh_thread_handle = nullptr;
+    }
+    queue_destroy(&vs->video_queue);
+    queue_destroy(&vs->audio_queue);
+    queue_destroy(&vs->subtitle_queue);
+    for (QueuedPicture& slot : vs->picture_queue) {
+        if (slot.overlay)
+            SDL_FreeYUVOverlay(slot.overlay);
+        slot.overlay = nullptr;
+    }
+    lock_pair_destroy(&vs->picture_mutex, &vs->picture_cond);
+    // The subtitle thread ended with the demux thread's closing of the streams.
+    subpicture_queue_destroy(&vs->subpictures);
+    release_audio_visualisation(vs);
+    if (vs->demux_wakeup)
+        SDL_DestroyCond(vs->demux_wakeup);
+    sws_freeContext(vs->scaler);
+    av_free(vs->chroma_scratch);
+    gps_index_free(vs->gps_index);
+    // Cleared first, so that player_stop no longer asks this playback to stop.
+    current_playback = nullptr;
+    delete vs;
+}

@@ -1,0 +1,16 @@
+// The record of one playback: made with its locks, queues and demux thread, and
+// freed with everything it owns.
+#pragma once
+#include "video_state.h"
+
+// Creates the playback record for `path` (copied, at most 1023 bytes) and starts its
+// demux thread. Null on failure. Window thread (player_start). The engine owns the
+// result until playback_close.
+VideoState* playback_open(const char* path, const AVInputFormat* forced_format);
+
+// Sets quit_requested, joins the demux thread (which closes the streams and the
+// input) and the refresh thread, frees everything the playback owns and the
+// record, clears current_playback. engine_stopped must already be set (the refresh
+// thread ends on it). Event-loop thread, from engine_shutdown; or the window
+// thread for a playback whose event loop never started.
+void playback_close(VideoState* vs);
