@@ -1,5 +1,7 @@
 #include "stream_component.h"
 
+#include "clocks.h"
+
 #include "seek_landing.h"
 
 #include "audio_output.h"
@@ -135,6 +137,10 @@ int component_open(VideoState* vs, int index)
         vs->audio_stream_index = index;
         vs->audio_out_size = 0;
         vs->audio_out_index = 0;
+        // Until the first callback sets it, the clock runs from the start, not
+        // from 1970: with a drift of 0 it would read the wall clock.
+        vs->audio_clock_pts = 0.0;
+        vs->audio_clock_drift = -now_seconds();
         vs->sync_diff_coef = std::exp(std::log(0.01) / 20);
         vs->sync_diff_count = 0;
         int second = av_samples_get_buffer_size(nullptr, vs->audio_target.channels,
