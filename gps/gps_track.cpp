@@ -1,5 +1,7 @@
 #include "gps_track.h"
 
+#include "track_rules.h"
+
 #include "gps_file.h"
 #include "gps_sources.h"
 #include "video_clock.h"
@@ -79,11 +81,18 @@ void gps_track_read(const char* path, AVFormatContext* format, GpsPoint** points
     auto* out = static_cast<GpsPoint*>(std::malloc(n * sizeof(GpsPoint)));
     if (!out)
         return;  // out of memory: the file still plays, without a track
+    // A single fix that jumps away and straight back is a receiver's glitch:
+    // it never reaches the trace.
+    const std::vector<TraceRole> roles = gps_trace_roles(track.fixes);
+    size_t kept = 0;
     for (size_t i = 0; i < n; ++i) {
-        out[i].latitude = static_cast<float>(track.fixes[i].latitude);
-        out[i].longitude = static_cast<float>(track.fixes[i].longitude);
-        out[i].time_us = track.fixes[i].time_us;
+        if (roles[i] == TraceRole::kSpike)
+            continue;
+        out[kept].latitude = static_cast<float>(track.fixes[i].latitude);
+        out[kept].longitude = static_cast<float>(track.fixes[i].longitude);
+        out[kept].time_us = track.fixes[i].time_us;
+        ++kept;
     }
     *points = out;
-    *count = static_cast<int32_t>(n);
+    *count = static_cast<int32_t>(kept);
 }

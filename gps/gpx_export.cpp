@@ -2,6 +2,7 @@
 
 #include "demuxer.h"
 #include "gps_track.h"
+#include "track_rules.h"
 
 #include <cerrno>
 #include <cstring>
@@ -91,9 +92,14 @@ std::string gps_format_utc(int64_t utc_us)
 namespace {
 void write_fixes(const GpsTrack& track, bool all_utc, FILE* out)
 {
+    // Every fix is kept; a gap or a jump inside the segment ends it and
+    // starts another.
+    const std::vector<TraceRole> roles = gps_trace_roles(track.fixes);
     for (size_t i = 0; i < track.fixes.size(); ++i) {
         const GpsFix& f = track.fixes[i];
         const GpsMotion& m = gps_track_motion(track, i);
+        if (i > 0 && roles[i] == TraceRole::kNewPiece)
+            std::fprintf(out, "    </trkseg>\n    <trkseg>\n");
         const std::string t = gps_format_utc(all_utc ? f.utc_us : f.time_us);
         std::fprintf(out, "      <trkpt lat=\"%.7f\" lon=\"%.7f\">", f.latitude, f.longitude);
         if (m.has_altitude)

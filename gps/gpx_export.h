@@ -27,7 +27,8 @@ int gps_write_gpx_tracks(const std::vector<GpxTrackPart>& tracks, const std::str
 
 // Writes `track` as a GPX 1.1 document to `out`. Times are UTC when every fix
 // has one, else offsets from 1970-01-01T00:00:00Z equal to the fixes' times
-// on the video's clock (the document says so in its <desc>). `name` goes into
+// on the video's clock (the document says so in its <desc>). Every fix is
+// written; a gap or a jump (gps_trace_break) starts a new <trkseg>. `name` goes into
 // <metadata>. Returns 0, or -1 when writing failed. Pure apart from `out`.
 int gps_write_gpx(const GpsTrack& track, const std::string& name, FILE* out);
 

@@ -8,6 +8,7 @@
 
 #include "gps/demuxer.h"
 #include "gps/gps_track.h"
+#include "gps/track_rules.h"
 #include "platform/shell.h"
 
 namespace {
@@ -40,8 +41,16 @@ void SendTrack(TrackWindow* window, const GpsPoint* points, int32_t count)
     // one exchange with the page instead of one round trip each. They are on
     // the page before the worker below exists.
     window->BeginTrackPoints();
-    for (int32_t i = 0; i < count; ++i)
+    GpsFix before;
+    for (int32_t i = 0; i < count; ++i) {
+        GpsFix fix;
+        fix.latitude = points[i].latitude;
+        fix.longitude = points[i].longitude;
+        fix.time_us = points[i].time_us;
+        if (i > 0 && gps_trace_break(before, fix)) window->BeginTrackPiece();
         window->AddTrackPoint(points[i].longitude, points[i].latitude);
+        before = fix;
+    }
     window->EndTrackPoints();
     // Detached: it only posts a message, under the window lock above.
     try {

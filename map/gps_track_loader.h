@@ -19,6 +19,10 @@ public:
     // returns when they are on the page. Window thread.
     virtual void BeginTrackPoints() {}
     virtual void EndTrackPoints() {}
+    // The next point starts a new piece of the whole-track line: the track
+    // has a gap (more than 5 s) or a jump no vehicle makes before it
+    // (gps/track_rules.h). Window thread, between the bracket's calls.
+    virtual void BeginTrackPiece() {}
     // Posts the whole-trace request when online. Any thread; returns at once.
     virtual void RequestWholeTrace() = 0;
     // The window's play path buffer (500 bytes, NUL-terminated), emptied on

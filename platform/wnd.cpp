@@ -407,6 +407,9 @@ UINT VirtualKeyFromKeyval(unsigned keyval)
     case GDK_KEY_Shift_L: case GDK_KEY_Shift_R: return VK_SHIFT;
     case GDK_KEY_Control_L: case GDK_KEY_Control_R: return VK_CONTROL;
     case GDK_KEY_Alt_L: case GDK_KEY_Alt_R: return VK_MENU;
+    case GDK_KEY_bracketleft: case GDK_KEY_braceleft: return VK_OEM_4;
+    case GDK_KEY_backslash: case GDK_KEY_bar: return VK_OEM_5;
+    case GDK_KEY_bracketright: case GDK_KEY_braceright: return VK_OEM_6;
     default: break;
     }
     guint upper = gdk_keyval_to_upper(keyval);

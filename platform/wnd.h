@@ -95,6 +95,10 @@ constexpr UINT VK_DIVIDE = 0x6F;    // '/', also on the keypad
 // the range left to keyboard makers).
 constexpr UINT VK_GREATER = 0xE9;
 constexpr UINT VK_LESS = 0xEA;
+// The bracket and backslash keys, with or without Shift.
+constexpr UINT VK_OEM_4 = 0xDB;  // '[' '{'
+constexpr UINT VK_OEM_5 = 0xDC;  // '\' '|'
+constexpr UINT VK_OEM_6 = 0xDD;  // ']' '}'
 // Letters and digits are their upper-case characters ('A', '0').
 
 // WM_GETDLGCODE answers.

@@ -146,12 +146,17 @@ void compute_display_rect(SDL_Rect* out, int left, int top, int area_width,
 
 static void report_gps_point(VideoState* vs, const QueuedPicture& picture)
 {
+    const auto pts_us = int64_t(picture.pts * 1000000);
+    if (player_window)
+        player_window->SetPictureTime(pts_us);
     const DemuxerContext* dc = vs->demuxer;
     if (!dc || dc->gps_point_count < 1 || !dc->gps_points)
         return;
     if (!vs->gps_index)
         vs->gps_index = gps_index_build(dc->gps_points, dc->gps_point_count);
-    const auto t = int64_t(picture.pts * 1000000);
+    // The track is matched as the window shifts it against the pictures.
+    const int64_t shift = player_window ? player_window->gps_shift_us.load(std::memory_order_relaxed) : 0;
+    const int64_t t = pts_us - shift;
     const int32_t i = gps_index_find(vs->gps_index, t);
     if (i >= 0 && player_window)
         player_window->PostTracePoint(dc->gps_points[i].longitude, dc->gps_points[i].latitude);

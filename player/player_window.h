@@ -36,6 +36,12 @@ struct PlayerWindow {
     std::atomic<int> video_height{0};
     std::atomic<int> video_area_ready{0};
 
+    // How far the window shifts the GPS track against the pictures, in
+    // microseconds: a fix stamped t belongs to the picture at t + shift.
+    // Written by the window thread, read by the event-loop thread for each
+    // picture's trace match.
+    std::atomic<int64_t> gps_shift_us{0};
+
     // Total duration of the opened input in microseconds, 0 when unknown; called once
     // per playback on the demux thread. Must return at once.
     virtual void SetTotalDuration(int64_t duration_us) = 0;
@@ -43,6 +49,10 @@ struct PlayerWindow {
     // Position of the picture on screen (milliseconds) and its text "hh:mm:ss/";
     // called on the event-loop thread at most every 30 ms. Must return at once.
     virtual void SetElapsedTime(double position_ms, const char* text) = 0;
+
+    // Presentation time (microseconds) of the picture just shown; called on the
+    // event-loop thread for every picture shown. Must return at once.
+    virtual void SetPictureTime(int64_t /*pts_us*/) {}
 
     // The GPS point belonging to the picture just shown, longitude first, degrees;
     // called on the event-loop thread. Must return at once (post, never wait).

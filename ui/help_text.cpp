@@ -10,6 +10,7 @@ namespace {
     "       wayloom DIR | FILE...\n"                                                        \
     "       wayloom --tiles FILE.mbtiles|DIR [FILE...]\n"                                  \
     "       wayloom --export-gpx FILE | DIR | FILE...\n"                                   \
+    "       wayloom --export-csv FILE\n"                                                   \
     "       wayloom --console FILE\n"                                                      \
     "       wayloom --help | --version\n"                                                  \
     "\n"                                                                                   \
@@ -20,6 +21,8 @@ namespace {
     "  --export-gpx FILE  write the GPS track of FILE as GPX 1.1 to standard\n"            \
     "                     output (needs no display); of a folder or several files,\n"      \
     "                     one track per trip and one segment per clip\n"                   \
+    "  --export-csv FILE  write one CSV row per picture of FILE: frame, time,\n"            \
+    "                     UTC, position, speed, course, altitude, fix index\n"             \
     "  --console FILE     open FILE in the engine without a window and print its\n"        \
     "                     duration (also used when there is no display)\n"                 \
     "  --tiles SOURCE     show the map from SOURCE for this run: an MBTiles file\n"        \
@@ -55,6 +58,10 @@ namespace {
     "  Enter               close the window without asking\n"                              \
     "  Ctrl+O              open a file\n"                                                  \
     "  Ctrl+Q              quit (asks first)\n"                                            \
+    "  [, ]                shift the GPS track 0.1 s against the picture\n"                \
+    "                      (with Shift 1 s; kept per camera)\n"                            \
+    "  \\                   the track shift back to 0\n"                                    \
+    "  Ctrl+S              save the picture with its telemetry line as a PNG\n"            \
     "  F1                  this help\n"                                                    \
     "The keys work wherever the focus is in the window; while the seek bar\n"              \
     "has the focus, the arrow and page keys move it.\n"

@@ -1,3 +1,4 @@
+#include "gps/csv_export.h"
 #include "gps/gpx_export.h"
 #include "trip/trip_gpx.h"
 #include "wayloom_dlg.h"
@@ -19,6 +20,8 @@ int main(int argc, char** argv)
             return gps_export_gpx_main(argv[2], stdout, stderr);
         return trip_export_gpx_main(std::vector<std::string>(argv + 2, argv + argc), stdout, stderr);
     }
+    if (argc == 3 && !std::strcmp(argv[1], "--export-csv"))
+        return gps_export_csv_main(argv[2], stdout, stderr);
     // The window program; its --console FILE (and FILE without a display)
     // runs RunConsolePlayback.
     return RunWayloom(argc, argv);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "coordinate_text.h"
+#include "gps/track_rules.h"
 #include "map_pages.h"
 #include "page_texts.h"
 #include "platform/browser_folders.h"
@@ -57,8 +58,18 @@ void CWayloomDlg::PostTracePoint(float longitude, float latitude)
     SetTracePoint(longitude, latitude);
     // Every point is kept, in order, until the page is free to draw it: the
     // page may be busy with a call (the whole-trace alert waits for the user).
-    if (longitude != 0.0f && latitude != 0.0f)
+    if (longitude != 0.0f && latitude != 0.0f) {
+        // A gap of the track, or a jump no vehicle makes, starts a new piece
+        // of the trace. The fix's time is the picture's, less the track shift.
+        GpsFix fix;
+        fix.latitude = latitude;
+        fix.longitude = longitude;
+        fix.time_us = picture_time_us.load() - gps_shift_us.load();
+        if (trace_before_valid && gps_trace_break(trace_before, fix)) page_calls.Push("breakBaiduTrace", {});
+        trace_before = fix;
+        trace_before_valid = true;
         page_calls.Push("showBaiduTrace", {FormatCoordinate(longitude), FormatCoordinate(latitude)}, true);
+    }
     PostMessage(WM_SHOW_TRACE_POINT, 0, 0);
 }
 
@@ -128,6 +139,19 @@ void CWayloomDlg::EndTrackPoints()
     collecting_track_points = false;
     page_calls.PushEach("addBaiduPos", std::move(points));
     page_calls.SendTo(page);
+}
+
+void CWayloomDlg::BeginTrackPiece()
+{
+    if (network_state.load() != 1) return;
+    // The points collected so far go first, then the break, in order.
+    if (collecting_track_points && !pending_track_points.empty()) {
+        std::vector<std::vector<std::string>> points;
+        points.swap(pending_track_points);
+        page_calls.PushEach("addBaiduPos", std::move(points));
+    }
+    page_calls.Push("breakBaiduPos", {});
+    if (!collecting_track_points) page_calls.SendTo(page);
 }
 
 void CWayloomDlg::RequestWholeTrace()

@@ -53,7 +53,7 @@ bool CWayloomDlg::Play()
     int state = play_state.load();
     if (state == PLAY_STATE_STOPPED) {
         play_state.store(PLAY_STATE_PLAYING);
-        playback_number.fetch_add(1);
+        const unsigned number = playback_number.fetch_add(1) + 1;
         if (trip.Active() && trip.CurrentPath() == play_path)
             SetWindowText((trip.TitleText() + " \u2014 Wayloom").c_str());
         else
@@ -63,6 +63,7 @@ bool CWayloomDlg::Play()
         // trace goes on too. Any other start is a jump.
         if (!trip_trace_continues) BeginTracePiece();
         trip_trace_continues = false;
+        StartTelemetry(number);
         player_start(this);
         return true;
     }
@@ -264,6 +265,8 @@ void CWayloomDlg::SetElapsedTime(double position_ms, const char* text)
     double p = slider.GetPos();
     if (position_ms >= p - 2000 && position_ms <= p + 2000) slider.SetPos(static_cast<int>(position_ms));
     if (!VolumeShown()) elapsed_label.SetWindowText(text ? text : "");
+    const int64_t picture = picture_time_us.load(std::memory_order_relaxed);
+    UpdateTelemetryLine(picture != INT64_MIN ? picture : static_cast<int64_t>(position_ms * 1000));
 }
 
 void CWayloomDlg::PostPlayerStopped(bool input_refused)
@@ -290,6 +293,7 @@ void CWayloomDlg::ResetSeekGroup()
     slider.ShowWindow(SW_HIDE);
     elapsed_label.ShowWindow(SW_HIDE);
     total_label.ShowWindow(SW_HIDE);
+    ClearTelemetry();
 }
 
 LRESULT CWayloomDlg::OnPlayerStopped(WPARAM wp, LPARAM lp)

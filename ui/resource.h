@@ -21,6 +21,7 @@ constexpr int IDC_ELAPSED = 1013;
 constexpr int IDC_TOTAL = 1014;
 constexpr int IDC_BAR_PICTURE = 1015;
 constexpr int IDC_PATH_BOX = 1016;
+constexpr int IDC_TELEMETRY = 1017;  // the telemetry line, right of the buttons
 
 constexpr UINT ID_OPEN_FILE = 32777;
 constexpr UINT ID_PLAY = 32778;

@@ -1,6 +1,6 @@
 // The window's keys. The dialog looks at every key first, wherever the focus
 // is (PreTranslateMessage; text fields keep their typing): the window's own
-// shortcuts (Ctrl+O, Ctrl+Q, F11 and f for full screen, Escape to leave it,
+// shortcuts (Ctrl+O, Ctrl+Q, Ctrl+S, F11 and f for full screen, Escape to leave it,
 // the volume keys),
 // then the engine's keys, passed on as engine commands. The seek bar keeps
 // its arrow and page keys, and a key nobody takes gets default handling.
@@ -17,6 +17,7 @@ namespace {
 bool PassEngineKey(CWayloomDlg& dlg, UINT vk)
 {
     if (dlg.play_state.load() == PLAY_STATE_STOPPED) return false;
+    if (dlg.ShiftTrack(vk)) return true;
     switch (vk) {
     case VK_SPACE:
     case 'P':
@@ -75,6 +76,8 @@ BOOL CWayloomDlg::PreTranslateMessage(MSG* msg)
             OnExitCommand();
             return TRUE;
         }
+        // The picture on screen as a still.
+        if (vk == 'S' && SaveStillPicture()) return TRUE;
         return FALSE;
     }
     if (control || alt) return FALSE;

@@ -124,10 +124,12 @@ int RunWayloom(int argc, char** argv)
         } else if (!std::strcmp(arg, "--version")) {
             std::fputs(WayloomVersionText(), stdout);
             return 0;
-        } else if (!std::strcmp(arg, "--console") || !std::strcmp(arg, "--export-gpx")) {
+        } else if (!std::strcmp(arg, "--console") || !std::strcmp(arg, "--export-gpx") ||
+                   !std::strcmp(arg, "--export-csv")) {
             // Each takes one file and nothing else; main has run a
-            // well-formed --export-gpx before the window side is reached.
-            if (i != 1 || argc != 3 || !std::strcmp(arg, "--export-gpx")) {
+            // well-formed --export-gpx or --export-csv before the window side
+            // is reached.
+            if (i != 1 || argc != 3 || !std::strcmp(arg, "--export-gpx") || !std::strcmp(arg, "--export-csv")) {
                 std::fprintf(stderr, "wayloom: %s takes one FILE\n%s", arg, WayloomUsageText());
                 return 2;
             }

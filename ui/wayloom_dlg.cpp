@@ -74,6 +74,7 @@ void CWayloomDlg::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, IDC_TOTAL, total_label);
     DDX_Control(dx, IDC_ELAPSED, elapsed_label);
     DDX_Control(dx, IDC_VIDEO_AREA, video_area);
+    DDX_Control(dx, IDC_TELEMETRY, telemetry_label);
 }
 
 BOOL CWayloomDlg::OnInitDialog()
@@ -99,6 +100,9 @@ BOOL CWayloomDlg::OnInitDialog()
     AddControl(GetDlgItem(IDC_ELAPSED), 56, 96, 2, 1);
     AddControl(GetDlgItem(IDC_TOTAL), 58, 96, 2, 1);
     for (int i = 0; i < 7; ++i) AddControl(GetDlgItem(IDC_REWIND + i), 27 + 3 * i, 99, 2, 1);
+    // The telemetry line takes the bar's free space right of the last button
+    // (which ends at 47 % of a width change) to the dialog's right edge.
+    AddControl(GetDlgItem(IDC_TELEMETRY), 48, 96, 52, 4);
 
     CWnd* video = GetDlgItem(IDC_VIDEO_AREA);
     CRect vr;

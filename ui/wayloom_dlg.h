@@ -7,7 +7,10 @@
 // network watcher runs NetworkWatchThread.
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "bitmap_slider.h"
@@ -20,6 +23,7 @@
 #include "platform/threads.h"
 #include "platform/web_browser.h"
 #include "player_window.h"
+#include "telemetry_line.h"
 #include "trip_session.h"
 #include "video_area.h"
 
@@ -33,6 +37,8 @@ public:
     void SetTotalDuration(int64_t duration_us) override;
     // Event-loop thread. Moves the bar when the report is within 2 s of it.
     void SetElapsedTime(double position_ms, const char* text) override;
+    // Event-loop thread, every picture shown: kept for the telemetry line.
+    void SetPictureTime(int64_t pts_us) override;
     // Event-loop thread. Stores the point (under trace_lock), queues its
     // drawing and posts WM_SHOW_TRACE_POINT while online.
     void PostTracePoint(float longitude, float latitude) override;
@@ -49,6 +55,7 @@ public:
     void AddTrackPoint(float longitude, float latitude) override;  // window thread
     void BeginTrackPoints() override;                              // window thread
     void EndTrackPoints() override;                                // window thread
+    void BeginTrackPiece() override;                               // window thread
     void RequestWholeTrace() override;                             // any thread
     char* TrackPlayPath() override { return play_path; }
 
@@ -140,6 +147,9 @@ public:
     CWebBrowser2& Browser() { return browser; }
     const CString& PendingPath() const { return pending_path; }
     int StopReportsHandled() const { return stop_reports_handled; }
+    // The telemetry of the playing file once its worker has read it (null
+    // before, and for a file without a track). Any thread.
+    std::shared_ptr<const TelemetrySource> CurrentTelemetry();
 
     // Window thread: the icon and the sizes taken when the dialog initialised.
     HICON app_icon = nullptr;
@@ -236,6 +246,50 @@ private:
     CBitmapSlider slider;
     CStatic total_label;
     CStatic elapsed_label;
+    CStatic telemetry_label;
+
+    // The telemetry line's data, shared with the worker that reads the track
+    // (which may outlive the dialog). Guarded by its lock: the source of
+    // playback `number` and the last text sent to the label.
+    struct TelemetryShared {
+        std::mutex lock;
+        unsigned number = 0;
+        std::shared_ptr<const TelemetrySource> source;
+        std::string shown;
+        // The camera's remembered shift, to be taken on at the next update.
+        bool shift_pending = false;
+        int64_t camera_shift_us = 0;
+        // A note under the line ("已保存 ..."), shown until note_until.
+        std::string note;
+        std::chrono::steady_clock::time_point note_until;
+    };
+    std::shared_ptr<TelemetryShared> telemetry = std::make_shared<TelemetryShared>();
+    // Event-loop thread writes, any thread reads: the last picture's time.
+    std::atomic<int64_t> picture_time_us{INT64_MIN};
+    // Event-loop thread (reset by StartTelemetry before the engine starts):
+    // the last point sent to the trace, for the gap and jump rule.
+    GpsFix trace_before;
+    bool trace_before_valid = false;
+    // Starts reading the track of play_path for playback `number`. Window thread.
+    void StartTelemetry(unsigned number);
+    // Sets the label to the line for `picture_us` when it changed. Any thread.
+    void UpdateTelemetryLine(int64_t picture_us);
+    void ClearTelemetry();
+    std::string last_still_path;
+public:
+    // The track-shift keys ([ ] \, Shift for whole seconds): true when vk was
+    // one and a tracked file plays; the shift is remembered for its camera.
+    // Window thread.
+    bool ShiftTrack(unsigned vk);
+    // Ctrl+S: saves the picture on screen with the telemetry line under it
+    // (still_capture.h) and says in the line where it went. False when
+    // nothing plays. Window thread; blocks it while the picture is decoded.
+    bool SaveStillPicture();
+    // The path of the last still saved ("" none). Window thread.
+    const std::string& LastStillPath() const { return last_still_path; }
+    // The time of the last picture shown (INT64_MIN before the first). Any thread.
+    int64_t PictureTimeUs() const { return picture_time_us.load(); }
+private:
     CString pending_path;
     // Window thread: while a track load is collecting, the addBaiduPos
     // argument texts of its points, in order.

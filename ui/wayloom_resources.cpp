@@ -34,6 +34,7 @@ DialogTemplate MainDialogTemplate()
         {IDC_TOTAL, ControlKind::Static, "00:00:00", 245, 242, 29, 10, SS_LEFT},
         {IDC_PATH_BOX, ControlKind::Edit, nullptr, 101, 122, 86, 14, 0},
         {IDC_SEEK_BAR, ControlKind::Picture, nullptr, 0, 242, 213, 9, 0},
+        {IDC_TELEMETRY, ControlKind::Static, "", 330, 244, 158, 28, V | SS_LEFT},
     };
     return t;
 }

@@ -20,6 +20,9 @@ var traceEnd = null;
 // The points of loaded tracks (addBaiduPos), in order: the whole-track line
 // goes through these only, not through points played in between.
 var loaded = [];
+// Where a loaded track has a gap (breakBaiduPos): the indices in `loaded` of
+// the points that start a new piece of the whole-track line.
+var loadedBreaks = [];
 
 // Adds a line through the given points to the map, editable at once.
 function addTraceLine(points) {
@@ -52,6 +55,7 @@ function breakBaiduTrace() {
 function resetBaiduTrace() {
   traceEnd = null;
   loaded.length = 0;
+  loadedBreaks.length = 0;
   if (positions.length > 0) {
     positions.length = 0;
   }
@@ -64,6 +68,14 @@ function resetBaiduTrace() {
   }
 }
 
+// The next loaded point starts a new piece of the whole-track line: the track
+// has a gap there, or a jump no vehicle makes.
+function breakBaiduPos() {
+  if (loaded.length > 0 && loadedBreaks[loadedBreaks.length - 1] !== loaded.length) {
+    loadedBreaks.push(loaded.length);
+  }
+}
+
 // One point of a track being loaded; drawn later by showAllBaiduTrace.
 function addBaiduPos(longitude, latitude) {
   var p = new BMap.Point(longitude, latitude);
@@ -71,11 +83,17 @@ function addBaiduPos(longitude, latitude) {
   loaded.push(p);
 }
 
-// Draws the loaded tracks as one line and centres on the last loaded point.
+// Draws the loaded tracks, one line per piece (breakBaiduPos), and centres
+// on the last loaded point.
 // Played points are not on that line, and the played trace never joins a
 // loaded point: it goes on from its own last point.
 function showAllBaiduTrace() {
-  addTraceLine(loaded.slice(0));
+  var from = 0;
+  var ends = loadedBreaks.concat([loaded.length]);
+  for (var i = 0; i < ends.length; i++) {
+    if (ends[i] > from || ends.length === 1) addTraceLine(loaded.slice(from, ends[i]));
+    from = ends[i];
+  }
   map.centerAndZoom(loaded[loaded.length - 1], map.getZoom());
   alert("GPS轨迹已经加载完成！");
 }

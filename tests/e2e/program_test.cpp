@@ -200,6 +200,12 @@ TEST(Program, CommandLine)
     std::string console =
         Shell("SDL_AUDIODRIVER=dummy '" + Program() + "' --console '" + Fixture("media/h264_aac_25.mp4") + "' 2>&1", &st);
     EXPECT_EQ(st, 0) << console;
+    // The per-picture telemetry export: a header and a row per picture.
+    std::string csv = Shell("'" + Program() + "' --export-csv '" + Fixture("gps/novatek_1b.mp4") + "'", &st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(csv.rfind("frame,time_s,utc,latitude,longitude,speed_mps,course_deg,altitude_m,fix_index\n", 0), 0u)
+        << csv.substr(0, 200);
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1801);
 }
 
 // --console refuses what it cannot play, naming the file and the reason, and

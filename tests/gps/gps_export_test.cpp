@@ -202,3 +202,30 @@ TEST(GpxExport, CarriesAltitudeSpeedAndCourseAsExiftoolReadsThem)
 }
 
 }  // namespace
+
+TEST(GpxSegments, EveryFixKeptANewSegmentAtEachGap)
+{
+    GpsTrack track;
+    const double norths[] = {0, 10, 5000, 30, 40, 50};  // a spike at 2 s, a gap after 4 s
+    const int64_t times[] = {0, 1, 2, 3, 4, 11};
+    for (int i = 0; i < 6; ++i) {
+        GpsFix f;
+        f.latitude = 10 + norths[i] / 111195.0;
+        f.longitude = 20;
+        f.time_us = times[i] * 1000000;
+        track.fixes.push_back(f);
+    }
+    FILE* out = std::tmpfile();
+    ASSERT_EQ(gps_write_gpx(track, "gap", out), 0);
+    const std::string s = slurp(out);
+    size_t segments = 0, points = 0;
+    for (size_t p = s.find("<trkseg>"); p != std::string::npos; p = s.find("<trkseg>", p + 1))
+        ++segments;
+    for (size_t p = s.find("<trkpt "); p != std::string::npos; p = s.find("<trkpt ", p + 1))
+        ++points;
+    EXPECT_EQ(segments, 2u);
+    EXPECT_EQ(points, 6u);
+    GpsTrack back;
+    sidecar_parse_gpx(s.data(), s.size(), 0, &back);
+    EXPECT_EQ(back.fixes.size(), 6u);
+}

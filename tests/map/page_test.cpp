@@ -119,7 +119,7 @@ TEST_F(MapPage, LoadsOnBeijingAtZoom11WithTheFourControls) {
   EXPECT_EQ(page_->Json("map.toJSON().controls"),
             "[\"MapTypeControl\",\"NavigationControl\",\"OverviewMapControl\",\"ScaleControl\"]");
   for (const char* fn : {"addBaiduPos", "showBaiduTrace", "resetBaiduTrace", "showAllBaiduTrace",
-                         "setCurrentPosAndZoom", "breakBaiduTrace"})
+                         "setCurrentPosAndZoom", "breakBaiduTrace", "breakBaiduPos"})
     EXPECT_EQ(page_->Text(std::string("typeof ") + fn), "function") << fn;
   EXPECT_EQ(page_->Json("[positions, curve]"), "[[],[]]");
   // Every control is on screen, and the map fills the window.
@@ -223,6 +223,26 @@ TEST_F(MapPage, WholeTraceIsOneRedLineCentredOnTheLastPoint) {
   EXPECT_EQ(page_->alerts().size(), 2u);
   EXPECT_EQ(page_->Json("curve.map(function (c) { return c.getPath().length; })"), "[3,4]");
   EXPECT_EQ(page_->Number("map.getOverlays().length"), 2);
+}
+
+// A loaded track with gaps (breakBaiduPos) is drawn as one line per piece;
+// breaks before the first point or twice in a row make no empty line.
+TEST_F(MapPage, WholeTraceHasALinePerPieceOfTheTrack) {
+  ASSERT_NO_FATAL_FAILURE(OpenServed());
+  ASSERT_TRUE(page_->Call("breakBaiduPos", {})) << page_->error();
+  ASSERT_TRUE(page_->Call("addBaiduPos", {"116.300000", "39.900000"}));
+  ASSERT_TRUE(page_->Call("addBaiduPos", {"116.310000", "39.900000"}));
+  ASSERT_TRUE(page_->Call("breakBaiduPos", {}));
+  ASSERT_TRUE(page_->Call("breakBaiduPos", {}));
+  ASSERT_TRUE(page_->Call("addBaiduPos", {"116.400000", "39.950000"}));
+  ASSERT_TRUE(page_->Call("addBaiduPos", {"116.410000", "39.950000"}));
+  ASSERT_TRUE(page_->Call("addBaiduPos", {"116.420000", "39.950000"}));
+  ASSERT_TRUE(page_->Call("showAllBaiduTrace", {})) << page_->error();
+  EXPECT_EQ(page_->Json("curve.map(function (c) { return c.getPath().length; })"), "[2,3]");
+  EXPECT_EQ(page_->Json("curve[1].getPath()[0]"), "{\"lng\":116.4,\"lat\":39.95}");
+  ExpectCentre(116.42, 39.95);
+  ASSERT_TRUE(page_->Call("resetBaiduTrace", {}));
+  EXPECT_EQ(page_->Json("loadedBreaks"), "[]");
 }
 
 TEST_F(MapPage, PlaybackDrawsOneSegmentPerPoint) {

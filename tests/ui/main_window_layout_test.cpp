@@ -21,7 +21,7 @@ const TemplateRect kTemplate[] = {
     {IDC_REWIND, 44, 255, 33, 16},    {IDC_PAUSE, 82, 255, 33, 16},       {IDC_PLAY, 121, 255, 33, 16},
     {IDC_STOP, 158, 255, 33, 16},     {IDC_FAST_FORWARD, 197, 255, 33, 16}, {IDC_CLEAR_TRACK, 236, 255, 39, 16},
     {IDC_SHOW_TRACK_ONLY, 281, 255, 45, 16}, {IDC_ELAPSED, 213, 242, 32, 10}, {IDC_TOTAL, 245, 242, 29, 10},
-    {IDC_SEEK_BAR, 0, 242, 213, 9},
+    {IDC_SEEK_BAR, 0, 242, 213, 9},   {IDC_TELEMETRY, 330, 244, 158, 28},
 };
 
 CRect TemplatePixels(int id)
@@ -106,11 +106,11 @@ TEST_F(LayoutTest, TemplateAndRegistrations)
         {IDC_SEEK_BAR, 0, 96, 56, 1},   {IDC_ELAPSED, 56, 96, 2, 1},  {IDC_TOTAL, 58, 96, 2, 1},
         {IDC_REWIND, 27, 99, 2, 1},     {IDC_PAUSE, 30, 99, 2, 1},    {IDC_PLAY, 33, 99, 2, 1},
         {IDC_STOP, 36, 99, 2, 1},       {IDC_FAST_FORWARD, 39, 99, 2, 1}, {IDC_CLEAR_TRACK, 42, 99, 2, 1},
-        {IDC_SHOW_TRACK_ONLY, 45, 99, 2, 1},
+        {IDC_SHOW_TRACK_ONLY, 45, 99, 2, 1}, {IDC_TELEMETRY, 48, 96, 52, 4},
     };
     const auto& regs = dlg->RegisteredControls();
-    ASSERT_EQ(regs.GetSize(), 13);
-    for (int i = 0; i < 13; ++i) {
+    ASSERT_EQ(regs.GetSize(), 14);
+    for (int i = 0; i < 14; ++i) {
         const tagCONTROL* r = regs[i];
         EXPECT_EQ(r->control, dlg->GetDlgItem(expected[i].id)) << i;
         EXPECT_EQ(r->x_percent, expected[i].x) << i;

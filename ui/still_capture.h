@@ -1,0 +1,33 @@
+// Ctrl+S: the picture on screen saved as a PNG with the telemetry line
+// written under it. The picture is decoded again from the file at the
+// picture's presentation time (the engine's own frame never leaves its
+// threads), scaled to its display aspect.
+//
+// Blocking I/O and decoding: a worker thread. Pure apart from the files.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct StillPicture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;  // RGB24, stride width * 3
+};
+
+// The picture of the first video stream shown at `pts_us` (the last one that
+// starts at or before it, or the first). False with a message naming the file.
+bool DecodePictureAt(const std::string& path, int64_t pts_us, StillPicture* out, std::string* error);
+
+// `picture` with `strip` (same width) under it, as one picture.
+StillPicture StackPictures(const StillPicture& picture, const StillPicture& strip);
+
+// Writes an RGB24 picture as a PNG file (to a new file that then replaces `path`).
+bool WritePng(const std::string& path, const StillPicture& picture, std::string* error);
+
+// "CLIP_00-01-23.456.png" for the clip's base name without its extension.
+std::string StillFileName(const std::string& clip_path, int64_t pts_us);
+
+// The whole command: decodes, writes `text` under the picture and saves it in
+// $XDG_PICTURES_DIR/Wayloom (made when missing). *saved gets the file's path.
+bool SaveStill(const std::string& clip_path, int64_t pts_us, const std::string& text, std::string* saved,
+               std::string* error);
