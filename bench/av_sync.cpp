@@ -32,21 +32,21 @@ extern "C" {
 #include <libavutil/time.h>
 }
 
-namespace {
-
+namespace
+{
 
 constexpr double SKIP_SECONDS = 2.0;
 
 std::mutex marks_mutex;
-std::vector<double> flashes;  // wall-clock seconds a flash picture was shown
-std::vector<double> beeps;    // wall-clock seconds a beep starts to be heard
-bool last_white = false;      // event-loop thread only
-long silent_run = 0;          // audio thread only
-int64_t first_callback_us = 0;   // audio thread only until the playback ends
+std::vector<double> flashes;   // wall-clock seconds a flash picture was shown
+std::vector<double> beeps;     // wall-clock seconds a beep starts to be heard
+bool last_white = false;       // event-loop thread only
+long silent_run = 0;           // audio thread only
+int64_t first_callback_us = 0; // audio thread only until the playback ends
 int64_t last_callback_us = 0;
-int64_t frames_before_last = 0;  // sample frames handed over before the last callback
+int64_t frames_before_last = 0; // sample frames handed over before the last callback
 int last_len_frames = 0;
-int device_rate = 0;             // nominal, as granted
+int device_rate = 0; // nominal, as granted
 
 void on_picture_shown(VideoState*, const QueuedPicture* picture)
 {
@@ -97,16 +97,19 @@ void probe_callback(void* user, Uint8* stream, int len)
 const char* mode_name(int sync)
 {
     switch (sync) {
-    case 0: return "audio master";
-    case 1: return "video master";
-    default: return "external clock";
+    case 0:
+        return "audio master";
+    case 1:
+        return "video master";
+    default:
+        return "external clock";
     }
 }
 
 struct Result {
     double median_ms, worst_ms;
     size_t count;
-    double device_hz;  // measured pace of the audio device
+    double device_hz; // measured pace of the audio device
 };
 
 Result play_once(const char* clip, int sync)
@@ -149,10 +152,10 @@ Result play_once(const char* clip, int sync)
         if (std::abs(best) < 0.5)
             offsets.push_back(best * 1000);
     }
-    const double pace = last_callback_us > first_callback_us
-                            ? double(frames_before_last) * 1e6 /
-                                  double(last_callback_us - first_callback_us)
-                            : NAN;
+    const double pace =
+        last_callback_us > first_callback_us
+            ? double(frames_before_last) * 1e6 / double(last_callback_us - first_callback_us)
+            : NAN;
     if (offsets.empty())
         return {NAN, NAN, 0, pace};
     std::vector<double> sorted = offsets;
@@ -163,7 +166,7 @@ Result play_once(const char* clip, int sync)
     return {sorted[sorted.size() / 2], worst, offsets.size(), pace};
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

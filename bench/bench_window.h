@@ -28,8 +28,8 @@ struct BenchWindow : PlayerWindow {
         cv_.wait(l, [this] { return stopped_; });
     }
 
-private:
-    std::mutex mutex_;  // guards stopped_
+  private:
+    std::mutex mutex_; // guards stopped_
     std::condition_variable cv_;
     bool stopped_ = false;
 };

@@ -24,11 +24,12 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace {
+namespace
+{
 
 std::atomic<long> frames{0};
 std::chrono::steady_clock::time_point last_frame;
-std::chrono::steady_clock::time_point opened;  // input probed, decoding starts
+std::chrono::steady_clock::time_point opened; // input probed, decoding starts
 
 int convert_consumer(void* playback)
 {
@@ -69,7 +70,7 @@ struct TimingWindow : BenchWindow {
     void SetTotalDuration(int64_t) override { opened = std::chrono::steady_clock::now(); }
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -29,7 +29,8 @@ int main(int argc, char** argv)
         points = ctx->gps_point_count;
         demuxer_close(&ctx);
         const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count();
         if (ms < best)
             best = ms;
         read_per_open = wayloom_test::process_bytes_read() - r0;

@@ -28,7 +28,7 @@ int main(int argc, char** argv)
         return 2;
     }
     av_log_set_level(AV_LOG_ERROR);
-    engine_settings.sync = 1;  // video clock
+    engine_settings.sync = 1; // video clock
     // The status line goes to a pipe of our own, so its last fd= can be read.
     int fds[2];
     if (pipe(fds) != 0)
@@ -49,7 +49,7 @@ int main(int argc, char** argv)
     });
 
     BenchWindow window;
-    window.video_width = argc > 3 ? std::atoi(argv[2]) : 0;  // 0: the clip's size
+    window.video_width = argc > 3 ? std::atoi(argv[2]) : 0; // 0: the clip's size
     window.video_height = argc > 3 ? std::atoi(argv[3]) : 0;
     window.video_area_ready = 1;
     std::snprintf(window.play_path, sizeof window.play_path, "%s", argv[1]);
@@ -59,7 +59,8 @@ int main(int argc, char** argv)
         window.WaitStopped();
     }
     player_join_event_loop();
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::fflush(stdout);
     dup2(saved, STDOUT_FILENO);
     close(saved);

@@ -11,11 +11,13 @@
 #include "platform/window_thread.h"
 #include "tests/support/browser_host.h"
 
-namespace {
+namespace
+{
 constexpr UINT kTemplate = 9201;
-}  // namespace
+} // namespace
 
-namespace {
+namespace
+{
 // The peer: a bare evaluate-and-wait round trip on the same view, so the
 // figure can be read against what the machine gives at the moment.
 double BareCallsPerSecond(WebKitWebView* view, int calls)
@@ -31,16 +33,19 @@ double BareCallsPerSecond(WebKitWebView* view, int calls)
         webkit_web_view_evaluate_javascript(
             view, script, -1, nullptr, nullptr, nullptr,
             [](GObject* src, GAsyncResult* res, gpointer p) {
-                JSCValue* v = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(src), res, nullptr);
-                if (v) g_object_unref(v);
+                JSCValue* v =
+                    webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(src), res, nullptr);
+                if (v)
+                    g_object_unref(v);
                 static_cast<Done*>(p)->done = true;
             },
             &d);
-        while (!d.done) g_main_context_iteration(nullptr, TRUE);
+        while (!d.done)
+            g_main_context_iteration(nullptr, TRUE);
     }
     return calls / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -54,14 +59,16 @@ int main(int argc, char** argv)
     {
         wayloom_test::BrowserHostDialog dlg(kTemplate);
         CWebPage page;
-        if (!dlg.Create()) return 1;
+        if (!dlg.Create())
+            return 1;
         if (!dlg.Load(WAYLOOM_SOURCE_DIR "/bench/script_call.htm")) {
             fprintf(stderr, "script_call: page did not load\n");
             return 1;
         }
         LPDISPATCH doc = dlg.browser.GetDocument();
         page.AttachDocument(doc);
-        if (doc) doc->Release();
+        if (doc)
+            doc->Release();
 
         // Rounds of bridge calls alternate with rounds of the bare peer, so
         // both see the same machine load.
@@ -78,10 +85,12 @@ int main(int argc, char** argv)
                 snprintf(lat, sizeof lat, "%f", 22.5 + done * 1e-5);
                 VARIANT v;
                 VariantInit(&v);
-                if (!page.CallScriptFunction("addPos", lng, lat, &v)) ++failed;
+                if (!page.CallScriptFunction("addPos", lng, lat, &v))
+                    ++failed;
                 VariantClear(&v);
             }
-            bridge_secs += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            bridge_secs +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             bare_rate_sum += BareCallsPerSecond(view, chunk > 0 ? chunk : 1);
         }
         VARIANT n;
@@ -90,9 +99,11 @@ int main(int argc, char** argv)
         int held = n.vt == VT_I4 ? n.lVal : -1;
         VariantClear(&n);
         double rate = calls / bridge_secs, bare = bare_rate_sum / rounds;
-        printf("script_call: %d two-argument calls through CWebPage in %.3f s: %.0f calls/s (%d failed)\n", calls,
-               bridge_secs, rate, failed);
-        printf("script_call: bare evaluate-and-wait on the same view, same time: %.0f calls/s; bridge at %.0f%%\n",
+        printf("script_call: %d two-argument calls through CWebPage in %.3f s: %.0f calls/s (%d "
+               "failed)\n",
+               calls, bridge_secs, rate, failed);
+        printf("script_call: bare evaluate-and-wait on the same view, same time: %.0f calls/s; "
+               "bridge at %.0f%%\n",
                bare, 100.0 * rate / bare);
         printf("script_call: page holds %d points (%d bridge calls, the rest bare)\n", held, calls);
         if (failed) {

@@ -30,13 +30,13 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-namespace {
+namespace
+{
 
 using Clock = std::chrono::steady_clock;
 
 // Polls `done` every 100 us for at most `ms`; true when it came true.
-template <typename F>
-bool wait_for(F done, int ms = 20000)
+template <typename F> bool wait_for(F done, int ms = 20000)
 {
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
     while (!done()) {
@@ -68,7 +68,8 @@ Result timed_seek(VideoState* vs, Command command, double expected, const char* 
     const auto start = Clock::now();
     command();
     // The command is carried out on the event loop; its serial shows it was taken.
-    if (!wait_for([&] { return vs->seek_serial > serial && vs->landed_serial >= vs->seek_serial; })) {
+    if (!wait_for(
+            [&] { return vs->seek_serial > serial && vs->landed_serial >= vs->seek_serial; })) {
         std::printf("%s: no landing\n", what);
         return {NAN, false};
     }
@@ -77,7 +78,7 @@ Result timed_seek(VideoState* vs, Command command, double expected, const char* 
     const bool exact = std::fabs(landed - expected) < 1e-4;
     std::printf("%s: landed %.4f expected %.4f %s %.1f ms\n", what, landed, expected,
                 exact ? "exact" : "WRONG", ms);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));  // let it settle
+    std::this_thread::sleep_for(std::chrono::milliseconds(150)); // let it settle
     return {ms, exact};
 }
 
@@ -92,18 +93,20 @@ void summary(const char* mode, std::vector<Result> results)
     }
     std::sort(times.begin(), times.end());
     const double median = times.empty() ? NAN
-                          : times.size() % 2 ? times[times.size() / 2]
-                                             : (times[times.size() / 2 - 1] + times[times.size() / 2]) / 2;
+                          : times.size() % 2
+                              ? times[times.size() / 2]
+                              : (times[times.size() / 2 - 1] + times[times.size() / 2]) / 2;
     std::printf("this run, wayloom %s: median %.1f ms, worst %.1f ms, exact %d/%zu\n", mode, median,
                 times.empty() ? NAN : times.back(), exact, results.size());
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: seek CLIP FRAMES absolute MS... | seek CLIP FRAMES step COUNT\n");
+        std::fprintf(stderr,
+                     "usage: seek CLIP FRAMES absolute MS... | seek CLIP FRAMES step COUNT\n");
         return 2;
     }
     std::vector<double> frames;
@@ -140,8 +143,8 @@ int main(int argc, char** argv)
         for (int i = 4; i < argc; i++) {
             const int ms = std::atoi(argv[i]);
             std::snprintf(what, sizeof what, "seek to %d ms", ms);
-            results.push_back(timed_seek(vs, [ms] { player_seek_to(ms); },
-                                         expected_landing(frames, ms / 1000.0), what));
+            results.push_back(timed_seek(
+                vs, [ms] { player_seek_to(ms); }, expected_landing(frames, ms / 1000.0), what));
         }
     } else {
         const int count = std::atoi(argv[4]);
@@ -151,13 +154,14 @@ int main(int argc, char** argv)
             if (i == 0 || base + 5 > last - 0.5) {
                 // Back near the start (untimed), at a different phase each time.
                 const int ms = 1000 + (i * 373) % 1000;
-                timed_seek(vs, [ms] { player_seek_to(ms); }, expected_landing(frames, ms / 1000.0),
-                           "(back to the start)");
+                timed_seek(
+                    vs, [ms] { player_seek_to(ms); }, expected_landing(frames, ms / 1000.0),
+                    "(back to the start)");
                 base = vs->shown_pts;
             }
             std::snprintf(what, sizeof what, "+5 s from %.4f", base);
-            results.push_back(timed_seek(vs, [] { player_seek_by(5); },
-                                         expected_landing(frames, base + 5), what));
+            results.push_back(timed_seek(
+                vs, [] { player_seek_by(5); }, expected_landing(frames, base + 5), what));
         }
     }
     summary(mode.c_str(), results);

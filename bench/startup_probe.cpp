@@ -16,7 +16,8 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace
+{
 double NowMs()
 {
     using namespace std::chrono;
@@ -27,18 +28,20 @@ double NowMs()
 bool MagentaOnScreen(Display* d, int w, int h, int need)
 {
     XImage* img = XGetImage(d, DefaultRootWindow(d), 0, 0, w, h, AllPlanes, ZPixmap);
-    if (!img) return false;
+    if (!img)
+        return false;
     int found = 0;
     for (int y = 0; y < h && found < need; y += 8)
         for (int x = 0; x < w && found < need; x += 8) {
             unsigned long p = XGetPixel(img, x, y);
             unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-            if (r > 200 && g < 60 && b > 200) ++found;
+            if (r > 200 && g < 60 && b > 200)
+                ++found;
         }
     XDestroyImage(img);
     return found >= need;
 }
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -67,7 +70,8 @@ int main(int argc, char** argv)
         }
         if (pid == 0) {
             setpgid(0, 0);
-            if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
+            if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
+                _exit(126);
             execvp(argv[3], argv + 3);
             _exit(127);
         }
@@ -87,8 +91,10 @@ int main(int argc, char** argv)
             kill(-pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
-        std::printf("  run %d: %s%.0f ms\n", run + 1, seen < 0 ? "no picture, " : "", seen < 0 ? 0.0 : seen);
-        if (seen >= 0) times.push_back(seen);
+        std::printf("  run %d: %s%.0f ms\n", run + 1, seen < 0 ? "no picture, " : "",
+                    seen < 0 ? 0.0 : seen);
+        if (seen >= 0)
+            times.push_back(seen);
         usleep(300 * 1000);
     }
     XCloseDisplay(d);
@@ -97,7 +103,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::sort(times.begin(), times.end());
-    std::printf("median: %.0f ms (screen grab %.0f ms each, the resolution of the probe)\n", times[times.size() / 2],
-                grab);
+    std::printf("median: %.0f ms (screen grab %.0f ms each, the resolution of the probe)\n",
+                times[times.size() / 2], grab);
     return 0;
 }

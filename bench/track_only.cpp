@@ -25,7 +25,8 @@
 #include "wayloom_dlg.h"
 #include "wayloom_resources.h"
 
-namespace {
+namespace
+{
 double NowMs()
 {
     using namespace std::chrono;
@@ -42,12 +43,14 @@ std::string EvalInPage(CWayloomDlg& dlg, const std::string& expression)
         std::string text = "?";
     } answer;
     auto* view = reinterpret_cast<WebKitWebView*>(dlg.Browser().GetWebViewWidget());
-    if (!view) return answer.text;
+    if (!view)
+        return answer.text;
     webkit_web_view_evaluate_javascript(
         view, ("String(" + expression + ")").c_str(), -1, nullptr, nullptr, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             auto* a = static_cast<Answer*>(data);
-            JSCValue* v = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+            JSCValue* v = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source),
+                                                                     result, nullptr);
             if (v) {
                 char* text = jsc_value_to_string(v);
                 a->text = text ? text : "";
@@ -68,7 +71,8 @@ double TimeEval(CWayloomDlg& dlg, const std::string& expression)
     return NowMs() - t0;
 }
 // Page calls per second of `function` with `arguments`, over 2000 calls.
-double CallsPerSecond(CWayloomDlg& dlg, const char* function, const std::vector<std::string>& arguments)
+double CallsPerSecond(CWayloomDlg& dlg, const char* function,
+                      const std::vector<std::string>& arguments)
 {
     const int calls = 2000;
     const double t0 = NowMs();
@@ -82,14 +86,15 @@ double CallsPerSecond(CWayloomDlg& dlg, const char* function, const std::vector<
 }
 // Page calls per second of `function` with `arguments` when 36 000 of them go
 // together, as a track load sends its points.
-double BatchedCallsPerSecond(CWayloomDlg& dlg, const char* function, const std::vector<std::string>& arguments)
+double BatchedCallsPerSecond(CWayloomDlg& dlg, const char* function,
+                             const std::vector<std::string>& arguments)
 {
     const std::vector<std::vector<std::string>> lists(36000, arguments);
     const double t0 = NowMs();
     dlg.Page().CallScriptFunctionForEach(function, lists);
     return lists.size() / ((NowMs() - t0) / 1000.0);
 }
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -100,10 +105,12 @@ int main(int argc, char** argv)
     std::string video = argv[1];
     std::string folder = argc == 3 ? argv[2] : WAYLOOM_BINARY_DIR;
     int gtk_argc = 1;
-    if (!AfxWinInit(&gtk_argc, &argv)) return 1;
+    if (!AfxWinInit(&gtk_argc, &argv))
+        return 1;
     RegisterWayloomResources();
     SetResourceDirectory(WAYLOOM_BUILD_RES_DIR);
-    if (chdir(folder.c_str()) != 0) return 1;
+    if (chdir(folder.c_str()) != 0)
+        return 1;
     SetProgramMapPageFolders({folder + "/res"});
     SetNetworkInterfaceSource([] {
         return std::vector<NetworkInterfaceInfo>{{"eth0", true, false, AF_INET, "192.0.2.10"}};
@@ -111,13 +118,16 @@ int main(int argc, char** argv)
     DialogSeam seam;
     double alert_at = -1;
     seam.SetOnMessageBox([&](const MessageBoxCall& call) {
-        if (call.origin == BoxOrigin::PageAlert && alert_at < 0) alert_at = NowMs();
+        if (call.origin == BoxOrigin::PageAlert && alert_at < 0)
+            alert_at = NowMs();
     });
     int status = 0;
     {
         CWayloomDlg dlg;
-        if (!dlg.Create(IDD_WAYLOOM_DIALOG)) return 1;
-        if (!PumpMessagesUntil([&] { return dlg.Page().IsBound() && !dlg.Browser().GetBusy(); }, 15000)) {
+        if (!dlg.Create(IDD_WAYLOOM_DIALOG))
+            return 1;
+        if (!PumpMessagesUntil([&] { return dlg.Page().IsBound() && !dlg.Browser().GetBusy(); },
+                               15000)) {
             std::fprintf(stderr, "track_only: the map page did not load\n");
             return 1;
         }
@@ -132,7 +142,7 @@ int main(int argc, char** argv)
         seam.QueueFileDialogAnswer(video);
         double chosen = NowMs();
         gtk_button_clicked(GTK_BUTTON(dlg.GetDlgItem(IDC_SHOW_TRACK_ONLY)->GetWidget()));
-        double loaded = NowMs();  // the loader has sent every point when the click returns
+        double loaded = NowMs(); // the loader has sent every point when the click returns
         PumpMessagesUntil([&] { return alert_at >= 0; }, 120000);
         PumpMessagesFor(200);
         std::string count = EvalInPage(dlg, "positions.length");
@@ -143,16 +153,22 @@ int main(int argc, char** argv)
             double total = alert_at - chosen;
             std::printf("points on the page:   %s\n", count.c_str());
             std::printf("choose -> alert:      %.0f ms (aim < 5000 ms)\n", total);
-            std::printf("  of which loading:   %.0f ms, drawing the line: %.0f ms\n", loaded - chosen, alert_at - loaded);
-            std::printf("raw bridge calls:     %.0f calls/s (%.3f ms each); with two arguments %.0f calls/s\n", raw,
-                        1000.0 / raw, raw2);
-            std::printf("batched bridge calls: %.0f calls/s with two arguments, 36 000 in one go\n", batched);
-            std::printf("track calls:          %.0f points/s\n", std::atof(count.c_str()) / (total / 1000.0));
+            std::printf("  of which loading:   %.0f ms, drawing the line: %.0f ms\n",
+                        loaded - chosen, alert_at - loaded);
+            std::printf("raw bridge calls:     %.0f calls/s (%.3f ms each); with two arguments "
+                        "%.0f calls/s\n",
+                        raw, 1000.0 / raw, raw2);
+            std::printf("batched bridge calls: %.0f calls/s with two arguments, 36 000 in one go\n",
+                        batched);
+            std::printf("track calls:          %.0f points/s\n",
+                        std::atof(count.c_str()) / (total / 1000.0));
         }
         // Responsiveness with the whole line drawn: zoom in and out, pan.
         double zoom = TimeEval(dlg, "setCurrentPosAndZoom(positions[0].lng, positions[0].lat, 14)");
-        double zoom_out = TimeEval(dlg, "setCurrentPosAndZoom(positions[0].lng, positions[0].lat, 8)");
-        double pan = TimeEval(dlg, "map.centerAndZoom(positions[positions.length>>1], map.getZoom())");
+        double zoom_out =
+            TimeEval(dlg, "setCurrentPosAndZoom(positions[0].lng, positions[0].lat, 8)");
+        double pan =
+            TimeEval(dlg, "map.centerAndZoom(positions[positions.length>>1], map.getZoom())");
         PumpMessagesFor(300);
         std::printf("zoom in / out / pan:  %.0f / %.0f / %.0f ms\n", zoom, zoom_out, pan);
         dlg.Teardown();

@@ -11,17 +11,20 @@
 #include <string.h>
 #include <time.h>
 
-typedef void (*evaluate_fn)(void*, const char*, long, const char*, const char*, void*, void*, void*);
+typedef void (*evaluate_fn)(void*, const char*, long, const char*, const char*, void*, void*,
+                            void*);
 
-void webkit_web_view_evaluate_javascript(void* view, const char* script, long length, const char* world,
-                                         const char* source_uri, void* cancellable, void* callback, void* data)
+void webkit_web_view_evaluate_javascript(void* view, const char* script, long length,
+                                         const char* world, const char* source_uri,
+                                         void* cancellable, void* callback, void* data)
 {
     static evaluate_fn real = NULL;
     if (!real) {
         /* The program opens the browser library at run time, after this
          * hook: take the real call from that library itself. */
         void* lib = dlopen("libwebkit2gtk-4.1.so.0", RTLD_LAZY | RTLD_NOLOAD);
-        if (lib) real = (evaluate_fn)dlsym(lib, "webkit_web_view_evaluate_javascript");
+        if (lib)
+            real = (evaluate_fn)dlsym(lib, "webkit_web_view_evaluate_javascript");
     }
     const char* log = getenv("WAYLOOM_BENCH_LOG");
     if (log && script && strstr(script, "\"showTripTrack\"](")) {
@@ -33,5 +36,6 @@ void webkit_web_view_evaluate_javascript(void* view, const char* script, long le
             fclose(f);
         }
     }
-    if (real) real(view, script, length, world, source_uri, cancellable, callback, data);
+    if (real)
+        real(view, script, length, world, source_uri, cancellable, callback, data);
 }

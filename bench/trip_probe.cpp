@@ -18,7 +18,8 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace
+{
 double NowMs()
 {
     using namespace std::chrono;
@@ -29,22 +30,27 @@ double NowMs()
 char ClipColour(Display* d, int w, int h)
 {
     XImage* img = XGetImage(d, DefaultRootWindow(d), 0, 0, w, h, AllPlanes, ZPixmap);
-    if (!img) return 0;
+    if (!img)
+        return 0;
     int red = 0, blue = 0;
     for (int y = 0; y < h; y += 8)
         for (int x = 0; x < w; x += 8) {
             unsigned long p = XGetPixel(img, x, y);
             unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-            if (r > 180 && g < 70 && b < 70) ++red;
-            if (b > 180 && g < 70 && r < 70) ++blue;
+            if (r > 180 && g < 70 && b < 70)
+                ++red;
+            if (b > 180 && g < 70 && r < 70)
+                ++blue;
         }
     XDestroyImage(img);
     const int need = 50;
-    if (red >= need && red > blue) return 'r';
-    if (blue >= need && blue > red) return 'b';
+    if (red >= need && red > blue)
+        return 'r';
+    if (blue >= need && blue > red)
+        return 'b';
     return 0;
 }
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -86,7 +92,8 @@ int main(int argc, char** argv)
             last_seen = now;
         }
         int status;
-        if (waitpid(pid, &status, WNOHANG) == pid) break;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            break;
     }
     kill(-pid, SIGTERM);
     waitpid(pid, nullptr, 0);
@@ -97,7 +104,7 @@ int main(int argc, char** argv)
     }
     std::vector<double> sorted = gaps;
     std::sort(sorted.begin(), sorted.end());
-    std::printf("switches: %zu\nmedian: %.0f ms\nworst: %.0f ms\n", gaps.size(), sorted[sorted.size() / 2],
-                sorted.back());
+    std::printf("switches: %zu\nmedian: %.0f ms\nworst: %.0f ms\n", gaps.size(),
+                sorted[sorted.size() / 2], sorted.back());
     return 0;
 }

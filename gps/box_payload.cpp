@@ -1,15 +1,16 @@
 #include "box_payload.h"
 
-bool box_payload_read(const GpsFile* file, const Mp4Box& box, int64_t max, std::vector<uint8_t>* out,
-                      GpsTrack* track)
+bool box_payload_read(const GpsFile* file, const Mp4Box& box, int64_t max,
+                      std::vector<uint8_t>* out, GpsTrack* track)
 {
     if (box.truncated)
-        gps_issue_add(track, box.offset, "'" + mp4_fourcc_text(box.type) + "' box runs past the end of the file");
+        gps_issue_add(track, box.offset,
+                      "'" + mp4_fourcc_text(box.type) + "' box runs past the end of the file");
     int64_t len = box.size - box.header;
     if (len > max) {
         gps_issue_add(track, box.offset,
-                      "'" + mp4_fourcc_text(box.type) + "' box larger than " + std::to_string(max >> 20) +
-                          " MB; reading its start");
+                      "'" + mp4_fourcc_text(box.type) + "' box larger than " +
+                          std::to_string(max >> 20) + " MB; reading its start");
         len = max;
     }
     out->clear();

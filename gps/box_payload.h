@@ -9,8 +9,8 @@
 
 // The payload of `box` (after its header), at most `max` bytes; an issue on
 // *track when the box is larger. False when nothing could be read.
-bool box_payload_read(const GpsFile* file, const Mp4Box& box, int64_t max, std::vector<uint8_t>* out,
-                      GpsTrack* track);
+bool box_payload_read(const GpsFile* file, const Mp4Box& box, int64_t max,
+                      std::vector<uint8_t>* out, GpsTrack* track);
 
 // Finds the box at `path` (four-ccs, outermost first, e.g. {"moov", "udta"}),
 // each the first of its type in its parent. False when one is missing.

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 size_t record_size(uint16_t type)
 {
@@ -10,7 +11,7 @@ size_t record_size(uint16_t type)
     return type < 8 ? sizes[type] : 0;
 }
 
-}  // namespace
+} // namespace
 
 bool camm_parse_sample(ByteView v, std::vector<GpsSample>* out, const char** error)
 {

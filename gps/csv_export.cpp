@@ -14,7 +14,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-namespace {
+namespace
+{
 
 void put_number(FILE* out, bool has, double v, const char* format)
 {
@@ -49,7 +50,7 @@ bool picture_times(AVFormatContext* fmt, std::vector<int64_t>* times)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int gps_write_telemetry_csv(const TelemetryTrack& track, const std::vector<int64_t>& picture_us,
                             FILE* out)

@@ -10,7 +10,8 @@
 #include <string>
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 
 // "scheme://..." with a scheme of letters, digits, '+', '-', '.'.
 bool looks_like_address(const char* path)
@@ -22,7 +23,7 @@ bool looks_like_address(const char* path)
     return p > path && std::strncmp(p, "://", 3) == 0;
 }
 
-}  // namespace
+} // namespace
 
 int demuxer_check_path(const char* path)
 {

@@ -21,14 +21,14 @@ extern "C" {
 // A libavformat context plus the GPS track found in the same file.
 // Owns both; valid and unchanged from a successful demuxer_open to demuxer_close.
 struct DemuxerContext {
-    AVFormatContext* format;  // owned; callers may set interrupt_callback before the open
-    int32_t gps_point_count;  // below 1: the file has no GPS data
-    GpsPoint* gps_points;     // owned; read only when gps_point_count >= 1
+    AVFormatContext* format; // owned; callers may set interrupt_callback before the open
+    int32_t gps_point_count; // below 1: the file has no GPS data
+    GpsPoint* gps_points;    // owned; read only when gps_point_count >= 1
 };
 
 // Our own refusals, beside FFmpeg's error codes.
-#define DEMUXER_ERROR_NOT_REGULAR FFERRTAG('W', 'N', 'R', 'G')  // FIFO, device, directory
-#define DEMUXER_ERROR_ADDRESS FFERRTAG('W', 'A', 'D', 'R')      // a URL, no such local file
+#define DEMUXER_ERROR_NOT_REGULAR FFERRTAG('W', 'N', 'R', 'G') // FIFO, device, directory
+#define DEMUXER_ERROR_ADDRESS FFERRTAG('W', 'A', 'D', 'R')     // a URL, no such local file
 
 // Allocates an unopened context (format allocated, no track). Null when out of memory.
 DemuxerContext* demuxer_alloc();

@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
 constexpr size_t kMinRecord = 282;
 
@@ -28,7 +29,7 @@ bool signed_digits(const char* s, size_t n, int* out)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool encrypted_text_matches(ByteView v)
 {

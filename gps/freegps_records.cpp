@@ -6,9 +6,10 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
+namespace
+{
 
-constexpr size_t kMinIndexed = 92;  // shortest block with a record
+constexpr size_t kMinIndexed = 92; // shortest block with a record
 constexpr size_t kMinScanned = 82;
 
 uint32_t u32le(ByteView v, size_t off)
@@ -18,7 +19,10 @@ uint32_t u32le(ByteView v, size_t off)
     return x;
 }
 
-int32_t i32le(ByteView v, size_t off) { return int32_t(u32le(v, off)); }
+int32_t i32le(ByteView v, size_t off)
+{
+    return int32_t(u32le(v, off));
+}
 
 float f32le(ByteView v, size_t off)
 {
@@ -34,7 +38,10 @@ double f64le(ByteView v, size_t off)
     return d;
 }
 
-uint8_t at(ByteView v, size_t off) { return off < v.size ? v.data[off] : 0; }
+uint8_t at(ByteView v, size_t off)
+{
+    return off < v.size ? v.data[off] : 0;
+}
 
 bool zeros(ByteView v, size_t off, size_t n)
 {
@@ -46,8 +53,14 @@ bool zeros(ByteView v, size_t off, size_t n)
     return true;
 }
 
-bool is_ns(uint8_t c) { return c == 'N' || c == 'S'; }
-bool is_ew(uint8_t c) { return c == 'E' || c == 'W'; }
+bool is_ns(uint8_t c)
+{
+    return c == 'N' || c == 'S';
+}
+bool is_ew(uint8_t c)
+{
+    return c == 'E' || c == 'W';
+}
 
 // Unsigned ddmm values with hemisphere letters; false when they make no
 // position (a negative value is no ddmm these layouts write).
@@ -125,10 +138,11 @@ bool decode_nmea_text(ByteView v, size_t from, NovatekRecord* out, const char** 
     std::vector<NmeaFix> fixes;
     GpsTrack scratch;
     if (v.size > from)
-        nmea_parse_text(reinterpret_cast<const char*>(v.data) + from, v.size - from, 1, &fixes, &scratch);
+        nmea_parse_text(reinterpret_cast<const char*>(v.data) + from, v.size - from, 1, &fixes,
+                        &scratch);
     if (fixes.empty()) {
         *error = "no valid NMEA fix in GPS record";
-        return true;  // a known record without a fix
+        return true; // a known record without a fix
     }
     const GpsSample f = nmea_gps_fix(fixes[0], 0);
     out->valid = true;
@@ -162,8 +176,8 @@ bool decode_a119(ByteView v, NovatekRecord* out, const char** error)
     // Of the day only the low byte counts: 0x25.. are the NULs above.
     const uint32_t y = u32le(v, 0x1C);
     if (y < 2000)
-        set_utc(out, y + 2000, u32le(v, 0x20), u32le(v, 0x24) & 0xff, u32le(v, 0x10), u32le(v, 0x14),
-                u32le(v, 0x18));
+        set_utc(out, y + 2000, u32le(v, 0x20), u32le(v, 0x24) & 0xff, u32le(v, 0x10),
+                u32le(v, 0x14), u32le(v, 0x18));
     if (!out->valid)
         *error = "bad coordinates in GPS record";
     return true;
@@ -238,7 +252,10 @@ bool decode_f7n(ByteView v, NovatekRecord* out, const char** error)
     return true;
 }
 
-bool is_unknown_cipher(ByteView v) { return u32le(v, 0x0C) == 0xAC && bv_has(v, 0x3C, 72); }
+bool is_unknown_cipher(ByteView v)
+{
+    return u32le(v, 0x0C) == 0xAC && bv_has(v, 0x3C, 72);
+}
 
 bool decode_unknown_cipher(ByteView, NovatekRecord*, const char** error)
 {
@@ -269,7 +286,10 @@ bool decode_s1(ByteView v, NovatekRecord* out, const char** error)
     return true;
 }
 
-bool is_1j(ByteView v) { return bv_has(v, 0x48, 20); }
+bool is_1j(ByteView v)
+{
+    return bv_has(v, 0x48, 20);
+}
 
 bool decode_1j(ByteView v, NovatekRecord* out, const char** error)
 {
@@ -279,7 +299,7 @@ bool decode_1j(ByteView v, NovatekRecord* out, const char** error)
         return false;
     }
     if (status == 'V' || !is_ns(at(v, 0x49)) || !is_ew(at(v, 0x4A)))
-        return true;  // void fix: known record, no position
+        return true; // void fix: known record, no position
     const float lat = f32le(v, 0x4C), lon = f32le(v, 0x50);
     // Newer firmware adds the same ddmm values as doubles; they are used when
     // they agree with the floats (else the space holds something else).
@@ -310,7 +330,8 @@ struct Variant {
 // In the order the signatures must be tested: later ones match more.
 const Variant kIndexed[] = {
     {"encrypted-ascii", is_encrypted_ascii, decode_encrypted_ascii},
-    {"nmea", is_nmea_1b, [](ByteView v, NovatekRecord* o, const char** e) { return decode_nmea_text(v, 0x42, o, e); }},
+    {"nmea", is_nmea_1b,
+     [](ByteView v, NovatekRecord* o, const char** e) { return decode_nmea_text(v, 0x42, o, e); }},
     {"a119", is_a119, decode_a119},
     {"gpmd-chunk", is_gpmd_chunk, decode_gpmd_chunk},
     {"akaso", is_akaso, decode_akaso},
@@ -347,7 +368,8 @@ bool scan_atc(ByteView v, FreeGpsScanState* st, std::vector<NovatekRecord>* out)
         for (size_t i = 0x20; i <= 0x32; ++i)
             b[i] ^= k2;
         const ByteView r{b, sizeof b};
-        int now[6] = {(b[0x0D] + 1) & 0xff, b[0x0E], b[0x0F], int(b[0x2C] | b[0x2D] << 8), b[0x2E], b[0x2F]};
+        int now[6] = {(b[0x0D] + 1) & 0xff,        b[0x0E], b[0x0F],
+                      int(b[0x2C] | b[0x2D] << 8), b[0x2E], b[0x2F]};
         bool sane = true;
         for (int i = 0; i < 6; ++i)
             sane = sane && now[i] <= kMax[i];
@@ -393,7 +415,8 @@ void tail(NovatekRecord* rec, int64_t y, int64_t mo, int64_t d, int64_t h, int64
     set_utc(rec, y < 2000 ? y + 2000 : y, mo, d, h, mi, s);
 }
 
-bool scan_block(ByteView v, FreeGpsScanState* st, std::vector<NovatekRecord>* out, const char** error)
+bool scan_block(ByteView v, FreeGpsScanState* st, std::vector<NovatekRecord>* out,
+                const char** error)
 {
     NovatekRecord rec;
     if (bv_equals(v, 0x45, "ATC", 3))
@@ -406,14 +429,16 @@ bool scan_block(ByteView v, FreeGpsScanState* st, std::vector<NovatekRecord>* ou
             return true;
         set_ddmm(&rec, f64le(v, 0x40), f64le(v, 0x50), at(v, 0x48), at(v, 0x58));
         set_motion(&rec, f64le(v, 0x60) * kKnotsToMps, true, f64le(v, 0x68));
-        tail(&rec, u32le(v, 0x70), mo, u32le(v, 0x78), u32le(v, 0x30), u32le(v, 0x34), u32le(v, 0x38));
+        tail(&rec, u32le(v, 0x70), mo, u32le(v, 0x78), u32le(v, 0x30), u32le(v, 0x34),
+             u32le(v, 0x38));
     } else if (at(v, 0x48) == 'A' && is_ns(at(v, 0x49)) && is_ew(at(v, 0x4A))) {
         // type 3 and 3b
         const uint32_t mo = u32le(v, 0x40);
         if (mo < 1 || mo > 12)
             return true;
         if (bv_equals(v, 0x10, "IQS", 3)) {
-            const double lat = std::fabs(i32le(v, 0x4C) / 1e7), lon = std::fabs(i32le(v, 0x50) / 1e7);
+            const double lat = std::fabs(i32le(v, 0x4C) / 1e7),
+                         lon = std::fabs(i32le(v, 0x50) / 1e7);
             set_degrees(&rec, at(v, 0x49) == 'S' ? -lat : lat, at(v, 0x4A) == 'W' ? -lon : lon);
             set_motion(&rec, i32le(v, 0x54) / 100.0, false, 0);
             gps_fix_set_altitude(&rec.extra, f32le(v, 0x58) / 1000.0);
@@ -421,7 +446,8 @@ bool scan_block(ByteView v, FreeGpsScanState* st, std::vector<NovatekRecord>* ou
             set_ddmm(&rec, f32le(v, 0x4C), f32le(v, 0x50), at(v, 0x49), at(v, 0x4A));
             set_motion(&rec, f32le(v, 0x54) * kKnotsToMps, true, f32le(v, 0x58));
         }
-        tail(&rec, u32le(v, 0x3C), mo, u32le(v, 0x44), u32le(v, 0x30), u32le(v, 0x34), u32le(v, 0x38));
+        tail(&rec, u32le(v, 0x3C), mo, u32le(v, 0x44), u32le(v, 0x30), u32le(v, 0x34),
+             u32le(v, 0x38));
     } else if (v.size >= 112 && at(v, 0x3C) == 'A' && at(v, 0x3D) == 0 && is_ns(at(v, 0x44)) &&
                at(v, 0x45) == 0 && is_ew(at(v, 0x4C)) && at(v, 0x4D) == 0) {
         const uint32_t mo = u32le(v, 0x5C);
@@ -429,11 +455,13 @@ bool scan_block(ByteView v, FreeGpsScanState* st, std::vector<NovatekRecord>* ou
             return true;
         set_ddmm(&rec, f32le(v, 0x40), f32le(v, 0x48), at(v, 0x44), at(v, 0x4C));
         set_motion(&rec, f32le(v, 0x50) * kKphToMps, true, f32le(v, 0x54));
-        tail(&rec, u32le(v, 0x58), mo, u32le(v, 0x60), u32le(v, 0x30), u32le(v, 0x34), u32le(v, 0x38));
+        tail(&rec, u32le(v, 0x58), mo, u32le(v, 0x60), u32le(v, 0x30), u32le(v, 0x34),
+             u32le(v, 0x38));
     } else if (at(v, 16) == 'A' && is_ns(at(v, 17)) && is_ew(at(v, 18)) && at(v, 19) == 0) {
         // Records "A", N|S, E|W, NUL + 28 bytes anywhere in the block; no time.
         for (size_t p = 0; p + 32 <= v.size;) {
-            if (at(v, p) == 'A' && is_ns(at(v, p + 1)) && is_ew(at(v, p + 2)) && at(v, p + 3) == 0) {
+            if (at(v, p) == 'A' && is_ns(at(v, p + 1)) && is_ew(at(v, p + 2)) &&
+                at(v, p + 3) == 0) {
                 NovatekRecord r;
                 set_ddmm(&r, std::fabs(f32le(v, p + 4)), std::fabs(f32le(v, p + 8)), at(v, p + 1),
                          at(v, p + 2));
@@ -449,9 +477,11 @@ bool scan_block(ByteView v, FreeGpsScanState* st, std::vector<NovatekRecord>* ou
         const uint32_t mo = u32le(v, 0x54);
         if (mo < 1 || mo > 12)
             return true;
-        set_ddmm(&rec, std::fabs(f64le(v, 0x20)), std::fabs(f64le(v, 0x30)), at(v, 0x28), at(v, 0x38));
+        set_ddmm(&rec, std::fabs(f64le(v, 0x20)), std::fabs(f64le(v, 0x30)), at(v, 0x28),
+                 at(v, 0x38));
         set_motion(&rec, f64le(v, 0x40) * kKnotsToMps, true, f64le(v, 0x48));
-        tail(&rec, u32le(v, 0x50), mo, u32le(v, 0x58), u32le(v, 0x10), u32le(v, 0x14), u32le(v, 0x18));
+        tail(&rec, u32le(v, 0x50), mo, u32le(v, 0x58), u32le(v, 0x10), u32le(v, 0x14),
+             u32le(v, 0x18));
     } else {
         // 512G-style big-endian records from 0x32.
         size_t taken = 0;
@@ -483,7 +513,7 @@ bool scan_block(ByteView v, FreeGpsScanState* st, std::vector<NovatekRecord>* ou
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool freegps_decode_indexed(ByteView v, NovatekRecord* out, const char** error)
 {

@@ -76,12 +76,12 @@ bool freegps_decode_indexed(ByteView block, NovatekRecord* out, const char** err
 // What the scan remembers between blocks: the newest ring-buffer record
 // taken, so that the next block's older copies are skipped.
 struct FreeGpsScanState {
-    int then[6] = {0, 0, 0, 0, 0, 0};  // year, month, day, hour, minute, second
-    size_t recent_pos = 0;             // where the newest record sat in the last block
+    int then[6] = {0, 0, 0, 0, 0, 0}; // year, month, day, hour, minute, second
+    size_t recent_pos = 0;            // where the newest record sat in the last block
 };
 
 // Decodes a block found by the mdat scan; appends its valid records to *out
 // (at most kMaxFixes in all). Returns false with *error when the block holds
 // no known record. Touches only *state and *out.
-bool freegps_decode_scanned(ByteView block, FreeGpsScanState* state, std::vector<NovatekRecord>* out,
-                            const char** error);
+bool freegps_decode_scanned(ByteView block, FreeGpsScanState* state,
+                            std::vector<NovatekRecord>* out, const char** error);

@@ -2,11 +2,12 @@
 
 #include "freegps_records.h"
 
-namespace {
+namespace
+{
 
 constexpr int64_t kMaxBlockRead = 64 * 1024;
 
-}  // namespace
+} // namespace
 
 void freegps_read_scanned(const GpsFile* file, const std::vector<NovatekBlock>& blocks,
                           const std::function<int64_t(const NovatekBlock&)>& block_time_us,
@@ -23,7 +24,8 @@ void freegps_read_scanned(const GpsFile* file, const std::vector<NovatekBlock>& 
         }
         records.clear();
         const char* error = nullptr;
-        if (!freegps_decode_scanned(ByteView{buf.data(), buf.size()}, &state, &records, &error) && error)
+        if (!freegps_decode_scanned(ByteView{buf.data(), buf.size()}, &state, &records, &error) &&
+            error)
             gps_issue_add(track, b.offset, error);
         const int64_t t0 = block_time_us(b);
         for (const NovatekRecord& r : records) {

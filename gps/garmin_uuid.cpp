@@ -5,13 +5,14 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
 const uint8_t kUuid[16] = {0x9b, 0x63, 0x0f, 0x8d, 0x63, 0x74, 0x40, 0xec,
                            0x82, 0x04, 0xbc, 0x5f, 0xf5, 0x09, 0x17, 0x28};
-constexpr int64_t kEpoch1904 = (66LL * 365 + 17) * 86400;  // 1904-01-01 to 1970-01-01, seconds
+constexpr int64_t kEpoch1904 = (66LL * 365 + 17) * 86400; // 1904-01-01 to 1970-01-01, seconds
 
-}  // namespace
+} // namespace
 
 void garmin_uuid_parse(const uint8_t* data, size_t size, int64_t start_us, GpsTrack* track)
 {
@@ -57,8 +58,9 @@ bool garmin_uuid_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
         Mp4Box box;
         if (!mp4_box_read(file, off, end, &box, &error))
             return false;
-        if (box.type == mp4_fourcc("uuid") && gps_file_read(file, box.offset + box.header, 16, &head) &&
-            head.size() == 16 && std::memcmp(head.data(), kUuid, 16) == 0) {
+        if (box.type == mp4_fourcc("uuid") &&
+            gps_file_read(file, box.offset + box.header, 16, &head) && head.size() == 16 &&
+            std::memcmp(head.data(), kUuid, 16) == 0) {
             std::vector<uint8_t> payload;
             if (box_payload_read(file, box, 16 << 20, &payload, track))
                 garmin_uuid_parse(payload.data(), payload.size(), start_us, track);

@@ -5,21 +5,26 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
 bool is_kingslim(ByteView v)
 {
-    return v.size >= 27 && v.data[21] == 0 && v.data[22] == 0 && v.data[23] == 0 && v.data[24] == 'A' &&
-           (v.data[25] == 'N' || v.data[25] == 'S') && (v.data[26] == 'E' || v.data[26] == 'W');
+    return v.size >= 27 && v.data[21] == 0 && v.data[22] == 0 && v.data[23] == 0 &&
+           v.data[24] == 'A' && (v.data[25] == 'N' || v.data[25] == 'S') &&
+           (v.data[26] == 'E' || v.data[26] == 'W');
 }
 
 bool is_fmas(ByteView v)
 {
-    return v.size >= 160 && std::memcmp(v.data, "FMAS\0\0\0\0", 8) == 0 && bv_equals(v, 0x50, "SAMM", 4) &&
-           v.data[0x78] == 'A';
+    return v.size >= 160 && std::memcmp(v.data, "FMAS\0\0\0\0", 8) == 0 &&
+           bv_equals(v, 0x50, "SAMM", 4) && v.data[0x78] == 'A';
 }
 
-uint16_t u16le(ByteView v, size_t off) { return uint16_t(v.data[off] | v.data[off + 1] << 8); }
+uint16_t u16le(ByteView v, size_t off)
+{
+    return uint16_t(v.data[off] | v.data[off + 1] << 8);
+}
 
 bool decode_fmas(ByteView v, GpsSample* fix, const char** error)
 {
@@ -36,7 +41,7 @@ bool decode_fmas(ByteView v, GpsSample* fix, const char** error)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool gpmd_dashcam_decode(ByteView v, GpsSample* fix, const char** error)
 {

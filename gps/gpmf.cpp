@@ -7,7 +7,8 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace
+{
 
 constexpr uint32_t fourcc(const char (&s)[5])
 {
@@ -18,11 +19,24 @@ constexpr uint32_t fourcc(const char (&s)[5])
 size_t type_size(char t)
 {
     switch (t) {
-    case 'b': case 'B': case 'c': return 1;
-    case 's': case 'S': return 2;
-    case 'l': case 'L': case 'f': case 'F': return 4;
-    case 'd': case 'j': case 'J': return 8;
-    default: return 0;
+    case 'b':
+    case 'B':
+    case 'c':
+        return 1;
+    case 's':
+    case 'S':
+        return 2;
+    case 'l':
+    case 'L':
+    case 'f':
+    case 'F':
+        return 4;
+    case 'd':
+    case 'j':
+    case 'J':
+        return 8;
+    default:
+        return 0;
     }
 }
 
@@ -34,27 +48,46 @@ double read_value(char t, const uint8_t* p)
     for (size_t i = 0; i < n; ++i)
         u = u << 8 | p[i];
     switch (t) {
-    case 'b': return double(int8_t(u));
-    case 'B': case 'c': return double(uint8_t(u));
-    case 's': return double(int16_t(u));
-    case 'S': return double(uint16_t(u));
-    case 'l': return double(int32_t(uint32_t(u)));
-    case 'L': return double(uint32_t(u));
-    case 'f': { uint32_t w = uint32_t(u); float f; std::memcpy(&f, &w, 4); return f; }
-    case 'd': { double d; std::memcpy(&d, &u, 8); return d; }
-    case 'j': return double(int64_t(u));
-    case 'J': return double(u);
-    default: return NAN;
+    case 'b':
+        return double(int8_t(u));
+    case 'B':
+    case 'c':
+        return double(uint8_t(u));
+    case 's':
+        return double(int16_t(u));
+    case 'S':
+        return double(uint16_t(u));
+    case 'l':
+        return double(int32_t(uint32_t(u)));
+    case 'L':
+        return double(uint32_t(u));
+    case 'f': {
+        uint32_t w = uint32_t(u);
+        float f;
+        std::memcpy(&f, &w, 4);
+        return f;
+    }
+    case 'd': {
+        double d;
+        std::memcpy(&d, &u, 8);
+        return d;
+    }
+    case 'j':
+        return double(int64_t(u));
+    case 'J':
+        return double(u);
+    default:
+        return NAN;
     }
 }
 
 // What one STRM collects before its GPS data is turned into samples.
 struct StreamState {
     std::vector<double> scale;
-    std::string type;   // TYPE string for '?' structures
+    std::string type; // TYPE string for '?' structures
     bool have_fix_flag = false;
-    uint32_t fix = 0;   // GPSF: 0 no lock, else 1
-    double fix_value = 0;  // GPSF as stored (2 2D, 3 3D)
+    uint32_t fix = 0;     // GPSF: 0 no lock, else 1
+    double fix_value = 0; // GPSF as stored (2 2D, 3 3D)
     bool have_utc = false;
     int64_t utc_us = 0; // GPSU
 };
@@ -147,7 +180,7 @@ void read_gps9(const StreamState& st, char type, const uint8_t* d, size_t ss, si
         const double lon = read_value(layout[1], p + offs[1]) / scale_for(st, 1);
         const double fix = n >= 9 ? read_value(layout[8], p + offs[8]) : -1;
         if (fix == 0)
-            continue;  // no lock
+            continue; // no lock
         GpsMotion extra;
         if (n >= 4) {
             gps_fix_set_altitude(&extra, read_value(layout[2], p + offs[2]) / scale_for(st, 2));
@@ -178,7 +211,8 @@ void read_gps9(const StreamState& st, char type, const uint8_t* d, size_t ss, si
 void read_drone(const StreamState& st, bool gpri, const uint8_t* d, size_t ss, size_t repeat,
                 std::vector<GpmfSample>* out)
 {
-    const std::string layout = !st.type.empty() ? st.type : std::string(gpri ? "JlllSSSSBB" : "LllllsssS");
+    const std::string layout =
+        !st.type.empty() ? st.type : std::string(gpri ? "JlllSSSSBB" : "LllllsssS");
     size_t offs[16];
     size_t n = 0, off = 0;
     for (char t : layout) {
@@ -194,7 +228,9 @@ void read_drone(const StreamState& st, bool gpri, const uint8_t* d, size_t ss, s
         return;
     for (size_t k = 0; k < repeat; ++k) {
         const uint8_t* p = d + k * ss;
-        auto field = [&](size_t i) { return read_value(layout[i], p + offs[i]) / scale_for(st, i); };
+        auto field = [&](size_t i) {
+            return read_value(layout[i], p + offs[i]) / scale_for(st, i);
+        };
         GpsMotion extra;
         gps_fix_set_altitude(&extra, field(3));
         if (gpri)
@@ -229,7 +265,7 @@ struct Parser {
             uint32_t key = 0;
             bv_u32be(v, off, &key);
             if (key == 0)
-                return true;  // null key: padding to the end
+                return true; // null key: padding to the end
             const char type = char(v.data[off + 4]);
             const size_t ss = v.data[off + 5];
             uint16_t repeat = 0;
@@ -253,7 +289,8 @@ struct Parser {
                 st.type.assign(reinterpret_cast<const char*>(d), len);
                 while (!st.type.empty() && st.type.back() == '\0')
                     st.type.pop_back();
-            } else if (key == fourcc("GPSF") && type_size(type) && ss >= type_size(type) && repeat) {
+            } else if (key == fourcc("GPSF") && type_size(type) && ss >= type_size(type) &&
+                       repeat) {
                 st.have_fix_flag = true;
                 // Any type may hold it; only "zero or not" matters.
                 const double f = read_value(type, d);
@@ -274,7 +311,7 @@ struct Parser {
     }
 };
 
-}  // namespace
+} // namespace
 
 bool gpmf_is_payload(ByteView payload)
 {

@@ -16,9 +16,9 @@
 struct GpmfSample {
     double latitude = 0, longitude = 0;
     bool has_utc = false;
-    int64_t utc_us = 0;  // from GPS9's own time, or the payload's GPSU
-    bool utc_is_payload_start = false;  // utc_us is GPSU: add the sample's offset in the payload
-    GpsMotion extra;  // altitude, 2D speed, fix (GPSF or GPS9's own)
+    int64_t utc_us = 0;                // from GPS9's own time, or the payload's GPSU
+    bool utc_is_payload_start = false; // utc_us is GPSU: add the sample's offset in the payload
+    GpsMotion extra;                   // altitude, 2D speed, fix (GPSF or GPS9's own)
 };
 
 // Parses one payload. Appends the samples of every GPS stream that has a lock

@@ -9,7 +9,8 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr size_t kPlain = 32;
 constexpr size_t kEnciphered = 311;
@@ -21,14 +22,15 @@ bool enciphered_start(ByteView v, size_t off)
     return bv_has(v, off, sizeof sig) && std::memcmp(v.data + off, sig, sizeof sig) == 0;
 }
 
-}  // namespace
+} // namespace
 
 void gps0_parse(const uint8_t* data, size_t size, int64_t base, int64_t start_us, GpsTrack* track)
 {
     const ByteView v{data, size};
     if (enciphered_start(v, 0)) {
         int64_t index = 0;
-        for (size_t off = 0; off + kEnciphered <= size && enciphered_start(v, off); off += kEnciphered, ++index) {
+        for (size_t off = 0; off + kEnciphered <= size && enciphered_start(v, off);
+             off += kEnciphered, ++index) {
             GpsSample fix;
             const char* error = nullptr;
             if (!encrypted_text_decode(ByteView{data + off, kEnciphered}, &fix, &error)) {
@@ -52,7 +54,8 @@ void gps0_parse(const uint8_t* data, size_t size, int64_t base, int64_t start_us
         bv_u32le(v, off + 0x10, &alt);
         speed = uint16_t(data[off + 0x14] | data[off + 0x15] << 8);
         const uint8_t* t = data + off + 0x16;
-        if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > 9000 || std::fabs(lon) > 18000) {
+        if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > 9000 ||
+            std::fabs(lon) > 18000) {
             gps_issue_add(track, base + int64_t(off), "'gps0' record without a position");
             continue;
         }

@@ -10,7 +10,7 @@
 
 struct GpsFile {
     int fd = -1;
-    int64_t size = 0;  // bytes, taken at open
+    int64_t size = 0; // bytes, taken at open
 };
 
 // Opens `path` read-only when it is a regular file; a FIFO, device or

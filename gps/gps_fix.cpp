@@ -161,8 +161,8 @@ bool gps_utc_from_civil(int64_t year, int64_t month, int64_t day, int64_t hour, 
     return true;
 }
 
-bool gps_fix_set_utc(GpsFix* fix, int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute,
-                     int64_t second, int64_t micros)
+bool gps_fix_set_utc(GpsFix* fix, int64_t year, int64_t month, int64_t day, int64_t hour,
+                     int64_t minute, int64_t second, int64_t micros)
 {
     int64_t utc = 0;
     fix->has_utc = gps_utc_from_civil(year, month, day, hour, minute, second, micros, &utc);

@@ -11,11 +11,11 @@
 // 32 bytes: a long log holds millions of them, so the UTC flag shares a word
 // with the UTC time (63 bits of microseconds reach far beyond any date).
 struct GpsFix {
-    double latitude = 0;   // decimal degrees, south negative
-    double longitude = 0;  // decimal degrees, west negative
-    int64_t time_us = 0;   // presentation clock of the file's pictures
-    int64_t utc_us : 63;   // microseconds since 1970-01-01T00:00:00Z, when has_utc
-    bool has_utc : 1;      // true when the source gave a full date and time
+    double latitude = 0;  // decimal degrees, south negative
+    double longitude = 0; // decimal degrees, west negative
+    int64_t time_us = 0;  // presentation clock of the file's pictures
+    int64_t utc_us : 63;  // microseconds since 1970-01-01T00:00:00Z, when has_utc
+    bool has_utc : 1;     // true when the source gave a full date and time
 
     GpsFix() : utc_us(0), has_utc(false) {}
 };
@@ -24,18 +24,19 @@ static_assert(sizeof(GpsFix) == 32, "GpsFix stays compact: tracks hold millions"
 // What a fix's layout gives beyond a position; each value only when its flag
 // is set. Floats: their precision is far finer than any receiver's. 16 bytes.
 struct GpsMotion {
-    float speed_mps;     // ground speed, metres per second
-    float course_deg;    // course over ground, degrees clockwise from north, [0, 360)
-    float altitude_m;    // above mean sea level (or as the layout states), metres
-    int8_t satellites;   // satellites in use, -1 when not given
-    int8_t fix_quality;  // NMEA GGA quality (1 GPS, 2 DGPS, ...) or GPMF fix (2 2D, 3 3D); -1 not given
+    float speed_mps;   // ground speed, metres per second
+    float course_deg;  // course over ground, degrees clockwise from north, [0, 360)
+    float altitude_m;  // above mean sea level (or as the layout states), metres
+    int8_t satellites; // satellites in use, -1 when not given
+    int8_t
+        fix_quality; // NMEA GGA quality (1 GPS, 2 DGPS, ...) or GPMF fix (2 2D, 3 3D); -1 not given
     bool has_speed : 1;
     bool has_course : 1;
     bool has_altitude : 1;
 
     GpsMotion()
-        : speed_mps(0), course_deg(0), altitude_m(0), satellites(-1), fix_quality(-1), has_speed(false),
-          has_course(false), has_altitude(false)
+        : speed_mps(0), course_deg(0), altitude_m(0), satellites(-1), fix_quality(-1),
+          has_speed(false), has_course(false), has_altitude(false)
     {
     }
 };
@@ -145,8 +146,8 @@ bool gps_utc_from_civil(int64_t year, int64_t month, int64_t day, int64_t hour, 
 
 // Gives `fix` that UTC (see gps_utc_from_civil); leaves it without one when
 // a field is out of range. Returns whether it has one.
-bool gps_fix_set_utc(GpsFix* fix, int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute,
-                     int64_t second, int64_t micros);
+bool gps_fix_set_utc(GpsFix* fix, int64_t year, int64_t month, int64_t day, int64_t hour,
+                     int64_t minute, int64_t second, int64_t micros);
 
 // Converts ddmm.mmmm / dddmm.mmmm to decimal degrees; negative input gives
 // negative output. Returns NaN when the minutes are 60 or more.

@@ -21,11 +21,21 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-namespace {
+namespace
+{
 
-bool has_format(const GpsSourceInput& in) { return in.format != nullptr; }
-bool has_boxes(const GpsSourceInput& in) { return in.file != nullptr; }
-bool always(const GpsSourceInput&) { return true; }
+bool has_format(const GpsSourceInput& in)
+{
+    return in.format != nullptr;
+}
+bool has_boxes(const GpsSourceInput& in)
+{
+    return in.file != nullptr;
+}
+bool always(const GpsSourceInput&)
+{
+    return true;
+}
 
 bool read_tracks(const GpsSourceInput& in, GpsTrack* found)
 {
@@ -109,23 +119,23 @@ bool read_phone_location(const GpsSourceInput& in, GpsTrack* found)
 
 const GpsSource kSources[] = {
     // name          applies to        read
-    {"track",        has_format,       read_tracks},
-    {"novatek",      has_boxes,        read_novatek},
-    {"nmea-box",     has_boxes,        read_nmea_box},
-    {"gps0",         has_boxes,        read_gps0},
-    {"udat",         has_boxes,        read_udat},
-    {"kenwood-udta", has_boxes,        read_kenwood},
-    {"riff-trailer", has_boxes,        read_riff_trailer},
-    {"ttad",         has_boxes,        read_ttad},
-    {"garmin-uuid",  has_boxes,        read_garmin},
-    {"insta360",     has_boxes,        read_insta360},
-    {"sidecar",      always,           read_sidecar},
-    {"sidecar.gps",  always,           read_sidecar_gps},
+    {"track", has_format, read_tracks},
+    {"novatek", has_boxes, read_novatek},
+    {"nmea-box", has_boxes, read_nmea_box},
+    {"gps0", has_boxes, read_gps0},
+    {"udat", has_boxes, read_udat},
+    {"kenwood-udta", has_boxes, read_kenwood},
+    {"riff-trailer", has_boxes, read_riff_trailer},
+    {"ttad", has_boxes, read_ttad},
+    {"garmin-uuid", has_boxes, read_garmin},
+    {"insta360", has_boxes, read_insta360},
+    {"sidecar", always, read_sidecar},
+    {"sidecar.gps", always, read_sidecar_gps},
     // A fixed place, when nothing gives a track.
-    {"location",     has_format,       read_phone_location},
+    {"location", has_format, read_phone_location},
 };
 
-}  // namespace
+} // namespace
 
 const GpsSource* gps_sources(size_t* count)
 {

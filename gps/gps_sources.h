@@ -21,9 +21,9 @@ struct GpsSourceInput {
 };
 
 struct GpsSource {
-    const char* name;                                   // the track's `source` unless read sets one
-    bool (*applies)(const GpsSourceInput& in);          // cheap: no file reads
-    bool (*read)(const GpsSourceInput& in, GpsTrack* found);  // true when fixes were found
+    const char* name;                          // the track's `source` unless read sets one
+    bool (*applies)(const GpsSourceInput& in); // cheap: no file reads
+    bool (*read)(const GpsSourceInput& in, GpsTrack* found); // true when fixes were found
 };
 
 // The table, in the order the sources are tried. Pure data.

@@ -14,7 +14,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-namespace {
+namespace
+{
 
 // Makes `found` the track, after the issues met in the sources tried before.
 void adopt_track(GpsTrack* track, GpsTrack&& found)
@@ -33,7 +34,7 @@ bool is_iso(const AVFormatContext* format)
            std::strstr(format->iformat->name, "mov") || std::strstr(format->iformat->name, "mp4");
 }
 
-}  // namespace
+} // namespace
 
 size_t gps_track_collect(const char* path, const AVFormatContext* format, GpsTrack* track)
 {
@@ -69,8 +70,7 @@ size_t gps_track_collect(const char* path, const AVFormatContext* format, GpsTra
     return track->fixes.size();
 }
 
-void gps_track_read(const char* path, AVFormatContext* format, GpsPoint** points,
-                    int32_t* count)
+void gps_track_read(const char* path, AVFormatContext* format, GpsPoint** points, int32_t* count)
 {
     *points = nullptr;
     *count = 0;
@@ -80,7 +80,7 @@ void gps_track_read(const char* path, AVFormatContext* format, GpsPoint** points
         return;
     auto* out = static_cast<GpsPoint*>(std::malloc(n * sizeof(GpsPoint)));
     if (!out)
-        return;  // out of memory: the file still plays, without a track
+        return; // out of memory: the file still plays, without a track
     // A single fix that jumps away and straight back is a receiver's glitch:
     // it never reaches the trace.
     const std::vector<TraceRole> roles = gps_trace_roles(track.fixes);

@@ -15,8 +15,7 @@ struct AVFormatContext;
 // and *count its length (0 when the file has no track). Never fails the open:
 // a damaged track yields the points that were valid. Spikes (track_rules.h)
 // are left out. Any thread; blocking I/O.
-void gps_track_read(const char* path, AVFormatContext* format, GpsPoint** points,
-                    int32_t* count);
+void gps_track_read(const char* path, AVFormatContext* format, GpsPoint** points, int32_t* count);
 
 // Same search, keeping double precision, UTC and the issues met. `format` may
 // be null (then only box layouts and sidecars are read, with no video clock).

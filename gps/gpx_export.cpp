@@ -11,7 +11,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-namespace {
+namespace
+{
 
 // Inverse of gps_days_from_civil (Howard Hinnant's civil_from_days).
 void civil_from_days(int64_t z, int64_t* y, unsigned* m, unsigned* d)
@@ -59,10 +60,18 @@ std::string xml_escape(const std::string& s)
             continue;
         }
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
         default:
             out += (static_cast<unsigned char>(c) < 0x20 && c != '\t') ? '?' : c;
         }
@@ -71,7 +80,7 @@ std::string xml_escape(const std::string& s)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 std::string gps_format_utc(int64_t utc_us)
 {
@@ -84,12 +93,13 @@ std::string gps_format_utc(int64_t utc_us)
     char buf[64];
     std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ",
                   static_cast<long long>(y), m, d, static_cast<long long>(rest / 3600000),
-                  static_cast<long long>(rest / 60000 % 60), static_cast<long long>(rest / 1000 % 60),
-                  static_cast<long long>(rest % 1000));
+                  static_cast<long long>(rest / 60000 % 60),
+                  static_cast<long long>(rest / 1000 % 60), static_cast<long long>(rest % 1000));
     return buf;
 }
 
-namespace {
+namespace
+{
 void write_fixes(const GpsTrack& track, bool all_utc, FILE* out)
 {
     // Every fix is kept; a gap or a jump inside the segment ends it and
@@ -118,9 +128,10 @@ void write_fixes(const GpsTrack& track, bool all_utc, FILE* out)
         std::fprintf(out, "</trkpt>\n");
     }
 }
-}  // namespace
+} // namespace
 
-int gps_write_gpx_tracks(const std::vector<GpxTrackPart>& tracks, const std::string& name, FILE* out)
+int gps_write_gpx_tracks(const std::vector<GpxTrackPart>& tracks, const std::string& name,
+                         FILE* out)
 {
     // UTC for every point, or offsets for every point: never a mix.
     size_t fixes = 0, with_utc = 0;

@@ -23,7 +23,8 @@ struct GpxTrackPart {
 // each fix as gps_write_gpx writes it. Times are UTC when every fix of the
 // document has one, else offsets as below. `name` goes into <metadata>.
 // Returns 0, or -1 when writing failed. Pure apart from `out`.
-int gps_write_gpx_tracks(const std::vector<GpxTrackPart>& tracks, const std::string& name, FILE* out);
+int gps_write_gpx_tracks(const std::vector<GpxTrackPart>& tracks, const std::string& name,
+                         FILE* out);
 
 // Writes `track` as a GPX 1.1 document to `out`. Times are UTC when every fix
 // has one, else offsets from 1970-01-01T00:00:00Z equal to the fixes' times

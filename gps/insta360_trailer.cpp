@@ -6,14 +6,15 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr char kMagic[] = "8db42d694ccc418790edff439fe026bf";
 constexpr size_t kEntry = 53;
 constexpr int kMaxRecords = 100000;
 constexpr uint32_t kMaxGpsRecord = 64u << 20;
 
-}  // namespace
+} // namespace
 
 void insta360_parse_gps(const uint8_t* data, size_t size, int64_t start_us, bool* have_origin,
                         int64_t* origin_s, GpsTrack* track)
@@ -24,7 +25,7 @@ void insta360_parse_gps(const uint8_t* data, size_t size, int64_t start_us, bool
     for (size_t p = 0; p + kEntry <= size; p += kEntry) {
         const uint8_t* e = data + p;
         if (e[10] != 'A')
-            continue;  // void fix
+            continue; // void fix
         const uint8_t ns = e[19], ew = e[28];
         if ((ns != 'N' && ns != 'S') || (ew != 'E' && ew != 'W' && ew != 'O')) {
             gps_issue_add(track, int64_t(p), "unrecognised Insta360-style GPS entry");
@@ -74,11 +75,11 @@ bool insta360_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
     uint16_t id = uint16_t(tail[0] | tail[1] << 8);
     uint32_t len = 0;
     bv_u32le(tv, 2, &len);
-    int64_t pos = file->size - 78;  // end of the current record's data
+    int64_t pos = file->size - 78; // end of the current record's data
     bool have_origin = false;
     int64_t origin_s = 0;
     std::vector<uint8_t> data, head;
-    std::vector<std::vector<uint8_t>> gps;  // back to front
+    std::vector<std::vector<uint8_t>> gps; // back to front
     for (int i = 0; i < kMaxRecords; ++i) {
         const int64_t start = pos - int64_t(len);
         if (start < trailer_start || start < 0)

@@ -5,9 +5,10 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
-constexpr char kMagic[] = "VIDEOUUUUUUUUUUUUUUUUUUUUUU";  // "VIDEO" and 22 'U's
+constexpr char kMagic[] = "VIDEOUUUUUUUUUUUUUUUUUUUUUU"; // "VIDEO" and 22 'U's
 
 bool number(const char*& p, const char* end, int64_t* out, int max_digits)
 {
@@ -19,7 +20,7 @@ bool number(const char*& p, const char* end, int64_t* out, int max_digits)
     return n > 0;
 }
 
-}  // namespace
+} // namespace
 
 void kenwood_udta_parse(const uint8_t* data, size_t size, int64_t start_us, GpsTrack* track)
 {
@@ -85,7 +86,8 @@ bool kenwood_udta_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
         if (box.type == mp4_fourcc("udta")) {
             std::vector<uint8_t> head;
             if (gps_file_read(file, box.offset + box.header, sizeof kMagic - 1, &head) &&
-                head.size() == sizeof kMagic - 1 && std::memcmp(head.data(), kMagic, head.size()) == 0) {
+                head.size() == sizeof kMagic - 1 &&
+                std::memcmp(head.data(), kMagic, head.size()) == 0) {
                 std::vector<uint8_t> payload;
                 if (box_payload_read(file, box, 16 << 20, &payload, track))
                     kenwood_udta_parse(payload.data(), payload.size(), start_us, track);

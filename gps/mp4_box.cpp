@@ -4,8 +4,7 @@
 
 #include <vector>
 
-bool mp4_box_read(const GpsFile* file, int64_t offset, int64_t end, Mp4Box* box,
-                  std::string* error)
+bool mp4_box_read(const GpsFile* file, int64_t offset, int64_t end, Mp4Box* box, std::string* error)
 {
     if (end > file->size)
         end = file->size;
@@ -33,7 +32,7 @@ bool mp4_box_read(const GpsFile* file, int64_t offset, int64_t end, Mp4Box* box,
         }
         box->header = 16;
     } else if (size32 == 0) {
-        size = static_cast<uint64_t>(end - offset);  // runs to the end
+        size = static_cast<uint64_t>(end - offset); // runs to the end
     }
     if (size < static_cast<uint64_t>(box->header)) {
         *error = "box size " + std::to_string(size) + " smaller than its header";

@@ -7,11 +7,11 @@
 #include <string>
 
 struct Mp4Box {
-    int64_t offset = 0;  // of the header, in the file
-    int64_t header = 0;  // header bytes (8, or 16 with a 64-bit size)
-    int64_t size = 0;    // whole box, clamped to the parent's end
-    uint32_t type = 0;   // four-cc, first character in the high byte
-    bool truncated = false;  // the stated size ran past the parent; size was clamped
+    int64_t offset = 0;     // of the header, in the file
+    int64_t header = 0;     // header bytes (8, or 16 with a 64-bit size)
+    int64_t size = 0;       // whole box, clamped to the parent's end
+    uint32_t type = 0;      // four-cc, first character in the high byte
+    bool truncated = false; // the stated size ran past the parent; size was clamped
 };
 
 constexpr uint32_t mp4_fourcc(const char (&s)[5])

@@ -6,7 +6,8 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace
+{
 
 struct Field {
     const char* p;
@@ -92,7 +93,7 @@ bool parse_coordinate(Field value, Field hemi, bool latitude, double* out)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool nmea_parse_sentence(const char* text, size_t len, NmeaSentence* out, const char** error)
 {
@@ -125,7 +126,7 @@ bool nmea_parse_sentence(const char* text, size_t len, NmeaSentence* out, const 
         return false;
     }
     while (pos < end && nf < 20) {
-        ++pos;  // skip ','
+        ++pos; // skip ','
         size_t start = pos;
         while (pos < end && text[pos] != ',')
             ++pos;
@@ -153,9 +154,8 @@ bool nmea_parse_sentence(const char* text, size_t len, NmeaSentence* out, const 
             s.has_course = true;
             s.course_deg = v;
         }
-        if (s.valid &&
-            (!parse_coordinate(fields[2], fields[3], true, &s.latitude) ||
-             !parse_coordinate(fields[4], fields[5], false, &s.longitude))) {
+        if (s.valid && (!parse_coordinate(fields[2], fields[3], true, &s.latitude) ||
+                        !parse_coordinate(fields[4], fields[5], false, &s.longitude))) {
             *error = "RMC with bad coordinates";
             return false;
         }
@@ -169,8 +169,8 @@ bool nmea_parse_sentence(const char* text, size_t len, NmeaSentence* out, const 
             return false;
         }
         int quality = 0;
-        s.valid = fields[5].n >= 1 && gps_parse_digits(fields[5].p, fields[5].n, &quality) &&
-                  quality > 0;
+        s.valid =
+            fields[5].n >= 1 && gps_parse_digits(fields[5].p, fields[5].n, &quality) && quality > 0;
         if (s.valid)
             s.quality = quality;
         int sats = 0;
@@ -184,9 +184,8 @@ bool nmea_parse_sentence(const char* text, size_t len, NmeaSentence* out, const 
                 s.altitude_m = neg ? -alt : alt;
             }
         }
-        if (s.valid &&
-            (!parse_coordinate(fields[1], fields[2], true, &s.latitude) ||
-             !parse_coordinate(fields[3], fields[4], false, &s.longitude))) {
+        if (s.valid && (!parse_coordinate(fields[1], fields[2], true, &s.latitude) ||
+                        !parse_coordinate(fields[3], fields[4], false, &s.longitude))) {
             *error = "GGA with bad coordinates";
             return false;
         }
@@ -228,7 +227,7 @@ void nmea_fixes_add_from(const std::vector<NmeaFix>& fixes, int64_t start_us, Gp
     for (const NmeaFix& f : fixes) {
         int64_t delta_ms = f.ms_of_day - first_ms;
         if (delta_ms < 0)
-            delta_ms += 86400000;  // midnight inside one run
+            delta_ms += 86400000; // midnight inside one run
         gps_fix_add(track, nmea_gps_fix(f, gps_add_sat(start_us, delta_ms * 1000)));
     }
 }
@@ -242,8 +241,8 @@ void nmea_parse_finish(NmeaParser* parser, std::vector<NmeaFix>* fixes)
     p.open = false;
 }
 
-void nmea_parse_piece(NmeaParser* parser, const char* text, size_t len,
-                      std::vector<NmeaFix>* fixes, GpsTrack* issues)
+void nmea_parse_piece(NmeaParser* parser, const char* text, size_t len, std::vector<NmeaFix>* fixes,
+                      GpsTrack* issues)
 {
     bool& have_date = parser->have_date;
     int64_t& last_days = parser->last_days;

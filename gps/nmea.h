@@ -11,26 +11,26 @@
 struct NmeaFix {
     double latitude = 0;
     double longitude = 0;
-    int64_t ms_of_day = 0;     // UTC time of day, milliseconds
-    bool has_date = false;     // an RMC of this fix (or an earlier one) gave the date
-    int64_t days = 0;          // days since 1970-01-01, when has_date
-    bool has_prefix = false;   // the first line carried a "[ms]" prefix
-    int64_t prefix_ms = 0;     // that prefix
-    int64_t line = 0;          // 1-based line of the first sentence in its text
-    GpsMotion extra;              // speed and course (RMC), altitude, satellites, quality (GGA)
+    int64_t ms_of_day = 0;   // UTC time of day, milliseconds
+    bool has_date = false;   // an RMC of this fix (or an earlier one) gave the date
+    int64_t days = 0;        // days since 1970-01-01, when has_date
+    bool has_prefix = false; // the first line carried a "[ms]" prefix
+    int64_t prefix_ms = 0;   // that prefix
+    int64_t line = 0;        // 1-based line of the first sentence in its text
+    GpsMotion extra;         // speed and course (RMC), altitude, satellites, quality (GGA)
 };
 
 // One parsed sentence. `valid` is false for a void RMC or a GGA without fix.
 struct NmeaSentence {
-    bool rmc = false;  // else GGA
+    bool rmc = false; // else GGA
     bool valid = false;
     int64_t ms_of_day = 0;
     double latitude = 0, longitude = 0;
     bool has_date = false;
     int64_t days = 0;
     bool has_speed = false, has_course = false, has_altitude = false;
-    double speed_mps = 0, course_deg = 0, altitude_m = 0;  // RMC knots converted; GGA altitude
-    int satellites = -1, quality = -1;                      // GGA
+    double speed_mps = 0, course_deg = 0, altitude_m = 0; // RMC knots converted; GGA altitude
+    int satellites = -1, quality = -1;                    // GGA
 };
 
 // Parses one sentence starting at '$' (up to `len` bytes, may end in "*CS",
@@ -43,10 +43,10 @@ bool nmea_parse_sentence(const char* text, size_t len, NmeaSentence* out, const 
 // so that a long log can be parsed a piece at a time without holding it
 // whole. Plain record; one parse at a time.
 struct NmeaParser {
-    int64_t line = 1;          // line number of the next line
-    bool have_date = false;    // an RMC has given a date
+    int64_t line = 1;       // line number of the next line
+    bool have_date = false; // an RMC has given a date
     int64_t last_days = 0;
-    bool open = false;         // `cur` is being built
+    bool open = false; // `cur` is being built
     bool open_valid = true, open_has_coords = false, open_from_rmc = false;
     NmeaFix cur;
 };
@@ -55,8 +55,8 @@ struct NmeaParser {
 // parse in *parser. A piece should end after a '\n' (a line cut between two
 // pieces counts as two lines). The fix being built is held back until a
 // later sentence or nmea_parse_finish closes it. Pure function.
-void nmea_parse_piece(NmeaParser* parser, const char* text, size_t len,
-                      std::vector<NmeaFix>* fixes, GpsTrack* issues);
+void nmea_parse_piece(NmeaParser* parser, const char* text, size_t len, std::vector<NmeaFix>* fixes,
+                      GpsTrack* issues);
 void nmea_parse_finish(NmeaParser* parser, std::vector<NmeaFix>* fixes);
 
 // Parses every line of `text` (lines end in CR, LF or NUL; an optional

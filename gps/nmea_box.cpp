@@ -5,7 +5,8 @@
 
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr int64_t kMaxBoxRead = 16 << 20;
 
@@ -40,7 +41,7 @@ bool read_container(const GpsFile* file, const Mp4Box& box, GpsTrack* track)
     return nmea_box_parse(payload.data(), payload.size(), box.offset + box.header, track);
 }
 
-}  // namespace
+} // namespace
 
 bool nmea_box_parse(const uint8_t* data, size_t size, int64_t base_offset, GpsTrack* track)
 {
@@ -59,7 +60,7 @@ bool nmea_box_parse(const uint8_t* data, size_t size, int64_t base_offset, GpsTr
                 gps_issue_add(track, base_offset + int64_t(off), "sub-box size runs past its box");
             if (sub_size < 8)
                 break;
-            sub_size = uint32_t(size - off);  // read what is there
+            sub_size = uint32_t(size - off); // read what is there
         }
         if (bv_equals(v, off + 4, "sttm", 4)) {
             uint64_t ms;

@@ -7,15 +7,16 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace
+{
 
-constexpr size_t kMinBlock = 92;         // shortest block with a 1J record
-constexpr size_t kReadBlock = 512;       // every binary record variant fits in this
-constexpr size_t kReadText = 8192;       // NMEA text of a 1B record
+constexpr size_t kMinBlock = 92;   // shortest block with a 1J record
+constexpr size_t kReadBlock = 512; // every binary record variant fits in this
+constexpr size_t kReadText = 8192; // NMEA text of a 1B record
 constexpr int64_t kScanGiveUp = 20 << 20;
-constexpr size_t kMaxIndex = 1u << 20;   // entries; a day of one-second blocks is 86 400
+constexpr size_t kMaxIndex = 1u << 20; // entries; a day of one-second blocks is 86 400
 
-}  // namespace
+} // namespace
 
 bool novatek_is_1b(ByteView v)
 {
@@ -73,8 +74,8 @@ bool novatek_read_index(const GpsFile* file, std::vector<NovatekBlock>* blocks, 
     Mp4Box moov, gps;
     if (!mp4_box_find(file, 0, file->size, mp4_fourcc("moov"), &moov))
         return false;
-    if (!mp4_box_find(file, moov.offset + moov.header, moov.offset + moov.size,
-                      mp4_fourcc("gps "), &gps))
+    if (!mp4_box_find(file, moov.offset + moov.header, moov.offset + moov.size, mp4_fourcc("gps "),
+                      &gps))
         return false;
     if (gps.truncated)
         gps_issue_add(issues, gps.offset, "'gps ' box runs past its parent");
@@ -107,10 +108,11 @@ bool novatek_read_index(const GpsFile* file, std::vector<NovatekBlock>* blocks, 
         if (!bv_u32be(v, size_t(i) * 8, &off) || !bv_u32be(v, size_t(i) * 8 + 4, &size))
             break;
         if (off == 0 || size == 0)
-            continue;  // no block for that second
+            continue; // no block for that second
         const int64_t entry = gps.offset + gps.header + 8 + int64_t(i) * 8;
         if (int64_t(off) + int64_t(size) > file->size) {
-            gps_issue_add(issues, entry, "GPS block at " + std::to_string(off) + " outside the file");
+            gps_issue_add(issues, entry,
+                          "GPS block at " + std::to_string(off) + " outside the file");
             continue;
         }
         if (size < kMinBlock) {

@@ -17,11 +17,11 @@
 #include <vector>
 
 struct NovatekRecord {
-    bool valid = false;  // status 'A' with hemisphere letters and sane coordinates
+    bool valid = false; // status 'A' with hemisphere letters and sane coordinates
     double latitude = 0, longitude = 0;
     bool has_utc = false;
     int64_t utc_us = 0;
-    GpsMotion extra;  // speed, course, altitude when the variant gives them
+    GpsMotion extra; // speed, course, altitude when the variant gives them
 };
 
 // Decodes one indexed block (starting at its box header). Returns false with
@@ -36,7 +36,7 @@ bool novatek_is_1b(ByteView block);
 struct NovatekBlock {
     int64_t offset = 0;
     int64_t size = 0;
-    int64_t index = 0;  // position in the 'gps ' list, or order found by the scan
+    int64_t index = 0; // position in the 'gps ' list, or order found by the scan
 };
 
 // Reads the 'gps ' index box from moov, if present. Entries outside the file

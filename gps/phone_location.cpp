@@ -7,7 +7,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-namespace {
+namespace
+{
 
 // One signed ISO 6709 component at p: sign, `deg_digits` digits of degrees,
 // then 0, 2 or 4 more integer digits (minutes, seconds) and a fraction.
@@ -41,14 +42,15 @@ bool component(const char*& p, const char* end, int deg_digits, double* out)
     else if (int_digits == deg_digits + 2)
         v = num(0, deg_digits) + (num(deg_digits, 2) + frac) / 60.0;
     else if (int_digits == deg_digits + 4)
-        v = num(0, deg_digits) + num(deg_digits, 2) / 60.0 + (num(deg_digits + 2, 2) + frac) / 3600.0;
+        v = num(0, deg_digits) + num(deg_digits, 2) / 60.0 +
+            (num(deg_digits + 2, 2) + frac) / 3600.0;
     else
         return false;
     *out = neg ? -v : v;
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool iso6709_parse(const char* text, size_t len, GpsSample* fix)
 {
@@ -57,7 +59,8 @@ bool iso6709_parse(const char* text, size_t len, GpsSample* fix)
     while (p < end && *p == ' ')
         ++p;
     double lat, lon;
-    if (!component(p, end, 2, &lat) || !component(p, end, 3, &lon) || !gps_coordinates_valid(lat, lon))
+    if (!component(p, end, 2, &lat) || !component(p, end, 3, &lon) ||
+        !gps_coordinates_valid(lat, lon))
         return false;
     fix->latitude = lat;
     fix->longitude = lon;
@@ -87,14 +90,16 @@ bool phone_location_read(const AVFormatContext* format, int64_t start_us, GpsTra
 {
     if (!format)
         return false;
-    static const char* keys[] = {"com.apple.quicktime.location.ISO6709", "location", "location-eng"};
+    static const char* keys[] = {"com.apple.quicktime.location.ISO6709", "location",
+                                 "location-eng"};
     for (const char* key : keys) {
         const AVDictionaryEntry* e = av_dict_get(format->metadata, key, nullptr, 0);
         if (!e || !e->value)
             continue;
         GpsSample fix;
         if (!iso6709_parse(e->value, std::strlen(e->value), &fix)) {
-            gps_issue_add(track, 0, std::string("location \"") + key + "\" is not an ISO 6709 position");
+            gps_issue_add(track, 0,
+                          std::string("location \"") + key + "\" is not an ISO 6709 position");
             continue;
         }
         fix.time_us = start_us;

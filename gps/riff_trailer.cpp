@@ -7,7 +7,8 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr int64_t kMaxTrailer = 32 << 20;
 constexpr size_t kRecord = 0x28;
@@ -25,13 +26,15 @@ void parse_gps0(ByteView v, int64_t base, int64_t start_us, GpsTrack* track)
 {
     for (size_t pos = 0; pos + kRecord <= v.size; pos += kRecord) {
         if (!bv_equals(v, pos, "AITG", 4)) {
-            gps_issue_add(track, base + int64_t(pos), "unrecognised record in the trailer's gps0 chunk");
+            gps_issue_add(track, base + int64_t(pos),
+                          "unrecognised record in the trailer's gps0 chunk");
             return;
         }
         double lat = NAN, lon = NAN;
         bv_f64le(v, pos + 4, &lat);
         bv_f64le(v, pos + 12, &lon);
-        if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > 9000 || std::fabs(lon) > 18000) {
+        if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > 9000 ||
+            std::fabs(lon) > 18000) {
             gps_issue_add(track, base + int64_t(pos), "bad record in the trailer's gps0 chunk");
             return;
         }
@@ -49,9 +52,10 @@ void parse_gps0(ByteView v, int64_t base, int64_t start_us, GpsTrack* track)
     }
 }
 
-}  // namespace
+} // namespace
 
-void riff_trailer_parse(const uint8_t* data, size_t size, int64_t base, int64_t start_us, GpsTrack* track)
+void riff_trailer_parse(const uint8_t* data, size_t size, int64_t base, int64_t start_us,
+                        GpsTrack* track)
 {
     const ByteView v{data, size};
     size_t pos = 0;
@@ -62,7 +66,8 @@ void riff_trailer_parse(const uint8_t* data, size_t size, int64_t base, int64_t 
         bv_u32le(v, pos + 4, &len);
         for (int i = 0; i < 4; ++i) {
             const uint8_t c = data[pos + size_t(i)];
-            if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ' ')) {
+            if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                  c == '_' || c == ' ')) {
                 gps_issue_add(track, base + int64_t(pos), "bad chunk in the trailer");
                 return;
             }
@@ -83,7 +88,8 @@ bool riff_trailer_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
     int64_t off = 0;
     std::vector<uint8_t> head;
     for (int i = 0; i < 100000 && off + 8 <= file->size; ++i) {
-        if (gps_file_read(file, off, 8, &head) && head.size() == 8 && is_chunk_tag(head.data()) && head[7] == 0) {
+        if (gps_file_read(file, off, 8, &head) && head.size() == 8 && is_chunk_tag(head.data()) &&
+            head[7] == 0) {
             std::vector<uint8_t> data;
             const int64_t len = std::min<int64_t>(file->size - off, kMaxTrailer);
             if (gps_file_read(file, off, size_t(len), &data))

@@ -13,7 +13,8 @@
 #include "gps_fix.h"
 
 // Parses the chunks in [data, data + size); appends to *track. Pure.
-void riff_trailer_parse(const uint8_t* data, size_t size, int64_t base, int64_t start_us, GpsTrack* track);
+void riff_trailer_parse(const uint8_t* data, size_t size, int64_t base, int64_t start_us,
+                        GpsTrack* track);
 
 // Finds the trailer after the top-level boxes and parses it (at most 32 MB).
 // Returns true when there is one.

@@ -16,7 +16,8 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-namespace {
+namespace
+{
 
 constexpr size_t kMaxSidecar = 64u << 20;
 
@@ -76,10 +77,10 @@ bool parse_iso_time(const char* p, const char* end, int64_t* utc_us)
     while (p < end && std::isspace(static_cast<unsigned char>(*p)))
         ++p;
     int y, mo, d, h, mi, s;
-    if (!digits_at(p, end, 4, &y) || end - p < 19 || p[4] != '-' || !digits_at(p + 5, end, 2, &mo) ||
-        p[7] != '-' || !digits_at(p + 8, end, 2, &d) || (p[10] != 'T' && p[10] != ' ') ||
-        !digits_at(p + 11, end, 2, &h) || p[13] != ':' || !digits_at(p + 14, end, 2, &mi) ||
-        p[16] != ':' || !digits_at(p + 17, end, 2, &s))
+    if (!digits_at(p, end, 4, &y) || end - p < 19 || p[4] != '-' ||
+        !digits_at(p + 5, end, 2, &mo) || p[7] != '-' || !digits_at(p + 8, end, 2, &d) ||
+        (p[10] != 'T' && p[10] != ' ') || !digits_at(p + 11, end, 2, &h) || p[13] != ':' ||
+        !digits_at(p + 14, end, 2, &mi) || p[16] != ':' || !digits_at(p + 17, end, 2, &s))
         return false;
     if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60)
         return false;
@@ -116,7 +117,8 @@ bool attribute(const char* p, const char* end, const char* name, double* out)
 {
     const size_t n = std::strlen(name);
     for (const char* q = p; q + n + 2 < end; ++q) {
-        if (std::memcmp(q, name, n) != 0 || (q > p && !std::isspace(static_cast<unsigned char>(q[-1]))))
+        if (std::memcmp(q, name, n) != 0 ||
+            (q > p && !std::isspace(static_cast<unsigned char>(q[-1]))))
             continue;
         const char* r = q + n;
         while (r < end && std::isspace(static_cast<unsigned char>(*r)))
@@ -137,9 +139,10 @@ bool attribute(const char* p, const char* end, const char* name, double* out)
     return false;
 }
 
-}  // namespace
+} // namespace
 
-namespace {
+namespace
+{
 
 // Puts the fixes of an NMEA log on the video's clock, a batch at a time.
 struct LogClock {
@@ -157,7 +160,7 @@ void add_log_fixes(const std::vector<NmeaFix>& fixes, int64_t start_us, LogClock
             t_us = utc;
         } else {
             if (!c->first && f.ms_of_day + 43200000 < c->last_ms)
-                c->day_shift += 86400000;  // passed midnight without a date
+                c->day_shift += 86400000; // passed midnight without a date
             c->last_ms = f.ms_of_day;
             t_us = (f.ms_of_day + c->day_shift) * 1000;
         }
@@ -204,7 +207,7 @@ void read_nmea_log(const GpsFile* file, int64_t limit, int64_t start_us, GpsTrac
     add_log_fixes(fixes, start_us, &clock, track);
 }
 
-}  // namespace
+} // namespace
 
 void sidecar_parse_nmea(const char* text, size_t len, int64_t start_us, GpsTrack* track)
 {
@@ -228,7 +231,8 @@ void sidecar_parse_gpx(const char* text, size_t len, int64_t start_us, GpsTrack*
             break;
         }
         double lat = NAN, lon = NAN;
-        const bool ok = attribute(tag + 6, close, "lat", &lat) && attribute(tag + 6, close, "lon", &lon);
+        const bool ok =
+            attribute(tag + 6, close, "lat", &lat) && attribute(tag + 6, close, "lon", &lon);
         const char* body_end = close;
         bool has_time = false;
         int64_t utc = 0;

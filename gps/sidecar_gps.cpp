@@ -5,11 +5,12 @@
 
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr int64_t kMaxSidecar = 64 << 20;
 
-}  // namespace
+} // namespace
 
 void sidecar_gps_parse(const char* text, size_t len, int64_t start_us, GpsTrack* track)
 {
@@ -67,7 +68,8 @@ bool sidecar_gps_read(const char* video_path, int64_t start_us, GpsTrack* track)
             gps_file_read(&file, 0, size_t(want), &data);
         gps_file_close(&file);
         GpsTrack found;
-        sidecar_gps_parse(reinterpret_cast<const char*>(data.data()), data.size(), start_us, &found);
+        sidecar_gps_parse(reinterpret_cast<const char*>(data.data()), data.size(), start_us,
+                          &found);
         if (!found.fixes.empty()) {
             found.source = "sidecar.gps";
             *track = std::move(found);

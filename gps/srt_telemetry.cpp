@@ -8,7 +8,8 @@
 #include <strings.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct Span {
     const char* p;
@@ -82,12 +83,12 @@ bool find_date(Span s, int64_t* utc_us)
     for (const char* p = s.p; p < s.end && s.end - p >= 19; ++p) {
         int y, mo, d, h, mi, sec;
         const char sep = p[4];
-        if ((sep != '.' && sep != '-' && sep != '/') || p[7] != sep || p[10] != ' ' || p[13] != ':' ||
-            p[16] != ':')
+        if ((sep != '.' && sep != '-' && sep != '/') || p[7] != sep || p[10] != ' ' ||
+            p[13] != ':' || p[16] != ':')
             continue;
-        if (!digits_at(p, s.end, 4, &y) || !digits_at(p + 5, s.end, 2, &mo) || !digits_at(p + 8, s.end, 2, &d) ||
-            !digits_at(p + 11, s.end, 2, &h) || !digits_at(p + 14, s.end, 2, &mi) ||
-            !digits_at(p + 17, s.end, 2, &sec))
+        if (!digits_at(p, s.end, 4, &y) || !digits_at(p + 5, s.end, 2, &mo) ||
+            !digits_at(p + 8, s.end, 2, &d) || !digits_at(p + 11, s.end, 2, &h) ||
+            !digits_at(p + 14, s.end, 2, &mi) || !digits_at(p + 17, s.end, 2, &sec))
             continue;
         int64_t micros = 0;
         const char* q = p + 19;
@@ -111,9 +112,9 @@ struct Cue {
     int64_t time_us = 0;
     bool has_utc = false;
     int64_t utc_us = 0;
-    bool paren = false;      // GPS(a, b[, alt]): order still to decide
-    bool alt_m = false;      // ... with an 'M' after the altitude
-    double a = 0, b = 0;     // the two numbers, or lat/lon of the key form
+    bool paren = false;  // GPS(a, b[, alt]): order still to decide
+    bool alt_m = false;  // ... with an 'M' after the altitude
+    double a = 0, b = 0; // the two numbers, or lat/lon of the key form
     bool has_alt = false;
     double alt = 0;
     bool has_speed = false;
@@ -155,8 +156,9 @@ bool value_after(Span s, const char* const* keys, double* out)
             const size_t n = std::strlen(*k);
             if (size_t(s.end - q) < n || strncasecmp(q, *k, n) != 0)
                 continue;
-            if (q > s.p && ((q[-1] >= 'a' && q[-1] <= 'z') || (q[-1] >= 'A' && q[-1] <= 'Z') || q[-1] == '_'))
-                continue;  // inside a longer word ("rel_alt")
+            if (q > s.p &&
+                ((q[-1] >= 'a' && q[-1] <= 'z') || (q[-1] >= 'A' && q[-1] <= 'Z') || q[-1] == '_'))
+                continue; // inside a longer word ("rel_alt")
             const char* r = q + n;
             while (r < s.end && (*r == ' ' || *r == '"'))
                 ++r;
@@ -184,7 +186,7 @@ void speed_of(Span s, Cue* c)
         double v;
         if (number_at(h + 4, s.end, &v, nullptr)) {
             c->has_speed = true;
-            c->speed = v;  // m/s
+            c->speed = v; // m/s
         }
     }
 }
@@ -192,9 +194,9 @@ void speed_of(Span s, Cue* c)
 // The lines of one cue, from `p` to the empty line that ends it.
 struct CueText {
     const char* begin;
-    const char* end;      // of the cue's last line
-    const char* next;     // where the next cue starts
-    int64_t lines;        // lines including the empty one
+    const char* end;  // of the cue's last line
+    const char* next; // where the next cue starts
+    int64_t lines;    // lines including the empty one
 };
 
 CueText next_cue(const char* p, const char* end)
@@ -241,7 +243,7 @@ bool only_digits(const char* p, const char* end)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void srt_parse(const char* text, size_t len, GpsTrack* track)
 {
@@ -286,7 +288,7 @@ void srt_parse(const char* text, size_t len, GpsTrack* track)
         const Span s{body, ct.end};
         c.has_utc = find_date(s, &c.utc_us);
         if (!c.has_time && !c.has_utc)
-            continue;  // neither a time line nor a date: no place on the clock
+            continue; // neither a time line nor a date: no place on the clock
         std::vector<NmeaFix> fixes;
         GpsTrack scratch;
         nmea_parse_text(body, size_t(ct.end - body), cue_line + 1, &fixes, &scratch);

@@ -16,9 +16,13 @@ void gps_telemetry_build(const GpsTrack& track, int64_t now_utc_us, TelemetryTra
             out->kept.push_back(i);
 }
 
-namespace {
+namespace
+{
 
-double lerp(double a, double b, double w) { return a + (b - a) * w; }
+double lerp(double a, double b, double w)
+{
+    return a + (b - a) * w;
+}
 
 double lerp_course(double a, double b, double w)
 {
@@ -73,7 +77,7 @@ void make_finite(Telemetry* t)
         t->has_altitude = false;
 }
 
-}  // namespace
+} // namespace
 
 Telemetry gps_telemetry_at(const TelemetryTrack& track, int64_t picture_us, int64_t shift_us)
 {
@@ -90,9 +94,8 @@ Telemetry gps_telemetry_at(const TelemetryTrack& track, int64_t picture_us, int6
         return out;
     }
     // First kept fix later than t.
-    auto it = std::upper_bound(kept.begin(), kept.end(), t, [&](int64_t v, size_t i) {
-        return v < track.fixes[i].time_us;
-    });
+    auto it = std::upper_bound(kept.begin(), kept.end(), t,
+                               [&](int64_t v, size_t i) { return v < track.fixes[i].time_us; });
     const bool has_after = it != kept.end();
     const bool has_before = it != kept.begin();
     const size_t b = has_after ? *it : 0;

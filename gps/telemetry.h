@@ -16,11 +16,11 @@ constexpr int64_t kTelemetryReachUs = 2000000;
 
 // The fixes of one file with what the lookups need beside them.
 struct TelemetryTrack {
-    std::vector<GpsFix> fixes;       // sorted by time_us
-    std::vector<TraceRole> roles;    // per fix
-    std::vector<bool> usable_utc;    // per fix
-    std::vector<FixMotion> motion;   // per fix: the layout's or derived
-    std::vector<size_t> kept;        // indices of the fixes that are not spikes, in order
+    std::vector<GpsFix> fixes;     // sorted by time_us
+    std::vector<TraceRole> roles;  // per fix
+    std::vector<bool> usable_utc;  // per fix
+    std::vector<FixMotion> motion; // per fix: the layout's or derived
+    std::vector<size_t> kept;      // indices of the fixes that are not spikes, in order
 };
 
 // Builds the lookup data from `track` (fixes sorted by time_us, as
@@ -29,8 +29,8 @@ void gps_telemetry_build(const GpsTrack& track, int64_t now_utc_us, TelemetryTra
 
 // The telemetry of one picture. Every value is finite when its flag is set.
 struct Telemetry {
-    bool valid = false;     // a fix lies within reach (or the track is one fix)
-    size_t fix_index = 0;   // the nearest fix (index into TelemetryTrack::fixes)
+    bool valid = false;   // a fix lies within reach (or the track is one fix)
+    size_t fix_index = 0; // the nearest fix (index into TelemetryTrack::fixes)
     double latitude = 0, longitude = 0;
     bool has_speed = false;
     double speed_mps = 0;

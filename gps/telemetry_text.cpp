@@ -3,7 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 std::string degrees(double v, char positive, char negative)
 {
@@ -15,7 +16,10 @@ std::string degrees(double v, char positive, char negative)
 }
 
 // Floor division for negative times.
-int64_t floor_div(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int64_t floor_div(int64_t a, int64_t b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
 
 void civil_from_days(int64_t z, int64_t* y, unsigned* m, unsigned* d)
 {
@@ -30,7 +34,7 @@ void civil_from_days(int64_t z, int64_t* y, unsigned* m, unsigned* d)
     *y = static_cast<int64_t>(yoe) + era * 400 + (*m <= 2);
 }
 
-}  // namespace
+} // namespace
 
 const char* gps_compass_point(double course_deg)
 {
@@ -43,8 +47,14 @@ const char* gps_compass_point(double course_deg)
     return points[static_cast<int>(std::floor((c + 22.5) / 45.0)) % 8];
 }
 
-std::string gps_format_latitude(double latitude) { return degrees(latitude, 'N', 'S'); }
-std::string gps_format_longitude(double longitude) { return degrees(longitude, 'E', 'W'); }
+std::string gps_format_latitude(double latitude)
+{
+    return degrees(latitude, 'N', 'S');
+}
+std::string gps_format_longitude(double longitude)
+{
+    return degrees(longitude, 'E', 'W');
+}
 
 std::string gps_format_clock(int64_t utc_us, bool zone_known, int64_t zone_offset_s)
 {

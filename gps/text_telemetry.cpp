@@ -9,7 +9,8 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace
+{
 
 bool digits_at(const char* p, const char* end, size_t n, int* out)
 {
@@ -73,9 +74,11 @@ bool g_form(const char* p, const char* end, GpsSample* fix)
         return false;
     const char* q = g + 3;
     int y, mo, d, h, mi, s;
-    if (end - q < 20 || !digits_at(q, end, 4, &y) || q[4] != '-' || !digits_at(q + 5, end, 2, &mo) || q[7] != '-' ||
-        !digits_at(q + 8, end, 2, &d) || q[10] != ' ' || !digits_at(q + 11, end, 2, &h) || q[13] != ':' ||
-        !digits_at(q + 14, end, 2, &mi) || q[16] != ':' || !digits_at(q + 17, end, 2, &s) || q[19] != '-')
+    if (end - q < 20 || !digits_at(q, end, 4, &y) || q[4] != '-' ||
+        !digits_at(q + 5, end, 2, &mo) || q[7] != '-' || !digits_at(q + 8, end, 2, &d) ||
+        q[10] != ' ' || !digits_at(q + 11, end, 2, &h) || q[13] != ':' ||
+        !digits_at(q + 14, end, 2, &mi) || q[16] != ':' || !digits_at(q + 17, end, 2, &s) ||
+        q[19] != '-')
         return false;
     q += 20;
     double lat, lon, speed;
@@ -87,8 +90,8 @@ bool g_form(const char* p, const char* end, GpsSample* fix)
         (after[1] != 'E' && after[1] != 'W'))
         return false;
     const char ew = after[1];
-    if (!decimal_at(after + 2, end, &lon, &after) || after + 1 >= end || *after != '-' || after[1] != 'S' ||
-        !decimal_at(after + 2, end, &speed, &after))
+    if (!decimal_at(after + 2, end, &lon, &after) || after + 1 >= end || *after != '-' ||
+        after[1] != 'S' || !decimal_at(after + 2, end, &speed, &after))
         return false;
     fix->latitude = ns == 'S' ? -lat : lat;
     fix->longitude = ew == 'W' ? -lon : lon;
@@ -111,8 +114,8 @@ bool drone_form(const char* p, const char* end, GpsSample* fix)
     fix->longitude = lon;
     for (const char* h = find(p, end, "H "); h; h = find(h + 1, end, "H ")) {
         double alt;
-        if ((h == p || h[-1] == ' ' || h[-1] == ',') && signed_at(h + 2, end, &alt, &after) && after < end &&
-            *after == 'm') {
+        if ((h == p || h[-1] == ' ' || h[-1] == ',') && signed_at(h + 2, end, &alt, &after) &&
+            after < end && *after == 'm') {
             gps_fix_set_altitude(fix, alt);
             break;
         }
@@ -145,16 +148,17 @@ bool mini_form(const char* p, const char* end, GpsSample* fix)
     int d, mo, y, h, mi, s;
     if (end - p < 16 || p[0] != 'A' || p[1] != ',' || !digits_at(p + 2, end, 2, &d) ||
         !digits_at(p + 4, end, 2, &mo) || !digits_at(p + 6, end, 2, &y) || p[8] != ',' ||
-        !digits_at(p + 9, end, 2, &h) || !digits_at(p + 11, end, 2, &mi) || !digits_at(p + 13, end, 2, &s))
+        !digits_at(p + 9, end, 2, &h) || !digits_at(p + 11, end, 2, &mi) ||
+        !digits_at(p + 13, end, 2, &s))
         return false;
     const char *b, *e, *after;
     double lat, lon;
-    if (!field(p, end, 3, &b, &e) || !decimal_at(b, e, &lat, &after) || after != e || !field(p, end, 4, &b, &e) ||
-        e - b != 1 || (*b != 'N' && *b != 'S'))
+    if (!field(p, end, 3, &b, &e) || !decimal_at(b, e, &lat, &after) || after != e ||
+        !field(p, end, 4, &b, &e) || e - b != 1 || (*b != 'N' && *b != 'S'))
         return false;
     const char ns = *b;
-    if (!field(p, end, 5, &b, &e) || !decimal_at(b, e, &lon, &after) || after != e || !field(p, end, 6, &b, &e) ||
-        e - b != 1 || (*b != 'E' && *b != 'W'))
+    if (!field(p, end, 5, &b, &e) || !decimal_at(b, e, &lon, &after) || after != e ||
+        !field(p, end, 6, &b, &e) || e - b != 1 || (*b != 'E' && *b != 'W'))
         return false;
     const char ew = *b;
     const double la = gps_ddmm_to_degrees(lat), lo = gps_ddmm_to_degrees(lon);
@@ -170,7 +174,8 @@ bool mini_form(const char* p, const char* end, GpsSample* fix)
     if (field(p, end, 7, &b, &e) && decimal_at(b, e, &v, &after) && after == e &&
         std::memchr(b, '.', size_t(e - b)))
         gps_fix_set_motion(fix, true, v * kKphToMps, false, 0);
-    if (field(p, end, 8, &b, &e) && e > b && e[-1] == 'M' && signed_at(b, e - 1, &v, &after) && after == e - 1)
+    if (field(p, end, 8, &b, &e) && e > b && e[-1] == 'M' && signed_at(b, e - 1, &v, &after) &&
+        after == e - 1)
         gps_fix_set_altitude(fix, v);
     return true;
 }
@@ -183,7 +188,8 @@ bool rmc_anywhere(const char* p, const char* end, GpsSample* fix)
             continue;
         std::string line = "$";
         const char* stop = r - 2;
-        while (stop < end && *stop != '\r' && *stop != '\n' && *stop != ';' && *stop != '\0' && *stop != '~')
+        while (stop < end && *stop != '\r' && *stop != '\n' && *stop != ';' && *stop != '\0' &&
+               *stop != '~')
             ++stop;
         line.append(r - 2, stop);
         NmeaSentence s;
@@ -259,12 +265,13 @@ bool shifted_form(const char* p, const char* end, GpsSample* fix)
     for (char& c : text)
         c = char((static_cast<unsigned char>(c) + dif) & 0xff);
     const size_t dollar = text.find('$');
-    if (dollar == std::string::npos || text.size() - dollar < 7 || text.compare(dollar + 3, 4, "RMC,") != 0)
+    if (dollar == std::string::npos || text.size() - dollar < 7 ||
+        text.compare(dollar + 3, 4, "RMC,") != 0)
         return false;
     return rmc_anywhere(text.data() + dollar, text.data() + text.size(), fix);
 }
 
-}  // namespace
+} // namespace
 
 bool text_telemetry_decode(const char* text, size_t len, GpsSample* fix)
 {
@@ -275,11 +282,12 @@ bool text_telemetry_decode(const char* text, size_t len, GpsSample* fix)
     bool ok = shifted_form(text, end, &f) || pndm_form(text, end, &f) || g_form(text, end, &f);
     if (!ok && encrypted_text_matches(ByteView{reinterpret_cast<const uint8_t*>(text), len})) {
         const char* error = nullptr;
-        ok = encrypted_text_decode(ByteView{reinterpret_cast<const uint8_t*>(text), len}, &f, &error);
+        ok = encrypted_text_decode(ByteView{reinterpret_cast<const uint8_t*>(text), len}, &f,
+                                   &error);
     }
     if (!ok)
-        ok = drone_form(text, end, &f) || mini_form(text, end, &f) || roadhawk_form(text, end, &f) ||
-             rmc_anywhere(text, end, &f);
+        ok = drone_form(text, end, &f) || mini_form(text, end, &f) ||
+             roadhawk_form(text, end, &f) || rmc_anywhere(text, end, &f);
     if (!ok || !gps_coordinates_valid(f.latitude, f.longitude))
         return false;
     *fix = f;

@@ -2,14 +2,18 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 constexpr double kEarthRadiusM = 6371008.8;
 constexpr double kPi = 3.14159265358979323846;
 
-double radians(double deg) { return deg * kPi / 180.0; }
+double radians(double deg)
+{
+    return deg * kPi / 180.0;
+}
 
-}  // namespace
+} // namespace
 
 double gps_distance_m(double lat1, double lon1, double lat2, double lon2)
 {
@@ -50,7 +54,10 @@ std::vector<bool> gps_usable_utc(const std::vector<GpsFix>& fixes, int64_t now_u
     return usable;
 }
 
-bool gps_time_trusted(const GpsFix& fix, bool usable_utc) { return !fix.has_utc || usable_utc; }
+bool gps_time_trusted(const GpsFix& fix, bool usable_utc)
+{
+    return !fix.has_utc || usable_utc;
+}
 
 bool gps_trace_break(const GpsFix& a, const GpsFix& b)
 {
@@ -59,8 +66,9 @@ bool gps_trace_break(const GpsFix& a, const GpsFix& b)
     if (adt > kTraceGapUs)
         return true;
     const double d = gps_distance_m(a.latitude, a.longitude, b.latitude, b.longitude);
-    const double seconds = static_cast<double>(adt < kTraceMinJumpDtUs ? kTraceMinJumpDtUs : adt) / 1e6;
-    return !(d / seconds <= kTraceMaxSpeedMps);  // NaN counts as a jump
+    const double seconds =
+        static_cast<double>(adt < kTraceMinJumpDtUs ? kTraceMinJumpDtUs : adt) / 1e6;
+    return !(d / seconds <= kTraceMaxSpeedMps); // NaN counts as a jump
 }
 
 std::vector<TraceRole> gps_trace_roles(const std::vector<GpsFix>& fixes)
@@ -138,7 +146,8 @@ std::vector<FixMotion> gps_fix_motion(const GpsTrack& track, const std::vector<T
             }
         if (a == b)
             continue;
-        const double dt = static_cast<double>(gps_sub_sat(fixes[b].time_us, fixes[a].time_us)) / 1e6;
+        const double dt =
+            static_cast<double>(gps_sub_sat(fixes[b].time_us, fixes[a].time_us)) / 1e6;
         if (!(dt > 0))
             continue;
         const double d = gps_distance_m(fixes[a].latitude, fixes[a].longitude, fixes[b].latitude,

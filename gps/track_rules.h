@@ -37,9 +37,9 @@ std::vector<bool> gps_usable_utc(const std::vector<GpsFix>& fixes, int64_t now_u
 bool gps_time_trusted(const GpsFix& fix, bool usable_utc);
 
 enum class TraceRole : unsigned char {
-    kContinue,  // joined to the fix kept before it
-    kNewPiece,  // starts a piece: the first fix, or after a gap or a jump
-    kSpike,     // jumps away and straight back: left out of the trace
+    kContinue, // joined to the fix kept before it
+    kNewPiece, // starts a piece: the first fix, or after a gap or a jump
+    kSpike,    // jumps away and straight back: left out of the trace
 };
 
 // True when going from a to b leaves the trace: more than kTraceGapUs apart,

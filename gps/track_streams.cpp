@@ -15,7 +15,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-namespace {
+namespace
+{
 
 enum class Kind { none, text, gpmd, camm, data };
 
@@ -49,11 +50,12 @@ void add_text_sample(const AVPacket* pkt, bool prefixed, int64_t pts_us, int64_t
     size_t len = size_t(pkt->size);
     // Binary records in a text track carry no length word of their own.
     if (prefixed && len >= 8 &&
-        (std::memcmp(text, "PNDM", 4) == 0 || (text[0] == 0 && std::memcmp(text + 4, "PNDM", 4) == 0)))
+        (std::memcmp(text, "PNDM", 4) == 0 ||
+         (text[0] == 0 && std::memcmp(text + 4, "PNDM", 4) == 0)))
         prefixed = false;
     if (prefixed) {
         if (pkt->size < 2)
-            return;  // the muxer's empty gap samples
+            return; // the muxer's empty gap samples
         len = size_t(pkt->data[0]) << 8 | pkt->data[1];
         if (len > size_t(pkt->size) - 2) {
             gps_issue_add(track, pkt->pos, "text sample length runs past the sample");
@@ -81,7 +83,8 @@ bool looks_like_nmea(const AVPacket* pkt)
     for (size_t i = 0; i + 6 <= n; ++i) {
         const uint8_t* p = pkt->data + i;
         if (p[0] == '$' && p[1] >= 'A' && p[1] <= 'Z' && p[2] >= 'A' && p[2] <= 'Z' &&
-            ((p[3] == 'R' && p[4] == 'M' && p[5] == 'C') || (p[3] == 'G' && p[4] == 'G' && p[5] == 'A')))
+            ((p[3] == 'R' && p[4] == 'M' && p[5] == 'C') ||
+             (p[3] == 'G' && p[4] == 'G' && p[5] == 'A')))
             return true;
     }
     return false;
@@ -108,7 +111,7 @@ void add_gpmd_payload(const PendingPayload& p, int64_t next_pts_us, GpsTrack* tr
         GpsSample fix(samples[size_t(k)].extra);
         fix.latitude = samples[size_t(k)].latitude;
         fix.longitude = samples[size_t(k)].longitude;
-        const int64_t offset = av_rescale(k, dur, n);  // k * dur / n without overflow
+        const int64_t offset = av_rescale(k, dur, n); // k * dur / n without overflow
         fix.time_us = gps_add_sat(p.pts_us, offset);
         fix.has_utc = samples[size_t(k)].has_utc;
         fix.utc_us = samples[size_t(k)].utc_us;
@@ -124,7 +127,8 @@ void add_camm_sample(const AVPacket* pkt, int64_t pts_us, GpsTrack* track)
     // under this sample entry instead of camm records.
     if (pkt->size > 0 && pkt->data[0] == 'X') {
         GpsSample fix;
-        if (text_telemetry_decode(reinterpret_cast<const char*>(pkt->data), size_t(pkt->size), &fix)) {
+        if (text_telemetry_decode(reinterpret_cast<const char*>(pkt->data), size_t(pkt->size),
+                                  &fix)) {
             fix.time_us = pts_us;
             gps_fix_add(track, fix);
         }
@@ -203,7 +207,7 @@ bool read_stream(const char* path, int index, Kind kind, GpsTrack* track)
     return !track->fixes.empty();
 }
 
-}  // namespace
+} // namespace
 
 bool track_streams_read(const char* path, const AVFormatContext* opened, GpsTrack* track)
 {

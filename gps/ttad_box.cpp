@@ -6,16 +6,24 @@
 #include <cmath>
 #include <string>
 
-namespace {
+namespace
+{
 
 size_t record_size(uint8_t type)
 {
     switch (type) {
-    case 0: case 2: case 3: return 12;
-    case 1: return 4;
-    case 5: return 92;
-    case 0xff: return 4;
-    default: return 0;
+    case 0:
+    case 2:
+    case 3:
+        return 12;
+    case 1:
+        return 4;
+    case 5:
+        return 92;
+    case 0xff:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -26,7 +34,7 @@ double f64(ByteView v, size_t off)
     return d;
 }
 
-}  // namespace
+} // namespace
 
 void ttad_parse(const uint8_t* data, size_t size, int64_t start_us, GpsTrack* track)
 {
@@ -46,7 +54,8 @@ void ttad_parse(const uint8_t* data, size_t size, int64_t start_us, GpsTrack* tr
         }
         const size_t len = record_size(type);
         if (len == 0) {
-            gps_issue_add(track, int64_t(pos) - 1, "unknown TTAD record type " + std::to_string(type));
+            gps_issue_add(track, int64_t(pos) - 1,
+                          "unknown TTAD record type " + std::to_string(type));
             resync = true;
             ++skipped;
             continue;
@@ -89,7 +98,8 @@ void ttad_parse(const uint8_t* data, size_t size, int64_t start_us, GpsTrack* tr
 
 bool ttad_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
 {
-    static const uint32_t path[] = {mp4_fourcc("moov"), mp4_fourcc("udta"), mp4_fourcc("TTMD"), mp4_fourcc("TTAD")};
+    static const uint32_t path[] = {mp4_fourcc("moov"), mp4_fourcc("udta"), mp4_fourcc("TTMD"),
+                                    mp4_fourcc("TTAD")};
     Mp4Box box;
     if (!box_find_path(file, path, 4, &box))
         return false;

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // "[digits]" of at most `max` digits (may be empty when `empty_ok`); *v its value.
 bool bracket(const char*& p, const char* end, size_t max, bool empty_ok, int64_t* v, size_t* n)
@@ -43,8 +44,9 @@ bool bracketed_record(const char* p, const char* end, GpsSample* fix)
 {
     int y, mo, d, h, mi, s;
     if (end - p < 15 || !gps_parse_digits(p, 2, &y) || !gps_parse_digits(p + 2, 2, &mo) ||
-        !gps_parse_digits(p + 4, 2, &d) || !gps_parse_digits(p + 6, 2, &h) || !gps_parse_digits(p + 8, 2, &mi) ||
-        !gps_parse_digits(p + 10, 2, &s) || std::memcmp(p + 12, "[1]", 3) != 0)
+        !gps_parse_digits(p + 4, 2, &d) || !gps_parse_digits(p + 6, 2, &h) ||
+        !gps_parse_digits(p + 8, 2, &mi) || !gps_parse_digits(p + 10, 2, &s) ||
+        std::memcmp(p + 12, "[1]", 3) != 0)
         return false;
     const char* q = p + 15;
     char ns, ew;
@@ -69,7 +71,8 @@ bool bracketed_record(const char* p, const char* end, GpsSample* fix)
     const bool has_alt = a > alt_start;
     q = a + 1;
     size_t speed_n, course_n;
-    if (!bracket(q, end, 9, true, &speed, &speed_n) || !bracket(q, end, 9, true, &course, &course_n))
+    if (!bracket(q, end, 9, true, &speed, &speed_n) ||
+        !bracket(q, end, 9, true, &course, &course_n))
         return false;
     // "[C<digits>]" (kilocalories) and at least one signed three-digit reading.
     if (q >= end || *q != '[')
@@ -80,7 +83,8 @@ bool bracketed_record(const char* p, const char* end, GpsSample* fix)
     while (q < end && *q >= '0' && *q <= '9')
         ++q;
     int acc = 0;
-    if (end - q < 5 || *q != ']' || (q[1] != '+' && q[1] != '-') || !gps_parse_digits(q + 2, 3, &acc))
+    if (end - q < 5 || *q != ']' || (q[1] != '+' && q[1] != '-') ||
+        !gps_parse_digits(q + 2, 3, &acc))
         return false;
     fix->latitude = (lat / 1000000 + (lat % 1000000) / 600000.0) * (ns == 'S' ? -1 : 1);
     fix->longitude = (lon / 1000000 + (lon % 1000000) / 600000.0) * (ew == 'W' ? -1 : 1);
@@ -91,7 +95,7 @@ bool bracketed_record(const char* p, const char* end, GpsSample* fix)
     return gps_coordinates_valid(fix->latitude, fix->longitude);
 }
 
-}  // namespace
+} // namespace
 
 void udat_parse(const char* text, size_t len, int64_t start_us, GpsTrack* track)
 {
@@ -132,8 +136,9 @@ void udat_parse(const char* text, size_t len, int64_t start_us, GpsTrack* track)
     int64_t index = 0;
     for (const char* p = text; end - p >= 15; ++p) {
         int stamp = 0;
-        if (p[12] != '[' || p[13] < '0' || p[13] > '9' || p[14] != ']' || (p > text && p[-1] >= '0' && p[-1] <= '9') ||
-            !gps_parse_digits(p, 6, &stamp) || !gps_parse_digits(p + 6, 6, &stamp))
+        if (p[12] != '[' || p[13] < '0' || p[13] > '9' || p[14] != ']' ||
+            (p > text && p[-1] >= '0' && p[-1] <= '9') || !gps_parse_digits(p, 6, &stamp) ||
+            !gps_parse_digits(p + 6, 6, &stamp))
             continue;
         // Every record is a second; "[1]" ones have a fix.
         const int64_t t_us = gps_add_sat(start_us, index++ * 1000000);

@@ -34,15 +34,17 @@ void video_clock_build(const AVFormatContext* format, VideoClock* clock)
         // Index time stamps are decode times; with reordered pictures the
         // first shown picture is later by the stream's start offset.
         if (st->start_time != AV_NOPTS_VALUE) {
-            const int64_t start = av_rescale_q(st->start_time, st->time_base, AVRational{1, 1000000});
+            const int64_t start =
+                av_rescale_q(st->start_time, st->time_base, AVRational{1, 1000000});
             const int64_t shift = first == INT64_MAX ? 0 : gps_sub_sat(start, first);
             for (auto& s : clock->by_pos)
                 s.time_us = gps_add_sat(s.time_us, shift);
             first = start;
         }
         clock->first_us = first == INT64_MAX ? 0 : first;
-        std::sort(clock->by_pos.begin(), clock->by_pos.end(),
-                  [](const VideoClock::Sample& a, const VideoClock::Sample& b) { return a.pos < b.pos; });
+        std::sort(
+            clock->by_pos.begin(), clock->by_pos.end(),
+            [](const VideoClock::Sample& a, const VideoClock::Sample& b) { return a.pos < b.pos; });
         return;
     }
 }
@@ -50,8 +52,9 @@ void video_clock_build(const AVFormatContext* format, VideoClock* clock)
 bool video_clock_time_after(const VideoClock& clock, int64_t offset, int64_t* time_us)
 {
     const auto& v = clock.by_pos;
-    auto it = std::upper_bound(v.begin(), v.end(), offset,
-                               [](int64_t off, const VideoClock::Sample& s) { return off < s.pos; });
+    auto it =
+        std::upper_bound(v.begin(), v.end(), offset,
+                         [](int64_t off, const VideoClock::Sample& s) { return off < s.pos; });
     if (it == v.begin() || it == v.end())
         return false;
     *time_us = it->time_us;

@@ -9,11 +9,11 @@ struct AVFormatContext;
 
 struct VideoClock {
     struct Sample {
-        int64_t pos;      // file offset of the sample
-        int64_t time_us;  // its time stamp, presentation clock
+        int64_t pos;     // file offset of the sample
+        int64_t time_us; // its time stamp, presentation clock
     };
-    std::vector<Sample> by_pos;  // sorted by pos
-    int64_t first_us = 0;        // the first picture's time; 0 without video
+    std::vector<Sample> by_pos; // sorted by pos
+    int64_t first_us = 0;       // the first picture's time; 0 without video
 };
 
 // Builds the clock from the first video stream's index. Reads nothing from

@@ -10,7 +10,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-namespace {
+namespace
+{
 
 bool digits(const std::string& s, size_t at, size_t n, int64_t* v)
 {
@@ -26,7 +27,10 @@ bool digits(const std::string& s, size_t at, size_t n, int64_t* v)
     return true;
 }
 
-bool separator(char c) { return c == '_' || c == '-' || c == ' ' || c == '.' || c == ':' || c == 'T'; }
+bool separator(char c)
+{
+    return c == '_' || c == '-' || c == ' ' || c == '.' || c == ':' || c == 'T';
+}
 
 // Reads the fields from `at` with field widths `w` (the first a year of 4 or
 // 2 digits), each followed optionally by one separator.
@@ -43,7 +47,7 @@ bool fields_at(const std::string& s, size_t at, int year_digits, int64_t* utc_us
             ++p;
     }
     if (p < s.size() && std::isdigit(static_cast<unsigned char>(s[p])) && year_digits == 2)
-        return false;  // a longer number than a time stamp
+        return false; // a longer number than a time stamp
     if (year_digits == 2)
         f[0] += 2000;
     if (f[0] < 2000 || f[0] > 2099)
@@ -51,7 +55,7 @@ bool fields_at(const std::string& s, size_t at, int year_digits, int64_t* utc_us
     return gps_utc_from_civil(f[0], f[1], f[2], f[3], f[4], f[5], 0, utc_us);
 }
 
-}  // namespace
+} // namespace
 
 bool gps_time_from_file_name(const std::string& path, int64_t* utc_us)
 {
@@ -72,8 +76,8 @@ bool gps_parse_iso8601(const std::string& text, int64_t* utc_us)
     int64_t y, mo, d, h, mi, s;
     if (text.size() < 19 || !digits(text, 0, 4, &y) || text[4] != '-' || !digits(text, 5, 2, &mo) ||
         text[7] != '-' || !digits(text, 8, 2, &d) || (text[10] != 'T' && text[10] != ' ') ||
-        !digits(text, 11, 2, &h) || text[13] != ':' || !digits(text, 14, 2, &mi) || text[16] != ':' ||
-        !digits(text, 17, 2, &s))
+        !digits(text, 11, 2, &h) || text[13] != ':' || !digits(text, 14, 2, &mi) ||
+        text[16] != ':' || !digits(text, 17, 2, &s))
         return false;
     int64_t micros = 0;
     size_t p = 19;

@@ -11,12 +11,13 @@
 #include "gps/track_rules.h"
 #include "platform/shell.h"
 
-namespace {
+namespace
+{
 // Guards track_window: a worker uses the window only while holding it, so the
 // window can withdraw before it is destroyed.
 std::mutex track_window_lock;
 TrackWindow* track_window = nullptr;
-}  // namespace
+} // namespace
 
 void SetTrackWindow(TrackWindow* window)
 {
@@ -27,11 +28,13 @@ void SetTrackWindow(TrackWindow* window)
 int WholeTraceThread(void*)
 {
     std::lock_guard<std::mutex> lock(track_window_lock);
-    if (track_window) track_window->RequestWholeTrace();
+    if (track_window)
+        track_window->RequestWholeTrace();
     return 0;
 }
 
-namespace {
+namespace
+{
 
 // Offers the points to the window in one bracket, then starts the worker
 // that asks for the whole trace.
@@ -47,7 +50,8 @@ void SendTrack(TrackWindow* window, const GpsPoint* points, int32_t count)
         fix.latitude = points[i].latitude;
         fix.longitude = points[i].longitude;
         fix.time_us = points[i].time_us;
-        if (i > 0 && gps_trace_break(before, fix)) window->BeginTrackPiece();
+        if (i > 0 && gps_trace_break(before, fix))
+            window->BeginTrackPiece();
         window->AddTrackPoint(points[i].longitude, points[i].latitude);
         before = fix;
     }
@@ -60,7 +64,7 @@ void SendTrack(TrackWindow* window, const GpsPoint* points, int32_t count)
     }
 }
 
-}  // namespace
+} // namespace
 
 int LoadGpsTrack(TrackWindow* window, const std::string& path)
 {

@@ -9,8 +9,9 @@
 #include <string>
 
 // What the loader needs of the main window.
-class TrackWindow {
-public:
+class TrackWindow
+{
+  public:
     virtual ~TrackWindow() = default;
     // Sends one point to the page (longitude first, degrees). Window thread.
     virtual void AddTrackPoint(float longitude, float latitude) = 0;

@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <utility>
 
-namespace {
+namespace
+{
 // Calls of one function taken together into one exchange, at most.
 constexpr size_t kCallsPerSend = 1000;
-}  // namespace
+} // namespace
 
-void CPageCallQueue::Push(const std::string& function, std::vector<std::string> arguments, bool droppable)
+void CPageCallQueue::Push(const std::string& function, std::vector<std::string> arguments,
+                          bool droppable)
 {
     Entry e;
     e.function = function;
@@ -19,26 +21,32 @@ void CPageCallQueue::Push(const std::string& function, std::vector<std::string> 
         std::lock_guard<std::mutex> guard(lock_);
         if (droppable && droppable_waiting_ >= max_droppable_) {
             for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-                if (!it->droppable) continue;
+                if (!it->droppable)
+                    continue;
                 entries_.erase(it);
                 --droppable_waiting_;
                 ++dropped_;
-                dropped = !dropping_;  // one line per spell of dropping
+                dropped = !dropping_; // one line per spell of dropping
                 dropping_ = true;
                 break;
             }
         }
-        if (droppable) ++droppable_waiting_;
+        if (droppable)
+            ++droppable_waiting_;
         entries_.push_back(std::move(e));
     }
     if (dropped)
-        std::fprintf(stderr, "wayloom: the map page is busy and %zu %s calls wait; the oldest ones are dropped\n",
-                     max_droppable_, function.c_str());
+        std::fprintf(
+            stderr,
+            "wayloom: the map page is busy and %zu %s calls wait; the oldest ones are dropped\n",
+            max_droppable_, function.c_str());
 }
 
-void CPageCallQueue::PushEach(const std::string& function, std::vector<std::vector<std::string>> argument_lists)
+void CPageCallQueue::PushEach(const std::string& function,
+                              std::vector<std::vector<std::string>> argument_lists)
 {
-    if (argument_lists.empty()) return;
+    if (argument_lists.empty())
+        return;
     Entry e;
     e.function = function;
     e.argument_lists = std::move(argument_lists);
@@ -56,22 +64,28 @@ bool CPageCallQueue::TakeNext(Entry* out)
     }
     *out = std::move(entries_.front());
     entries_.pop_front();
-    if (out->droppable) --droppable_waiting_;
-    if (out->each) return true;
+    if (out->droppable)
+        --droppable_waiting_;
+    if (out->each)
+        return true;
     while (!entries_.empty() && out->argument_lists.size() < kCallsPerSend) {
         Entry& next = entries_.front();
-        if (next.each || next.function != out->function) break;
+        if (next.each || next.function != out->function)
+            break;
         out->argument_lists.push_back(std::move(next.argument_lists.front()));
-        if (next.droppable) --droppable_waiting_;
+        if (next.droppable)
+            --droppable_waiting_;
         entries_.pop_front();
     }
-    if (out->argument_lists.size() > 1) out->each = true;
+    if (out->argument_lists.size() > 1)
+        out->each = true;
     return true;
 }
 
 void CPageCallQueue::SendTo(CWebPage& page)
 {
-    if (sending_ || page.IsCalling()) return;
+    if (sending_ || page.IsCalling())
+        return;
     sending_ = true;
     Entry e;
     while (TakeNext(&e)) {
@@ -99,7 +113,8 @@ size_t CPageCallQueue::Waiting() const
 {
     std::lock_guard<std::mutex> guard(lock_);
     size_t n = 0;
-    for (const Entry& e : entries_) n += e.argument_lists.size();
+    for (const Entry& e : entries_)
+        n += e.argument_lists.size();
     return n;
 }
 

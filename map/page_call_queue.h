@@ -19,8 +19,9 @@
 
 #include "map/web_page.h"
 
-class CPageCallQueue {
-public:
+class CPageCallQueue
+{
+  public:
     // At most max_droppable droppable calls wait; the oldest one goes first.
     explicit CPageCallQueue(size_t max_droppable = 10000) : max_droppable_(max_droppable) {}
     CPageCallQueue(const CPageCallQueue&) = delete;
@@ -30,10 +31,12 @@ public:
     // trace point) that would make more than max_droppable of them wait drops
     // the oldest waiting droppable call, with a line on standard error (one
     // per spell of dropping, which ends when the queue runs empty).
-    void Push(const std::string& function, std::vector<std::string> arguments, bool droppable = false);
+    void Push(const std::string& function, std::vector<std::string> arguments,
+              bool droppable = false);
     // Queues one call of function per argument list, in order; they reach the
     // page in one exchange (CWebPage::CallScriptFunctionForEach). Never dropped.
-    void PushEach(const std::string& function, std::vector<std::vector<std::string>> argument_lists);
+    void PushEach(const std::string& function,
+                  std::vector<std::vector<std::string>> argument_lists);
 
     // Makes the waiting calls in order while the page is free; calls queued
     // meanwhile follow. Outcomes are ignored (the bridge records failures).
@@ -49,12 +52,12 @@ public:
     // Droppable calls dropped since construction.
     size_t Dropped() const;
 
-private:
+  private:
     struct Entry {
         std::string function;
         std::vector<std::vector<std::string>> argument_lists;
-        bool each = false;       // one exchange for all lists
-        bool droppable = false;  // one list
+        bool each = false;      // one exchange for all lists
+        bool droppable = false; // one list
     };
     // Takes the next calls to make: one entry, or a run of consecutive single
     // calls of the same function, which go in one exchange. false when none.
@@ -65,7 +68,7 @@ private:
     std::deque<Entry> entries_;
     size_t droppable_waiting_ = 0;
     size_t dropped_ = 0;
-    bool dropping_ = false;  // dropped since the queue last ran empty
+    bool dropping_ = false; // dropped since the queue last ran empty
     const size_t max_droppable_;
     // Window thread: a SendTo is sending.
     bool sending_ = false;

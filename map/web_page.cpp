@@ -3,18 +3,22 @@
 #include <cstring>
 #include <limits>
 
-namespace {
+namespace
+{
 // The argument arrays of one or more calls in one block, each call's strings
 // last first, as the dispatch convention wants; Params()[c] describes call c.
 // The block owns the strings.
-class ArgumentBlock {
-public:
+class ArgumentBlock
+{
+  public:
     ArgumentBlock(const std::vector<std::string>* lists, size_t count) : params_(count)
     {
         size_t total = 0;
-        for (size_t c = 0; c < count; ++c) total += lists[c].size();
+        for (size_t c = 0; c < count; ++c)
+            total += lists[c].size();
         values_.resize(total);
-        for (VARIANT& v : values_) VariantInit(&v);
+        for (VARIANT& v : values_)
+            VariantInit(&v);
         size_t at = 0;
         for (size_t c = 0; c < count; ++c) {
             const std::vector<std::string>& list = lists[c];
@@ -30,14 +34,15 @@ public:
     }
     ~ArgumentBlock()
     {
-        for (VARIANT& v : values_) VariantClear(&v);
+        for (VARIANT& v : values_)
+            VariantClear(&v);
     }
     ArgumentBlock(const ArgumentBlock&) = delete;
     ArgumentBlock& operator=(const ArgumentBlock&) = delete;
 
     DISPPARAMS* Params() { return params_.data(); }
 
-private:
+  private:
     std::vector<VARIANT> values_;
     std::vector<DISPPARAMS> params_;
 };
@@ -49,11 +54,12 @@ void FreeExceptionTexts(EXCEPINFO* excep)
     SysFreeString(excep->bstrDescription);
     SysFreeString(excep->bstrHelpFile);
 }
-}  // namespace
+} // namespace
 
 CWebPage::~CWebPage()
 {
-    if (document) document->Release();
+    if (document)
+        document->Release();
     document = nullptr;
 }
 
@@ -67,7 +73,7 @@ bool CWebPage::AttachDocument(IDispatch* d)
         document->Release();
         document = nullptr;
     }
-    d->AddRef();  // held for the rest of the call
+    d->AddRef(); // held for the rest of the call
     void* html = nullptr;
     HRESULT hr = d->QueryInterface(IID_IHTMLDocument2, &html);
     if (SUCCEEDED(hr) && html) {
@@ -100,7 +106,7 @@ bool CWebPage::LookUpFunction(const std::string& function, IDispatch** script, D
     // Texts are UTF-8 on both sides: the name goes over unchanged.
     std::string name_copy = function;
     LPOLESTR name = &name_copy[0];
-    BeginWait();  // the page may be asked whether it has the function
+    BeginWait(); // the page may be asked whether it has the function
     HRESULT hr = (*script)->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_SYSTEM_DEFAULT, id);
     EndWait();
     if (FAILED(hr)) {
@@ -112,12 +118,13 @@ bool CWebPage::LookUpFunction(const std::string& function, IDispatch** script, D
     return true;
 }
 
-bool CWebPage::CallScriptFunction(const std::string& function, const std::vector<std::string>& arguments,
-                                  VARIANT* result)
+bool CWebPage::CallScriptFunction(const std::string& function,
+                                  const std::vector<std::string>& arguments, VARIANT* result)
 {
     IDispatch* script = nullptr;
     DISPID id = DISPID_UNKNOWN;
-    if (!LookUpFunction(function, &script, &id)) return false;
+    if (!LookUpFunction(function, &script, &id))
+        return false;
 
     ArgumentBlock block(&arguments, 1);
     EXCEPINFO excep;
@@ -127,7 +134,8 @@ bool CWebPage::CallScriptFunction(const std::string& function, const std::vector
     VariantInit(&local);
 
     BeginWait();
-    HRESULT hr = script->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, block.Params(), &local, &excep, &arg_err);
+    HRESULT hr =
+        script->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, block.Params(), &local, &excep, &arg_err);
     EndWait();
     FreeExceptionTexts(&excep);
 
@@ -151,17 +159,19 @@ bool CWebPage::CallScriptFunction(const std::string& function, const std::vector
     return true;
 }
 
-bool CWebPage::CallScriptFunctionForEach(const std::string& function,
-                                         const std::vector<std::vector<std::string>>& argument_lists)
+bool CWebPage::CallScriptFunctionForEach(
+    const std::string& function, const std::vector<std::vector<std::string>>& argument_lists)
 {
-    if (argument_lists.empty()) return true;
+    if (argument_lists.empty())
+        return true;
     if (argument_lists.size() > std::numeric_limits<UINT>::max()) {
         RecordError(SystemErrorText(E_INVALIDARG));
         return false;
     }
     IDispatch* script = nullptr;
     DISPID id = DISPID_UNKNOWN;
-    if (!LookUpFunction(function, &script, &id)) return false;
+    if (!LookUpFunction(function, &script, &id))
+        return false;
 
     const UINT count = static_cast<UINT>(argument_lists.size());
     ArgumentBlock block(argument_lists.data(), count);
@@ -181,8 +191,8 @@ bool CWebPage::CallScriptFunctionForEach(const std::string& function,
             UINT arg_err = static_cast<UINT>(-1);
             VARIANT local;
             VariantInit(&local);
-            results[c] = script->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, block.Params() + c, &local, &excep,
-                                        &arg_err);
+            results[c] = script->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, block.Params() + c,
+                                        &local, &excep, &arg_err);
             FreeExceptionTexts(&excep);
             VariantClear(&local);
         }
@@ -192,10 +202,13 @@ bool CWebPage::CallScriptFunctionForEach(const std::string& function,
 
     HRESULT last_failure = S_OK;
     for (HRESULT r : results)
-        if (FAILED(r)) last_failure = r;
+        if (FAILED(r))
+            last_failure = r;
     // An exchange that failed without saying which calls it concerns.
-    if (last_failure == S_OK && overall != S_OK) last_failure = FAILED(overall) ? overall : E_FAIL;
-    if (last_failure == S_OK) return true;
+    if (last_failure == S_OK && overall != S_OK)
+        last_failure = FAILED(overall) ? overall : E_FAIL;
+    if (last_failure == S_OK)
+        return true;
     RecordError(SystemErrorText(last_failure));
     return false;
 }
@@ -205,33 +218,39 @@ bool CWebPage::CallScriptFunction(const std::string& function, VARIANT* result)
     return CallScriptFunction(function, std::vector<std::string>{}, result);
 }
 
-bool CWebPage::CallScriptFunction(const std::string& function, const std::string& a1, VARIANT* result)
+bool CWebPage::CallScriptFunction(const std::string& function, const std::string& a1,
+                                  VARIANT* result)
 {
     return CallScriptFunction(function, std::vector<std::string>{a1}, result);
 }
 
-bool CWebPage::CallScriptFunction(const std::string& function, const std::string& a1, const std::string& a2,
-                                  VARIANT* result)
+bool CWebPage::CallScriptFunction(const std::string& function, const std::string& a1,
+                                  const std::string& a2, VARIANT* result)
 {
     return CallScriptFunction(function, std::vector<std::string>{a1, a2}, result);
 }
 
-bool CWebPage::CallScriptFunction(const std::string& function, const std::string& a1, const std::string& a2,
-                                  const std::string& a3, VARIANT* result)
+bool CWebPage::CallScriptFunction(const std::string& function, const std::string& a1,
+                                  const std::string& a2, const std::string& a3, VARIANT* result)
 {
     return CallScriptFunction(function, std::vector<std::string>{a1, a2, a3}, result);
 }
 
 void CWebPage::EndWait()
 {
-    if (--calls_waiting == 0 && call_end_handler) call_end_handler();
+    if (--calls_waiting == 0 && call_end_handler)
+        call_end_handler();
 }
 
-void CWebPage::RecordError(const std::string& text) { last_error = "JSCall Error:\n" + text; }
+void CWebPage::RecordError(const std::string& text)
+{
+    last_error = "JSCall Error:\n" + text;
+}
 
 std::string CWebPage::SystemErrorText(HRESULT code)
 {
     std::string text;
-    if (!FormatSystemMessage(code, &text)) return "FormatMessage Netive Error";
+    if (!FormatSystemMessage(code, &text))
+        return "FormatMessage Netive Error";
     return text;
 }

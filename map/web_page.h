@@ -13,10 +13,11 @@
 
 #include "platform/dispatch.h"
 
-class CWebPage {
-public:
+class CWebPage
+{
+  public:
     CWebPage() = default;
-    virtual ~CWebPage();  // releases the bound document
+    virtual ~CWebPage(); // releases the bound document
     CWebPage(const CWebPage&) = delete;
     CWebPage& operator=(const CWebPage&) = delete;
 
@@ -37,10 +38,10 @@ public:
                             VARIANT* result);
     bool CallScriptFunction(const std::string& function, VARIANT* result);
     bool CallScriptFunction(const std::string& function, const std::string& a1, VARIANT* result);
-    bool CallScriptFunction(const std::string& function, const std::string& a1, const std::string& a2,
-                            VARIANT* result);
-    bool CallScriptFunction(const std::string& function, const std::string& a1, const std::string& a2,
-                            const std::string& a3, VARIANT* result);
+    bool CallScriptFunction(const std::string& function, const std::string& a1,
+                            const std::string& a2, VARIANT* result);
+    bool CallScriptFunction(const std::string& function, const std::string& a1,
+                            const std::string& a2, const std::string& a3, VARIANT* result);
 
     // Calls `function` once per element of argument_lists, in order, each
     // list as CallScriptFunction passes it; the return values are dropped.
@@ -74,7 +75,7 @@ public:
     // call the page. An empty handler removes it. Window thread.
     void SetCallEndHandler(std::function<void()> handler) { call_end_handler = std::move(handler); }
 
-private:
+  private:
     // *script := the script object (a reference for the caller) and *id :=
     // the dispatch id of function in it. false, with the failure recorded,
     // when either cannot be had.

@@ -5,41 +5,56 @@
 #include "platform/shell.h"
 #include "platform/window_thread.h"
 
-namespace {
-CWinApp* the_app = nullptr;  // set by the application object's constructor
+namespace
+{
+CWinApp* the_app = nullptr; // set by the application object's constructor
 }
 
-CWinApp::CWinApp(LPCTSTR app_name) : m_pszAppName(app_name ? app_name : "") { the_app = this; }
+CWinApp::CWinApp(LPCTSTR app_name) : m_pszAppName(app_name ? app_name : "")
+{
+    the_app = this;
+}
 
 CWinApp::~CWinApp()
 {
-    if (the_app == this) the_app = nullptr;
+    if (the_app == this)
+        the_app = nullptr;
 }
 
-CWinApp* AfxGetApp() { return the_app; }
+CWinApp* AfxGetApp()
+{
+    return the_app;
+}
 
-void CWinApp::SetRegistryKey(LPCTSTR key) { m_pszRegistryKey = key; }
+void CWinApp::SetRegistryKey(LPCTSTR key)
+{
+    m_pszRegistryKey = key;
+}
 
 void CWinApp::OnHelp()
 {
     CString text = GetHelpText();
-    if (!text.IsEmpty()) AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+    if (!text.IsEmpty())
+        AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
 }
 
 int CWinApp::Run()
 {
     // A main window created modelessly keeps the program alive while it exists.
-    while (m_pMainWnd && m_pMainWnd->GetSafeHwnd()) g_main_context_iteration(nullptr, TRUE);
+    while (m_pMainWnd && m_pMainWnd->GetSafeHwnd())
+        g_main_context_iteration(nullptr, TRUE);
     return ExitInstance();
 }
 
 int AfxWinMain(int argc, char** argv)
 {
-    if (!AfxWinInit(&argc, &argv)) return 1;
+    if (!AfxWinInit(&argc, &argv))
+        return 1;
     CWinApp* app = AfxGetApp();
     int status = 0;
     if (app) {
-        if (!app->m_pszAppName.IsEmpty()) g_set_application_name(app->m_pszAppName);
+        if (!app->m_pszAppName.IsEmpty())
+            g_set_application_name(app->m_pszAppName);
         status = app->InitInstance() ? app->Run() : app->ExitInstance();
     }
     AfxWinTerm();

@@ -7,8 +7,9 @@
 #include "platform/dialog.h"
 #include "platform/wnd.h"
 
-class CWinApp : public CCmdTarget {
-public:
+class CWinApp : public CCmdTarget
+{
+  public:
     // The one application object; registers itself for AfxGetApp.
     explicit CWinApp(LPCTSTR app_name = nullptr);
     ~CWinApp() override;
@@ -47,9 +48,14 @@ struct INITCOMMONCONTROLSEX {
     DWORD dwICC;
 };
 constexpr DWORD ICC_WIN95_CLASSES = 0x000000FF;
-inline BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX*) { return TRUE; }
+inline BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX*)
+{
+    return TRUE;
+}
 inline void AfxEnableControlContainer() {}
-class CShellManager {};
+class CShellManager
+{
+};
 
 // Command id of the help command.
-constexpr UINT ID_HELP = 0xE146;  // 57670
+constexpr UINT ID_HELP = 0xE146; // 57670

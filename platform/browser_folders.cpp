@@ -18,16 +18,20 @@
 #include "platform/webkit_api.h"
 #include "platform/window_thread.h"
 
-namespace {
+namespace
+{
 // Larger files are refused rather than read into memory whole.
 constexpr gsize kMaxServedBytes = 64u << 20;
 
 // Window thread only (the library calls the handler there too).
 struct Served {
-    std::map<std::pair<std::string, std::string>, std::string> folders;  // (scheme, host) -> folder
-    std::set<std::string> registered;                                    // schemes the library knows
-    std::map<std::pair<std::string, std::string>, std::function<void(const std::string&, ServedReply)>> routes;
-    std::map<std::pair<std::string, std::string>, std::pair<std::string, std::string>> texts;  // -> text, type
+    std::map<std::pair<std::string, std::string>, std::string> folders; // (scheme, host) -> folder
+    std::set<std::string> registered;                                   // schemes the library knows
+    std::map<std::pair<std::string, std::string>,
+             std::function<void(const std::string&, ServedReply)>>
+        routes;
+    std::map<std::pair<std::string, std::string>, std::pair<std::string, std::string>>
+        texts; // -> text, type
 };
 
 Served& State()
@@ -41,9 +45,10 @@ struct MimeType {
     const char* type;
 };
 constexpr MimeType kMimeTypes[] = {
-    {"htm", "text/html"},       {"html", "text/html"},     {"js", "text/javascript"}, {"css", "text/css"},
-    {"json", "application/json"}, {"png", "image/png"},    {"jpg", "image/jpeg"},     {"jpeg", "image/jpeg"},
-    {"gif", "image/gif"},       {"webp", "image/webp"},    {"svg", "image/svg+xml"},  {"txt", "text/plain"},
+    {"htm", "text/html"},   {"html", "text/html"},        {"js", "text/javascript"},
+    {"css", "text/css"},    {"json", "application/json"}, {"png", "image/png"},
+    {"jpg", "image/jpeg"},  {"jpeg", "image/jpeg"},       {"gif", "image/gif"},
+    {"webp", "image/webp"}, {"svg", "image/svg+xml"},     {"txt", "text/plain"},
 };
 
 const char* MimeTypeOf(const std::string& path)
@@ -53,7 +58,8 @@ const char* MimeTypeOf(const std::string& path)
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
         std::string ext = path.substr(dot + 1);
         for (const MimeType& m : kMimeTypes)
-            if (g_ascii_strcasecmp(ext.c_str(), m.extension) == 0) return m.type;
+            if (g_ascii_strcasecmp(ext.c_str(), m.extension) == 0)
+                return m.type;
     }
     return "application/octet-stream";
 }
@@ -62,8 +68,10 @@ void SchemeAndHost(GUri* parsed, std::string* scheme, std::string* host)
 {
     *scheme = g_uri_get_scheme(parsed) ? g_uri_get_scheme(parsed) : "";
     *host = g_uri_get_host(parsed) ? g_uri_get_host(parsed) : "";
-    for (char& c : *scheme) c = g_ascii_tolower(c);
-    for (char& c : *host) c = g_ascii_tolower(c);
+    for (char& c : *scheme)
+        c = g_ascii_tolower(c);
+    for (char& c : *host)
+        c = g_ascii_tolower(c);
 }
 
 std::string RealPath(const std::string& path)
@@ -72,7 +80,8 @@ std::string RealPath(const std::string& path)
     return realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
 }
 
-void Fail(const WebKitApi* api, WebKitURISchemeRequest* request, GIOErrorEnum code, const std::string& text)
+void Fail(const WebKitApi* api, WebKitURISchemeRequest* request, GIOErrorEnum code,
+          const std::string& text)
 {
     GError* error = g_error_new_literal(G_IO_ERROR, code, text.c_str());
     api->uri_scheme_request_finish_error(request, error);
@@ -116,12 +125,15 @@ std::string FileOf(const char* uri, std::string* why)
     return file;
 }
 
-void Finish(const WebKitApi* api, WebKitURISchemeRequest* request, std::string data, const std::string& type)
+void Finish(const WebKitApi* api, WebKitURISchemeRequest* request, std::string data,
+            const std::string& type)
 {
     gsize length = data.size();
     gchar* bytes = static_cast<gchar*>(g_malloc(length ? length : 1));
-    if (length) memcpy(bytes, data.data(), length);
-    GInputStream* stream = g_memory_input_stream_new_from_data(bytes, static_cast<gssize>(length), g_free);
+    if (length)
+        memcpy(bytes, data.data(), length);
+    GInputStream* stream =
+        g_memory_input_stream_new_from_data(bytes, static_cast<gssize>(length), g_free);
     api->uri_scheme_request_finish(request, stream, static_cast<gint64>(length), type.c_str());
     g_object_unref(stream);
 }
@@ -131,7 +143,8 @@ bool AnswerFromRoute(const WebKitApi* api, WebKitURISchemeRequest* request)
 {
     const char* uri = api->uri_scheme_request_get_uri(request);
     GUri* parsed = g_uri_parse(uri ? uri : "", G_URI_FLAGS_ENCODED, nullptr);
-    if (!parsed) return false;
+    if (!parsed)
+        return false;
     std::string scheme, host;
     SchemeAndHost(parsed, &scheme, &host);
     std::string path = g_uri_get_path(parsed) ? g_uri_get_path(parsed) : "";
@@ -144,7 +157,8 @@ bool AnswerFromRoute(const WebKitApi* api, WebKitURISchemeRequest* request)
         return true;
     }
     auto route = s.routes.find({scheme, host});
-    if (route == s.routes.end()) return false;
+    if (route == s.routes.end())
+        return false;
     g_object_ref(request);
     // Called once, from any thread; the browser is answered on the window thread.
     ServedReply reply = [request](ServedAnswer answer) {
@@ -164,8 +178,10 @@ bool AnswerFromRoute(const WebKitApi* api, WebKitURISchemeRequest* request)
 void OnRequest(WebKitURISchemeRequest* request, gpointer)
 {
     const WebKitApi* api = WebKitIfLoaded();
-    if (!api) return;
-    if (AnswerFromRoute(api, request)) return;
+    if (!api)
+        return;
+    if (AnswerFromRoute(api, request))
+        return;
     std::string why;
     std::string file = FileOf(api->uri_scheme_request_get_uri(request), &why);
     if (file.empty()) {
@@ -176,8 +192,10 @@ void OnRequest(WebKitURISchemeRequest* request, gpointer)
     gsize length = 0;
     GError* error = nullptr;
     if (!g_file_get_contents(file.c_str(), &data, &length, &error)) {
-        Fail(api, request, G_IO_ERROR_FAILED, file + ": " + (error ? error->message : "cannot be read"));
-        if (error) g_error_free(error);
+        Fail(api, request, G_IO_ERROR_FAILED,
+             file + ": " + (error ? error->message : "cannot be read"));
+        if (error)
+            g_error_free(error);
         return;
     }
     if (length > kMaxServedBytes) {
@@ -185,25 +203,30 @@ void OnRequest(WebKitURISchemeRequest* request, gpointer)
         Fail(api, request, G_IO_ERROR_FAILED, file + ": too large");
         return;
     }
-    GInputStream* stream = g_memory_input_stream_new_from_data(data, static_cast<gssize>(length), g_free);
+    GInputStream* stream =
+        g_memory_input_stream_new_from_data(data, static_cast<gssize>(length), g_free);
     api->uri_scheme_request_finish(request, stream, static_cast<gint64>(length), MimeTypeOf(file));
     g_object_unref(stream);
 }
-}  // namespace
+} // namespace
 
 void RegisterServedFolderSchemes(const WebKitApi* api)
 {
-    if (!api) return;
+    if (!api)
+        return;
     Served& s = State();
     WebKitWebContext* context = api->web_context_get_default();
     std::set<std::string> schemes;
-    for (const auto& entry : s.folders) schemes.insert(entry.first.first);
-    for (const auto& entry : s.routes) schemes.insert(entry.first.first);
+    for (const auto& entry : s.folders)
+        schemes.insert(entry.first.first);
+    for (const auto& entry : s.routes)
+        schemes.insert(entry.first.first);
     for (const std::string& scheme : schemes) {
-        if (!s.registered.insert(scheme).second) continue;
+        if (!s.registered.insert(scheme).second)
+            continue;
         api->web_context_register_uri_scheme(context, scheme.c_str(), OnRequest, nullptr, nullptr);
-        api->security_manager_register_uri_scheme_as_local(api->web_context_get_security_manager(context),
-                                                           scheme.c_str());
+        api->security_manager_register_uri_scheme_as_local(
+            api->web_context_get_security_manager(context), scheme.c_str());
     }
 }
 
@@ -216,7 +239,8 @@ void AfxServeText(const std::string& scheme, const std::string& host, const std:
     // A page loaded again would otherwise be given the text it had before
     // from the browser's memory.
     const WebKitApi* api = WebKitIfLoaded();
-    if (changed && api) api->web_context_clear_cache(api->web_context_get_default());
+    if (changed && api)
+        api->web_context_clear_cache(api->web_context_get_default());
 }
 
 void AfxServeRoute(const std::string& scheme, const std::string& host,
@@ -231,12 +255,14 @@ void AfxServeFolder(const std::string& scheme, const std::string& host, const st
     gchar* absolute = g_canonicalize_filename(folder.c_str(), nullptr);
     std::string path = absolute;
     g_free(absolute);
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
     State().folders[{scheme, host}] = path;
     RegisterServedFolderSchemes(WebKitIfLoaded());
 }
 
-std::string AfxServedUri(const std::string& scheme, const std::string& host, const std::string& relative)
+std::string AfxServedUri(const std::string& scheme, const std::string& host,
+                         const std::string& relative)
 {
     gchar* escaped = g_uri_escape_string(relative.c_str(), "/", FALSE);
     std::string uri = scheme + "://" + host + "/" + escaped;

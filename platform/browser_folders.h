@@ -24,7 +24,8 @@ void AfxServeFolder(const std::string& scheme, const std::string& host, const st
 
 // The address of `relative` ('/'-separated, below the folder) as served at
 // scheme://host, its characters escaped as an address needs.
-std::string AfxServedUri(const std::string& scheme, const std::string& host, const std::string& relative);
+std::string AfxServedUri(const std::string& scheme, const std::string& host,
+                         const std::string& relative);
 
 // Serves `text` as the file `relative` of scheme://host/, before any file of
 // the folder of that name (a setting the program writes for its pages). A

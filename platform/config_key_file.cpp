@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 GKeyFile* Load(const std::string& path)
 {
@@ -14,13 +15,14 @@ GKeyFile* Load(const std::string& path)
     return file;
 }
 
-}  // namespace
+} // namespace
 
 std::string AfxConfigFilePath(const char* name)
 {
     // Not GLib's cached value, so that a changed XDG_CONFIG_HOME (a test's) counts.
     const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string base = config && *config == '/' ? config : std::string(g_get_home_dir()) + "/.config";
+    std::string base =
+        config && *config == '/' ? config : std::string(g_get_home_dir()) + "/.config";
     return base + "/wayloom/" + (name ? name : "");
 }
 
@@ -48,7 +50,8 @@ bool AfxWriteConfigInt(const char* name, const char* group, const char* key, int
     GError* error = nullptr;
     bool ok = g_key_file_save_to_file(file, path.c_str(), &error);
     if (!ok) {
-        std::fprintf(stderr, "wayloom: cannot save %s: %s\n", path.c_str(), error ? error->message : "unknown error");
+        std::fprintf(stderr, "wayloom: cannot save %s: %s\n", path.c_str(),
+                     error ? error->message : "unknown error");
         g_clear_error(&error);
     }
     g_key_file_free(file);

@@ -4,10 +4,12 @@
 
 int CString::Replace(const char* from, const char* to)
 {
-    if (!from || !*from) return 0;
+    if (!from || !*from)
+        return 0;
     std::string f(from), t(to ? to : "");
     int count = 0;
-    for (size_t pos = text_.find(f); pos != std::string::npos; pos = text_.find(f, pos + t.size())) {
+    for (size_t pos = text_.find(f); pos != std::string::npos;
+         pos = text_.find(f, pos + t.size())) {
         text_.replace(pos, f.size(), t);
         ++count;
     }

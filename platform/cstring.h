@@ -10,14 +10,15 @@
 
 #include "platform/win_types.h"
 
-class CString {
-public:
+class CString
+{
+  public:
     CString() = default;
-    CString(const char* s) : text_(s ? s : "") {}  // NOLINT: converts like the original
-    CString(std::string s) : text_(std::move(s)) {}  // NOLINT
+    CString(const char* s) : text_(s ? s : "") {}   // NOLINT: converts like the original
+    CString(std::string s) : text_(std::move(s)) {} // NOLINT
 
-    operator const char*() const { return text_.c_str(); }  // NOLINT
-    operator const std::string&() const { return text_; }   // NOLINT
+    operator const char*() const { return text_.c_str(); } // NOLINT
+    operator const std::string&() const { return text_; }  // NOLINT
     const char* GetString() const { return text_.c_str(); }
     const std::string& str() const { return text_; }
 
@@ -47,14 +48,14 @@ public:
     // printf-style formatting into this string.
     void Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-private:
+  private:
     std::string text_;
 };
 
 // A growable array of values, indexed from 0.
-template <typename T, typename ARG_T = const T&>
-class CArray {
-public:
+template <typename T, typename ARG_T = const T&> class CArray
+{
+  public:
     // Appends and returns the new element's index.
     INT_PTR Add(ARG_T value)
     {
@@ -69,6 +70,6 @@ public:
     const T& operator[](INT_PTR i) const { return GetAt(i); }
     void RemoveAll() { items_.clear(); }
 
-private:
+  private:
     std::vector<T> items_;
 };

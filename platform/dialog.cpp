@@ -19,7 +19,8 @@
 #include "platform/wnd_internal.h"
 
 // ---- resources ------------------------------------------------------------------
-namespace {
+namespace
+{
 // An icon: the picture the drawing layer draws, and the toolkit's copy of it
 // for the window frame.
 struct IconResource : IconPicture {
@@ -33,7 +34,7 @@ std::map<UINT, std::vector<MenuPopupTemplate>> menus;
 // Live for the process, like icon handles: the table itself is never destroyed,
 // so the icons stay reachable to the end (no leak report at exit).
 std::map<UINT, IconResource*>& icons = *new std::map<UINT, IconResource*>;
-}  // namespace
+} // namespace
 
 void RegisterDialogTemplate(UINT id, DialogTemplate tmpl)
 {
@@ -49,15 +50,18 @@ void RegisterMenu(UINT id, std::vector<MenuPopupTemplate> popups)
 
 void RegisterIcon(UINT id, int width, int height, std::vector<COLORREF> pixels)
 {
-    if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+    if (width <= 0 || height <= 0 ||
+        pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
         return;
     GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height);
-    if (!pb) return;
+    if (!pb)
+        return;
     guchar* data = gdk_pixbuf_get_pixels(pb);
     int stride = gdk_pixbuf_get_rowstride(pb);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            COLORREF c = pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+            COLORREF c = pixels[static_cast<size_t>(y) * static_cast<size_t>(width) +
+                                static_cast<size_t>(x)];
             guchar* p = data + y * stride + x * 4;
             p[0] = GetRValue(c);
             p[1] = GetGValue(c);
@@ -91,7 +95,8 @@ CSize DialogBaseUnits(const char* font_face, int font_points)
 {
     // "MS Shell Dlg" and friends name the desktop's dialog font.
     std::string face = font_face ? font_face : "";
-    if (face.empty() || face.rfind("MS ", 0) == 0 || face == "System") face = "Sans";
+    if (face.empty() || face.rfind("MS ", 0) == 0 || face == "System")
+        face = "Sans";
     PangoFontMap* fm = pango_cairo_font_map_get_default();
     PangoContext* ctx = pango_font_map_create_context(fm);
     pango_cairo_context_set_resolution(ctx, 96.0);
@@ -107,8 +112,10 @@ CSize DialogBaseUnits(const char* font_face, int font_points)
     g_object_unref(ctx);
     // Average width of the alphabet, rounded, as the dialog manager computes it.
     int cx = (w / 26 + 1) / 2;
-    if (cx < 1) cx = 1;
-    if (h < 1) h = 1;
+    if (cx < 1)
+        cx = 1;
+    if (h < 1)
+        h = 1;
     return CSize(cx, h);
 }
 
@@ -121,7 +128,8 @@ CRect DialogUnitsToPixels(CSize base, int x, int y, int cx, int cy)
 }
 
 // ---- the toolkit side of a dialog -----------------------------------------------------
-namespace {
+namespace
+{
 // The client area: a GtkFixed whose smallest size is only its own size request
 // (the dialog's size at creation), not the box around its controls. Otherwise
 // controls laid out for a larger window would hold the window at that size when
@@ -144,14 +152,14 @@ void dialog_fixed_class_init(DialogFixedClass* klass)
 }
 
 void dialog_fixed_init(DialogFixed*) {}
-}  // namespace
+} // namespace
 
 struct DialogBuilder {
     GtkWidget* window = nullptr;
     GtkWidget* fixed = nullptr;
     GtkWidget* menubar = nullptr;
     int menu_height = 0;
-    std::map<UINT, GtkWidget*> submenus;  // heading items of run-time submenus, by id
+    std::map<UINT, GtkWidget*> submenus; // heading items of run-time submenus, by id
 
     static CDialog* DialogOf(gpointer data)
     {
@@ -160,14 +168,16 @@ struct DialogBuilder {
 
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data)
     {
-        if (CDialog* d = DialogOf(data)) d->WindowProc(WM_CLOSE, 0, 0);
-        return TRUE;  // the dialog decides; the toolkit never destroys it
+        if (CDialog* d = DialogOf(data))
+            d->WindowProc(WM_CLOSE, 0, 0);
+        return TRUE; // the dialog decides; the toolkit never destroys it
     }
 
     static void UpdateGeometry(CDialog* d)
     {
         auto* b = static_cast<DialogBuilder*>(d->builder_);
-        if (!b || !b->window) return;
+        if (!b || !b->window)
+            return;
         int x = 0, y = 0, w = 0, h = 0;
         gtk_window_get_position(GTK_WINDOW(b->window), &x, &y);
         gtk_window_get_size(GTK_WINDOW(b->window), &w, &h);
@@ -175,44 +185,53 @@ struct DialogBuilder {
         gtk_widget_get_allocation(b->fixed, &fa);
         CSize client(fa.width, fa.height);
         int top = b->menubar ? fa.y : 0;
-        if (fa.width <= 1 && fa.height <= 1) return;  // not laid out yet
-        WndAccess::SetTopLevelGeometry(d, CRect(x, y, x + w, y + h), client, CPoint(x + fa.x, y + top));
+        if (fa.width <= 1 && fa.height <= 1)
+            return; // not laid out yet
+        WndAccess::SetTopLevelGeometry(d, CRect(x, y, x + w, y + h), client,
+                                       CPoint(x + fa.x, y + top));
     }
 
     static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer data)
     {
-        if (CDialog* d = DialogOf(data)) UpdateGeometry(d);
+        if (CDialog* d = DialogOf(data))
+            UpdateGeometry(d);
         return FALSE;
     }
 
     static void OnFixedAllocate(GtkWidget*, GdkRectangle* a, gpointer data)
     {
         CDialog* d = DialogOf(data);
-        if (!d) return;
+        if (!d)
+            return;
         UpdateGeometry(d);
         CSize now(a->width, a->height);
-        if (now.cx == d->last_client_.cx && now.cy == d->last_client_.cy) return;
+        if (now.cx == d->last_client_.cx && now.cy == d->last_client_.cy)
+            return;
         d->last_client_ = now;
         UINT type = d->IsIconic() ? SIZE_MINIMIZED : d->IsZoomed() ? SIZE_MAXIMIZED : SIZE_RESTORED;
         // Posted, so that it arrives once the toolkit's allocation is over: controls
         // moved and resized from inside it were left at their old places on screen
         // (seen when the dialog maximises itself without a window manager).
-        PostMessage(d->GetSafeHwnd(), WM_SIZE, type, MAKELPARAM(static_cast<WORD>(now.cx), static_cast<WORD>(now.cy)));
+        PostMessage(d->GetSafeHwnd(), WM_SIZE, type,
+                    MAKELPARAM(static_cast<WORD>(now.cx), static_cast<WORD>(now.cy)));
     }
 
     static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* e, gpointer data)
     {
         CDialog* d = DialogOf(data);
-        if (!d) return FALSE;
+        if (!d)
+            return FALSE;
         // Only a change of these two says anything about them. Mapping and the
         // focus send this event too, and a dialog maximised without a window
         // manager has no maximised state on the screen: such an event would
         // take it for a restore.
-        if (!(e->changed_mask & (GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_MAXIMIZED))) return FALSE;
+        if (!(e->changed_mask & (GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_MAXIMIZED)))
+            return FALSE;
         bool iconic = (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
         bool zoomed = (e->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
         bool was_iconic = d->IsIconic(), was_zoomed = d->IsZoomed();
-        if (iconic == was_iconic && zoomed == was_zoomed) return FALSE;
+        if (iconic == was_iconic && zoomed == was_zoomed)
+            return FALSE;
         UINT cmd = iconic ? SC_MINIMIZE : zoomed ? SC_MAXIMIZE : SC_RESTORE;
         // Tell the dialog first (as a command would), then record the state.
         d->toolkit_syscommand_ = true;
@@ -220,8 +239,9 @@ struct DialogBuilder {
         d->toolkit_syscommand_ = false;
         WndAccess::SetWindowState(d, iconic, zoomed);
         if (iconic && !was_iconic)
-            d->WindowProc(WM_SIZE, SIZE_MINIMIZED, MAKELPARAM(static_cast<WORD>(d->last_client_.cx),
-                                                              static_cast<WORD>(d->last_client_.cy)));
+            d->WindowProc(WM_SIZE, SIZE_MINIMIZED,
+                          MAKELPARAM(static_cast<WORD>(d->last_client_.cx),
+                                     static_cast<WORD>(d->last_client_.cy)));
         return FALSE;
     }
 
@@ -229,7 +249,8 @@ struct DialogBuilder {
     {
         NoteKeyEvent(e, true);
         CDialog* d = DialogOf(data);
-        if (!d) return FALSE;
+        if (!d)
+            return FALSE;
         UINT vk = VirtualKeyFromKeyval(e->keyval);
         // F1 is the help command wherever the focus is, as an accelerator
         // key would be: before the focused control sees it.
@@ -240,15 +261,18 @@ struct DialogBuilder {
         // The dialog's own keys come before the focused control's, except
         // in a text field, which keeps every key it types.
         GtkWidget* focus_widget = gtk_window_get_focus(GTK_WINDOW(widget));
-        bool typing = focus_widget && (GTK_IS_EDITABLE(focus_widget) || GTK_IS_TEXT_VIEW(focus_widget));
+        bool typing =
+            focus_widget && (GTK_IS_EDITABLE(focus_widget) || GTK_IS_TEXT_VIEW(focus_widget));
         if (vk && !typing) {
             CWnd* focus = CWnd::GetFocus();
             MSG msg{focus ? focus->GetSafeHwnd() : nullptr, WM_KEYDOWN, vk,
                     MAKELPARAM(1, static_cast<WORD>(e->hardware_keycode))};
-            if (d->PreTranslateMessage(&msg)) return TRUE;
+            if (d->PreTranslateMessage(&msg))
+                return TRUE;
         }
         // Let the focused control have the key first.
-        if (gtk_window_propagate_key_event(GTK_WINDOW(widget), e)) return TRUE;
+        if (gtk_window_propagate_key_event(GTK_WINDOW(widget), e))
+            return TRUE;
         if (vk == VK_ESCAPE) {
             d->WindowProc(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
             return TRUE;
@@ -260,7 +284,7 @@ struct DialogBuilder {
                 return TRUE;
             }
         }
-        return FALSE;  // default handling: focus moves, mnemonics, ...
+        return FALSE; // default handling: focus moves, mnemonics, ...
     }
 
     static gboolean OnKeyRelease(GtkWidget*, GdkEventKey* e, gpointer)
@@ -272,7 +296,8 @@ struct DialogBuilder {
     static void OnMenuItem(GtkMenuItem* item, gpointer data)
     {
         CDialog* d = DialogOf(data);
-        if (!d) return;
+        if (!d)
+            return;
         UINT id = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(item), "wayloom-command"));
         d->WindowProc(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
     }
@@ -317,7 +342,8 @@ struct DialogBuilder {
         }
         CRect px = DialogUnitsToPixels(base, c.x, c.y, c.cx, c.cy);
         WndAccess::SetKind(obj, kind);
-        if (kind == WidgetKind::Browser) w = CreateBrowserWidget();
+        if (kind == WidgetKind::Browser)
+            w = CreateBrowserWidget();
         obj->AttachWidget(w, d, static_cast<int>(c.id), px);
         obj->SetWindowText(text);
         ConnectWindowSignals(w, obj->GetSafeHwnd(), kind);
@@ -331,48 +357,56 @@ struct DialogBuilder {
     CSize base;
 };
 
-namespace {
+namespace
+{
 // One style sheet for all dialogs: controls as small as their rectangles.
 void InstallDialogStyle()
 {
     static bool done = false;
-    if (done) return;
+    if (done)
+        return;
     done = true;
     GtkCssProvider* css = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(css,
-                                    "button.wayloom { padding: 0 2px; min-height: 0; min-width: 0; }"
-                                    "entry.wayloom { min-height: 0; padding: 0 2px; }",
-                                    -1, nullptr);
+    gtk_css_provider_load_from_data(
+        css,
+        "button.wayloom { padding: 0 2px; min-height: 0; min-width: 0; }"
+        "entry.wayloom { min-height: 0; padding: 0 2px; }",
+        -1, nullptr);
     gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(css);
 }
-}  // namespace
+} // namespace
 
 // ---- CDialog ---------------------------------------------------------------------------
 CDialog::CDialog(UINT template_id, CWnd* parent) : template_id_(template_id), owner_(parent) {}
 
 CDialog::~CDialog()
 {
-    if (m_hWnd && AfxIsWindowThread()) DestroyWindow();
+    if (m_hWnd && AfxIsWindowThread())
+        DestroyWindow();
     delete static_cast<DialogBuilder*>(builder_);
     builder_ = nullptr;
 }
 
 BOOL CDialog::Create(UINT template_id, CWnd* parent)
 {
-    if (m_hWnd || !AfxIsWindowThread()) return FALSE;
+    if (m_hWnd || !AfxIsWindowThread())
+        return FALSE;
     template_id_ = template_id;
-    if (parent) owner_ = parent;
+    if (parent)
+        owner_ = parent;
     DialogTemplate tmpl;
     std::vector<MenuPopupTemplate> menu;
     {
         std::lock_guard<std::mutex> lock(resource_lock);
         auto it = dialog_templates.find(template_id_);
-        if (it == dialog_templates.end()) return FALSE;
+        if (it == dialog_templates.end())
+            return FALSE;
         tmpl = it->second;
         auto mt = menus.find(tmpl.menu_id);
-        if (tmpl.menu_id && mt != menus.end()) menu = mt->second;
+        if (tmpl.menu_id && mt != menus.end())
+            menu = mt->second;
     }
     InstallDialogStyle();
     ended_ = false;
@@ -398,10 +432,12 @@ BOOL CDialog::Create(UINT template_id, CWnd* parent)
     if (!menu.empty()) {
         b->menubar = gtk_menu_bar_new();
         for (const auto& popup : menu) {
-            GtkWidget* top = gtk_menu_item_new_with_label(popup.text ? AfxTranslate(popup.text) : "");
+            GtkWidget* top =
+                gtk_menu_item_new_with_label(popup.text ? AfxTranslate(popup.text) : "");
             GtkWidget* sub = gtk_menu_new();
             for (const auto& item : popup.items) {
-                GtkWidget* mi = gtk_menu_item_new_with_label(item.text ? AfxTranslate(item.text) : "");
+                GtkWidget* mi =
+                    gtk_menu_item_new_with_label(item.text ? AfxTranslate(item.text) : "");
                 if (item.submenu) {
                     GtkWidget* inner = gtk_menu_new();
                     gtk_menu_item_set_submenu(GTK_MENU_ITEM(mi), inner);
@@ -420,14 +456,16 @@ BOOL CDialog::Create(UINT template_id, CWnd* parent)
         gtk_widget_get_preferred_height(b->menubar, nullptr, &b->menu_height);
     }
     gtk_box_pack_start(GTK_BOX(box), b->fixed, TRUE, TRUE, 0);
-    WndAccess::SetTopLevelGeometry(this, CRect(0, 0, client.Width(), client.Height() + b->menu_height),
+    WndAccess::SetTopLevelGeometry(this,
+                                   CRect(0, 0, client.Width(), client.Height() + b->menu_height),
                                    client.Size(), CPoint(0, b->menu_height));
     last_client_ = client.Size();
     SetWindowText(tmpl.caption);
 
     g_signal_connect(b->window, "delete-event", G_CALLBACK(DialogBuilder::OnDelete), data);
     g_signal_connect(b->window, "configure-event", G_CALLBACK(DialogBuilder::OnConfigure), data);
-    g_signal_connect(b->window, "window-state-event", G_CALLBACK(DialogBuilder::OnWindowState), data);
+    g_signal_connect(b->window, "window-state-event", G_CALLBACK(DialogBuilder::OnWindowState),
+                     data);
     g_signal_connect(b->window, "key-press-event", G_CALLBACK(DialogBuilder::OnKeyPress), data);
     g_signal_connect(b->window, "key-release-event", G_CALLBACK(DialogBuilder::OnKeyRelease), data);
     g_signal_connect(b->fixed, "size-allocate", G_CALLBACK(DialogBuilder::OnFixedAllocate), data);
@@ -443,7 +481,8 @@ BOOL CDialog::Create(UINT template_id, CWnd* parent)
     gtk_widget_show(b->fixed);
     for (HWND h : WndAccess::Children(this)) {
         CWnd* c = FromHandle(h);
-        if (c && c->IsWindowVisible() && c->GetWidget()) gtk_widget_show(c->GetWidget());
+        if (c && c->IsWindowVisible() && c->GetWidget())
+            gtk_widget_show(c->GetWidget());
     }
     gtk_widget_realize(b->window);
 
@@ -473,14 +512,16 @@ BOOL CDialog::Create(UINT template_id, CWnd* parent)
 
 INT_PTR CDialog::DoModal()
 {
-    if (!Create(template_id_, owner_)) return -1;
+    if (!Create(template_id_, owner_))
+        return -1;
     if (!ended_) {
         loop_ = g_main_loop_new(nullptr, FALSE);
         g_main_loop_run(loop_);
         g_main_loop_unref(loop_);
         loop_ = nullptr;
     }
-    if (m_hWnd) DestroyWindow();
+    if (m_hWnd)
+        DestroyWindow();
     return result_;
 }
 
@@ -488,7 +529,8 @@ void CDialog::EndDialog(int result)
 {
     result_ = result;
     ended_ = true;
-    if (loop_) g_main_loop_quit(loop_);
+    if (loop_)
+        g_main_loop_quit(loop_);
     else if (auto* b = static_cast<DialogBuilder*>(builder_); b && b->window)
         gtk_widget_hide(b->window);
 }
@@ -496,7 +538,8 @@ void CDialog::EndDialog(int result)
 void CDialog::PostNcDestroy()
 {
     ended_ = true;
-    if (loop_) g_main_loop_quit(loop_);
+    if (loop_)
+        g_main_loop_quit(loop_);
     if (auto* b = static_cast<DialogBuilder*>(builder_)) {
         b->window = nullptr;
         b->fixed = nullptr;
@@ -522,8 +565,14 @@ BOOL CDialog::UpdateData(BOOL save)
 
 void CDialog::DoDataExchange(CDataExchange*) {}
 
-void CDialog::OnOK() { EndDialog(IDOK); }
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CDialog::OnOK()
+{
+    EndDialog(IDOK);
+}
+void CDialog::OnCancel()
+{
+    EndDialog(IDCANCEL);
+}
 
 HICON CDialog::SetIcon(HICON icon, BOOL big)
 {
@@ -532,13 +581,15 @@ HICON CDialog::SetIcon(HICON icon, BOOL big)
     slot = icon;
     auto* b = static_cast<DialogBuilder*>(builder_);
     auto* res = static_cast<IconResource*>(IconPictureOf(icon));
-    if (b && b->window && res && big) gtk_window_set_icon(GTK_WINDOW(b->window), res->pixbuf);
+    if (b && b->window && res && big)
+        gtk_window_set_icon(GTK_WINDOW(b->window), res->pixbuf);
     return old;
 }
 
-namespace {
-void OnDragDataReceived(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint,
-                        guint time, gpointer hwnd)
+namespace
+{
+void OnDragDataReceived(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionData* data,
+                        guint, guint time, gpointer hwnd)
 {
     std::vector<std::string> paths;
     if (gchar** uris = gtk_selection_data_get_uris(data)) {
@@ -550,16 +601,18 @@ void OnDragDataReceived(GtkWidget*, GdkDragContext* context, gint, gint, GtkSele
         g_strfreev(uris);
     }
     gtk_drag_finish(context, !paths.empty(), FALSE, time);
-    if (paths.empty()) return;
+    if (paths.empty())
+        return;
     if (CWnd* w = CWnd::FromHandle(static_cast<HWND>(hwnd)))
         w->WindowProc(WM_DROPFILES, 0, reinterpret_cast<LPARAM>(&paths));
 }
-}  // namespace
+} // namespace
 
 void CDialog::DragAcceptFiles(BOOL accept)
 {
     auto* b = static_cast<DialogBuilder*>(builder_);
-    if (!b || !b->window) return;
+    if (!b || !b->window)
+        return;
     if (!accept) {
         gtk_drag_dest_unset(b->window);
         return;
@@ -572,12 +625,15 @@ void CDialog::DragAcceptFiles(BOOL accept)
 void CDialog::SetFullScreen(bool on)
 {
     auto* b = static_cast<DialogBuilder*>(builder_);
-    if (!b || !b->window || on == full_screen_) return;
+    if (!b || !b->window || on == full_screen_)
+        return;
     full_screen_ = on;
-    if (b->menubar) gtk_widget_set_visible(b->menubar, !on);
+    if (b->menubar)
+        gtk_widget_set_visible(b->menubar, !on);
     GdkScreen* screen = gdk_screen_get_default();
     bool wm = screen && GDK_IS_X11_SCREEN(screen) &&
-              gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_WM_STATE_FULLSCREEN"));
+              gdk_x11_screen_supports_net_wm_hint(
+                  screen, gdk_atom_intern_static_string("_NET_WM_STATE_FULLSCREEN"));
     if (on) {
         if (wm) {
             gtk_window_fullscreen(GTK_WINDOW(b->window));
@@ -593,7 +649,8 @@ void CDialog::SetFullScreen(bool on)
         MoveWindow(full_screen_restore_rect_, TRUE);
         // The window's rectangle held the menu bar, which is back: the
         // client area is the one it was, not the whole rectangle.
-        gtk_widget_set_size_request(b->fixed, full_screen_restore_client_.cx, full_screen_restore_client_.cy);
+        gtk_widget_set_size_request(b->fixed, full_screen_restore_client_.cx,
+                                    full_screen_restore_client_.cy);
     } else {
         gtk_window_unfullscreen(GTK_WINDOW(b->window));
     }
@@ -602,12 +659,15 @@ void CDialog::SetFullScreen(bool on)
 void CDialog::SetMenuItems(UINT submenu_id, const std::vector<MenuEntry>& items)
 {
     auto* b = static_cast<DialogBuilder*>(builder_);
-    if (!b) return;
+    if (!b)
+        return;
     auto it = b->submenus.find(submenu_id);
-    if (it == b->submenus.end()) return;
+    if (it == b->submenus.end())
+        return;
     GtkWidget* menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(it->second));
     GList* old = gtk_container_get_children(GTK_CONTAINER(menu));
-    for (GList* l = old; l; l = l->next) gtk_widget_destroy(GTK_WIDGET(l->data));
+    for (GList* l = old; l; l = l->next)
+        gtk_widget_destroy(GTK_WIDGET(l->data));
     g_list_free(old);
     for (const MenuEntry& e : items) {
         // Plain labels: a file name's underscores are not mnemonics.
@@ -624,9 +684,11 @@ std::vector<std::string> CDialog::MenuItemTexts(UINT submenu_id) const
 {
     std::vector<std::string> texts;
     auto* b = static_cast<DialogBuilder*>(builder_);
-    if (!b) return texts;
+    if (!b)
+        return texts;
     auto it = b->submenus.find(submenu_id);
-    if (it == b->submenus.end()) return texts;
+    if (it == b->submenus.end())
+        return texts;
     GtkWidget* menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(it->second));
     GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
     for (GList* l = children; l; l = l->next)
@@ -646,20 +708,23 @@ LRESULT CDialog::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp)
         } else if (HIWORD(wp) == 0) {
             // A command this dialog has no handler for goes on to the
             // application object (the help command, for one).
-            if (CWinApp* app = AfxGetApp()) app->OnCmdMsg(LOWORD(wp), 0);
+            if (CWinApp* app = AfxGetApp())
+                app->OnCmdMsg(LOWORD(wp), 0);
         }
         return 0;
     case WM_CLOSE:
         WindowProc(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         return 0;
     case WM_SYSCOMMAND: {
-        if (toolkit_syscommand_) return 0;  // already done by the toolkit
+        if (toolkit_syscommand_)
+            return 0; // already done by the toolkit
         auto* b = static_cast<DialogBuilder*>(builder_);
         UINT cmd = static_cast<UINT>(wp) & 0xFFF0;
         GdkScreen* screen = gdk_screen_get_default();
-        bool wm_maximises = screen && GDK_IS_X11_SCREEN(screen) &&
-                            gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string(
-                                                                            "_NET_WM_STATE_MAXIMIZED_VERT"));
+        bool wm_maximises =
+            screen && GDK_IS_X11_SCREEN(screen) &&
+            gdk_x11_screen_supports_net_wm_hint(
+                screen, gdk_atom_intern_static_string("_NET_WM_STATE_MAXIMIZED_VERT"));
         if (b && b->window && !wm_maximises && (cmd == SC_MAXIMIZE || cmd == SC_RESTORE)) {
             // No window manager to do it: maximise over the screen ourselves.
             if (cmd == SC_MAXIMIZE && !emulated_zoom_) {
@@ -684,7 +749,9 @@ LRESULT CDialog::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp)
 
 void DDX_Control(CDataExchange* dx, int id, CWnd& control)
 {
-    if (!dx || !dx->m_pDlgWnd || control.GetSafeHwnd()) return;
+    if (!dx || !dx->m_pDlgWnd || control.GetSafeHwnd())
+        return;
     CWnd* current = dx->m_pDlgWnd->GetDlgItem(id);
-    if (current && current != &control) control.TakeOver(current);
+    if (current && current != &control)
+        control.TakeOver(current);
 }

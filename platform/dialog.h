@@ -23,41 +23,41 @@ constexpr DWORD SS_CENTER = 0x0001;
 constexpr DWORD SS_RIGHT = 0x0002;
 
 enum class ControlKind {
-    Static,   // text label (SS_LEFT / SS_CENTER / SS_RIGHT); its whole text shows
-              // inside its rectangle (condensed, then smaller, where the font
-              // sets it wider)
-    Picture,  // owner-painted area: WM_PAINT, mouse, keys and focus reach its CWnd
-    Video,    // native child window painted black, for an external renderer
-              // (SDL_WINDOWID); it selects no mouse-button events itself; it
-              // takes the keyboard focus and its keys reach the dialog as
-              // WM_KEYDOWN (Tab, Enter, Escape stay the dialog's)
-    Button,   // push button: WM_COMMAND BN_CLICKED to the dialog
-    Edit,     // one-line text box: WM_COMMAND EN_CHANGE to the dialog
-    Browser,  // hosted web browser (platform/web_browser.h)
+    Static,  // text label (SS_LEFT / SS_CENTER / SS_RIGHT); its whole text shows
+             // inside its rectangle (condensed, then smaller, where the font
+             // sets it wider)
+    Picture, // owner-painted area: WM_PAINT, mouse, keys and focus reach its CWnd
+    Video,   // native child window painted black, for an external renderer
+             // (SDL_WINDOWID); it selects no mouse-button events itself; it
+             // takes the keyboard focus and its keys reach the dialog as
+             // WM_KEYDOWN (Tab, Enter, Escape stay the dialog's)
+    Button,  // push button: WM_COMMAND BN_CLICKED to the dialog
+    Edit,    // one-line text box: WM_COMMAND EN_CHANGE to the dialog
+    Browser, // hosted web browser (platform/web_browser.h)
 };
 
 // One control. Rectangle in dialog units (see DialogBaseUnits).
 struct ControlTemplate {
     UINT id;
     ControlKind kind;
-    const char* text;  // label, button text or initial edit text; may be null
+    const char* text; // label, button text or initial edit text; may be null
     int x, y, cx, cy;
-    DWORD style;       // WS_VISIBLE, WS_DISABLED, SS_...
+    DWORD style; // WS_VISIBLE, WS_DISABLED, SS_...
 };
 
 struct DialogTemplate {
     const char* caption;
-    int cx, cy;             // client size in dialog units
-    const char* font_face;  // "MS Shell Dlg" is shown with the desktop's sans font
+    int cx, cy;            // client size in dialog units
+    const char* font_face; // "MS Shell Dlg" is shown with the desktop's sans font
     int font_points;
-    UINT menu_id;           // 0: no menu
-    std::vector<ControlTemplate> controls;  // in creation order
+    UINT menu_id;                          // 0: no menu
+    std::vector<ControlTemplate> controls; // in creation order
 };
 
 struct MenuItemTemplate {
-    UINT id;  // WM_COMMAND id sent to the dialog; for a submenu, the id SetMenuItems names it by
+    UINT id; // WM_COMMAND id sent to the dialog; for a submenu, the id SetMenuItems names it by
     const char* text;
-    bool submenu = false;  // heads a submenu whose items SetMenuItems gives
+    bool submenu = false; // heads a submenu whose items SetMenuItems gives
 };
 struct MenuPopupTemplate {
     const char* text;
@@ -81,8 +81,9 @@ CRect DialogUnitsToPixels(CSize base_units, int x, int y, int cx, int cy);
 
 // ---- data exchange ------------------------------------------------------------
 class CDialog;
-class CDataExchange {
-public:
+class CDataExchange
+{
+  public:
     CDataExchange(CDialog* dlg, BOOL save) : m_pDlgWnd(dlg), m_bSaveAndValidate(save) {}
     CDialog* m_pDlgWnd;
     BOOL m_bSaveAndValidate;
@@ -93,8 +94,9 @@ public:
 void DDX_Control(CDataExchange* dx, int id, CWnd& control);
 
 // ---- dialogs -----------------------------------------------------------------------
-class CDialog : public CWnd {
-public:
+class CDialog : public CWnd
+{
+  public:
     explicit CDialog(UINT template_id, CWnd* parent = nullptr);
     ~CDialog() override;
 
@@ -151,33 +153,34 @@ public:
 
     LRESULT DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
-protected:
+  protected:
     virtual void DoDataExchange(CDataExchange* dx);
     void PostNcDestroy() override;
 
-private:
+  private:
     friend struct DialogBuilder;
     // Owned by the window thread.
     UINT template_id_;
     CWnd* owner_;
     int result_ = -1;
     bool ended_ = false;
-    bool toolkit_syscommand_ = false;  // WM_SYSCOMMAND raised for a change already made
+    bool toolkit_syscommand_ = false; // WM_SYSCOMMAND raised for a change already made
     struct _GMainLoop* loop_ = nullptr;
     HICON big_icon_ = nullptr;
     HICON small_icon_ = nullptr;
-    CRect restore_rect_;               // emulated maximise without a window manager
+    CRect restore_rect_; // emulated maximise without a window manager
     bool emulated_zoom_ = false;
     bool full_screen_ = false;
     bool emulated_full_screen_ = false;
     CRect full_screen_restore_rect_;   // where the window was before emulated full screen
     CSize full_screen_restore_client_; // and its client size
     CSize last_client_;
-    std::vector<std::unique_ptr<CWnd>> controls_;  // the objects the controls start with
-    void* builder_ = nullptr;          // toolkit state (dialog.cpp)
+    std::vector<std::unique_ptr<CWnd>> controls_; // the objects the controls start with
+    void* builder_ = nullptr;                     // toolkit state (dialog.cpp)
 };
 
-class CDialogEx : public CDialog {
-public:
+class CDialogEx : public CDialog
+{
+  public:
     using CDialog::CDialog;
 };

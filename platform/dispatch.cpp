@@ -7,11 +7,13 @@ BSTR SysAllocStringLen(const OLECHAR* text, UINT length)
 {
     // A length word before the characters, a NUL after them.
     auto* block = static_cast<char*>(malloc(sizeof(uint32_t) + length + 1));
-    if (!block) return nullptr;
+    if (!block)
+        return nullptr;
     uint32_t n = length;
     memcpy(block, &n, sizeof n);
     char* s = block + sizeof(uint32_t);
-    if (text && length) memcpy(s, text, length);
+    if (text && length)
+        memcpy(s, text, length);
     s[length] = '\0';
     return s;
 }
@@ -23,12 +25,14 @@ BSTR SysAllocString(const OLECHAR* text)
 
 void SysFreeString(BSTR s)
 {
-    if (s) free(s - sizeof(uint32_t));
+    if (s)
+        free(s - sizeof(uint32_t));
 }
 
 UINT SysStringLen(BSTR s)
 {
-    if (!s) return 0;
+    if (!s)
+        return 0;
     uint32_t n;
     memcpy(&n, s - sizeof(uint32_t), sizeof n);
     return n;
@@ -42,24 +46,31 @@ void VariantInit(VARIANT* v)
 
 HRESULT VariantClear(VARIANT* v)
 {
-    if (!v) return E_POINTER;
-    if (v->vt == VT_BSTR) SysFreeString(v->bstrVal);
-    if (v->vt == VT_DISPATCH && v->pdispVal) v->pdispVal->Release();
+    if (!v)
+        return E_POINTER;
+    if (v->vt == VT_BSTR)
+        SysFreeString(v->bstrVal);
+    if (v->vt == VT_DISPATCH && v->pdispVal)
+        v->pdispVal->Release();
     VariantInit(v);
     return S_OK;
 }
 
 HRESULT VariantCopy(VARIANT* dst, const VARIANT* src)
 {
-    if (!dst || !src) return E_POINTER;
-    if (dst == src) return S_OK;
+    if (!dst || !src)
+        return E_POINTER;
+    if (dst == src)
+        return S_OK;
     VariantClear(dst);
     VARIANT copy = *src;
     if (src->vt == VT_BSTR && src->bstrVal) {
         copy.bstrVal = SysAllocStringLen(src->bstrVal, SysStringLen(src->bstrVal));
-        if (!copy.bstrVal) return E_OUTOFMEMORY;
+        if (!copy.bstrVal)
+            return E_OUTOFMEMORY;
     }
-    if (src->vt == VT_DISPATCH && src->pdispVal) src->pdispVal->AddRef();
+    if (src->vt == VT_DISPATCH && src->pdispVal)
+        src->pdispVal->AddRef();
     *dst = copy;
     return S_OK;
 }
@@ -86,7 +97,8 @@ bool FormatSystemMessage(HRESULT code, std::string* text)
         {WL_E_PAGE_TIMEOUT, "The page did not finish the script call in time.\n"},
         {WL_E_BROWSER_GONE, "The browser window no longer exists.\n"},
         {WL_E_NO_WINDOW_THREAD, "Page scripts can only be called on the window thread.\n"},
-        {WL_E_PAGE_BUSY, "The page is busy with another script call or a box; the script call was not made.\n"},
+        {WL_E_PAGE_BUSY,
+         "The page is busy with another script call or a box; the script call was not made.\n"},
     };
     for (const auto& e : table) {
         if (e.code == code) {

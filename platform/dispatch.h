@@ -24,9 +24,18 @@ using OLECHAR = char;
 using LPOLESTR = OLECHAR*;
 using BSTR = OLECHAR*;
 
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
-constexpr HRESULT MakeHresult(uint32_t v) { return static_cast<HRESULT>(v); }
+constexpr bool SUCCEEDED(HRESULT hr)
+{
+    return hr >= 0;
+}
+constexpr bool FAILED(HRESULT hr)
+{
+    return hr < 0;
+}
+constexpr HRESULT MakeHresult(uint32_t v)
+{
+    return static_cast<HRESULT>(v);
+}
 
 // Result codes. The texts FormatSystemMessage gives are in dispatch.cpp.
 constexpr HRESULT S_OK = 0;
@@ -43,11 +52,12 @@ constexpr HRESULT DISP_E_UNKNOWNNAME = MakeHresult(0x80020006);
 constexpr HRESULT DISP_E_EXCEPTION = MakeHresult(0x80020009);
 constexpr HRESULT DISP_E_BADPARAMCOUNT = MakeHresult(0x8002000E);
 // The browser layer's own codes.
-constexpr HRESULT WL_E_PAGE_LOADING = MakeHresult(0x80040301);   // call refused while a page loads
-constexpr HRESULT WL_E_PAGE_TIMEOUT = MakeHresult(0x80040302);   // the page did not answer in time
-constexpr HRESULT WL_E_BROWSER_GONE = MakeHresult(0x80040303);   // the browser window was destroyed
-constexpr HRESULT WL_E_NO_WINDOW_THREAD = MakeHresult(0x80040304);  // called off the window thread
-constexpr HRESULT WL_E_PAGE_BUSY = MakeHresult(0x80040305);  // another call or a page box holds the page
+constexpr HRESULT WL_E_PAGE_LOADING = MakeHresult(0x80040301); // call refused while a page loads
+constexpr HRESULT WL_E_PAGE_TIMEOUT = MakeHresult(0x80040302); // the page did not answer in time
+constexpr HRESULT WL_E_BROWSER_GONE = MakeHresult(0x80040303); // the browser window was destroyed
+constexpr HRESULT WL_E_NO_WINDOW_THREAD = MakeHresult(0x80040304); // called off the window thread
+constexpr HRESULT WL_E_PAGE_BUSY =
+    MakeHresult(0x80040305); // another call or a page box holds the page
 
 // The operating system's text for a result code, ending with a line end, in
 // *text. false (and *text untouched) when there is no text for the code.
@@ -68,9 +78,11 @@ using REFIID = const IID&;
 constexpr IID IID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 constexpr IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 constexpr IID IID_IDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-constexpr IID IID_IHTMLDocument2 = {0x332C4425, 0x26CB, 0x11D0, {0xB4, 0x83, 0x00, 0xC0, 0x4F, 0xD9, 0x01, 0x19}};
+constexpr IID IID_IHTMLDocument2 = {
+    0x332C4425, 0x26CB, 0x11D0, {0xB4, 0x83, 0x00, 0xC0, 0x4F, 0xD9, 0x01, 0x19}};
 // Our own: IDispatchMany (below).
-constexpr IID IID_IDispatchMany = {0x5E0A7C31, 0x8F2B, 0x4D6E, {0x9A, 0x14, 0x3C, 0x7B, 0x21, 0xE8, 0x60, 0x4F}};
+constexpr IID IID_IDispatchMany = {
+    0x5E0A7C31, 0x8F2B, 0x4D6E, {0x9A, 0x14, 0x3C, 0x7B, 0x21, 0xE8, 0x60, 0x4F}};
 
 constexpr LCID LOCALE_SYSTEM_DEFAULT = 0x0800;
 constexpr uint16_t DISPATCH_METHOD = 0x1;
@@ -118,7 +130,7 @@ HRESULT VariantClear(VARIANT* v);
 HRESULT VariantCopy(VARIANT* dst, const VARIANT* src);
 
 struct DISPPARAMS {
-    VARIANTARG* rgvarg;  // arguments, last argument first
+    VARIANTARG* rgvarg; // arguments, last argument first
     DISPID* rgdispidNamedArgs;
     UINT cArgs;
     UINT cNamedArgs;
@@ -127,8 +139,8 @@ struct DISPPARAMS {
 struct EXCEPINFO {
     WORD wCode;
     WORD wReserved;
-    BSTR bstrSource;       // owned by the caller after the call
-    BSTR bstrDescription;  // the script's error message; owned by the caller
+    BSTR bstrSource;      // owned by the caller after the call
+    BSTR bstrDescription; // the script's error message; owned by the caller
     BSTR bstrHelpFile;
     DWORD dwHelpContext;
     void* pvReserved;
@@ -142,17 +154,18 @@ struct IUnknown {
     virtual ULONG AddRef() = 0;
     virtual ULONG Release() = 0;
 
-protected:
+  protected:
     virtual ~IUnknown() = default;
 };
 
 struct IDispatch : IUnknown {
     // Dispatch ids of the names (only one name is supported). Fails with
     // DISP_E_UNKNOWNNAME when the object has no member of that name.
-    virtual HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) = 0;
+    virtual HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid,
+                                  DISPID* ids) = 0;
     // Calls the member; blocks until it has finished.
-    virtual HRESULT Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
-                           EXCEPINFO* excep, UINT* arg_err) = 0;
+    virtual HRESULT Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params,
+                           VARIANT* result, EXCEPINFO* excep, UINT* arg_err) = 0;
 };
 using LPDISPATCH = IDispatch*;
 

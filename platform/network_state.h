@@ -15,8 +15,8 @@ struct NetworkInterfaceInfo {
     std::string name;
     bool up;
     bool loopback;
-    int family;            // AF_INET, AF_INET6, or 0 for an entry without address
-    std::string address;   // numeric form; "" without address
+    int family;          // AF_INET, AF_INET6, or 0 for an entry without address
+    std::string address; // numeric form; "" without address
 };
 
 // The decision on a list of interface entries.

@@ -16,15 +16,17 @@ COLORREF GetSysColor(int index)
 BOOL GdiFlush()
 {
     GdkDisplay* display = gdk_display_get_default();
-    if (!display) return FALSE;
-    gdk_display_sync(display);  // a round trip: the server has done all we asked
+    if (!display)
+        return FALSE;
+    gdk_display_sync(display); // a round trip: the server has done all we asked
     return TRUE;
 }
 
 CPaintDC::CPaintDC(CWnd* wnd) : wnd_(wnd)
 {
     CRect client;
-    if (wnd_) wnd_->GetClientRect(&client);
+    if (wnd_)
+        wnd_->GetClientRect(&client);
     int w = client.Width() > 0 ? client.Width() : 1;
     int h = client.Height() > 0 ? client.Height() : 1;
     CreateCompatibleDC(nullptr);
@@ -47,7 +49,8 @@ CPaintDC::~CPaintDC()
         int right = std::min(surface_.Width(), static_cast<int>(std::ceil(x2)));
         int bottom = std::min(surface_.Height(), static_cast<int>(std::ceil(y2)));
         if (right > left && bottom > top) {
-            cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, right - left, bottom - top);
+            cairo_surface_t* img =
+                cairo_image_surface_create(CAIRO_FORMAT_RGB24, right - left, bottom - top);
             if (cairo_surface_status(img) == CAIRO_STATUS_SUCCESS) {
                 cairo_surface_flush(img);
                 surface_.CopyToXrgb32(cairo_image_surface_get_data(img), right - left, bottom - top,
@@ -63,6 +66,7 @@ CPaintDC::~CPaintDC()
             cairo_surface_destroy(img);
         }
     }
-    if (displaced_) SelectObject(displaced_);
+    if (displaced_)
+        SelectObject(displaced_);
     DeleteDC();
 }

@@ -20,15 +20,16 @@ COLORREF GetSysColor(int index);
 // of its own) draw over it next. Window thread.
 BOOL GdiFlush();
 
-class CPaintDC : public CDC {
-public:
+class CPaintDC : public CDC
+{
+  public:
     explicit CPaintDC(CWnd* wnd);
     ~CPaintDC() override;
 
     // The window being painted.
     CWnd* GetWindow() const { return wnd_; }
 
-private:
+  private:
     CWnd* wnd_;
     CBitmap surface_;
     CBitmap* displaced_ = nullptr;

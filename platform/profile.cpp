@@ -6,8 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-std::string profile_name = "wayloom";  // window thread
+namespace
+{
+std::string profile_name = "wayloom"; // window thread
 
 // The settings as they are on disk now (an empty key file when there are none).
 GKeyFile* Load()
@@ -33,16 +34,20 @@ bool Save(GKeyFile* file)
     }
     return ok;
 }
-}  // namespace
+} // namespace
 
-void AfxSetProfileName(const char* program) { profile_name = program ? program : "wayloom"; }
+void AfxSetProfileName(const char* program)
+{
+    profile_name = program ? program : "wayloom";
+}
 
 std::string AfxProfilePath()
 {
     // Read each time, not through GLib's cached value, so that a changed
     // XDG_CONFIG_HOME (a test's) is honoured.
     const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string base = config && *config == '/' ? config : std::string(g_get_home_dir()) + "/.config";
+    std::string base =
+        config && *config == '/' ? config : std::string(g_get_home_dir()) + "/.config";
     return base + "/" + profile_name + "/settings.ini";
 }
 
@@ -92,9 +97,11 @@ bool AfxWriteProfileInt(const char* section, const char* entry, int value)
 
 void AfxAddToDesktopRecentFiles(const char* path)
 {
-    if (!path || !*path) return;
+    if (!path || !*path)
+        return;
     gchar* uri = g_filename_to_uri(path, nullptr, nullptr);
-    if (!uri) return;
+    if (!uri)
+        return;
     gtk_recent_manager_add_item(gtk_recent_manager_get_default(), uri);
     g_free(uri);
 }

@@ -10,7 +10,8 @@
 #include "platform/translate.h"
 #include "platform/window_thread.h"
 
-namespace {
+namespace
+{
 // The active top-level window, as the parent of a box (may be null).
 GtkWindow* ActiveWindow()
 {
@@ -18,7 +19,8 @@ GtkWindow* ActiveWindow()
     GtkWindow* found = nullptr;
     for (GList* it = tops; it; it = it->next) {
         GtkWindow* w = GTK_WINDOW(it->data);
-        if (gtk_widget_get_visible(GTK_WIDGET(w)) && (gtk_window_is_active(w) || !found)) found = w;
+        if (gtk_widget_get_visible(GTK_WIDGET(w)) && (gtk_window_is_active(w) || !found))
+            found = w;
     }
     g_list_free(tops);
     return found;
@@ -28,30 +30,43 @@ int RunGtkMessageBox(const std::string& text, const std::string& caption, UINT t
 {
     GtkMessageType kind = GTK_MESSAGE_OTHER;
     switch (type & MB_ICONMASK) {
-    case MB_ICONERROR: kind = GTK_MESSAGE_ERROR; break;
-    case MB_ICONQUESTION: kind = GTK_MESSAGE_QUESTION; break;
-    case MB_ICONWARNING: kind = GTK_MESSAGE_WARNING; break;
-    case MB_ICONINFORMATION: kind = GTK_MESSAGE_INFO; break;
-    default: break;
+    case MB_ICONERROR:
+        kind = GTK_MESSAGE_ERROR;
+        break;
+    case MB_ICONQUESTION:
+        kind = GTK_MESSAGE_QUESTION;
+        break;
+    case MB_ICONWARNING:
+        kind = GTK_MESSAGE_WARNING;
+        break;
+    case MB_ICONINFORMATION:
+        kind = GTK_MESSAGE_INFO;
+        break;
+    default:
+        break;
     }
     bool ok_cancel = (type & 0xF) == MB_OKCANCEL;
-    GtkWidget* dlg = gtk_message_dialog_new(ActiveWindow(), GTK_DIALOG_MODAL, kind, GTK_BUTTONS_NONE, "%s",
-                                            text.c_str());
-    if (!caption.empty()) gtk_window_set_title(GTK_WINDOW(dlg), caption.c_str());
+    GtkWidget* dlg = gtk_message_dialog_new(ActiveWindow(), GTK_DIALOG_MODAL, kind,
+                                            GTK_BUTTONS_NONE, "%s", text.c_str());
+    if (!caption.empty())
+        gtk_window_set_title(GTK_WINDOW(dlg), caption.c_str());
     gtk_dialog_add_button(GTK_DIALOG(dlg), AfxTranslate("确定"), GTK_RESPONSE_OK);
-    if (ok_cancel) gtk_dialog_add_button(GTK_DIALOG(dlg), AfxTranslate("取消"), GTK_RESPONSE_CANCEL);
+    if (ok_cancel)
+        gtk_dialog_add_button(GTK_DIALOG(dlg), AfxTranslate("取消"), GTK_RESPONSE_CANCEL);
     gtk_dialog_set_default_response(GTK_DIALOG(dlg), GTK_RESPONSE_OK);
     int response = gtk_dialog_run(GTK_DIALOG(dlg));
     gtk_widget_destroy(dlg);
-    if (response == GTK_RESPONSE_OK) return IDOK;
+    if (response == GTK_RESPONSE_OK)
+        return IDOK;
     return ok_cancel ? IDCANCEL : IDOK;
 }
-}  // namespace
+} // namespace
 
 int ShowMessageBox(const std::string& text, const std::string& caption, UINT type, BoxOrigin origin)
 {
     int answer = IDOK;
-    if (DialogSeam::AnswerMessageBox(MessageBoxCall{text, caption, type, origin}, &answer)) return answer;
+    if (DialogSeam::AnswerMessageBox(MessageBoxCall{text, caption, type, origin}, &answer))
+        return answer;
     if (!AfxHasWindowThread()) {
         // No display to show it on: say it where someone may read it.
         fprintf(stderr, "%s%s%s\n", caption.c_str(), caption.empty() ? "" : ": ", text.c_str());
@@ -64,13 +79,15 @@ int ShowMessageBox(const std::string& text, const std::string& caption, UINT typ
 int AfxMessageBox(LPCTSTR text, UINT type, UINT)
 {
     const char* app = g_get_application_name();
-    return ShowMessageBox(text ? AfxTranslate(text) : "", app ? app : "", type, BoxOrigin::Application);
+    return ShowMessageBox(text ? AfxTranslate(text) : "", app ? app : "", type,
+                          BoxOrigin::Application);
 }
 
 std::vector<FileFilter> ParseFileFilter(const char* filter)
 {
     std::vector<FileFilter> out;
-    if (!filter) return out;
+    if (!filter)
+        return out;
     std::vector<std::string> parts;
     std::string cur;
     for (const char* p = filter; *p; ++p) {
@@ -81,34 +98,35 @@ std::vector<FileFilter> ParseFileFilter(const char* filter)
             cur += *p;
         }
     }
-    if (!cur.empty()) parts.push_back(cur);
+    if (!cur.empty())
+        parts.push_back(cur);
     // Pairs of description and pattern list; an empty field ("||") ends the list.
     for (size_t i = 0; i + 1 < parts.size(); i += 2) {
-        if (parts[i].empty() || parts[i + 1].empty()) break;
+        if (parts[i].empty() || parts[i + 1].empty())
+            break;
         FileFilter f;
         f.description = parts[i];
         std::string pat;
         for (char c : parts[i + 1] + ";") {
             if (c == ';') {
-                if (!pat.empty()) f.patterns.push_back(pat);
+                if (!pat.empty())
+                    f.patterns.push_back(pat);
                 pat.clear();
             } else if (c != ' ') {
                 pat += c;
             }
         }
-        if (!f.patterns.empty()) out.push_back(std::move(f));
+        if (!f.patterns.empty())
+            out.push_back(std::move(f));
     }
     return out;
 }
 
-CFileDialog::CFileDialog(BOOL open_dialog, LPCTSTR default_ext, LPCTSTR file_name, DWORD flags, LPCTSTR filter,
-                         CWnd* parent, DWORD, BOOL)
-    : open_(open_dialog != FALSE),
-      multiple_((flags & OFN_ALLOWMULTISELECT) != 0 && open_dialog),
-      default_ext_(default_ext ? default_ext : ""),
-      file_name_(file_name ? file_name : ""),
-      filter_(filter ? filter : ""),
-      parent_(parent)
+CFileDialog::CFileDialog(BOOL open_dialog, LPCTSTR default_ext, LPCTSTR file_name, DWORD flags,
+                         LPCTSTR filter, CWnd* parent, DWORD, BOOL)
+    : open_(open_dialog != FALSE), multiple_((flags & OFN_ALLOWMULTISELECT) != 0 && open_dialog),
+      default_ext_(default_ext ? default_ext : ""), file_name_(file_name ? file_name : ""),
+      filter_(filter ? filter : ""), parent_(parent)
 {
 }
 
@@ -132,37 +150,49 @@ INT_PTR CFileDialog::RunChooser(int action, bool pick_folder)
     bool chosen = false;
     FileDialogCall call{filter_, open_, folder_, pick_folder, multiple_};
     if (DialogSeam::AnswerFileDialog(call, &chosen_path, &chosen)) {
-        if (!chosen) return IDCANCEL;
+        if (!chosen)
+            return IDCANCEL;
         size_t from = 0;
         while (from <= chosen_path.size()) {
             size_t nl = chosen_path.find('\n', from);
-            std::string one = chosen_path.substr(from, nl == std::string::npos ? std::string::npos : nl - from);
-            if (!one.empty()) paths_.push_back(one);
-            if (nl == std::string::npos) break;
+            std::string one =
+                chosen_path.substr(from, nl == std::string::npos ? std::string::npos : nl - from);
+            if (!one.empty())
+                paths_.push_back(one);
+            if (nl == std::string::npos)
+                break;
             from = nl + 1;
         }
-        if (!multiple_ && paths_.size() > 1) paths_.resize(1);
+        if (!multiple_ && paths_.size() > 1)
+            paths_.resize(1);
         path_ = paths_.empty() ? "" : paths_[0].c_str();
         return paths_.empty() ? IDCANCEL : IDOK;
     }
-    if (!AfxIsWindowThread()) return IDCANCEL;
+    if (!AfxIsWindowThread())
+        return IDCANCEL;
     GtkWindow* parent = parent_ && parent_->GetWidget() && GTK_IS_WINDOW(parent_->GetWidget())
                             ? GTK_WINDOW(parent_->GetWidget())
                             : ActiveWindow();
     const bool save = action == GTK_FILE_CHOOSER_ACTION_SAVE;
     GtkWidget* dlg = gtk_file_chooser_dialog_new(
         AfxTranslate(save ? "另存为" : "打开"), parent, static_cast<GtkFileChooserAction>(action),
-        AfxTranslate("取消"), GTK_RESPONSE_CANCEL, AfxTranslate(save ? "保存" : "打开"), GTK_RESPONSE_ACCEPT, nullptr);
+        AfxTranslate("取消"), GTK_RESPONSE_CANCEL, AfxTranslate(save ? "保存" : "打开"),
+        GTK_RESPONSE_ACCEPT, nullptr);
     for (const FileFilter& f : ParseFileFilter(filter_.c_str())) {
         GtkFileFilter* ff = gtk_file_filter_new();
         gtk_file_filter_set_name(ff, AfxTranslate(f.description.c_str()));
-        for (const std::string& p : f.patterns) gtk_file_filter_add_pattern(ff, p.c_str());
+        for (const std::string& p : f.patterns)
+            gtk_file_filter_add_pattern(ff, p.c_str());
         gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dlg), ff);
     }
-    if (!folder_.empty()) gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dlg), folder_.c_str());
-    if (!file_name_.empty()) gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dlg), file_name_.c_str());
-    if (save) gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dlg), TRUE);
-    if (multiple_) gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dlg), TRUE);
+    if (!folder_.empty())
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dlg), folder_.c_str());
+    if (!file_name_.empty())
+        gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dlg), file_name_.c_str());
+    if (save)
+        gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dlg), TRUE);
+    if (multiple_)
+        gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dlg), TRUE);
     INT_PTR result = IDCANCEL;
     if (gtk_dialog_run(GTK_DIALOG(dlg)) == GTK_RESPONSE_ACCEPT) {
         if (multiple_) {
@@ -188,10 +218,14 @@ INT_PTR CFileDialog::RunChooser(int action, bool pick_folder)
 CFolderPickerDialog::CFolderPickerDialog(LPCTSTR folder, DWORD, CWnd* parent, DWORD)
     : CFileDialog(TRUE, nullptr, nullptr, 0, nullptr, parent)
 {
-    if (folder && *folder) SetInitialFolder(folder);
+    if (folder && *folder)
+        SetInitialFolder(folder);
 }
 
-INT_PTR CFolderPickerDialog::DoModal() { return RunChooser(GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, true); }
+INT_PTR CFolderPickerDialog::DoModal()
+{
+    return RunChooser(GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, true);
+}
 
 BOOL PathFileExistsA(LPCSTR path)
 {

@@ -34,7 +34,8 @@ int AfxMessageBox(LPCTSTR text, UINT type = MB_OK, UINT help_id = 0);
 // Where a box comes from (recorded by the test seam).
 enum class BoxOrigin { Application, PageAlert, PageConfirm, PagePrompt };
 // The one path every box takes: seam, or a real modal box. caption may be empty.
-int ShowMessageBox(const std::string& text, const std::string& caption, UINT type, BoxOrigin origin);
+int ShowMessageBox(const std::string& text, const std::string& caption, UINT type,
+                   BoxOrigin origin);
 
 // ---- open-file dialog ----------------------------------------------------------------
 constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
@@ -50,8 +51,9 @@ struct FileFilter {
 // Splits a filter string; entries without patterns are dropped.
 std::vector<FileFilter> ParseFileFilter(const char* filter);
 
-class CFileDialog {
-public:
+class CFileDialog
+{
+  public:
     CFileDialog(BOOL open_dialog, LPCTSTR default_ext = nullptr, LPCTSTR file_name = nullptr,
                 DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCTSTR filter = nullptr,
                 CWnd* parent = nullptr, DWORD size = 0, BOOL vista_style = TRUE);
@@ -71,12 +73,12 @@ public:
     // Its last component.
     CString GetFileName() const;
 
-protected:
+  protected:
     // Shows the toolkit's chooser for `action` (a GtkFileChooserAction);
     // IDOK with paths_ filled, IDCANCEL otherwise.
     INT_PTR RunChooser(int action, bool pick_folder);
 
-private:
+  private:
     bool open_;
     bool multiple_ = false;
     std::string default_ext_;
@@ -89,9 +91,11 @@ private:
 };
 
 // Chooses a folder (MFC's folder picker): DoModal, then GetPathName.
-class CFolderPickerDialog : public CFileDialog {
-public:
-    explicit CFolderPickerDialog(LPCTSTR folder = nullptr, DWORD flags = 0, CWnd* parent = nullptr, DWORD size = 0);
+class CFolderPickerDialog : public CFileDialog
+{
+  public:
+    explicit CFolderPickerDialog(LPCTSTR folder = nullptr, DWORD flags = 0, CWnd* parent = nullptr,
+                                 DWORD size = 0);
     INT_PTR DoModal() override;
 };
 

@@ -2,12 +2,16 @@
 
 #include <atomic>
 
-namespace {
+namespace
+{
 // The installed seam; set and cleared by the test's thread.
 std::atomic<DialogSeam*> installed{nullptr};
-}  // namespace
+} // namespace
 
-DialogSeam::DialogSeam() { installed.store(this); }
+DialogSeam::DialogSeam()
+{
+    installed.store(this);
+}
 
 DialogSeam::~DialogSeam()
 {
@@ -48,14 +52,16 @@ std::vector<FileDialogCall> DialogSeam::FileDialogs() const
 bool DialogSeam::AnswerMessageBox(const MessageBoxCall& call, int* answer)
 {
     DialogSeam* s = installed.load();
-    if (!s) return false;
+    if (!s)
+        return false;
     std::function<void(const MessageBoxCall&)> hook;
     {
         std::lock_guard<std::mutex> lock(s->lock_);
         s->boxes_.push_back(call);
         hook = s->hook_;
     }
-    if (hook) hook(call);
+    if (hook)
+        hook(call);
     std::lock_guard<std::mutex> lock(s->lock_);
     *answer = IDOK;
     if (!s->box_answers_.empty()) {
@@ -68,7 +74,8 @@ bool DialogSeam::AnswerMessageBox(const MessageBoxCall& call, int* answer)
 bool DialogSeam::AnswerFileDialog(const FileDialogCall& call, std::string* path, bool* chosen)
 {
     DialogSeam* s = installed.load();
-    if (!s) return false;
+    if (!s)
+        return false;
     std::lock_guard<std::mutex> lock(s->lock_);
     s->files_.push_back(call);
     *chosen = false;

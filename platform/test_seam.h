@@ -18,23 +18,24 @@
 struct MessageBoxCall {
     std::string text;
     std::string caption;
-    UINT type;  // MB_... as asked
+    UINT type; // MB_... as asked
     BoxOrigin origin;
 };
 
 struct FileDialogCall {
-    std::string filter;  // the filter string as passed
+    std::string filter; // the filter string as passed
     bool open;
-    std::string folder;  // the folder it starts in ("" the toolkit's choice)
-    bool pick_folder = false;  // a folder is chosen, not a file
-    bool multiple = false;     // several files may be chosen; answer them
-                               // as one text with a '\n' between paths
+    std::string folder;       // the folder it starts in ("" the toolkit's choice)
+    bool pick_folder = false; // a folder is chosen, not a file
+    bool multiple = false;    // several files may be chosen; answer them
+                              // as one text with a '\n' between paths
 };
 
-class DialogSeam {
-public:
-    DialogSeam();   // installs the seam
-    ~DialogSeam();  // removes it
+class DialogSeam
+{
+  public:
+    DialogSeam();  // installs the seam
+    ~DialogSeam(); // removes it
     DialogSeam(const DialogSeam&) = delete;
     DialogSeam& operator=(const DialogSeam&) = delete;
 
@@ -58,7 +59,7 @@ public:
     static bool AnswerMessageBox(const MessageBoxCall& call, int* answer);
     static bool AnswerFileDialog(const FileDialogCall& call, std::string* path, bool* chosen);
 
-private:
+  private:
     // Guarded by lock_: answers and records.
     mutable std::mutex lock_;
     std::vector<int> box_answers_;

@@ -9,7 +9,8 @@
 TextStrip AfxRenderTextStrip(const std::string& utf8_text, int width, int font_px)
 {
     TextStrip out;
-    if (width <= 0) return out;
+    if (width <= 0)
+        return out;
     const int margin = font_px / 2 + 2;
     // Measure on a scratch surface, then draw at the height the text needs.
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
@@ -31,7 +32,8 @@ TextStrip AfxRenderTextStrip(const std::string& utf8_text, int width, int font_p
 
     out.width = width;
     out.height = text_h + 2 * margin;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, out.width, out.height);
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, out.width, out.height);
     cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 0.12, 0.12, 0.12);
     cairo_paint(cr);
@@ -60,8 +62,10 @@ TextStrip AfxRenderTextStrip(const std::string& utf8_text, int width, int font_p
 std::string AfxPicturesFolder()
 {
     const char* env = std::getenv("XDG_PICTURES_DIR");
-    if (env && *env == '/') return env;
+    if (env && *env == '/')
+        return env;
     const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES);
-    if (dir && *dir == '/') return dir;
+    if (dir && *dir == '/')
+        return dir;
     return std::string(g_get_home_dir()) + "/Pictures";
 }

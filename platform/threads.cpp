@@ -17,7 +17,8 @@ CWinThread::CWinThread(AFX_THREADPROC proc, LPVOID param)
 
 CWinThread::~CWinThread()
 {
-    if (thread_.joinable()) thread_.join();
+    if (thread_.joinable())
+        thread_.join();
 }
 
 bool CWinThread::WaitForEnd(int timeout_ms)
@@ -27,12 +28,14 @@ bool CWinThread::WaitForEnd(int timeout_ms)
         ended_cv_.wait(lock, [this] { return ended_; });
         return true;
     }
-    return ended_cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this] { return ended_; });
+    return ended_cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                              [this] { return ended_; });
 }
 
 BOOL CWinThread::GetExitCode(DWORD* code) const
 {
-    if (!code) return FALSE;
+    if (!code)
+        return FALSE;
     std::lock_guard<std::mutex> lock(lock_);
     *code = exit_code_;
     return TRUE;
@@ -40,7 +43,8 @@ BOOL CWinThread::GetExitCode(DWORD* code) const
 
 CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int, UINT, DWORD, void*)
 {
-    if (!proc) return nullptr;
+    if (!proc)
+        return nullptr;
     try {
         return new CWinThread(proc, param);
     } catch (const std::system_error&) {
@@ -64,7 +68,11 @@ void CEvent::ResetEvent()
 bool CEvent::Wait(int timeout_ms)
 {
     std::unique_lock<std::mutex> lock(m_);
-    return cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms), [this] { return set_; });
+    return cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms),
+                        [this] { return set_; });
 }
 
-void Sleep(DWORD ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void Sleep(DWORD ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}

@@ -15,8 +15,9 @@ constexpr DWORD STILL_ACTIVE = 259;
 
 // A worker thread. The caller owns the object; deleting it waits for the
 // thread to return, so ask the thread to end first.
-class CWinThread {
-public:
+class CWinThread
+{
+  public:
     CWinThread(AFX_THREADPROC proc, LPVOID param);
     ~CWinThread();
     CWinThread(const CWinThread&) = delete;
@@ -27,11 +28,11 @@ public:
     // STILL_ACTIVE while running, then the procedure's return value.
     BOOL GetExitCode(DWORD* code) const;
 
-    std::thread::native_handle_type m_hThread;  // the native (pthread) handle
+    std::thread::native_handle_type m_hThread; // the native (pthread) handle
     std::thread::id m_nThreadID;
-    BOOL m_bAutoDelete = FALSE;                 // kept for the familiar shape; not acted on
+    BOOL m_bAutoDelete = FALSE; // kept for the familiar shape; not acted on
 
-private:
+  private:
     // Guarded by lock_: whether the procedure has returned, and its value.
     mutable std::mutex lock_;
     std::condition_variable ended_cv_;
@@ -47,8 +48,9 @@ CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority = THR
                            UINT stack_size = 0, DWORD flags = 0, void* security = nullptr);
 
 // A lock for a small critical section.
-class CCriticalSection {
-public:
+class CCriticalSection
+{
+  public:
     BOOL Lock()
     {
         m_.lock();
@@ -60,21 +62,22 @@ public:
         return TRUE;
     }
 
-private:
+  private:
     std::mutex m_;
 };
 
 // A manual-reset event: Wait returns when it is set or the time is up, so a
 // thread's pause can be cut short.
-class CEvent {
-public:
+class CEvent
+{
+  public:
     void SetEvent();
     void ResetEvent();
     // True when set (at once or within timeout_ms).
     bool Wait(int timeout_ms);
 
-private:
-    std::mutex m_;  // guards set_
+  private:
+    std::mutex m_; // guards set_
     std::condition_variable cv_;
     bool set_ = false;
 };

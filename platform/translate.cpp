@@ -10,9 +10,10 @@
 #include <mutex>
 #include <string>
 
-namespace {
+namespace
+{
 std::mutex domain_lock;
-std::string domain_name;  // guarded by domain_lock; empty: no translation
+std::string domain_name; // guarded by domain_lock; empty: no translation
 std::string domain_folder;
 
 bool IsFolder(const std::string& path)
@@ -25,7 +26,8 @@ std::string ExecutableFolder()
 {
     char buf[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return "";
+    if (n <= 0)
+        return "";
     std::string path(buf, static_cast<size_t>(n));
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? "" : path.substr(0, slash);
@@ -34,13 +36,17 @@ std::string ExecutableFolder()
 // True when some language's folder below `folder` has the domain's catalogue.
 bool HoldsCatalogue(const std::string& folder, const std::string& domain)
 {
-    if (!IsFolder(folder)) return false;
+    if (!IsFolder(folder))
+        return false;
     DIR* d = opendir(folder.c_str());
-    if (!d) return false;
+    if (!d)
+        return false;
     bool found = false;
     while (dirent* e = readdir(d)) {
-        if (e->d_name[0] == '.') continue;
-        if (access((folder + "/" + e->d_name + "/LC_MESSAGES/" + domain + ".mo").c_str(), R_OK) == 0) {
+        if (e->d_name[0] == '.')
+            continue;
+        if (access((folder + "/" + e->d_name + "/LC_MESSAGES/" + domain + ".mo").c_str(), R_OK) ==
+            0) {
             found = true;
             break;
         }
@@ -55,20 +61,24 @@ std::string FindFolder(const std::string& domain, const char* installed_dir)
     std::string exe = ExecutableFolder();
     const char* env = std::getenv("WAYLOOM_LOCALEDIR");
     std::string candidates[] = {env ? env : "", exe.empty() ? "" : exe + "/../locale",
-                                exe.empty() ? "" : exe + "/../share/locale", installed_dir ? installed_dir : ""};
+                                exe.empty() ? "" : exe + "/../share/locale",
+                                installed_dir ? installed_dir : ""};
     for (const std::string& c : candidates)
-        if (HoldsCatalogue(c, domain)) return c;
+        if (HoldsCatalogue(c, domain))
+            return c;
     return installed_dir ? installed_dir : "";
 }
-}  // namespace
+} // namespace
 
 void AfxSetTextDomain(const char* domain, const char* installed_dir)
 {
     std::lock_guard<std::mutex> lock(domain_lock);
     domain_name = domain ? domain : "";
-    if (domain_name.empty()) return;
+    if (domain_name.empty())
+        return;
     domain_folder = FindFolder(domain_name, installed_dir);
-    if (!domain_folder.empty()) bindtextdomain(domain_name.c_str(), domain_folder.c_str());
+    if (!domain_folder.empty())
+        bindtextdomain(domain_name.c_str(), domain_folder.c_str());
     bind_textdomain_codeset(domain_name.c_str(), "UTF-8");
 }
 
@@ -80,12 +90,14 @@ const char* AfxTextDomainFolder()
 
 const char* AfxTranslate(const char* msgid)
 {
-    if (!msgid || !*msgid) return msgid;
+    if (!msgid || !*msgid)
+        return msgid;
     std::string domain;
     {
         std::lock_guard<std::mutex> lock(domain_lock);
         domain = domain_name;
     }
-    if (domain.empty()) return msgid;
+    if (domain.empty())
+        return msgid;
     return dgettext(domain.c_str(), msgid);
 }

@@ -21,7 +21,8 @@
 #include "platform/window_thread.h"
 #include "platform/wnd_internal.h"
 
-namespace {
+namespace
+{
 std::atomic<int> script_timeout_ms{20000};
 // Calls of one InvokeMany exchange: a script of some 50 kB for two short
 // arguments each, and few enough that a hung page is noticed per exchange.
@@ -29,10 +30,14 @@ constexpr UINT kCallsPerExchange = 1000;
 
 // The loaded library's calls. Only code that has a view calls it, and a view
 // exists only once the library has loaded.
-const WebKitApi* Api() { return WebKitIfLoaded(); }
+const WebKitApi* Api()
+{
+    return WebKitIfLoaded();
+}
 
 std::mutex outside_link_lock;
-std::function<void(const std::string&)> outside_link_handler;  // replaces the desktop's browser (tests)
+std::function<void(const std::string&)>
+    outside_link_handler; // replaces the desktop's browser (tests)
 
 void OpenLinkOutside(const std::string& uri)
 {
@@ -47,21 +52,23 @@ void OpenLinkOutside(const std::string& uri)
     }
     GError* error = nullptr;
     if (!gtk_show_uri_on_window(nullptr, uri.c_str(), GDK_CURRENT_TIME, &error)) {
-        std::fprintf(stderr, "wayloom: cannot open %s: %s\n", uri.c_str(), error ? error->message : "no handler");
-        if (error) g_error_free(error);
+        std::fprintf(stderr, "wayloom: cannot open %s: %s\n", uri.c_str(),
+                     error ? error->message : "no handler");
+        if (error)
+            g_error_free(error);
     }
 }
 
 // What the layer keeps per view; owned by the view (freed with it), used on
 // the window thread only.
 struct ViewState {
-    int boxes_open = 0;           // page boxes being shown right now
-    int calls_waiting = 0;        // our calls waiting for the page's answer right now
-    int stalled = 0;              // calls given up on whose page has not answered yet
-    unsigned generation = 0;      // counts page loads; cached name checks are per load
-    std::vector<std::string> names;                     // dispatch id k+1 = names[k]
-    std::unordered_map<std::string, unsigned> checked;  // name -> generation it was a function in
-    std::string requested;  // the address the program last navigated to
+    int boxes_open = 0;             // page boxes being shown right now
+    int calls_waiting = 0;          // our calls waiting for the page's answer right now
+    int stalled = 0;                // calls given up on whose page has not answered yet
+    unsigned generation = 0;        // counts page loads; cached name checks are per load
+    std::vector<std::string> names; // dispatch id k+1 = names[k]
+    std::unordered_map<std::string, unsigned> checked; // name -> generation it was a function in
+    std::string requested;                             // the address the program last navigated to
 };
 
 ViewState* StateOf(WebKitWebView* view)
@@ -72,16 +79,18 @@ ViewState* StateOf(WebKitWebView* view)
 // What the control keeps until and after its view exists; owned by the
 // control's widget. Window thread.
 struct BrowserSlot {
-    GtkWidget* view = nullptr;  // the web view once the library has loaded (a child of the control)
-    HWND hwnd = nullptr;        // set when the control's signals are connected
-    bool failed = false;        // the library could not be loaded: no view will come
+    GtkWidget* view = nullptr; // the web view once the library has loaded (a child of the control)
+    HWND hwnd = nullptr;       // set when the control's signals are connected
+    bool failed = false;       // the library could not be loaded: no view will come
     bool navigation_pending = false;
-    std::string pending_url;  // the latest navigation asked for before the view existed
+    std::string pending_url; // the latest navigation asked for before the view existed
 };
 
 BrowserSlot* SlotOf(GtkWidget* control)
 {
-    return control ? static_cast<BrowserSlot*>(g_object_get_data(G_OBJECT(control), "wayloom-browser")) : nullptr;
+    return control
+               ? static_cast<BrowserSlot*>(g_object_get_data(G_OBJECT(control), "wayloom-browser"))
+               : nullptr;
 }
 
 WebKitWebView* ViewOf(GtkWidget* control)
@@ -92,16 +101,19 @@ WebKitWebView* ViewOf(GtkWidget* control)
 
 // ---- synchronous evaluation --------------------------------------------------------
 struct Evaluation {
-    int refs = 2;  // the waiter and the callback
+    int refs = 2; // the waiter and the callback
     bool done = false;
-    bool abandoned = false;  // the waiter gave up; the view counts it as stalled
+    bool abandoned = false; // the waiter gave up; the view counts it as stalled
     JSCValue* value = nullptr;
     GError* error = nullptr;
     void Unref()
     {
-        if (--refs > 0) return;
-        if (value) g_object_unref(value);
-        if (error) g_error_free(error);
+        if (--refs > 0)
+            return;
+        if (value)
+            g_object_unref(value);
+        if (error)
+            g_error_free(error);
         delete this;
     }
 };
@@ -109,11 +121,13 @@ struct Evaluation {
 void OnEvaluated(GObject* source, GAsyncResult* result, gpointer data)
 {
     auto* ev = static_cast<Evaluation*>(data);
-    ev->value = Api()->web_view_evaluate_javascript_finish(reinterpret_cast<WebKitWebView*>(source), result, &ev->error);
+    ev->value = Api()->web_view_evaluate_javascript_finish(reinterpret_cast<WebKitWebView*>(source),
+                                                           result, &ev->error);
     ev->done = true;
     if (ev->abandoned) {
         ViewState* st = StateOf(reinterpret_cast<WebKitWebView*>(source));
-        if (st && st->stalled > 0) --st->stalled;
+        if (st && st->stalled > 0)
+            --st->stalled;
     }
     ev->Unref();
 }
@@ -124,12 +138,15 @@ void OnEvaluated(GObject* source, GAsyncResult* result, gpointer data)
 // by ready time: cheaper than a timer per call. Window thread.
 GSource* DeadlineSource()
 {
-    static GSourceFuncs funcs = {nullptr, nullptr,
+    static GSourceFuncs funcs = {nullptr,
+                                 nullptr,
                                  [](GSource* s, GSourceFunc, gpointer) -> gboolean {
                                      g_source_set_ready_time(s, -1);
                                      return G_SOURCE_CONTINUE;
                                  },
-                                 nullptr, nullptr, nullptr};
+                                 nullptr,
+                                 nullptr,
+                                 nullptr};
     static GSource* source = nullptr;
     if (!source) {
         source = g_source_new(&funcs, sizeof(GSource));
@@ -139,7 +156,8 @@ GSource* DeadlineSource()
     return source;
 }
 
-HRESULT EvaluateAndWait(WebKitWebView* view, const std::string& script, JSCValue** value, std::string* error_text)
+HRESULT EvaluateAndWait(WebKitWebView* view, const std::string& script, JSCValue** value,
+                        std::string* error_text)
 {
     // No cancellable: WebKit's cancellation support costs a third of the
     // round trip, and a call given up on completes later into its record.
@@ -148,8 +166,8 @@ HRESULT EvaluateAndWait(WebKitWebView* view, const std::string& script, JSCValue
     auto* ev = new Evaluation();
     GWeakRef alive;
     g_weak_ref_init(&alive, view);
-    Api()->web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, OnEvaluated, ev);
+    Api()->web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, OnEvaluated, ev);
     HRESULT hr = S_OK;
     gint64 timeout_us = static_cast<gint64>(script_timeout_ms.load()) * 1000;
     gint64 deadline = g_get_monotonic_time() + timeout_us;
@@ -158,7 +176,8 @@ HRESULT EvaluateAndWait(WebKitWebView* view, const std::string& script, JSCValue
     // While this call waits, the loop below runs handlers that may want the
     // page too; they are refused (UsableView) instead of waiting nested in
     // this wait.
-    if (ViewState* st = StateOf(view)) ++st->calls_waiting;
+    if (ViewState* st = StateOf(view))
+        ++st->calls_waiting;
     while (!ev->done) {
         auto* v = static_cast<WebKitWebView*>(g_weak_ref_get(&alive));
         if (!v) {
@@ -168,7 +187,8 @@ HRESULT EvaluateAndWait(WebKitWebView* view, const std::string& script, JSCValue
         ViewState* st = StateOf(v);
         g_object_unref(v);
         // A page box is the user's time, not the page's: the wait restarts.
-        if (st && st->boxes_open > 0) deadline = g_get_monotonic_time() + timeout_us;
+        if (st && st->boxes_open > 0)
+            deadline = g_get_monotonic_time() + timeout_us;
         if (g_get_monotonic_time() >= deadline) {
             hr = WL_E_PAGE_TIMEOUT;
             break;
@@ -181,19 +201,22 @@ HRESULT EvaluateAndWait(WebKitWebView* view, const std::string& script, JSCValue
     }
     g_source_set_ready_time(wake, -1);
     if (auto* v = static_cast<WebKitWebView*>(g_weak_ref_get(&alive))) {
-        if (ViewState* st = StateOf(v)) --st->calls_waiting;
+        if (ViewState* st = StateOf(v))
+            --st->calls_waiting;
         g_object_unref(v);
     }
     if (hr == WL_E_PAGE_TIMEOUT) {
         // Until the page answers this one, further calls fail at once
         // instead of each waiting out its own time.
         ev->abandoned = true;
-        if (ViewState* st = StateOf(view)) ++st->stalled;
+        if (ViewState* st = StateOf(view))
+            ++st->stalled;
     }
     g_weak_ref_clear(&alive);
     if (hr == S_OK) {
         if (ev->error) {
-            if (error_text) *error_text = ev->error->message;
+            if (error_text)
+                *error_text = ev->error->message;
             hr = DISP_E_EXCEPTION;
         } else {
             *value = ev->value;
@@ -234,7 +257,8 @@ std::string JsString(const char* text)
 void ToVariant(JSCValue* v, VARIANT* out)
 {
     VariantInit(out);
-    if (!v || Api()->value_is_undefined(v)) return;
+    if (!v || Api()->value_is_undefined(v))
+        return;
     if (Api()->value_is_null(v)) {
         out->vt = VT_NULL;
     } else if (Api()->value_is_boolean(v)) {
@@ -242,7 +266,8 @@ void ToVariant(JSCValue* v, VARIANT* out)
         out->boolVal = Api()->value_to_boolean(v) ? VARIANT_TRUE : VARIANT_FALSE;
     } else if (Api()->value_is_number(v)) {
         double d = Api()->value_to_double(v);
-        if (d == static_cast<double>(static_cast<int32_t>(d)) && d >= -2147483648.0 && d <= 2147483647.0) {
+        if (d == static_cast<double>(static_cast<int32_t>(d)) && d >= -2147483648.0 &&
+            d <= 2147483647.0) {
             out->vt = VT_I4;
             out->lVal = static_cast<int32_t>(d);
         } else {
@@ -250,7 +275,8 @@ void ToVariant(JSCValue* v, VARIANT* out)
             out->dblVal = d;
         }
     } else {
-        gchar* s = Api()->value_is_string(v) ? Api()->value_to_string(v) : Api()->value_to_json(v, 0);
+        gchar* s =
+            Api()->value_is_string(v) ? Api()->value_to_string(v) : Api()->value_to_json(v, 0);
         if (s) {
             out->vt = VT_BSTR;
             out->bstrVal = SysAllocString(s);
@@ -262,9 +288,11 @@ void ToVariant(JSCValue* v, VARIANT* out)
 // Checks shared by the script object's calls.
 HRESULT UsableView(GWeakRef* ref, WebKitWebView** view)
 {
-    if (!AfxIsWindowThread()) return WL_E_NO_WINDOW_THREAD;
+    if (!AfxIsWindowThread())
+        return WL_E_NO_WINDOW_THREAD;
     auto* v = static_cast<WebKitWebView*>(g_weak_ref_get(ref));
-    if (!v) return WL_E_BROWSER_GONE;
+    if (!v)
+        return WL_E_BROWSER_GONE;
     if (Api()->web_view_is_loading(v)) {
         g_object_unref(v);
         return WL_E_PAGE_LOADING;
@@ -292,41 +320,57 @@ HRESULT ArgumentList(const DISPPARAMS* params, std::string* args, UINT* arg_err)
 {
     args->clear();
     UINT n = params ? params->cArgs : 0;
-    if (params && params->cNamedArgs) return DISP_E_BADPARAMCOUNT;
-    if (n && !params->rgvarg) return E_INVALIDARG;
+    if (params && params->cNamedArgs)
+        return DISP_E_BADPARAMCOUNT;
+    if (n && !params->rgvarg)
+        return E_INVALIDARG;
     for (UINT k = 0; k < n; ++k) {
         const VARIANT& a = params->rgvarg[n - 1 - k];
         std::string text;
         switch (a.vt) {
-        case VT_BSTR: text = JsString(a.bstrVal); break;
-        case VT_I4: text = std::to_string(a.lVal); break;
+        case VT_BSTR:
+            text = JsString(a.bstrVal);
+            break;
+        case VT_I4:
+            text = std::to_string(a.lVal);
+            break;
         case VT_R8: {
             char buf[40];
             snprintf(buf, sizeof buf, "%.17g", a.dblVal);
             text = buf;
             break;
         }
-        case VT_BOOL: text = a.boolVal ? "true" : "false"; break;
-        case VT_NULL: text = "null"; break;
-        case VT_EMPTY: text = "undefined"; break;
+        case VT_BOOL:
+            text = a.boolVal ? "true" : "false";
+            break;
+        case VT_NULL:
+            text = "null";
+            break;
+        case VT_EMPTY:
+            text = "undefined";
+            break;
         default:
-            if (arg_err) *arg_err = n - 1 - k;
+            if (arg_err)
+                *arg_err = n - 1 - k;
             return DISP_E_TYPEMISMATCH;
         }
-        if (k) *args += ",";
+        if (k)
+            *args += ",";
         *args += text;
     }
     return S_OK;
 }
 
 // ---- the script object (the page's window) -------------------------------------------------
-class ScriptObject : public IDispatch, public IDispatchMany {
-public:
+class ScriptObject : public IDispatch, public IDispatchMany
+{
+  public:
     explicit ScriptObject(WebKitWebView* view) { g_weak_ref_init(&view_, view); }
 
     HRESULT QueryInterface(REFIID iid, void** out) override
     {
-        if (!out) return E_POINTER;
+        if (!out)
+            return E_POINTER;
         if (iid == IID_IUnknown || iid == IID_IDispatch) {
             *out = static_cast<IDispatch*>(this);
             AddRef();
@@ -344,30 +388,36 @@ public:
     ULONG Release() override
     {
         ULONG n = --refs_;
-        if (n == 0) delete this;
+        if (n == 0)
+            delete this;
         return n;
     }
 
     HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override
     {
-        if (!names || !ids || count != 1 || !names[0]) return E_INVALIDARG;
+        if (!names || !ids || count != 1 || !names[0])
+            return E_INVALIDARG;
         ids[0] = DISPID_UNKNOWN;
         WebKitWebView* view = nullptr;
         HRESULT hr = UsableView(&view_, &view);
-        if (FAILED(hr)) return hr;
+        if (FAILED(hr))
+            return hr;
         ViewState* st = StateOf(view);
         std::string name = names[0];
         auto it = st->checked.find(name);
         if (it == st->checked.end() || it->second != st->generation) {
             JSCValue* v = nullptr;
             unsigned generation = st->generation;
-            hr = EvaluateAndWait(view, "typeof window[" + JsString(name.c_str()) + "] === 'function'", &v, nullptr);
+            hr = EvaluateAndWait(
+                view, "typeof window[" + JsString(name.c_str()) + "] === 'function'", &v, nullptr);
             st = StateOf(view);
             if (SUCCEEDED(hr)) {
                 bool is_function = Api()->value_is_boolean(v) && Api()->value_to_boolean(v);
                 g_object_unref(v);
-                if (!is_function) hr = DISP_E_UNKNOWNNAME;
-                else if (st) st->checked[name] = generation;
+                if (!is_function)
+                    hr = DISP_E_UNKNOWNNAME;
+                else if (st)
+                    st->checked[name] = generation;
             }
             if (FAILED(hr) || !st) {
                 g_object_unref(view);
@@ -376,7 +426,8 @@ public:
         }
         DISPID id = 0;
         for (size_t k = 0; k < st->names.size(); ++k) {
-            if (st->names[k] == name) id = static_cast<DISPID>(k + 1);
+            if (st->names[k] == name)
+                id = static_cast<DISPID>(k + 1);
         }
         if (id == 0) {
             st->names.push_back(name);
@@ -387,15 +438,19 @@ public:
         return S_OK;
     }
 
-    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep,
-                   UINT* arg_err) override
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                   EXCEPINFO* excep, UINT* arg_err) override
     {
-        if (!(flags & DISPATCH_METHOD)) return DISP_E_MEMBERNOTFOUND;
-        if (params && params->cNamedArgs) return DISP_E_BADPARAMCOUNT;
-        if (params && params->cArgs && !params->rgvarg) return E_INVALIDARG;
+        if (!(flags & DISPATCH_METHOD))
+            return DISP_E_MEMBERNOTFOUND;
+        if (params && params->cNamedArgs)
+            return DISP_E_BADPARAMCOUNT;
+        if (params && params->cArgs && !params->rgvarg)
+            return E_INVALIDARG;
         WebKitWebView* view = nullptr;
         HRESULT hr = UsableView(&view_, &view);
-        if (FAILED(hr)) return hr;
+        if (FAILED(hr))
+            return hr;
         ViewState* st = StateOf(view);
         if (id < 1 || static_cast<size_t>(id) > st->names.size()) {
             g_object_unref(view);
@@ -411,7 +466,8 @@ public:
         // a function of this page by GetIDsOfNames, and a wrapper function
         // around the call would cost a quarter of the round trip. A name
         // that stopped being a function fails as the page's TypeError.
-        std::string script = "window[" + JsString(st->names[static_cast<size_t>(id) - 1].c_str()) + "](" + args + ")";
+        std::string script = "window[" + JsString(st->names[static_cast<size_t>(id) - 1].c_str()) +
+                             "](" + args + ")";
         JSCValue* v = nullptr;
         std::string error_text;
         hr = EvaluateAndWait(view, script, &v, &error_text);
@@ -421,12 +477,14 @@ public:
             excep->scode = DISP_E_EXCEPTION;
             excep->bstrDescription = SysAllocString(error_text.c_str());
         }
-        if (FAILED(hr)) return hr;
+        if (FAILED(hr))
+            return hr;
         if (result) {
             VariantClear(result);
             ToVariant(v, result);
         }
-        if (v) g_object_unref(v);
+        if (v)
+            g_object_unref(v);
         return S_OK;
     }
 
@@ -435,8 +493,10 @@ public:
     // it; the page answers with the positions of those that threw.
     HRESULT InvokeMany(DISPID id, UINT count, DISPPARAMS* calls, HRESULT* results) override
     {
-        if (count && !calls) return E_INVALIDARG;
-        for (UINT k = 0; k < count && results; ++k) results[k] = S_OK;
+        if (count && !calls)
+            return E_INVALIDARG;
+        for (UINT k = 0; k < count && results; ++k)
+            results[k] = S_OK;
         bool any_failed = false;
         UINT next = 0;
         while (next < count) {
@@ -448,22 +508,26 @@ public:
                 hr = DISP_E_MEMBERNOTFOUND;
             }
             if (FAILED(hr)) {
-                for (UINT k = next; k < count && results; ++k) results[k] = hr;
+                for (UINT k = next; k < count && results; ++k)
+                    results[k] = hr;
                 return hr;
             }
             UINT end = count - next > kCallsPerExchange ? next + kCallsPerExchange : count;
-            std::string script = "(function(){var n=" + JsString(st->names[static_cast<size_t>(id) - 1].c_str()) +
-                                 ",e=[];";
-            std::vector<UINT> sent;  // position in the script -> call index
+            std::string script =
+                "(function(){var n=" + JsString(st->names[static_cast<size_t>(id) - 1].c_str()) +
+                ",e=[];";
+            std::vector<UINT> sent; // position in the script -> call index
             for (UINT k = next; k < end; ++k) {
                 std::string args;
                 HRESULT ahr = ArgumentList(&calls[k], &args, nullptr);
                 if (FAILED(ahr)) {
-                    if (results) results[k] = ahr;
+                    if (results)
+                        results[k] = ahr;
                     any_failed = true;
                     continue;
                 }
-                script += "try{window[n](" + args + ")}catch(x){e.push(" + std::to_string(sent.size()) + ")}";
+                script += "try{window[n](" + args + ")}catch(x){e.push(" +
+                          std::to_string(sent.size()) + ")}";
                 sent.push_back(k);
             }
             script += "return e.join(',')})()";
@@ -474,43 +538,52 @@ public:
                 // The page did not run this exchange (or not to its end):
                 // none of its calls is known to have run.
                 for (UINT k : sent)
-                    if (results) results[k] = hr;
-                for (UINT k = end; k < count && results; ++k) results[k] = hr;
-                if (v) g_object_unref(v);
+                    if (results)
+                        results[k] = hr;
+                for (UINT k = end; k < count && results; ++k)
+                    results[k] = hr;
+                if (v)
+                    g_object_unref(v);
                 return hr;
             }
             gchar* thrown = v && Api()->value_is_string(v) ? Api()->value_to_string(v) : nullptr;
             for (const char* p = thrown; p && *p;) {
                 char* stop = nullptr;
                 unsigned long at = std::strtoul(p, &stop, 10);
-                if (stop == p) break;
+                if (stop == p)
+                    break;
                 if (at < sent.size()) {
-                    if (results) results[sent[at]] = DISP_E_EXCEPTION;
+                    if (results)
+                        results[sent[at]] = DISP_E_EXCEPTION;
                     any_failed = true;
                 }
                 p = *stop == ',' ? stop + 1 : stop;
             }
             g_free(thrown);
-            if (v) g_object_unref(v);
+            if (v)
+                g_object_unref(v);
             next = end;
         }
         return any_failed ? S_FALSE : S_OK;
     }
 
-private:
+  private:
     ~ScriptObject() override { g_weak_ref_clear(&view_); }
     std::atomic<ULONG> refs_{1};
-    GWeakRef view_;  // the view; empty once it is destroyed
+    GWeakRef view_; // the view; empty once it is destroyed
 };
 
-// ---- the document --------------------------------------------------------------------------------
-class HtmlDocument : public IHTMLDocument2 {
-public:
+// ---- the document
+// --------------------------------------------------------------------------------
+class HtmlDocument : public IHTMLDocument2
+{
+  public:
     explicit HtmlDocument(WebKitWebView* view) { g_weak_ref_init(&view_, view); }
 
     HRESULT QueryInterface(REFIID iid, void** out) override
     {
-        if (!out) return E_POINTER;
+        if (!out)
+            return E_POINTER;
         if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLDocument2) {
             *out = static_cast<IHTMLDocument2*>(this);
             AddRef();
@@ -523,13 +596,15 @@ public:
     ULONG Release() override
     {
         ULONG n = --refs_;
-        if (n == 0) delete this;
+        if (n == 0)
+            delete this;
         return n;
     }
     // The document's own members are not reachable by name.
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID* ids) override
     {
-        if (ids) ids[0] = DISPID_UNKNOWN;
+        if (ids)
+            ids[0] = DISPID_UNKNOWN;
         return DISP_E_UNKNOWNNAME;
     }
     HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
@@ -538,31 +613,35 @@ public:
     }
     HRESULT get_Script(IDispatch** script) override
     {
-        if (!script) return E_POINTER;
+        if (!script)
+            return E_POINTER;
         *script = nullptr;
         auto* v = static_cast<WebKitWebView*>(g_weak_ref_get(&view_));
-        if (!v) return WL_E_BROWSER_GONE;
+        if (!v)
+            return WL_E_BROWSER_GONE;
         *script = new ScriptObject(v);
         g_object_unref(v);
         return S_OK;
     }
 
-private:
+  private:
     ~HtmlDocument() override { g_weak_ref_clear(&view_); }
     std::atomic<ULONG> refs_{1};
     GWeakRef view_;
 };
 
-// ---- signals -------------------------------------------------------------------------------------
+// ---- signals
+// -------------------------------------------------------------------------------------
 void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
 {
     if (ViewState* st = StateOf(view)) {
         if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_COMMITTED) {
             ++st->generation;
-            st->stalled = 0;  // a new page: what the old one owed does not count
+            st->stalled = 0; // a new page: what the old one owed does not count
         }
     }
-    if (event != WEBKIT_LOAD_FINISHED) return;
+    if (event != WEBKIT_LOAD_FINISHED)
+        return;
     HWND hwnd = static_cast<HWND>(data);
     const char* uri = Api()->web_view_get_uri(view);
     std::string url = uri ? uri : "";
@@ -571,7 +650,8 @@ void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
     AfxQueueOnWindowThread([hwnd, url] {
         auto* browser = dynamic_cast<CWebBrowser2*>(CWnd::FromHandle(hwnd));
         CWnd* browser_wnd = browser ? browser : CWnd::FromHandle(hwnd);
-        if (!browser_wnd || !browser_wnd->GetParent()) return;
+        if (!browser_wnd || !browser_wnd->GetParent())
+            return;
         WebKitWebView* view = ViewOf(browser_wnd->GetWidget());
         IDispatch* frame = view ? new HtmlDocument(view) : nullptr;
         VARIANT v;
@@ -579,10 +659,12 @@ void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
         v.vt = VT_BSTR;
         v.bstrVal = SysAllocString(url.c_str());
         ControlEventArgs args{static_cast<UINT>(DISPID_DOCUMENTCOMPLETE), frame, &v};
-        browser_wnd->GetParent()->WindowProc(WM_CONTROL_EVENT, static_cast<WPARAM>(browser_wnd->GetDlgCtrlID()),
+        browser_wnd->GetParent()->WindowProc(WM_CONTROL_EVENT,
+                                             static_cast<WPARAM>(browser_wnd->GetDlgCtrlID()),
                                              reinterpret_cast<LPARAM>(&args));
         VariantClear(&v);
-        if (frame) frame->Release();
+        if (frame)
+            frame->Release();
     });
 }
 
@@ -590,30 +672,36 @@ gboolean OnScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointe
 {
     g_object_ref(view);
     ViewState* st = StateOf(view);
-    if (st) ++st->boxes_open;
+    if (st)
+        ++st->boxes_open;
     const char* title = Api()->web_view_get_title(view);
     std::string caption = title ? title : "";
-    std::string text = Api()->script_dialog_get_message(dialog) ? Api()->script_dialog_get_message(dialog) : "";
+    std::string text =
+        Api()->script_dialog_get_message(dialog) ? Api()->script_dialog_get_message(dialog) : "";
     switch (Api()->script_dialog_get_dialog_type(dialog)) {
     case WEBKIT_SCRIPT_DIALOG_ALERT:
         ShowMessageBox(text, caption, MB_OK | MB_ICONWARNING, BoxOrigin::PageAlert);
         break;
     case WEBKIT_SCRIPT_DIALOG_CONFIRM:
     case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM: {
-        int a = ShowMessageBox(text, caption, MB_OKCANCEL | MB_ICONQUESTION, BoxOrigin::PageConfirm);
+        int a =
+            ShowMessageBox(text, caption, MB_OKCANCEL | MB_ICONQUESTION, BoxOrigin::PageConfirm);
         Api()->script_dialog_confirm_set_confirmed(dialog, a == IDOK);
         break;
     }
     case WEBKIT_SCRIPT_DIALOG_PROMPT: {
         // No text entry in our boxes: OK answers with the page's default text.
         int a = ShowMessageBox(text, caption, MB_OKCANCEL | MB_ICONQUESTION, BoxOrigin::PagePrompt);
-        if (a == IDOK) Api()->script_dialog_prompt_set_text(dialog, Api()->script_dialog_prompt_get_default_text(dialog));
+        if (a == IDOK)
+            Api()->script_dialog_prompt_set_text(
+                dialog, Api()->script_dialog_prompt_get_default_text(dialog));
         break;
     }
     default:
         break;
     }
-    if ((st = StateOf(view))) --st->boxes_open;
+    if ((st = StateOf(view)))
+        --st->boxes_open;
     g_object_unref(view);
     return TRUE;
 }
@@ -632,7 +720,8 @@ bool SameDocument(const std::string& a, const std::string& b)
 {
     auto strip = [](const std::string& u) { return u.substr(0, u.find('#')); };
     std::string x = strip(a), y = strip(b);
-    if (x == y) return true;
+    if (x == y)
+        return true;
     gchar* fx = g_filename_from_uri(x.c_str(), nullptr, nullptr);
     gchar* fy = g_filename_from_uri(y.c_str(), nullptr, nullptr);
     bool same = fx && fy && strcmp(fx, fy) == 0;
@@ -646,13 +735,15 @@ bool SameDocument(const std::string& a, const std::string& b)
 std::string OriginOf(const std::string& uri)
 {
     GUri* parsed = g_uri_parse(uri.c_str(), G_URI_FLAGS_ENCODED, nullptr);
-    if (!parsed) return "";
+    if (!parsed)
+        return "";
     const char* scheme = g_uri_get_scheme(parsed);
     const char* host = g_uri_get_host(parsed);
     std::string origin;
     if (scheme && host && *host && g_ascii_strcasecmp(scheme, "file") != 0) {
         origin = std::string(scheme) + "://" + host;
-        for (char& c : origin) c = g_ascii_tolower(c);
+        for (char& c : origin)
+            c = g_ascii_tolower(c);
     }
     g_uri_unref(parsed);
     return origin;
@@ -665,36 +756,50 @@ std::string OriginOf(const std::string& uri)
 // its page. Everything else a page asks for (a script sending the view to a
 // file: address, to another scheme, to the web, a frame of another origin)
 // is refused.
-gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer)
+gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                        WebKitPolicyDecisionType type, gpointer)
 {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
         return FALSE;
     WebKitNavigationAction* action = Api()->navigation_policy_decision_get_navigation_action(
         reinterpret_cast<WebKitNavigationPolicyDecision*>(decision));
     const char* uri = Api()->uri_request_get_uri(Api()->navigation_action_get_request(action));
     std::string target = uri ? uri : "";
     gchar* scheme = g_uri_parse_scheme(target.c_str());
-    bool web = scheme && (!g_ascii_strcasecmp(scheme, "http") || !g_ascii_strcasecmp(scheme, "https"));
+    bool web =
+        scheme && (!g_ascii_strcasecmp(scheme, "http") || !g_ascii_strcasecmp(scheme, "https"));
     g_free(scheme);
-    bool link = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ||
-                Api()->navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+    bool link =
+        type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ||
+        Api()->navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
         ViewState* st = StateOf(view);
         const char* shown = Api()->web_view_get_uri(view);
         std::string current = shown ? shown : "";
-        if (st && !st->requested.empty() && SameDocument(target, st->requested)) return FALSE;
+        if (st && !st->requested.empty() && SameDocument(target, st->requested))
+            return FALSE;
         std::string origin = OriginOf(current);
-        if (!origin.empty() && OriginOf(target) == origin) return FALSE;
-        if (!current.empty() && SameDocument(target, current)) return FALSE;
+        if (!origin.empty() && OriginOf(target) == origin)
+            return FALSE;
+        if (!current.empty() && SameDocument(target, current))
+            return FALSE;
     }
     Api()->policy_decision_ignore(decision);
-    if (web && link) OpenLinkOutside(target);
+    if (web && link)
+        OpenLinkOutside(target);
     return TRUE;
 }
 
-void FreeViewState(gpointer p) { delete static_cast<ViewState*>(p); }
+void FreeViewState(gpointer p)
+{
+    delete static_cast<ViewState*>(p);
+}
 
-void FreeSlot(gpointer p) { delete static_cast<BrowserSlot*>(p); }
+void FreeSlot(gpointer p)
+{
+    delete static_cast<BrowserSlot*>(p);
+}
 
 void ConnectViewSignals(GtkWidget* view, HWND hwnd)
 {
@@ -709,7 +814,8 @@ void ConnectViewSignals(GtkWidget* view, HWND hwnd)
 void CreateView(GtkWidget* control, const WebKitApi* api)
 {
     BrowserSlot* slot = SlotOf(control);
-    if (!slot || slot->view) return;
+    if (!slot || slot->view)
+        return;
     if (!api) {
         slot->failed = true;
         slot->navigation_pending = false;
@@ -727,7 +833,8 @@ void CreateView(GtkWidget* control, const WebKitApi* api)
     g_object_set_data_full(G_OBJECT(w), "wayloom-view-state", new ViewState(), FreeViewState);
     slot->view = w;
     g_object_add_weak_pointer(G_OBJECT(w), reinterpret_cast<gpointer*>(&slot->view));
-    if (slot->hwnd) ConnectViewSignals(w, slot->hwnd);
+    if (slot->hwnd)
+        ConnectViewSignals(w, slot->hwnd);
     gtk_box_pack_start(GTK_BOX(control), w, TRUE, TRUE, 0);
     gtk_widget_show(w);
     if (slot->navigation_pending) {
@@ -736,7 +843,7 @@ void CreateView(GtkWidget* control, const WebKitApi* api)
         api->web_view_load_uri(reinterpret_cast<WebKitWebView*>(w), slot->pending_url.c_str());
     }
 }
-}  // namespace
+} // namespace
 
 // ---- layer hooks ---------------------------------------------------------------------------
 GtkWidget* CreateBrowserWidget()
@@ -751,7 +858,8 @@ GtkWidget* CreateBrowserWidget()
         auto* c = static_cast<GtkWidget*>(g_weak_ref_get(ref));
         g_weak_ref_clear(ref);
         g_free(ref);
-        if (!c) return;
+        if (!c)
+            return;
         CreateView(c, api);
         g_object_unref(c);
     });
@@ -761,16 +869,27 @@ GtkWidget* CreateBrowserWidget()
 void ConnectBrowserSignals(GtkWidget* control, HWND hwnd)
 {
     BrowserSlot* slot = SlotOf(control);
-    if (!slot) return;
+    if (!slot)
+        return;
     slot->hwnd = hwnd;
-    if (slot->view) ConnectViewSignals(slot->view, hwnd);
+    if (slot->view)
+        ConnectViewSignals(slot->view, hwnd);
 }
 
-void AfxPreloadWebBrowser() { StartLoadingWebKit(); }
+void AfxPreloadWebBrowser()
+{
+    StartLoadingWebKit();
+}
 
-void AfxDeferWebBrowserLoading() { DeferWebKitLoading(); }
+void AfxDeferWebBrowserLoading()
+{
+    DeferWebKitLoading();
+}
 
-void SetScriptCallTimeout(int ms) { script_timeout_ms.store(ms > 0 ? ms : 1); }
+void SetScriptCallTimeout(int ms)
+{
+    script_timeout_ms.store(ms > 0 ? ms : 1);
+}
 
 void SetOutsideLinkHandler(std::function<void(const std::string&)> handler)
 {
@@ -782,7 +901,8 @@ void SetOutsideLinkHandler(std::function<void(const std::string&)> handler)
 void CWebBrowser2::Navigate(LPCTSTR url, VARIANT*, VARIANT*, VARIANT*, VARIANT*)
 {
     BrowserSlot* slot = SlotOf(GetWidget());
-    if (!slot || slot->failed || !url) return;
+    if (!slot || slot->failed || !url)
+        return;
     std::string target = url;
     gchar* scheme = g_uri_parse_scheme(url);
     if (!scheme) {
@@ -790,7 +910,8 @@ void CWebBrowser2::Navigate(LPCTSTR url, VARIANT*, VARIANT*, VARIANT*, VARIANT*)
         // file URI with every special character escaped.
         gchar* abs = g_canonicalize_filename(url, nullptr);
         gchar* uri = g_filename_to_uri(abs, nullptr, nullptr);
-        if (uri) target = uri;
+        if (uri)
+            target = uri;
         g_free(uri);
         g_free(abs);
     }
@@ -800,14 +921,16 @@ void CWebBrowser2::Navigate(LPCTSTR url, VARIANT*, VARIANT*, VARIANT*, VARIANT*)
         slot->navigation_pending = true;
         return;
     }
-    if (ViewState* st = StateOf(reinterpret_cast<WebKitWebView*>(slot->view))) st->requested = target;
+    if (ViewState* st = StateOf(reinterpret_cast<WebKitWebView*>(slot->view)))
+        st->requested = target;
     Api()->web_view_load_uri(reinterpret_cast<WebKitWebView*>(slot->view), target.c_str());
 }
 
 LPDISPATCH CWebBrowser2::GetDocument()
 {
     WebKitWebView* view = ViewOf(GetWidget());
-    if (!view || !Api()->web_view_get_uri(view)) return nullptr;
+    if (!view || !Api()->web_view_get_uri(view))
+        return nullptr;
     return new HtmlDocument(view);
 }
 
@@ -821,7 +944,8 @@ CString CWebBrowser2::GetLocationURL()
 BOOL CWebBrowser2::GetBusy()
 {
     BrowserSlot* slot = SlotOf(GetWidget());
-    if (slot && slot->navigation_pending) return TRUE;
+    if (slot && slot->navigation_pending)
+        return TRUE;
     WebKitWebView* view = ViewOf(GetWidget());
     return view && Api()->web_view_is_loading(view) ? TRUE : FALSE;
 }

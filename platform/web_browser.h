@@ -45,14 +45,16 @@
 // Event id of DocumentComplete (ON_EVENT(..., DISPID_DOCUMENTCOMPLETE, ...)).
 constexpr DISPID DISPID_DOCUMENTCOMPLETE = 259;
 
-class CWebBrowser2 : public CWnd {
-public:
+class CWebBrowser2 : public CWnd
+{
+  public:
     // Starts loading url: an absolute local file path (no scheme), or a URI
     // with a scheme. Returns at once; DocumentComplete is raised to the
     // dialog, on the window thread, when the navigation has finished (also
     // when it failed and the browser shows its error page). The optional
     // arguments are accepted and ignored.
-    void Navigate(LPCTSTR url, VARIANT* flags, VARIANT* target_frame_name, VARIANT* post_data, VARIANT* headers);
+    void Navigate(LPCTSTR url, VARIANT* flags, VARIANT* target_frame_name, VARIANT* post_data,
+                  VARIANT* headers);
     // The current document as a new reference (the caller releases it), or
     // null while no page has been committed.
     LPDISPATCH GetDocument();

@@ -14,13 +14,14 @@
 
 #include "platform/window_thread.h"
 
-namespace {
+namespace
+{
 const char* const kLibrary = "libwebkit2gtk-4.1.so.0";
 
 struct Loader {
     std::mutex lock;
     bool started = false;
-    bool deferred = false;  // only StartLoadingWebKit starts it
+    bool deferred = false; // only StartLoadingWebKit starts it
     bool ended = false;
     WebKitApi api{};
     // &api once it is filled and the library loaded, for good; every page
@@ -31,7 +32,8 @@ struct Loader {
 
     ~Loader()
     {
-        if (worker.joinable()) worker.join();
+        if (worker.joinable())
+            worker.join();
     }
 };
 
@@ -44,14 +46,15 @@ Loader& State()
 // A definition already in the program's global scope (one preloaded before
 // the program, say) wins over the library's, as it would had the program been
 // linked with the library.
-template <typename F>
-bool Find(GModule* lib, const char* name, F* out)
+template <typename F> bool Find(GModule* lib, const char* name, F* out)
 {
     static GModule* program = g_module_open(nullptr, static_cast<GModuleFlags>(0));
     gpointer p = nullptr;
-    if (!(program && g_module_symbol(program, name, &p))) g_module_symbol(lib, name, &p);
+    if (!(program && g_module_symbol(program, name, &p)))
+        g_module_symbol(lib, name, &p);
     *out = reinterpret_cast<F>(p);
-    if (!*out) std::fprintf(stderr, "wayloom: %s has no %s; the map cannot be shown\n", kLibrary, name);
+    if (!*out)
+        std::fprintf(stderr, "wayloom: %s has no %s; the map cannot be shown\n", kLibrary, name);
     return *out != nullptr;
 }
 
@@ -65,26 +68,32 @@ bool Fill(GModule* lib, WebKitApi* a)
     ok &= Find(lib, "webkit_web_view_get_title", &a->web_view_get_title);
     ok &= Find(lib, "webkit_web_view_is_loading", &a->web_view_is_loading);
     ok &= Find(lib, "webkit_web_view_evaluate_javascript", &a->web_view_evaluate_javascript);
-    ok &= Find(lib, "webkit_web_view_evaluate_javascript_finish", &a->web_view_evaluate_javascript_finish);
+    ok &= Find(lib, "webkit_web_view_evaluate_javascript_finish",
+               &a->web_view_evaluate_javascript_finish);
     ok &= Find(lib, "webkit_settings_set_allow_file_access_from_file_urls",
                &a->settings_set_allow_file_access_from_file_urls);
     ok &= Find(lib, "webkit_settings_set_allow_universal_access_from_file_urls",
                &a->settings_set_allow_universal_access_from_file_urls);
-    ok &= Find(lib, "webkit_settings_set_hardware_acceleration_policy", &a->settings_set_hardware_acceleration_policy);
+    ok &= Find(lib, "webkit_settings_set_hardware_acceleration_policy",
+               &a->settings_set_hardware_acceleration_policy);
     ok &= Find(lib, "webkit_script_dialog_get_dialog_type", &a->script_dialog_get_dialog_type);
     ok &= Find(lib, "webkit_script_dialog_get_message", &a->script_dialog_get_message);
-    ok &= Find(lib, "webkit_script_dialog_confirm_set_confirmed", &a->script_dialog_confirm_set_confirmed);
-    ok &= Find(lib, "webkit_script_dialog_prompt_get_default_text", &a->script_dialog_prompt_get_default_text);
+    ok &= Find(lib, "webkit_script_dialog_confirm_set_confirmed",
+               &a->script_dialog_confirm_set_confirmed);
+    ok &= Find(lib, "webkit_script_dialog_prompt_get_default_text",
+               &a->script_dialog_prompt_get_default_text);
     ok &= Find(lib, "webkit_script_dialog_prompt_set_text", &a->script_dialog_prompt_set_text);
     ok &= Find(lib, "webkit_navigation_policy_decision_get_navigation_action",
                &a->navigation_policy_decision_get_navigation_action);
     ok &= Find(lib, "webkit_navigation_action_get_request", &a->navigation_action_get_request);
-    ok &= Find(lib, "webkit_navigation_action_get_navigation_type", &a->navigation_action_get_navigation_type);
+    ok &= Find(lib, "webkit_navigation_action_get_navigation_type",
+               &a->navigation_action_get_navigation_type);
     ok &= Find(lib, "webkit_uri_request_get_uri", &a->uri_request_get_uri);
     ok &= Find(lib, "webkit_policy_decision_ignore", &a->policy_decision_ignore);
     ok &= Find(lib, "webkit_web_context_get_default", &a->web_context_get_default);
     ok &= Find(lib, "webkit_web_context_register_uri_scheme", &a->web_context_register_uri_scheme);
-    ok &= Find(lib, "webkit_web_context_get_security_manager", &a->web_context_get_security_manager);
+    ok &=
+        Find(lib, "webkit_web_context_get_security_manager", &a->web_context_get_security_manager);
     ok &= Find(lib, "webkit_web_context_clear_cache", &a->web_context_clear_cache);
     ok &= Find(lib, "webkit_security_manager_register_uri_scheme_as_local",
                &a->security_manager_register_uri_scheme_as_local);
@@ -113,26 +122,30 @@ void Load()
     // before the loader's own, as every other thread takes them. Kept for the
     // life of the process: views and their objects use it until the end.
     GModule* lib = g_module_open(kLibrary, static_cast<GModuleFlags>(G_MODULE_BIND_LOCAL));
-    if (!lib) std::fprintf(stderr, "wayloom: the map cannot be shown: %s\n", g_module_error());
+    if (!lib)
+        std::fprintf(stderr, "wayloom: the map cannot be shown: %s\n", g_module_error());
     bool ok = lib && Fill(lib, &api);
     std::vector<std::function<void(const WebKitApi*)>> waiting;
     {
         std::lock_guard<std::mutex> guard(s.lock);
         s.api = api;
-        if (ok) s.loaded.store(&s.api, std::memory_order_release);
+        if (ok)
+            s.loaded.store(&s.api, std::memory_order_release);
         s.ended = true;
         waiting.swap(s.waiting);
     }
     const WebKitApi* table = s.loaded.load(std::memory_order_acquire);
-    for (auto& fn : waiting) AfxQueueOnWindowThread([fn = std::move(fn), table] { fn(table); });
+    for (auto& fn : waiting)
+        AfxQueueOnWindowThread([fn = std::move(fn), table] { fn(table); });
 }
-}  // namespace
+} // namespace
 
 void StartLoadingWebKit()
 {
     Loader& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
-    if (s.started) return;
+    if (s.started)
+        return;
     s.started = true;
     try {
         s.worker = std::thread(Load);
@@ -142,7 +155,10 @@ void StartLoadingWebKit()
     }
 }
 
-const WebKitApi* WebKitIfLoaded() { return State().loaded.load(std::memory_order_acquire); }
+const WebKitApi* WebKitIfLoaded()
+{
+    return State().loaded.load(std::memory_order_acquire);
+}
 
 void DeferWebKitLoading()
 {
@@ -159,7 +175,8 @@ void WhenWebKitLoaded(std::function<void(const WebKitApi*)> fn)
         std::lock_guard<std::mutex> guard(s.lock);
         deferred = s.deferred;
     }
-    if (!deferred) StartLoadingWebKit();
+    if (!deferred)
+        StartLoadingWebKit();
     const WebKitApi* table = nullptr;
     {
         std::lock_guard<std::mutex> guard(s.lock);

@@ -15,24 +15,27 @@ struct WebKitApi {
     const gchar* (*web_view_get_uri)(WebKitWebView*);
     const gchar* (*web_view_get_title)(WebKitWebView*);
     gboolean (*web_view_is_loading)(WebKitWebView*);
-    void (*web_view_evaluate_javascript)(WebKitWebView*, const char*, gssize, const char*, const char*,
-                                         GCancellable*, GAsyncReadyCallback, gpointer);
+    void (*web_view_evaluate_javascript)(WebKitWebView*, const char*, gssize, const char*,
+                                         const char*, GCancellable*, GAsyncReadyCallback, gpointer);
     JSCValue* (*web_view_evaluate_javascript_finish)(WebKitWebView*, GAsyncResult*, GError**);
     void (*settings_set_allow_file_access_from_file_urls)(WebKitSettings*, gboolean);
     void (*settings_set_allow_universal_access_from_file_urls)(WebKitSettings*, gboolean);
-    void (*settings_set_hardware_acceleration_policy)(WebKitSettings*, WebKitHardwareAccelerationPolicy);
+    void (*settings_set_hardware_acceleration_policy)(WebKitSettings*,
+                                                      WebKitHardwareAccelerationPolicy);
     WebKitScriptDialogType (*script_dialog_get_dialog_type)(WebKitScriptDialog*);
     const gchar* (*script_dialog_get_message)(WebKitScriptDialog*);
     void (*script_dialog_confirm_set_confirmed)(WebKitScriptDialog*, gboolean);
     const gchar* (*script_dialog_prompt_get_default_text)(WebKitScriptDialog*);
     void (*script_dialog_prompt_set_text)(WebKitScriptDialog*, const gchar*);
-    WebKitNavigationAction* (*navigation_policy_decision_get_navigation_action)(WebKitNavigationPolicyDecision*);
+    WebKitNavigationAction* (*navigation_policy_decision_get_navigation_action)(
+        WebKitNavigationPolicyDecision*);
     WebKitURIRequest* (*navigation_action_get_request)(WebKitNavigationAction*);
     WebKitNavigationType (*navigation_action_get_navigation_type)(WebKitNavigationAction*);
     const gchar* (*uri_request_get_uri)(WebKitURIRequest*);
     void (*policy_decision_ignore)(WebKitPolicyDecision*);
     WebKitWebContext* (*web_context_get_default)();
-    void (*web_context_register_uri_scheme)(WebKitWebContext*, const gchar*, WebKitURISchemeRequestCallback, gpointer,
+    void (*web_context_register_uri_scheme)(WebKitWebContext*, const gchar*,
+                                            WebKitURISchemeRequestCallback, gpointer,
                                             GDestroyNotify);
     WebKitSecurityManager* (*web_context_get_security_manager)(WebKitWebContext*);
     void (*web_context_clear_cache)(WebKitWebContext*);

@@ -13,7 +13,8 @@
 #include <mutex>
 #include <thread>
 
-namespace {
+namespace
+{
 // Guarded by queue_lock: the pending work.
 std::mutex queue_lock;
 std::deque<std::function<void()>> queue;
@@ -22,7 +23,7 @@ std::deque<std::function<void()>> queue;
 std::atomic<bool> initialised{false};
 std::atomic<bool> terminated{false};
 std::thread::id window_thread_id;
-GSource* queue_source = nullptr;  // window thread
+GSource* queue_source = nullptr; // window thread
 
 bool QueueNonEmpty()
 {
@@ -36,14 +37,18 @@ gboolean QueuePrepare(GSource*, gint* timeout)
     return QueueNonEmpty();
 }
 
-gboolean QueueCheck(GSource*) { return QueueNonEmpty(); }
+gboolean QueueCheck(GSource*)
+{
+    return QueueNonEmpty();
+}
 
 gboolean QueueDispatch(GSource*, GSourceFunc, gpointer)
 {
     std::function<void()> fn;
     {
         std::lock_guard<std::mutex> lock(queue_lock);
-        if (queue.empty()) return G_SOURCE_CONTINUE;
+        if (queue.empty())
+            return G_SOURCE_CONTINUE;
         fn = std::move(queue.front());
         queue.pop_front();
     }
@@ -52,13 +57,15 @@ gboolean QueueDispatch(GSource*, GSourceFunc, gpointer)
 }
 
 GSourceFuncs queue_funcs = {QueuePrepare, QueueCheck, QueueDispatch, nullptr, nullptr, nullptr};
-}  // namespace
+} // namespace
 
 BOOL AfxWinInit(int* argc, char*** argv)
 {
-    if (initialised.load()) return AfxIsWindowThread() ? TRUE : FALSE;
+    if (initialised.load())
+        return AfxIsWindowThread() ? TRUE : FALSE;
     XInitThreads();
-    if (!gtk_init_check(argc, argv)) return FALSE;
+    if (!gtk_init_check(argc, argv))
+        return FALSE;
     window_thread_id = std::this_thread::get_id();
     queue_source = g_source_new(&queue_funcs, sizeof(GSource));
     g_source_set_can_recurse(queue_source, TRUE);
@@ -71,13 +78,14 @@ BOOL AfxWinInit(int* argc, char*** argv)
 
 void AfxWinTerm()
 {
-    if (!AfxIsWindowThread()) return;
+    if (!AfxIsWindowThread())
+        return;
     std::deque<std::function<void()>> dropped;
     {
         std::lock_guard<std::mutex> lock(queue_lock);
         dropped.swap(queue);
     }
-    dropped.clear();  // waiters see their work dropped
+    dropped.clear(); // waiters see their work dropped
     if (queue_source) {
         g_source_destroy(queue_source);
         g_source_unref(queue_source);
@@ -87,13 +95,20 @@ void AfxWinTerm()
     initialised.store(false);
 }
 
-bool AfxHasWindowThread() { return initialised.load(); }
+bool AfxHasWindowThread()
+{
+    return initialised.load();
+}
 
-bool AfxIsWindowThread() { return initialised.load() && std::this_thread::get_id() == window_thread_id; }
+bool AfxIsWindowThread()
+{
+    return initialised.load() && std::this_thread::get_id() == window_thread_id;
+}
 
 void AfxQueueOnWindowThread(std::function<void()> fn)
 {
-    if (terminated.load()) return;  // the window thread has shut down
+    if (terminated.load())
+        return; // the window thread has shut down
     if (!initialised.load()) {
         fn();
         return;
@@ -107,7 +122,8 @@ void AfxQueueOnWindowThread(std::function<void()> fn)
 
 void AfxRunOnWindowThreadAndWait(std::function<void()> fn)
 {
-    if (terminated.load()) return;
+    if (terminated.load())
+        return;
     if (!initialised.load() || AfxIsWindowThread()) {
         fn();
         return;
@@ -129,7 +145,8 @@ void AfxRunOnWindowThreadAndWait(std::function<void()> fn)
         std::shared_ptr<Done> d;
         ~Guard()
         {
-            if (d) d->Set();
+            if (d)
+                d->Set();
         }
     };
     auto done = std::make_shared<Done>();
@@ -148,7 +165,8 @@ bool PumpMessagesUntil(const std::function<bool()>& done, int timeout_ms)
 {
     gint64 deadline = g_get_monotonic_time() + static_cast<gint64>(timeout_ms) * 1000;
     // A periodic wake-up so the deadline is seen even when nothing happens.
-    guint tick = g_timeout_add(10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    guint tick = g_timeout_add(
+        10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     // The condition is asked once per turn and its answer kept: asking again
     // after it held could see a state that has moved on since.
     bool met = done();

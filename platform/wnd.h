@@ -78,8 +78,8 @@ constexpr UINT VK_CONTROL = 0x11;
 constexpr UINT VK_MENU = 0x12;
 constexpr UINT VK_ESCAPE = 0x1B;
 constexpr UINT VK_SPACE = 0x20;
-constexpr UINT VK_PRIOR = 0x21;  // Page Up
-constexpr UINT VK_NEXT = 0x22;   // Page Down
+constexpr UINT VK_PRIOR = 0x21; // Page Up
+constexpr UINT VK_NEXT = 0x22;  // Page Down
 constexpr UINT VK_END = 0x23;
 constexpr UINT VK_HOME = 0x24;
 constexpr UINT VK_LEFT = 0x25;
@@ -89,16 +89,16 @@ constexpr UINT VK_DOWN = 0x28;
 constexpr UINT VK_DELETE = 0x2E;
 constexpr UINT VK_F1 = 0x70;
 constexpr UINT VK_F11 = 0x7A;
-constexpr UINT VK_MULTIPLY = 0x6A;  // '*', also on the keypad
-constexpr UINT VK_DIVIDE = 0x6F;    // '/', also on the keypad
+constexpr UINT VK_MULTIPLY = 0x6A; // '*', also on the keypad
+constexpr UINT VK_DIVIDE = 0x6F;   // '/', also on the keypad
 // '>' and '<' as typed, on whichever key the keyboard has them (codes of
 // the range left to keyboard makers).
 constexpr UINT VK_GREATER = 0xE9;
 constexpr UINT VK_LESS = 0xEA;
 // The bracket and backslash keys, with or without Shift.
-constexpr UINT VK_OEM_4 = 0xDB;  // '[' '{'
-constexpr UINT VK_OEM_5 = 0xDC;  // '\' '|'
-constexpr UINT VK_OEM_6 = 0xDD;  // ']' '}'
+constexpr UINT VK_OEM_4 = 0xDB; // '[' '{'
+constexpr UINT VK_OEM_5 = 0xDC; // '\' '|'
+constexpr UINT VK_OEM_6 = 0xDD; // ']' '}'
 // Letters and digits are their upper-case characters ('A', '0').
 
 // WM_GETDLGCODE answers.
@@ -176,89 +176,170 @@ struct MSG {
 // control event) to a handler thunk. Built by the ON_... macros below. Windows
 // and the application object (CCmdTarget) have message maps.
 struct AFX_MSGMAP_ENTRY {
-    UINT message;  // WM_...; WM_COMMAND for command entries; 0 ends the table
-    UINT code;     // WM_COMMAND: notification code; WM_CONTROL_EVENT: event id
-    UINT id;       // WM_COMMAND / WM_CONTROL_EVENT: command or control id
+    UINT message; // WM_...; WM_COMMAND for command entries; 0 ends the table
+    UINT code;    // WM_COMMAND: notification code; WM_CONTROL_EVENT: event id
+    UINT id;      // WM_COMMAND / WM_CONTROL_EVENT: command or control id
     LRESULT (*thunk)(CCmdTarget* self, WPARAM wp, LPARAM lp);
-    UINT last_id = 0;  // WM_COMMAND: a range id..last_id when above id
+    UINT last_id = 0; // WM_COMMAND: a range id..last_id when above id
 };
 struct AFX_MSGMAP {
-    const AFX_MSGMAP* (*base)();  // null for CCmdTarget
+    const AFX_MSGMAP* (*base)(); // null for CCmdTarget
     const AFX_MSGMAP_ENTRY* entries;
 };
 
 #define afx_msg
 
-#define DECLARE_MESSAGE_MAP()                                  \
-protected:                                                     \
-    static const AFX_MSGMAP* GetThisMessageMap();              \
+#define DECLARE_MESSAGE_MAP()                                                                      \
+  protected:                                                                                       \
+    static const AFX_MSGMAP* GetThisMessageMap();                                                  \
     const AFX_MSGMAP* GetMessageMap() const override;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                        \
-    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
-    const AFX_MSGMAP* theClass::GetThisMessageMap()                                   \
-    {                                                                                 \
-        using ThisClass = theClass;                                                   \
-        using TheBaseClass = baseClass;                                               \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                     \
+    const AFX_MSGMAP* theClass::GetMessageMap() const                                              \
+    {                                                                                              \
+        return GetThisMessageMap();                                                                \
+    }                                                                                              \
+    const AFX_MSGMAP* theClass::GetThisMessageMap()                                                \
+    {                                                                                              \
+        using ThisClass = theClass;                                                                \
+        using TheBaseClass = baseClass;                                                            \
         static const AFX_MSGMAP_ENTRY entries[] = {
 
-#define END_MESSAGE_MAP()                                            \
-    {0, 0, 0, nullptr}                                               \
-    }                                                                \
-    ;                                                                \
-    static const AFX_MSGMAP map = {&TheBaseClass::GetThisMessageMap, entries}; \
-    return &map;                                                     \
+#define END_MESSAGE_MAP()                                                                          \
+    {                                                                                              \
+        0, 0, 0, nullptr                                                                           \
+    }                                                                                              \
+    }                                                                                              \
+    ;                                                                                              \
+    static const AFX_MSGMAP map = {&TheBaseClass::GetThisMessageMap, entries};                     \
+    return &map;                                                                                   \
     }
 
-#define AFX_THUNK(body) [](CCmdTarget* w, WPARAM wp, LPARAM lp) -> LRESULT { \
-    (void)wp; (void)lp; auto* self = static_cast<ThisClass*>(w); (void)self; body; }
+#define AFX_THUNK(body)                                                                            \
+    [](CCmdTarget* w, WPARAM wp, LPARAM lp) -> LRESULT {                                           \
+        (void)wp;                                                                                  \
+        (void)lp;                                                                                  \
+        auto* self = static_cast<ThisClass*>(w);                                                   \
+        (void)self;                                                                                \
+        body;                                                                                      \
+    }
 
-#define ON_WM_PAINT() {WM_PAINT, 0, 0, AFX_THUNK(self->OnPaint(); return 0)},
-#define ON_WM_ERASEBKGND() \
+#define ON_WM_PAINT()                                                                              \
+    {                                                                                              \
+        WM_PAINT, 0, 0, AFX_THUNK(self->OnPaint(); return 0)                                       \
+    }                                                                                              \
+    ,
+#define ON_WM_ERASEBKGND()                                                                         \
     {WM_ERASEBKGND, 0, 0, AFX_THUNK(return self->OnEraseBkgnd(reinterpret_cast<CDC*>(wp)))},
-#define ON_WM_LBUTTONDOWN()           \
-    {WM_LBUTTONDOWN, 0, 0, AFX_THUNK( \
-        self->OnLButtonDown(static_cast<UINT>(wp), CPoint(GET_X_LPARAM(lp), GET_Y_LPARAM(lp))); return 0)},
-#define ON_WM_LBUTTONUP()           \
-    {WM_LBUTTONUP, 0, 0, AFX_THUNK( \
-        self->OnLButtonUp(static_cast<UINT>(wp), CPoint(GET_X_LPARAM(lp), GET_Y_LPARAM(lp))); return 0)},
-#define ON_WM_MOUSEMOVE()           \
-    {WM_MOUSEMOVE, 0, 0, AFX_THUNK( \
-        self->OnMouseMove(static_cast<UINT>(wp), CPoint(GET_X_LPARAM(lp), GET_Y_LPARAM(lp))); return 0)},
-#define ON_WM_KEYDOWN()           \
-    {WM_KEYDOWN, 0, 0, AFX_THUNK( \
-        self->OnKeyDown(static_cast<UINT>(wp), LOWORD(lp), HIWORD(lp)); return 0)},
+#define ON_WM_LBUTTONDOWN()                                                                        \
+    {                                                                                              \
+        WM_LBUTTONDOWN, 0, 0,                                                                      \
+            AFX_THUNK(self->OnLButtonDown(static_cast<UINT>(wp),                                   \
+                                          CPoint(GET_X_LPARAM(lp), GET_Y_LPARAM(lp)));             \
+                      return 0)                                                                    \
+    }                                                                                              \
+    ,
+#define ON_WM_LBUTTONUP()                                                                          \
+    {                                                                                              \
+        WM_LBUTTONUP, 0, 0,                                                                        \
+            AFX_THUNK(self->OnLButtonUp(static_cast<UINT>(wp),                                     \
+                                        CPoint(GET_X_LPARAM(lp), GET_Y_LPARAM(lp)));               \
+                      return 0)                                                                    \
+    }                                                                                              \
+    ,
+#define ON_WM_MOUSEMOVE()                                                                          \
+    {                                                                                              \
+        WM_MOUSEMOVE, 0, 0,                                                                        \
+            AFX_THUNK(self->OnMouseMove(static_cast<UINT>(wp),                                     \
+                                        CPoint(GET_X_LPARAM(lp), GET_Y_LPARAM(lp)));               \
+                      return 0)                                                                    \
+    }                                                                                              \
+    ,
+#define ON_WM_KEYDOWN()                                                                            \
+    {                                                                                              \
+        WM_KEYDOWN, 0, 0,                                                                          \
+            AFX_THUNK(self->OnKeyDown(static_cast<UINT>(wp), LOWORD(lp), HIWORD(lp)); return 0)    \
+    }                                                                                              \
+    ,
 #define ON_WM_GETDLGCODE() {WM_GETDLGCODE, 0, 0, AFX_THUNK(return self->OnGetDlgCode())},
-#define ON_WM_SETFOCUS() \
-    {WM_SETFOCUS, 0, 0, AFX_THUNK(self->OnSetFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wp))); return 0)},
-#define ON_WM_KILLFOCUS() \
-    {WM_KILLFOCUS, 0, 0, AFX_THUNK(self->OnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wp))); return 0)},
-#define ON_WM_CREATE() \
+#define ON_WM_SETFOCUS()                                                                           \
+    {                                                                                              \
+        WM_SETFOCUS, 0, 0,                                                                         \
+            AFX_THUNK(self->OnSetFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wp))); return 0)    \
+    }                                                                                              \
+    ,
+#define ON_WM_KILLFOCUS()                                                                          \
+    {                                                                                              \
+        WM_KILLFOCUS, 0, 0,                                                                        \
+            AFX_THUNK(self->OnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wp))); return 0)   \
+    }                                                                                              \
+    ,
+#define ON_WM_CREATE()                                                                             \
     {WM_CREATE, 0, 0, AFX_THUNK(return self->OnCreate(reinterpret_cast<LPCREATESTRUCT>(lp)))},
-#define ON_WM_DESTROY() {WM_DESTROY, 0, 0, AFX_THUNK(self->OnDestroy(); return 0)},
-#define ON_WM_CLOSE() {WM_CLOSE, 0, 0, AFX_THUNK(self->OnClose(); return 0)},
-#define ON_WM_SIZE() \
-    {WM_SIZE, 0, 0, AFX_THUNK(self->OnSize(static_cast<UINT>(wp), GET_X_LPARAM(lp), GET_Y_LPARAM(lp)); return 0)},
-#define ON_WM_SYSCOMMAND() \
-    {WM_SYSCOMMAND, 0, 0, AFX_THUNK(self->OnSysCommand(static_cast<UINT>(wp), lp); return 0)},
-#define ON_WM_GETMINMAXINFO() \
-    {WM_GETMINMAXINFO, 0, 0, AFX_THUNK(self->OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lp)); return 0)},
-#define ON_WM_QUERYDRAGICON() \
+#define ON_WM_DESTROY()                                                                            \
+    {                                                                                              \
+        WM_DESTROY, 0, 0, AFX_THUNK(self->OnDestroy(); return 0)                                   \
+    }                                                                                              \
+    ,
+#define ON_WM_CLOSE()                                                                              \
+    {                                                                                              \
+        WM_CLOSE, 0, 0, AFX_THUNK(self->OnClose(); return 0)                                       \
+    }                                                                                              \
+    ,
+#define ON_WM_SIZE()                                                                               \
+    {                                                                                              \
+        WM_SIZE, 0, 0,                                                                             \
+            AFX_THUNK(self->OnSize(static_cast<UINT>(wp), GET_X_LPARAM(lp), GET_Y_LPARAM(lp));     \
+                      return 0)                                                                    \
+    }                                                                                              \
+    ,
+#define ON_WM_SYSCOMMAND()                                                                         \
+    {                                                                                              \
+        WM_SYSCOMMAND, 0, 0, AFX_THUNK(self->OnSysCommand(static_cast<UINT>(wp), lp); return 0)    \
+    }                                                                                              \
+    ,
+#define ON_WM_GETMINMAXINFO()                                                                      \
+    {                                                                                              \
+        WM_GETMINMAXINFO, 0, 0,                                                                    \
+            AFX_THUNK(self->OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lp)); return 0)          \
+    }                                                                                              \
+    ,
+#define ON_WM_QUERYDRAGICON()                                                                      \
     {WM_QUERYDRAGICON, 0, 0, AFX_THUNK(return reinterpret_cast<LRESULT>(self->OnQueryDragIcon()))},
-#define ON_WM_DROPFILES() \
-    {WM_DROPFILES, 0, 0, AFX_THUNK(self->OnDropFiles(*reinterpret_cast<const std::vector<std::string>*>(lp)); return 0)},
-#define ON_WM_TIMER() {WM_TIMER, 0, 0, AFX_THUNK(self->OnTimer(static_cast<UINT_PTR>(wp)); return 0)},
+#define ON_WM_DROPFILES()                                                                          \
+    {                                                                                              \
+        WM_DROPFILES, 0, 0,                                                                        \
+            AFX_THUNK(self->OnDropFiles(*reinterpret_cast<const std::vector<std::string>*>(lp));   \
+                      return 0)                                                                    \
+    }                                                                                              \
+    ,
+#define ON_WM_TIMER()                                                                              \
+    {                                                                                              \
+        WM_TIMER, 0, 0, AFX_THUNK(self->OnTimer(static_cast<UINT_PTR>(wp)); return 0)              \
+    }                                                                                              \
+    ,
 // Handler: LRESULT fn(WPARAM, LPARAM). For WM_USER+n and any other message.
 #define ON_MESSAGE(msg, fn) {static_cast<UINT>(msg), 0, 0, AFX_THUNK(return self->fn(wp, lp))},
 // Handler: void fn(). Menu command or button click with that id.
-#define ON_COMMAND(id, fn) {WM_COMMAND, BN_CLICKED, static_cast<UINT>(id), AFX_THUNK(self->fn(); return 0)},
+#define ON_COMMAND(id, fn)                                                                         \
+    {                                                                                              \
+        WM_COMMAND, BN_CLICKED, static_cast<UINT>(id), AFX_THUNK(self->fn(); return 0)             \
+    }                                                                                              \
+    ,
 #define ON_BN_CLICKED(id, fn) ON_COMMAND(id, fn)
 // Handler: void fn(UINT id). Menu commands first..last.
-#define ON_COMMAND_RANGE(first, last, fn)                                                    \
-    {WM_COMMAND, BN_CLICKED, static_cast<UINT>(first),                                       \
-     AFX_THUNK(self->fn(static_cast<UINT>(LOWORD(wp))); return 0), static_cast<UINT>(last)},
+#define ON_COMMAND_RANGE(first, last, fn)                                                          \
+    {                                                                                              \
+        WM_COMMAND, BN_CLICKED, static_cast<UINT>(first),                                          \
+            AFX_THUNK(self->fn(static_cast<UINT>(LOWORD(wp))); return 0), static_cast<UINT>(last)  \
+    }                                                                                              \
+    ,
 // Handler: void fn(). The text of edit control id changed.
-#define ON_EN_CHANGE(id, fn) {WM_COMMAND, EN_CHANGE, static_cast<UINT>(id), AFX_THUNK(self->fn(); return 0)},
+#define ON_EN_CHANGE(id, fn)                                                                       \
+    {                                                                                              \
+        WM_COMMAND, EN_CHANGE, static_cast<UINT>(id), AFX_THUNK(self->fn(); return 0)              \
+    }                                                                                              \
+    ,
 
 // Event of a hosted control (the browser's DocumentComplete, event id 259).
 // Written inside the message map. Handler: void fn(LPDISPATCH frame, VARIANT* url);
@@ -266,13 +347,17 @@ protected:                                                     \
 // familiar shape and ignored.
 struct ControlEventArgs {
     UINT event_id;
-    void* first;   // LPDISPATCH of the frame (may be null)
-    void* second;  // VARIANT* holding the URL
+    void* first;  // LPDISPATCH of the frame (may be null)
+    void* second; // VARIANT* holding the URL
 };
-#define ON_EVENT(theClass, id, dispid, fn, params)                                          \
-    {WM_CONTROL_EVENT, static_cast<UINT>(dispid), static_cast<UINT>(id), AFX_THUNK(        \
-        auto* a = reinterpret_cast<ControlEventArgs*>(lp);                                   \
-        self->fn(static_cast<LPDISPATCH>(a->first), static_cast<VARIANT*>(a->second)); return 0)},
+#define ON_EVENT(theClass, id, dispid, fn, params)                                                 \
+    {                                                                                              \
+        WM_CONTROL_EVENT, static_cast<UINT>(dispid), static_cast<UINT>(id),                        \
+            AFX_THUNK(auto* a = reinterpret_cast<ControlEventArgs*>(lp); self->fn(                 \
+                static_cast<LPDISPATCH>(a->first), static_cast<VARIANT*>(a->second));              \
+                      return 0)                                                                    \
+    }                                                                                              \
+    ,
 #define VTS_DISPATCH
 #define VTS_PVARIANT
 
@@ -280,8 +365,9 @@ struct ControlEventArgs {
 // What has a message map: every window, and the application object, to which
 // a dialog passes on the commands it has no handler for (platform/app.h).
 // Thread: the window thread.
-class CCmdTarget {
-public:
+class CCmdTarget
+{
+  public:
     CCmdTarget() = default;
     virtual ~CCmdTarget() = default;
     CCmdTarget(const CCmdTarget&) = delete;
@@ -291,7 +377,7 @@ public:
     // item, an accelerator key or a button click); FALSE when there is none.
     virtual BOOL OnCmdMsg(UINT id, UINT code);
 
-protected:
+  protected:
     static const AFX_MSGMAP* GetThisMessageMap();
     virtual const AFX_MSGMAP* GetMessageMap() const;
     // The first entry of this object's map chain (own map first, then its
@@ -300,8 +386,9 @@ protected:
 };
 
 // ---- CWnd ----------------------------------------------------------------
-class CWnd : public CCmdTarget {
-public:
+class CWnd : public CCmdTarget
+{
+  public:
     CWnd();
     ~CWnd() override;
 
@@ -352,19 +439,19 @@ public:
     // Keyboard focus; returns the window that had it (null if none).
     CWnd* SetFocus();
     static CWnd* GetFocus();
-    BOOL EnableWindow(BOOL enable = TRUE);  // returns TRUE if it was disabled
+    BOOL EnableWindow(BOOL enable = TRUE); // returns TRUE if it was disabled
     BOOL IsWindowEnabled() const;
 
     // -- painting (any thread) --
     void Invalidate(BOOL erase = TRUE);
-    void InvalidateRect(const CRect* rect, BOOL erase = TRUE);  // null: all
+    void InvalidateRect(const CRect* rect, BOOL erase = TRUE); // null: all
     // Paints pending invalid areas now. Window thread.
     void UpdateWindow();
 
     // -- geometry --
     // Any thread (read under the window's lock).
     void GetClientRect(CRect* rect) const;
-    void GetWindowRect(CRect* rect) const;  // screen coordinates
+    void GetWindowRect(CRect* rect) const; // screen coordinates
     void ScreenToClient(CPoint* p) const;
     void ScreenToClient(CRect* r) const;
     void ClientToScreen(CPoint* p) const;
@@ -372,14 +459,17 @@ public:
     // Window thread (from others queued): moves/resizes in parent client
     // coordinates (top-level: screen).
     void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
-    void MoveWindow(const CRect& r, BOOL repaint = TRUE) { MoveWindow(r.left, r.top, r.Width(), r.Height(), repaint); }
+    void MoveWindow(const CRect& r, BOOL repaint = TRUE)
+    {
+        MoveWindow(r.left, r.top, r.Width(), r.Height(), repaint);
+    }
     BOOL SetWindowPos(const CWnd* insert_after, int x, int y, int cx, int cy, UINT flags);
     // Centres a top-level window on the screen (alternate ignored).
     void CenterWindow(CWnd* alternate = nullptr);
 
     // -- text and visibility (any thread) --
     void SetWindowText(LPCTSTR text);
-    int GetWindowText(LPTSTR buffer, int size) const;  // NUL-terminated, truncated; returns length
+    int GetWindowText(LPTSTR buffer, int size) const; // NUL-terminated, truncated; returns length
     void GetWindowText(CString& text) const;
     int GetWindowTextLength() const;
     void SetDlgItemText(int id, LPCTSTR text);
@@ -389,8 +479,8 @@ public:
     // returns whether it was visible before.
     BOOL ShowWindow(int cmd);
     BOOL IsWindowVisible() const;
-    BOOL IsIconic() const;  // minimised (top-level)
-    BOOL IsZoomed() const;  // maximised (top-level)
+    BOOL IsIconic() const; // minimised (top-level)
+    BOOL IsZoomed() const; // maximised (top-level)
 
     // Destroys the window (WM_DESTROY to it and its children). Window thread.
     virtual BOOL DestroyWindow();
@@ -413,7 +503,7 @@ public:
 
     HWND m_hWnd = nullptr;
 
-protected:
+  protected:
     // Handlers' default processing; each runs Default().
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
@@ -437,7 +527,7 @@ protected:
     // WM_DESTROY); unbinds the object. Dialogs use it to end their loop.
     virtual void PostNcDestroy() {}
 
-private:
+  private:
     friend class WindowRegistry;
     friend struct WndAccess;
     void Unbind();
@@ -445,8 +535,8 @@ private:
     // Owned by the window thread: the widget, tree position, paint state, the
     // message being handled.
     GtkWidget* widget_ = nullptr;
-    GtkWidget* container_ = nullptr;  // top-level: the fixed area holding its children
-    int kind_ = 0;                    // what the widget is (WidgetKind, wnd_internal.h)
+    GtkWidget* container_ = nullptr; // top-level: the fixed area holding its children
+    int kind_ = 0;                   // what the widget is (WidgetKind, wnd_internal.h)
     CWnd* parent_ = nullptr;
     int ctrl_id_ = 0;
     cairo_t* paint_cr_ = nullptr;
@@ -456,7 +546,7 @@ private:
 
     // Guarded by state_lock_: what other threads may read or set.
     mutable std::mutex state_lock_;
-    std::vector<HWND> children_;  // child windows, in creation order
+    std::vector<HWND> children_; // child windows, in creation order
     std::string text_;
     bool visible_ = false;
     bool enabled_ = true;
@@ -468,9 +558,15 @@ private:
 };
 
 // Thin subclasses named by the window side; they behave as CWnd.
-class CStatic : public CWnd {};
-class CButton : public CWnd {};
-class CEdit : public CWnd {};
+class CStatic : public CWnd
+{
+};
+class CButton : public CWnd
+{
+};
+class CEdit : public CWnd
+{
+};
 
 // ---- free functions ------------------------------------------------------
 // Any thread. FALSE if the handle no longer names a window.

@@ -11,18 +11,19 @@
 
 enum class WidgetKind {
     NoWidget = 0,
-    TopLevel,  // GtkWindow with a GtkFixed client area
-    Picture,   // GtkDrawingArea painted by WM_PAINT; mouse, keys, focus as messages
-    Video,     // native GtkDrawingArea painted black; selects no button events
-    Label,     // GtkLabel
-    Button,    // GtkButton: BN_CLICKED to the parent
-    Edit,      // GtkEntry: EN_CHANGE to the parent
-    Browser,   // WebKitWebView
+    TopLevel, // GtkWindow with a GtkFixed client area
+    Picture,  // GtkDrawingArea painted by WM_PAINT; mouse, keys, focus as messages
+    Video,    // native GtkDrawingArea painted black; selects no button events
+    Label,    // GtkLabel
+    Button,   // GtkButton: BN_CLICKED to the parent
+    Edit,     // GtkEntry: EN_CHANGE to the parent
+    Browser,  // WebKitWebView
 };
 
 // The window registry: handles are keys that are never reused.
-class WindowRegistry {
-public:
+class WindowRegistry
+{
+  public:
     static HWND Add(CWnd* wnd);
     static void Remove(HWND hwnd);
     static CWnd* Find(HWND hwnd);
@@ -36,7 +37,8 @@ struct WndAccess {
     static void SetContainer(CWnd* w, GtkWidget* c) { w->container_ = c; }
     static std::vector<HWND> Children(const CWnd* w) { return w->ChildHandles(); }
     // Top-level geometry as the toolkit reports it.
-    static void SetTopLevelGeometry(CWnd* w, const CRect& window, CSize client, CPoint client_origin);
+    static void SetTopLevelGeometry(CWnd* w, const CRect& window, CSize client,
+                                    CPoint client_origin);
     static void SetWindowState(CWnd* w, bool iconic, bool zoomed);
     static void SetVisibleFlag(CWnd* w, bool visible);
     // The text an edit box now holds, after the user (or the toolkit) changed it.

@@ -11,7 +11,8 @@
 
 #include "platform/wnd_internal.h"
 
-namespace {
+namespace
+{
 // Below this share of the natural size a text is left as it is: it would no
 // longer be readable.
 constexpr double kSmallestScale = 0.5;
@@ -40,41 +41,47 @@ int TextRoom(GtkWidget* label, int width)
 // The attributes that make text fit room; null when it fits as it is.
 PangoAttrList* FittingAttributes(GtkWidget* label, const char* text, int room)
 {
-    if (room <= 0 || !*text || TextWidth(label, text, nullptr) <= room) return nullptr;
+    if (room <= 0 || !*text || TextWidth(label, text, nullptr) <= room)
+        return nullptr;
     PangoAttrList* attrs = pango_attr_list_new();
     pango_attr_list_insert(attrs, pango_attr_stretch_new(PANGO_STRETCH_CONDENSED));
     for (double scale = 1.0 - kScaleStep;
-         TextWidth(label, text, attrs) > room && scale >= kSmallestScale - 1e-9; scale -= kScaleStep)
+         TextWidth(label, text, attrs) > room && scale >= kSmallestScale - 1e-9;
+         scale -= kScaleStep)
         pango_attr_list_change(attrs, pango_attr_scale_new(scale));
     return attrs;
 }
 
-constexpr const char* kFitKey = "wayloom-fitted";  // "width\ntext" the attributes were made for
+constexpr const char* kFitKey = "wayloom-fitted"; // "width\ntext" the attributes were made for
 
 void OnLabelStyleUpdated(GtkWidget* label, gpointer data)
 {
     // The font may have changed: fit again, from the natural font.
     g_object_set_data(G_OBJECT(label), kFitKey, nullptr);
     CWnd* w = CWnd::FromHandle(static_cast<HWND>(data));
-    if (!w || w->GetWidget() != label) return;
+    if (!w || w->GetWidget() != label)
+        return;
     CRect r;
     w->GetClientRect(&r);
     FitLabelText(label, r.Width());
 }
-}  // namespace
+} // namespace
 
 void FitLabelText(GtkWidget* label, int width)
 {
-    if (!GTK_IS_LABEL(label)) return;
+    if (!GTK_IS_LABEL(label))
+        return;
     const char* text = gtk_label_get_text(GTK_LABEL(label));
     // The elapsed time is set many times a second: fit only what changed.
     std::string key = std::to_string(width) + "\n" + text;
     const char* done = static_cast<const char*>(g_object_get_data(G_OBJECT(label), kFitKey));
-    if (done && key == done) return;
+    if (done && key == done)
+        return;
     g_object_set_data_full(G_OBJECT(label), kFitKey, g_strdup(key.c_str()), g_free);
     PangoAttrList* attrs = FittingAttributes(label, text, TextRoom(label, width));
     gtk_label_set_attributes(GTK_LABEL(label), attrs);
-    if (attrs) pango_attr_list_unref(attrs);
+    if (attrs)
+        pango_attr_list_unref(attrs);
 }
 
 void ConnectLabelSignals(GtkWidget* label, HWND hwnd)

@@ -5,41 +5,55 @@
 
 #include "platform/wnd_internal.h"
 
-namespace {
-CWnd* WindowOf(gpointer data) { return CWnd::FromHandle(static_cast<HWND>(data)); }
+namespace
+{
+CWnd* WindowOf(gpointer data)
+{
+    return CWnd::FromHandle(static_cast<HWND>(data));
+}
 
 UINT MouseFlags(guint state)
 {
     UINT f = 0;
-    if (state & GDK_BUTTON1_MASK) f |= MK_LBUTTON;
-    if (state & GDK_BUTTON2_MASK) f |= MK_MBUTTON;
-    if (state & GDK_BUTTON3_MASK) f |= MK_RBUTTON;
-    if (state & GDK_SHIFT_MASK) f |= MK_SHIFT;
-    if (state & GDK_CONTROL_MASK) f |= MK_CONTROL;
+    if (state & GDK_BUTTON1_MASK)
+        f |= MK_LBUTTON;
+    if (state & GDK_BUTTON2_MASK)
+        f |= MK_MBUTTON;
+    if (state & GDK_BUTTON3_MASK)
+        f |= MK_RBUTTON;
+    if (state & GDK_SHIFT_MASK)
+        f |= MK_SHIFT;
+    if (state & GDK_CONTROL_MASK)
+        f |= MK_CONTROL;
     return f;
 }
 
 LPARAM PointParam(double x, double y)
 {
-    return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(x)), static_cast<WORD>(static_cast<SHORT>(y)));
+    return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(x)),
+                      static_cast<WORD>(static_cast<SHORT>(y)));
 }
 
 gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data)
 {
     CWnd* w = WindowOf(data);
-    if (!w) return FALSE;
+    if (!w)
+        return FALSE;
     cairo_t* saved = w->PaintContext();
     w->SetPaintContext(cr);
     w->WindowProc(WM_PAINT, 0, 0);
-    if (CWnd::FromHandle(static_cast<HWND>(data)) == w) w->SetPaintContext(saved);
+    if (CWnd::FromHandle(static_cast<HWND>(data)) == w)
+        w->SetPaintContext(saved);
     return FALSE;
 }
 
 gboolean OnButtonPress(GtkWidget*, GdkEventButton* e, gpointer data)
 {
-    if (e->type != GDK_BUTTON_PRESS || e->button != 1) return FALSE;
+    if (e->type != GDK_BUTTON_PRESS || e->button != 1)
+        return FALSE;
     CWnd* w = WindowOf(data);
-    if (!w) return FALSE;
+    if (!w)
+        return FALSE;
     // The button is down now; the state field tells how it was before.
     w->WindowProc(WM_LBUTTONDOWN, MouseFlags(e->state) | MK_LBUTTON, PointParam(e->x, e->y));
     return TRUE;
@@ -47,9 +61,11 @@ gboolean OnButtonPress(GtkWidget*, GdkEventButton* e, gpointer data)
 
 gboolean OnButtonRelease(GtkWidget*, GdkEventButton* e, gpointer data)
 {
-    if (e->button != 1) return FALSE;
+    if (e->button != 1)
+        return FALSE;
     CWnd* w = WindowOf(data);
-    if (!w) return FALSE;
+    if (!w)
+        return FALSE;
     w->WindowProc(WM_LBUTTONUP, MouseFlags(e->state) & ~MK_LBUTTON, PointParam(e->x, e->y));
     return TRUE;
 }
@@ -57,7 +73,8 @@ gboolean OnButtonRelease(GtkWidget*, GdkEventButton* e, gpointer data)
 gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer data)
 {
     CWnd* w = WindowOf(data);
-    if (!w) return FALSE;
+    if (!w)
+        return FALSE;
     w->WindowProc(WM_MOUSEMOVE, MouseFlags(e->state), PointParam(e->x, e->y));
     return TRUE;
 }
@@ -66,13 +83,16 @@ gboolean OnKeyPress(GtkWidget*, GdkEventKey* e, gpointer data)
 {
     CWnd* w = WindowOf(data);
     UINT vk = VirtualKeyFromKeyval(e->keyval);
-    if (!w || !vk) return FALSE;
+    if (!w || !vk)
+        return FALSE;
     UINT code = static_cast<UINT>(w->WindowProc(WM_GETDLGCODE, vk, 0));
     bool arrow = vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP || vk == VK_DOWN;
     // Tab, Enter and Escape belong to the dialog unless the control asks for
     // them; arrows only when the control wants arrows.
-    if ((vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE) && !(code & DLGC_WANTALLKEYS)) return FALSE;
-    if (arrow && !(code & (DLGC_WANTARROWS | DLGC_WANTALLKEYS))) return FALSE;
+    if ((vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE) && !(code & DLGC_WANTALLKEYS))
+        return FALSE;
+    if (arrow && !(code & (DLGC_WANTARROWS | DLGC_WANTALLKEYS)))
+        return FALSE;
     w->WindowProc(WM_KEYDOWN, vk, MAKELPARAM(1, static_cast<WORD>(e->hardware_keycode)));
     return TRUE;
 }
@@ -84,8 +104,9 @@ gboolean OnVideoKeyPress(GtkWidget*, GdkEventKey* e, gpointer data)
 {
     CWnd* w = WindowOf(data);
     UINT vk = VirtualKeyFromKeyval(e->keyval);
-    if (!w || !vk || vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE) return FALSE;
-    NoteKeyEvent(e, true);  // the dialog has seen it already, unless it came here straight
+    if (!w || !vk || vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE)
+        return FALSE;
+    NoteKeyEvent(e, true); // the dialog has seen it already, unless it came here straight
     return SendKeyDown(w, vk, MAKELPARAM(1, static_cast<WORD>(e->hardware_keycode))) ? TRUE : FALSE;
 }
 
@@ -104,21 +125,26 @@ gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer data)
 void SendCommand(gpointer data, WORD code)
 {
     CWnd* w = WindowOf(data);
-    if (!w || !w->GetParent()) return;
+    if (!w || !w->GetParent())
+        return;
     w->GetParent()->WindowProc(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(w->GetDlgCtrlID()), code),
                                reinterpret_cast<LPARAM>(w->GetSafeHwnd()));
 }
 
-void OnClicked(GtkButton*, gpointer data) { SendCommand(data, BN_CLICKED); }
+void OnClicked(GtkButton*, gpointer data)
+{
+    SendCommand(data, BN_CLICKED);
+}
 
 void OnEntryChanged(GtkEditable* editable, gpointer data)
 {
     CWnd* w = WindowOf(data);
-    if (!w) return;
+    if (!w)
+        return;
     WndAccess::SetCachedText(w, gtk_entry_get_text(GTK_ENTRY(editable)));
     SendCommand(data, EN_CHANGE);
 }
-}  // namespace
+} // namespace
 
 void ConnectWindowSignals(GtkWidget* widget, HWND hwnd, WidgetKind kind)
 {
@@ -126,8 +152,9 @@ void ConnectWindowSignals(GtkWidget* widget, HWND hwnd, WidgetKind kind)
     g_object_set_data(G_OBJECT(widget), "wayloom-hwnd", hwnd);
     switch (kind) {
     case WidgetKind::Picture:
-        gtk_widget_add_events(widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
-                                          GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK);
+        gtk_widget_add_events(widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                          GDK_POINTER_MOTION_MASK | GDK_KEY_PRESS_MASK |
+                                          GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK);
         gtk_widget_set_can_focus(widget, TRUE);
         g_signal_connect(widget, "draw", G_CALLBACK(OnDraw), data);
         g_signal_connect(widget, "button-press-event", G_CALLBACK(OnButtonPress), data);

@@ -20,7 +20,8 @@ extern "C" {
 
 std::atomic<int64_t> audio_callback_time{0};
 
-namespace {
+namespace
+{
 
 constexpr int SYNC_DIFF_WARMUP = 20;
 
@@ -34,7 +35,10 @@ int64_t default_layout(int channels)
     return mask & 0xffffffff;
 }
 
-int layout_channels(int64_t mask) { return __builtin_popcountll(uint64_t(mask)); }
+int layout_channels(int64_t mask)
+{
+    return __builtin_popcountll(uint64_t(mask));
+}
 
 // The library's layout record for a held mask (converted at the boundary).
 AVChannelLayout layout_of(int64_t mask, int channels)
@@ -81,8 +85,8 @@ bool make_resampler(VideoState* vs, int64_t layout, const AVCodecContext* ctx)
         swr_free(&vs->resampler);
         return false;
     }
-    vs->audio_source = AudioFormat{ctx->sample_rate, ctx->ch_layout.nb_channels, layout,
-                                   ctx->sample_fmt};
+    vs->audio_source =
+        AudioFormat{ctx->sample_rate, ctx->ch_layout.nb_channels, layout, ctx->sample_fmt};
     return true;
 }
 
@@ -119,9 +123,9 @@ int deliver_frame(VideoState* vs, AVFrame* frame)
             }
         }
         uint8_t* out = vs->resample_buffer;
-        const int frames = swr_convert(vs->resampler, &out, capacity,
-                                       const_cast<const uint8_t**>(frame->extended_data),
-                                       frame->nb_samples);
+        const int frames =
+            swr_convert(vs->resampler, &out, capacity,
+                        const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
         if (frames < 0) {
             std::fprintf(stderr, "swr_convert() failed\n");
             return -1;
@@ -193,10 +197,10 @@ void hold_for_landing(VideoState* vs, Uint8* stream, int len)
         vs->audio_decode_clock = target;
 }
 
-}  // namespace
+} // namespace
 
-int open_audio_device(VideoState* vs, int64_t wanted_layout, int wanted_channels,
-                      int wanted_rate, AudioFormat* granted)
+int open_audio_device(VideoState* vs, int64_t wanted_layout, int wanted_channels, int wanted_rate,
+                      AudioFormat* granted)
 {
     static const int next_channels[] = {0, 0, 1, 6, 2, 6, 4, 6};
     if (const char* env = std::getenv("SDL_AUDIO_CHANNELS")) {
@@ -222,8 +226,7 @@ int open_audio_device(VideoState* vs, int64_t wanted_layout, int wanted_channels
         return -1;
     }
     while (SDL_OpenAudio(&wanted, &spec) < 0) {
-        std::fprintf(stderr, "SDL_OpenAudio (%d channels): %s\n", wanted.channels,
-                     SDL_GetError());
+        std::fprintf(stderr, "SDL_OpenAudio (%d channels): %s\n", wanted.channels, SDL_GetError());
         wanted.channels = Uint8(next_channels[wanted.channels < 7 ? wanted.channels : 7]);
         if (!wanted.channels) {
             std::fprintf(stderr, "No more channel combinations to try, audio open failed\n");
@@ -239,8 +242,7 @@ int open_audio_device(VideoState* vs, int64_t wanted_layout, int wanted_channels
     if (spec.channels != wanted.channels) {
         wanted_layout = default_layout(spec.channels);
         if (!wanted_layout) {
-            std::fprintf(stderr, "SDL advised channel count %d is not supported!\n",
-                         spec.channels);
+            std::fprintf(stderr, "SDL advised channel count %d is not supported!\n", spec.channels);
             SDL_CloseAudio();
             return -1;
         }
@@ -312,13 +314,14 @@ int decode_audio_chunk(VideoState* vs, double* chunk_pts)
                 AVFrame* frame = vs->audio_frame;
                 double start = vs->audio_decode_clock;
                 if (frame->best_effort_timestamp != AV_NOPTS_VALUE)
-                    start = double(frame->best_effort_timestamp) * av_q2d(vs->audio_stream->time_base);
+                    start =
+                        double(frame->best_effort_timestamp) * av_q2d(vs->audio_stream->time_base);
                 if (!keep_after_target(vs, frame, &start))
-                    continue;  // before the seek's target
+                    continue; // before the seek's target
                 vs->audio_decode_clock = start;
                 const int size = deliver_frame(vs, frame);
                 if (size < 0)
-                    continue;  // this frame is skipped
+                    continue; // this frame is skipped
                 if (vs->audio_landing_serial) {
                     // Without a picture to wait for, the sound lands the seek.
                     if (!vs->video_stream)
@@ -335,7 +338,7 @@ int decode_audio_chunk(VideoState* vs, double* chunk_pts)
             }
             vs->audio_decoder_has_output = 0;
             if (ret == AVERROR_EOF) {
-                avcodec_flush_buffers(ctx);  // drained: ready for packets again
+                avcodec_flush_buffers(ctx); // drained: ready for packets again
                 vs->audio_drained = 1;
             }
         }
@@ -352,7 +355,7 @@ int decode_audio_chunk(VideoState* vs, double* chunk_pts)
         if (got == 0 && vs->audio_drained)
             return -1;
         if (got == 0) {
-            SDL_CondSignal(vs->demux_wakeup);  // running dry: the reader reads on at once
+            SDL_CondSignal(vs->demux_wakeup); // running dry: the reader reads on at once
             got = queue_get(&vs->audio_queue, &vs->audio_packet, 1);
         }
         if (got < 0)
@@ -372,9 +375,10 @@ int decode_audio_chunk(VideoState* vs, double* chunk_pts)
         if (vs->audio_packet.pts != AV_NOPTS_VALUE)
             vs->audio_decode_clock =
                 double(vs->audio_packet.pts) * av_q2d(vs->audio_stream->time_base);
-        const int ret = avcodec_send_packet(ctx, vs->audio_packet.size ? &vs->audio_packet : nullptr);
+        const int ret =
+            avcodec_send_packet(ctx, vs->audio_packet.size ? &vs->audio_packet : nullptr);
         if (ret < 0 && ret != AVERROR(EAGAIN) && ret != AVERROR_EOF)
-            continue;  // decoding errors skip the packet silently
+            continue; // decoding errors skip the packet silently
         vs->audio_decoder_has_output = 1;
     }
 }
@@ -397,7 +401,8 @@ void audio_output_callback(void* user, Uint8* stream, int len)
             const int n = decode_audio_chunk(vs, &pts);
             if (n < 0) {
                 vs->audio_out = vs->silence_buffer;
-                vs->audio_out_size = unsigned(sizeof vs->silence_buffer / frame_bytes * frame_bytes);
+                vs->audio_out_size =
+                    unsigned(sizeof vs->silence_buffer / frame_bytes * frame_bytes);
             } else {
                 if (vs->show_mode != SHOW_MODE_VIDEO)
                     record_samples(vs, reinterpret_cast<const int16_t*>(vs->audio_out), n);
@@ -411,14 +416,13 @@ void audio_output_callback(void* user, Uint8* stream, int len)
         vs->audio_out_index += unsigned(chunk);
         len -= chunk;
     }
-    const double bytes_per_second =
-        double(frame_bytes) * vs->audio_target.sample_rate;
+    const double bytes_per_second = double(frame_bytes) * vs->audio_target.sample_rate;
     {
         std::lock_guard<std::mutex> lock(vs->sample_ring_mutex);
         vs->audio_unplayed_bytes = int(vs->audio_out_size - vs->audio_out_index);
     }
-    vs->audio_clock_pts = vs->audio_decode_clock -
-                          double(2 * vs->audio_device_bytes + vs->audio_unplayed_bytes) /
-                              bytes_per_second;
+    vs->audio_clock_pts =
+        vs->audio_decode_clock -
+        double(2 * vs->audio_device_bytes + vs->audio_unplayed_bytes) / bytes_per_second;
     vs->audio_clock_drift = vs->audio_clock_pts - double(audio_callback_time) / 1000000.0;
 }

@@ -7,8 +7,8 @@
 // overrides the channel count; a refused count is retried down a fixed table), with
 // the callback of engine_seams and `vs` as user data. Fills *granted; returns the
 // device buffer size in bytes, or -1. Demux or event-loop thread (component_open).
-int open_audio_device(VideoState* vs, int64_t wanted_layout, int wanted_channels,
-                      int wanted_rate, AudioFormat* granted);
+int open_audio_device(VideoState* vs, int64_t wanted_layout, int wanted_channels, int wanted_rate,
+                      AudioFormat* granted);
 
 // Closes the device; returns once the callback has finished its last run. The
 // caller aborts audio_queue first, so a callback waiting for packets returns.

@@ -7,7 +7,10 @@ extern "C" {
 #include <libavutil/time.h>
 }
 
-double now_seconds() { return double(av_gettime()) / 1000000.0; }
+double now_seconds()
+{
+    return double(av_gettime()) / 1000000.0;
+}
 
 double audio_clock_now(const VideoState* vs)
 {
@@ -23,7 +26,10 @@ double video_clock_now(const VideoState* vs)
     return now_seconds() + vs->video_clock_drift;
 }
 
-double external_clock_now() { return now_seconds(); }
+double external_clock_now()
+{
+    return now_seconds();
+}
 
 double master_clock_now(const VideoState* vs)
 {
@@ -92,7 +98,7 @@ void advance_picture(VideoState* vs)
 void restore_previous_picture(VideoState* vs)
 {
     QueuedPicture& last = vs->picture_queue[(vs->picture_read_index + 3) % PICTURE_QUEUE_SIZE];
-    SDL_mutexP(vs->picture_mutex);  // the decoder marks slots and asks for overlays
+    SDL_mutexP(vs->picture_mutex); // the decoder marks slots and asks for overlays
     if (last.overlay_ready && !last.discard && vs->picture_count < 3) {
         vs->picture_read_index = (vs->picture_read_index + 3) % PICTURE_QUEUE_SIZE;
         vs->picture_count++;

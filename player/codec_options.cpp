@@ -17,8 +17,7 @@ int check_specifier(AVFormatContext* context, AVStream* stream, const char* spec
 }
 
 AVDictionary* filter_codec_options(AVDictionary* options, AVCodecID codec_id,
-                                   AVFormatContext* context, AVStream* stream,
-                                   const AVCodec* codec)
+                                   AVFormatContext* context, AVStream* stream, const AVCodec* codec)
 {
     const bool output = context && context->oformat;
     if (!codec)
@@ -29,10 +28,20 @@ AVDictionary* filter_codec_options(AVDictionary* options, AVCodecID codec_id,
     int flags = output ? AV_OPT_FLAG_ENCODING_PARAM : AV_OPT_FLAG_DECODING_PARAM;
     char prefix = 0;
     switch (codec->type) {
-    case AVMEDIA_TYPE_VIDEO: prefix = 'v'; flags |= AV_OPT_FLAG_VIDEO_PARAM; break;
-    case AVMEDIA_TYPE_AUDIO: prefix = 'a'; flags |= AV_OPT_FLAG_AUDIO_PARAM; break;
-    case AVMEDIA_TYPE_SUBTITLE: prefix = 's'; flags |= AV_OPT_FLAG_SUBTITLE_PARAM; break;
-    default: break;
+    case AVMEDIA_TYPE_VIDEO:
+        prefix = 'v';
+        flags |= AV_OPT_FLAG_VIDEO_PARAM;
+        break;
+    case AVMEDIA_TYPE_AUDIO:
+        prefix = 'a';
+        flags |= AV_OPT_FLAG_AUDIO_PARAM;
+        break;
+    case AVMEDIA_TYPE_SUBTITLE:
+        prefix = 's';
+        flags |= AV_OPT_FLAG_SUBTITLE_PARAM;
+        break;
+    default:
+        break;
     }
 
     const AVClass* generic = avcodec_get_class();
@@ -72,16 +81,15 @@ AVDictionary** stream_info_options(AVFormatContext* context, AVDictionary* optio
 {
     if (!context->nb_streams)
         return nullptr;
-    auto** sets = static_cast<AVDictionary**>(
-        av_calloc(context->nb_streams, sizeof(AVDictionary*)));
+    auto** sets =
+        static_cast<AVDictionary**>(av_calloc(context->nb_streams, sizeof(AVDictionary*)));
     if (!sets) {
         av_log(nullptr, AV_LOG_ERROR, "Could not alloc memory for stream options.\n");
         return nullptr;
     }
     for (unsigned k = 0; k < context->nb_streams; k++) {
         AVStream* st = context->streams[k];
-        sets[k] = filter_codec_options(options, st->codecpar->codec_id, context, st,
-                                       nullptr);
+        sets[k] = filter_codec_options(options, st->codecpar->codec_id, context, st, nullptr);
     }
     return sets;
 }

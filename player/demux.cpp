@@ -11,7 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 constexpr int READ_WAIT_MS = 10;
 constexpr int END_DELAY_MS = 10;
@@ -21,7 +22,10 @@ constexpr int IDLE_POLL_MS = 100;
 // What one pass of the read loop asks of the loop.
 enum class Pass { next, stop, fail };
 
-int load_count(const int* field) { return __atomic_load_n(field, __ATOMIC_RELAXED); }
+int load_count(const int* field)
+{
+    return __atomic_load_n(field, __ATOMIC_RELAXED);
+}
 
 // A queue counts as full enough with more than 5 packets, or when nothing uses it.
 bool queue_satisfied(const PacketQueue& q, int stream_index)
@@ -69,8 +73,7 @@ int set_up(VideoState* vs)
     // The open consumes what it understands; a copy keeps the setting intact.
     AVDictionary* format_opts = nullptr;
     av_dict_copy(&format_opts, s.format_options, 0);
-    int err = dc ? demuxer_open(&dc, vs->path, vs->forced_format, &format_opts)
-                 : AVERROR(ENOMEM);
+    int err = dc ? demuxer_open(&dc, vs->path, vs->forced_format, &format_opts) : AVERROR(ENOMEM);
     if (err < 0) {
         av_dict_free(&format_opts);
         demuxer_close(&dc);
@@ -138,11 +141,14 @@ int set_up(VideoState* vs)
     if (!s.an)
         audio = av_find_best_stream(ic, AVMEDIA_TYPE_AUDIO, s.ast, video, nullptr, 0);
     if (!s.vn)
-        subtitle = av_find_best_stream(ic, AVMEDIA_TYPE_SUBTITLE, s.sst,
-                                       audio >= 0 ? audio : video, nullptr, 0);
-    if (video < 0) video = -1;
-    if (audio < 0) audio = -1;
-    if (subtitle < 0) subtitle = -1;
+        subtitle = av_find_best_stream(ic, AVMEDIA_TYPE_SUBTITLE, s.sst, audio >= 0 ? audio : video,
+                                       nullptr, 0);
+    if (video < 0)
+        video = -1;
+    if (audio < 0)
+        audio = -1;
+    if (subtitle < 0)
+        subtitle = -1;
 
     if (s.stats)
         av_dump_format(ic, 0, vs->path, 0);
@@ -170,8 +176,7 @@ int set_up(VideoState* vs)
         engine_settings.infbuf = 1;
 
     // Carried in 64 bits: a 32-bit count would wrap for inputs over 35 min 47 s.
-    const int64_t duration = ic->duration != AV_NOPTS_VALUE && ic->duration > 0
-                                 ? ic->duration : 0;
+    const int64_t duration = ic->duration != AV_NOPTS_VALUE && ic->duration > 0 ? ic->duration : 0;
     if (player_window)
         player_window->SetTotalDuration(duration);
     return 0;
@@ -212,7 +217,7 @@ void carry_out_seek(VideoState* vs)
     const bool by_time = !(vs->seek_flags & AVSEEK_FLAG_BYTE);
     if (seek_input(ic, target, vs->seek_relative, vs->seek_flags) < 0) {
         std::fprintf(stderr, "%s: error while seeking\n", vs->path);
-        finish_landing(vs, serial);  // the picture on screen stays where it is
+        finish_landing(vs, serial); // the picture on screen stays where it is
     } else {
         const AVPacket marker = landing_marker(by_time ? target : AV_NOPTS_VALUE, serial);
         if (vs->audio_stream_index >= 0)
@@ -234,7 +239,7 @@ void put_drain_packet(PacketQueue* q, int stream_index)
     if (!packet)
         return;
     packet->stream_index = stream_index;
-    queue_put(q, packet);  // on failure queue_put releases what it made
+    queue_put(q, packet); // on failure queue_put releases what it made
     av_packet_free(&packet);
 }
 
@@ -253,7 +258,7 @@ Pass handle_end(VideoState* vs)
 
     if (total_bytes(vs) == 0) {
         EngineSettings& s = engine_settings;
-        const int loop = s.loop;  // only this thread changes it
+        const int loop = s.loop; // only this thread changes it
         if (loop != 1 && (loop == 0 || (s.loop = loop - 1) != 0)) {
             if (!vs->seek_requested) {
                 vs->seek_target = s.ss != AV_NOPTS_VALUE ? s.ss : 0;
@@ -279,8 +284,7 @@ bool in_play_range(const VideoState* vs, const AVPacket& packet)
     const int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
     const int64_t pts = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
     const double offset = s.ss != AV_NOPTS_VALUE ? double(s.ss) : 0.0;
-    return double(pts - start) * av_q2d(st->time_base) - offset / 1000000 <=
-           double(s.t) / 1000000;
+    return double(pts - start) * av_q2d(st->time_base) - offset / 1000000 <= double(s.t) / 1000000;
 }
 
 void route_packet(VideoState* vs, AVPacket* packet)
@@ -350,7 +354,7 @@ Pass read_pass(VideoState* vs, SDL_mutex* wait_mutex, AVPacket* packet)
     return Pass::next;
 }
 
-}  // namespace
+} // namespace
 
 int interrupt_callback(void* playback)
 {
@@ -414,7 +418,7 @@ int demux_thread(void* playback)
         SDL_Event event{};
         event.type = QUIT_EVENT;
         event.user.data1 = vs;
-        SDL_PushEvent(&event);  // a full queue still gets the loop to see stop_asked
+        SDL_PushEvent(&event); // a full queue still gets the loop to see stop_asked
         if (wait_mutex)
             wait_for_close(vs, wait_mutex);
         else

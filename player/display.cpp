@@ -36,8 +36,7 @@ static bool window_area(int* width, int* height)
 // The window's video area; without one (command line) the size of `picture` (one
 // this thread may read: the slot whose overlay is being made while the decoder
 // waits), else the stream's coded size, else 640 x 480.
-static void area_size(const VideoState* vs, const QueuedPicture* picture, int* width,
-                      int* height)
+static void area_size(const VideoState* vs, const QueuedPicture* picture, int* width, int* height)
 {
     *width = player_window ? player_window->video_width.load() : 0;
     *height = player_window ? player_window->video_height.load() : 0;
@@ -80,7 +79,7 @@ int set_video_mode(VideoState* vs, const QueuedPicture* picture)
     video_surface = surface;
     if (surface)
         select_embedded_button_input();
-    vs->picture_rect = SDL_Rect{0, 0, 0, 0};  // a new surface starts black
+    vs->picture_rect = SDL_Rect{0, 0, 0, 0}; // a new surface starts black
     lock.unlock();
     if (!surface)
         return -1;
@@ -120,16 +119,16 @@ void show_current_frame(VideoState* vs)
         show_picture(vs);
 }
 
-void compute_display_rect(SDL_Rect* out, int left, int top, int area_width,
-                          int area_height, const QueuedPicture* picture)
+void compute_display_rect(SDL_Rect* out, int left, int top, int area_width, int area_height,
+                          const QueuedPicture* picture)
 {
     float aspect = 0;
     if (picture->sample_aspect.num && picture->sample_aspect.den)
         aspect = float(picture->sample_aspect.num) / float(picture->sample_aspect.den);
     if (aspect <= 0)
         aspect = 1;
-    const float ratio = picture->height ? float(picture->width) / float(picture->height) * aspect
-                                        : 1.0f;
+    const float ratio =
+        picture->height ? float(picture->width) / float(picture->height) * aspect : 1.0f;
     int height = area_height;
     int width = int(std::lround(double(area_height) * ratio)) & ~1;
     if (width > area_width) {
@@ -155,7 +154,8 @@ static void report_gps_point(VideoState* vs, const QueuedPicture& picture)
     if (!vs->gps_index)
         vs->gps_index = gps_index_build(dc->gps_points, dc->gps_point_count);
     // The track is matched as the window shifts it against the pictures.
-    const int64_t shift = player_window ? player_window->gps_shift_us.load(std::memory_order_relaxed) : 0;
+    const int64_t shift =
+        player_window ? player_window->gps_shift_us.load(std::memory_order_relaxed) : 0;
     const int64_t t = pts_us - shift;
     const int32_t i = gps_index_find(vs->gps_index, t);
     if (i >= 0 && player_window)
@@ -216,7 +216,7 @@ void redraw_last_picture(VideoState* vs)
     // The index, not the stream: the video area's notice may come while the demux
     // thread is still opening the streams.
     if (vs->audio_stream_index >= 0 && vs->show_mode != SHOW_MODE_VIDEO)
-        return;  // the waves or the spectrum are drawn anew by every refresh
+        return; // the waves or the spectrum are drawn anew by every refresh
     // The slot just behind the read index holds the picture on screen; the decoder
     // never fills that one, but marks it on a flush (under the lock).
     const QueuedPicture& last =
@@ -234,8 +234,8 @@ void show_audio_visualisation(VideoState* vs)
     std::lock_guard<std::mutex> lock(surface_mutex);
     if (!video_surface || !vs->audio_stream)
         return;
-    const VisualArea area = {vs->show_mode, vs->paused, vs->display_left, vs->display_top,
-                             vs->display_width, vs->display_height};
+    const VisualArea area = {vs->show_mode,   vs->paused,        vs->display_left,
+                             vs->display_top, vs->display_width, vs->display_height};
     // The callback writes the ring and its counters; the samples to draw are copied
     // out while it cannot, and drawn after it may again. Lock order: surface, ring.
     std::unique_lock<std::mutex> ring_lock(vs->sample_ring_mutex);

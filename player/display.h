@@ -37,7 +37,8 @@ void redraw_last_picture(VideoState* vs);
 
 // Draws one frame of the waves or spectrum picture (SHOW_MODE_WAVES or SHOW_MODE_SPECTRUM) from the
 // audio output's sample ring, copied under sample_ring_mutex, onto the surface
-// under the surface lock (taken first). Nothing without a surface or an audio stream. Event-loop thread.
+// under the surface lock (taken first). Nothing without a surface or an audio stream. Event-loop
+// thread.
 void show_audio_visualisation(VideoState* vs);
 
 // Frees the visualisation's transform and buffers, under the surface lock so that
@@ -46,8 +47,8 @@ void release_audio_visualisation(VideoState* vs);
 
 // The largest rectangle of the picture's aspect ratio centred in the area; sizes
 // even, at least 1.
-void compute_display_rect(SDL_Rect* out, int left, int top, int area_width,
-                          int area_height, const QueuedPicture* picture);
+void compute_display_rect(SDL_Rect* out, int left, int top, int area_width, int area_height,
+                          const QueuedPicture* picture);
 
 // Copies (0, 0, width, height) of the surface to the window again. Window thread
 // (its resize handler); nothing without a surface.

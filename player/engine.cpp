@@ -53,7 +53,7 @@ void player_join_event_loop()
     if (!event_loop_handle)
         return;
     if (event_loop_tid_valid && pthread_equal(event_loop_tid.load(), pthread_self()))
-        return;  // called from inside the loop (a window that restarts at once)
+        return; // called from inside the loop (a window that restarts at once)
     SDL_WaitThread(event_loop_handle, nullptr);
     event_loop_handle = nullptr;
     event_loop_tid_valid = 0;
@@ -99,7 +99,7 @@ int player_start(PlayerWindow* window)
         show_message(MSG_SDL_INIT_FAILED);
         std::fprintf(stderr, "(%s)\n", SDL_GetError());
         engine_seams.exit_process(1);
-        engine_shutdown(nullptr);  // only reached when the exit seam returns
+        engine_shutdown(nullptr); // only reached when the exit seam returns
         return 0;
     }
 
@@ -120,7 +120,7 @@ int player_start(PlayerWindow* window)
     current_playback = vs;
     event_loop_handle = SDL_CreateThread(event_loop_entry, vs);
     if (!event_loop_handle)
-        engine_shutdown(vs);  // no loop to run it: shut down here, the one time
+        engine_shutdown(vs); // no loop to run it: shut down here, the one time
     return 0;
 }
 

@@ -2,8 +2,14 @@
 
 #include <cstdlib>
 
-static void default_exit(int status) { std::exit(status); }
-static void default_signal_exit(int status) { std::_Exit(status); }
+static void default_exit(int status)
+{
+    std::exit(status);
+}
+static void default_signal_exit(int status)
+{
+    std::_Exit(status);
+}
 
 static EngineSeams default_seams()
 {
@@ -12,4 +18,7 @@ static EngineSeams default_seams()
 
 EngineSeams engine_seams = default_seams();
 
-void engine_seams_reset() { engine_seams = default_seams(); }
+void engine_seams_reset()
+{
+    engine_seams = default_seams();
+}

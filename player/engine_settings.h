@@ -36,42 +36,42 @@ struct SharedSetting {
 };
 
 struct EngineSettings {
-    int an = 0;             // no audio stream, SDL without audio
-    int vn = 0;             // no video or subtitle stream
-    int nodisp = 0;         // no display (implies vn)
-    SharedSetting fs = 0;   // full-screen mode; key f flips it (the event loop)
-    int vst = -1;           // wanted stream numbers, -1 = best
+    int an = 0;           // no audio stream, SDL without audio
+    int vn = 0;           // no video or subtitle stream
+    int nodisp = 0;       // no display (implies vn)
+    SharedSetting fs = 0; // full-screen mode; key f flips it (the event loop)
+    int vst = -1;         // wanted stream numbers, -1 = best
     int ast = -1;
     int sst = -1;
-    int64_t ss = AV_NOPTS_VALUE;  // start position, microseconds; AV_NOPTS_VALUE = none
-    int64_t t = AV_NOPTS_VALUE;   // how much to play, microseconds; AV_NOPTS_VALUE = none
-    SharedSetting bytes = -1;  // seek by bytes: 0 off, 1 on, -1 decide from the input
-    const AVInputFormat* f = nullptr;  // forced input format
-    int stats = 1;          // format dump, status line, final newline
-    int bug = 1;            // decoder workaround flags
-    int fast = 0;           // decoder fast mode
-    int genpts = 0;         // demuxer generates missing time stamps
-    int drp = -1;           // time stamp choice: 0 dts, 1 pts, -1 best effort
+    int64_t ss = AV_NOPTS_VALUE;      // start position, microseconds; AV_NOPTS_VALUE = none
+    int64_t t = AV_NOPTS_VALUE;       // how much to play, microseconds; AV_NOPTS_VALUE = none
+    SharedSetting bytes = -1;         // seek by bytes: 0 off, 1 on, -1 decide from the input
+    const AVInputFormat* f = nullptr; // forced input format
+    int stats = 1;                    // format dump, status line, final newline
+    int bug = 1;                      // decoder workaround flags
+    int fast = 0;                     // decoder fast mode
+    int genpts = 0;                   // demuxer generates missing time stamps
+    int drp = -1;                     // time stamp choice: 0 dts, 1 pts, -1 best effort
     int lowres = 0;
     int skiploop = 0;
     int skipframe = 0;
     int skipidct = 0;
     int idct = 0;
-    int ec = 3;             // error concealment mask
-    int sync = 0;           // master clock: 0 audio, 1 video, 2 external
-    int autoexit = 0;       // end the playback once input and queues are exhausted
+    int ec = 3;       // error concealment mask
+    int sync = 0;     // master clock: 0 audio, 1 video, 2 external
+    int autoexit = 0; // end the playback once input and queues are exhausted
     int exitonkeydown = 0;
-    SharedSetting loop = 1;    // times to play the input, 0 = without end; counted down
+    SharedSetting loop = 1; // times to play the input, 0 = without end; counted down
     int framedrop = -1;
-    SharedSetting infbuf = -1; // unlimited queues; -1 auto (1 for real-time sources)
-    int rdftspeed = 20;     // milliseconds
-    int showmode = -1;      // a ShowMode (visualisation.h); -1 decide per playback
-    const char* video_codec_name = nullptr;     // the `codec` setting, per kind
+    SharedSetting infbuf = -1;              // unlimited queues; -1 auto (1 for real-time sources)
+    int rdftspeed = 20;                     // milliseconds
+    int showmode = -1;                      // a ShowMode (visualisation.h); -1 decide per playback
+    const char* video_codec_name = nullptr; // the `codec` setting, per kind
     const char* audio_codec_name = nullptr;
     const char* subtitle_codec_name = nullptr;
-    int scaler_flags = 4;   // SWS_BICUBIC
-    AVDictionary* codec_options = nullptr;   // decoder options (empty)
-    AVDictionary* format_options = nullptr;  // demuxer options (empty)
+    int scaler_flags = 4;                   // SWS_BICUBIC
+    AVDictionary* codec_options = nullptr;  // decoder options (empty)
+    AVDictionary* format_options = nullptr; // demuxer options (empty)
 };
 
 // The settings every playback reads. Any thread; no lock.

@@ -9,7 +9,8 @@
 #include "stream_component.h"
 #include "video_decoder.h"
 
-namespace {
+namespace
+{
 
 constexpr int64_t BYTES_PER_SECOND_GUESS = 180000;
 
@@ -19,7 +20,7 @@ constexpr int64_t BYTES_PER_SECOND_GUESS = 180000;
 void request_relative_seek(VideoState* vs, double seconds)
 {
     if (vs->seek_requested || !vs->input_ready)
-        return;  // dropped, not queued (or nothing to seek in yet)
+        return; // dropped, not queued (or nothing to seek in yet)
     if (engine_settings.bytes == 0) {
         // From the picture on screen (or the target of a seek still landing): the
         // master clock lags it after a seek and would step back over it.
@@ -69,8 +70,8 @@ void seek_to_pending_position(VideoState* vs)
 
 void set_show_mode(VideoState* vs, int mode)
 {
-    vs->show_mode = (mode == SHOW_MODE_WAVES || mode == SHOW_MODE_SPECTRUM) ? mode
-                                                                           : SHOW_MODE_VIDEO;
+    vs->show_mode =
+        (mode == SHOW_MODE_WAVES || mode == SHOW_MODE_SPECTRUM) ? mode : SHOW_MODE_VIDEO;
     clear_display_area(vs);
 }
 
@@ -82,9 +83,18 @@ void cycle_stream(VideoState* vs, AVMediaType kind)
     const int n = int(ic->nb_streams);
     int start, current;
     switch (kind) {
-    case AVMEDIA_TYPE_VIDEO: start = vs->last_video_index; current = vs->video_stream_index; break;
-    case AVMEDIA_TYPE_AUDIO: start = vs->last_audio_index; current = vs->audio_stream_index; break;
-    default: start = vs->last_subtitle_index; current = vs->subtitle_stream_index; break;
+    case AVMEDIA_TYPE_VIDEO:
+        start = vs->last_video_index;
+        current = vs->video_stream_index;
+        break;
+    case AVMEDIA_TYPE_AUDIO:
+        start = vs->last_audio_index;
+        current = vs->audio_stream_index;
+        break;
+    default:
+        start = vs->last_subtitle_index;
+        current = vs->subtitle_stream_index;
+        break;
     }
     int candidate = start;
     for (;;) {
@@ -137,23 +147,51 @@ void handle_key(VideoState* vs, SDLKey key)
         if (open_video_surface(vs) == 0)
             vs->refresh_forced = 1;
         break;
-    case SDLK_w: set_show_mode(vs, SHOW_MODE_VIDEO); vs->refresh_forced = 1; break;
-    case SDLK_e: set_show_mode(vs, SHOW_MODE_WAVES); vs->refresh_forced = 1; break;
-    case SDLK_r: set_show_mode(vs, SHOW_MODE_SPECTRUM); vs->refresh_forced = 1; break;
-    case SDLK_y: vs->plane_mode = 1; break;
-    case SDLK_a: cycle_stream(vs, AVMEDIA_TYPE_AUDIO); break;
+    case SDLK_w:
+        set_show_mode(vs, SHOW_MODE_VIDEO);
+        vs->refresh_forced = 1;
+        break;
+    case SDLK_e:
+        set_show_mode(vs, SHOW_MODE_WAVES);
+        vs->refresh_forced = 1;
+        break;
+    case SDLK_r:
+        set_show_mode(vs, SHOW_MODE_SPECTRUM);
+        vs->refresh_forced = 1;
+        break;
+    case SDLK_y:
+        vs->plane_mode = 1;
+        break;
+    case SDLK_a:
+        cycle_stream(vs, AVMEDIA_TYPE_AUDIO);
+        break;
     case SDLK_v:
         cycle_stream(vs, AVMEDIA_TYPE_VIDEO);
         vs->attached_pictures_wanted = 1;
         break;
-    case SDLK_t: cycle_stream(vs, AVMEDIA_TYPE_SUBTITLE); break;
-    case SDLK_UP: request_relative_seek(vs, 60); break;
-    case SDLK_DOWN: request_relative_seek(vs, -60); break;
-    case SDLK_RIGHT: request_relative_seek(vs, 5); break;
-    case SDLK_LEFT: request_relative_seek(vs, -5); break;
-    case SDLK_PAGEUP: request_relative_seek(vs, 600); break;
-    case SDLK_PAGEDOWN: request_relative_seek(vs, -600); break;
-    default: break;
+    case SDLK_t:
+        cycle_stream(vs, AVMEDIA_TYPE_SUBTITLE);
+        break;
+    case SDLK_UP:
+        request_relative_seek(vs, 60);
+        break;
+    case SDLK_DOWN:
+        request_relative_seek(vs, -60);
+        break;
+    case SDLK_RIGHT:
+        request_relative_seek(vs, 5);
+        break;
+    case SDLK_LEFT:
+        request_relative_seek(vs, -5);
+        break;
+    case SDLK_PAGEUP:
+        request_relative_seek(vs, 600);
+        break;
+    case SDLK_PAGEDOWN:
+        request_relative_seek(vs, -600);
+        break;
+    default:
+        break;
     }
 }
 
@@ -251,14 +289,14 @@ void handle_event(VideoState* vs, const SDL_Event& event)
     }
 }
 
-}  // namespace
+} // namespace
 
 void run_event_loop(VideoState* vs)
 {
     while (!vs->stop_requested) {
         SDL_Event event;
         if (!SDL_WaitEvent(&event)) {
-            SDL_Delay(10);  // event queue not running; look again shortly
+            SDL_Delay(10); // event queue not running; look again shortly
             continue;
         }
         handle_event(vs, event);

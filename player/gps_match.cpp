@@ -6,8 +6,8 @@
 #include <vector>
 
 struct GpsIndex {
-    std::vector<int64_t> times;    // point times in ascending order
-    std::vector<int32_t> tree;     // minimum of array positions; leaves at [n, 2n)
+    std::vector<int64_t> times; // point times in ascending order
+    std::vector<int32_t> tree;  // minimum of array positions; leaves at [n, 2n)
     size_t n = 0;
 };
 
@@ -42,7 +42,10 @@ GpsIndex* gps_index_build(const GpsPoint* points, int32_t count)
     return index;
 }
 
-void gps_index_free(GpsIndex* index) { delete index; }
+void gps_index_free(GpsIndex* index)
+{
+    delete index;
+}
 
 int32_t gps_index_find(const GpsIndex* index, int64_t t_us)
 {
@@ -51,9 +54,11 @@ int32_t gps_index_find(const GpsIndex* index, int64_t t_us)
     // Points with t - 20000 < time < t + 20000, as a range of the sorted times.
     // Saturate so extreme picture times cannot overflow.
     const int64_t lo = t_us > std::numeric_limits<int64_t>::min() + GPS_MATCH_WINDOW_US
-                           ? t_us - GPS_MATCH_WINDOW_US : std::numeric_limits<int64_t>::min();
+                           ? t_us - GPS_MATCH_WINDOW_US
+                           : std::numeric_limits<int64_t>::min();
     const int64_t hi = t_us < std::numeric_limits<int64_t>::max() - GPS_MATCH_WINDOW_US
-                           ? t_us + GPS_MATCH_WINDOW_US : std::numeric_limits<int64_t>::max();
+                           ? t_us + GPS_MATCH_WINDOW_US
+                           : std::numeric_limits<int64_t>::max();
     size_t first = size_t(std::upper_bound(index->times.begin(), index->times.end(), lo) -
                           index->times.begin());
     size_t end = size_t(std::lower_bound(index->times.begin(), index->times.end(), hi) -

@@ -17,7 +17,10 @@ static char flush_text[] = "FLUSH";
 // The counts and the abort flag change under the queue's lock, but the demux thread
 // reads them without it (queue limits); relaxed atomic stores keep those reads
 // well defined.
-static void store(int* field, int value) { __atomic_store_n(field, value, __ATOMIC_RELAXED); }
+static void store(int* field, int value)
+{
+    __atomic_store_n(field, value, __ATOMIC_RELAXED);
+}
 
 void flush_packet_init()
 {
@@ -42,8 +45,14 @@ int queue_init(PacketQueue* q)
     return lock_pair_create(&q->mutex, &q->cond);
 }
 
-void queue_lock(PacketQueue* q) { SDL_mutexP(q->mutex); }
-void queue_unlock(PacketQueue* q) { SDL_mutexV(q->mutex); }
+void queue_lock(PacketQueue* q)
+{
+    SDL_mutexP(q->mutex);
+}
+void queue_unlock(PacketQueue* q)
+{
+    SDL_mutexV(q->mutex);
+}
 
 static void release_nodes(PacketQueue* q)
 {

@@ -12,7 +12,7 @@ extern "C" {
 constexpr int QUEUE_NODE_BYTES = 88;
 
 struct QueueNode {
-    AVPacket packet;   // copied by value; owns its payload (unless flush_packet)
+    AVPacket packet; // copied by value; owns its payload (unless flush_packet)
     QueueNode* next;
 };
 
@@ -22,10 +22,10 @@ struct PacketQueue {
     QueueNode* first;
     QueueNode* last;
     int packet_count;
-    int byte_size;     // sum of (payload size + 88)
-    int aborted;       // puts fail, gets return -1
+    int byte_size; // sum of (payload size + 88)
+    int aborted;   // puts fail, gets return -1
     SDL_mutex* mutex;
-    SDL_cond* cond;    // signalled on every append and on abort
+    SDL_cond* cond; // signalled on every append and on abort
 };
 
 // The engine-wide marker packet; its data pointer is the literal "FLUSH".

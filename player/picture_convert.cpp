@@ -9,7 +9,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace {
+namespace
+{
 
 // One plane, only the picture's bytes of each row. Rows without padding on either
 // side go in one block copy, which for a large picture also keeps the destination
@@ -26,7 +27,7 @@ void copy_plane(uint8_t* dst, int dst_pitch, const uint8_t* src, int src_pitch, 
     av_image_copy_plane(dst, dst_pitch, src, src_pitch, width, height);
 }
 
-}  // namespace
+} // namespace
 
 bool picture_copies_straight(const AVFrame* frame)
 {
@@ -49,10 +50,9 @@ int convert_picture(SwsContext** scaler, const AVFrame* frame, uint8_t* const ds
                    chroma_height);
         return 0;
     }
-    *scaler = sws_getCachedContext(*scaler, frame->width, frame->height,
-                                   AVPixelFormat(frame->format), frame->width, frame->height,
-                                   AV_PIX_FMT_YUV420P, engine_settings.scaler_flags, nullptr,
-                                   nullptr, nullptr);
+    *scaler = sws_getCachedContext(
+        *scaler, frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
+        frame->height, AV_PIX_FMT_YUV420P, engine_settings.scaler_flags, nullptr, nullptr, nullptr);
     if (!*scaler)
         return -1;
     sws_scale(*scaler, frame->data, frame->linesize, 0, frame->height, dst, dst_pitch);

@@ -45,7 +45,7 @@ void playback_close(VideoState* vs)
 {
     vs->quit_requested = 1;
     if (vs->demux_wakeup)
-        SDL_CondSignal(vs->demux_wakeup);  // a demux thread waiting for the stop
+        SDL_CondSignal(vs->demux_wakeup); // a demux thread waiting for the stop
     if (vs->demux_thread_handle) {
         SDL_WaitThread(vs->demux_thread_handle, nullptr);
         vs->demux_thread_handle = nullptr;

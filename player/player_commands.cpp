@@ -22,9 +22,18 @@ static void push_resize_request(int code, int a, int b)
     push_command_event(&event);
 }
 
-void player_toggle_pause() { push_key(SDLK_p); }
-void player_toggle_full_screen() { push_key(SDLK_f); }
-void player_step_frame() { push_key(SDLK_s); }
+void player_toggle_pause()
+{
+    push_key(SDLK_p);
+}
+void player_toggle_full_screen()
+{
+    push_key(SDLK_f);
+}
+void player_step_frame()
+{
+    push_key(SDLK_s);
+}
 
 void player_seek_to(int32_t position_ms)
 {
@@ -44,22 +53,41 @@ void player_video_area_changed()
 void player_set_show_mode(int mode)
 {
     switch (mode) {
-    case SHOW_MODE_VIDEO: push_key(SDLK_w); break;
-    case SHOW_MODE_WAVES: push_key(SDLK_e); break;
-    case SHOW_MODE_SPECTRUM: push_key(SDLK_r); break;
-    default: break;
+    case SHOW_MODE_VIDEO:
+        push_key(SDLK_w);
+        break;
+    case SHOW_MODE_WAVES:
+        push_key(SDLK_e);
+        break;
+    case SHOW_MODE_SPECTRUM:
+        push_key(SDLK_r);
+        break;
+    default:
+        break;
     }
 }
 
 void player_seek_by(int seconds)
 {
     switch (seconds) {
-    case 60: push_key(SDLK_UP); break;
-    case -60: push_key(SDLK_DOWN); break;
-    case 600: push_key(SDLK_PAGEUP); break;
-    case -600: push_key(SDLK_PAGEDOWN); break;
-    case -5: push_key(SDLK_LEFT); break;
-    default: push_key(SDLK_RIGHT); break;
+    case 60:
+        push_key(SDLK_UP);
+        break;
+    case -60:
+        push_key(SDLK_DOWN);
+        break;
+    case 600:
+        push_key(SDLK_PAGEUP);
+        break;
+    case -600:
+        push_key(SDLK_PAGEDOWN);
+        break;
+    case -5:
+        push_key(SDLK_LEFT);
+        break;
+    default:
+        push_key(SDLK_RIGHT);
+        break;
     }
 }
 
@@ -68,4 +96,7 @@ void player_resize_to_aspect(int numerator, int denominator)
     push_resize_request(RESIZE_TO_ASPECT, numerator, denominator);
 }
 
-void player_scale_video(int percent) { push_resize_request(RESIZE_TO_SCALE, percent, 0); }
+void player_scale_video(int percent)
+{
+    push_resize_request(RESIZE_TO_SCALE, percent, 0);
+}

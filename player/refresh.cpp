@@ -15,7 +15,8 @@ extern "C" {
 
 int64_t last_status_time = 0;
 
-namespace {
+namespace
+{
 
 constexpr int REFRESH_INTERVAL_MS = 5;
 constexpr int64_t STATUS_INTERVAL_US = 30000;
@@ -26,7 +27,10 @@ bool late_drop_enabled(const VideoState* vs)
     return fd > 0 || (fd < 0 && vs->audio_stream);
 }
 
-void drop_picture(VideoState* vs) { advance_picture(vs); }
+void drop_picture(VideoState* vs)
+{
+    advance_picture(vs);
+}
 
 // Pictures waiting, and whether the one at the read index is to be thrown away,
 // read under the lock: the decoder counts a slot only after filling it, and marks
@@ -93,8 +97,7 @@ void report_status(VideoState* vs, bool landed)
         const int hours = int(clock / 3600);
         const int64_t s = int64_t(clock);
         char text[32];
-        std::snprintf(text, sizeof text, "%02d:%02d:%02d/", hours, int(s % 3600 / 60),
-                      int(s % 60));
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d/", hours, int(s % 3600 / 60), int(s % 60));
         player_window->SetElapsedTime(double(t_us / 1000), text);
     }
     std::fflush(stdout);
@@ -117,15 +120,15 @@ int show_and_advance(VideoState* vs)
     vs->shown_count++;
     if (p.landing_serial) {
         finish_landing(vs, p.landing_serial);
-        p.landing_serial = 0;  // drawn again later (a redraw), it lands nothing
+        p.landing_serial = 0; // drawn again later (a redraw), it lands nothing
     }
     advance_picture(vs);
     if (vs->step_mode && !vs->paused)
-        toggle_pause(vs);  // one picture per step
+        toggle_pause(vs); // one picture per step
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 void request_refresh(VideoState* vs)
 {
@@ -136,7 +139,7 @@ void request_refresh(VideoState* vs)
     event.type = REFRESH_EVENT;
     event.user.data1 = vs;
     if (SDL_PushEvent(&event) < 0)
-        vs->refresh_pending = 0;  // queue full: try again next time
+        vs->refresh_pending = 0; // queue full: try again next time
 }
 
 int refresh_timer_thread(void* playback)
@@ -148,8 +151,7 @@ int refresh_timer_thread(void* playback)
         if (!vs->paused || vs->refresh_forced || seek_landing(vs))
             request_refresh(vs);
         // The stream index, not the stream: the event loop may be switching streams.
-        const bool visualising =
-            vs->audio_stream_index >= 0 && vs->show_mode != SHOW_MODE_VIDEO;
+        const bool visualising = vs->audio_stream_index >= 0 && vs->show_mode != SHOW_MODE_VIDEO;
         SDL_Delay(Uint32(visualising ? engine_settings.rdftspeed : REFRESH_INTERVAL_MS));
     }
     return 0;
@@ -162,7 +164,7 @@ int refresh_video(VideoState* vs)
         if (vs->audio_stream && !engine_settings.nodisp) {
             show_current_frame(vs);
             if (vs->stop_requested)
-                return -1;  // the surface could not be opened
+                return -1; // the surface could not be opened
         }
         if (audio_played_out(vs))
             vs->stop_requested = 1;
@@ -203,7 +205,7 @@ int refresh_video(VideoState* vs)
                 if (!vs->paused && vs->subtitle_stream)
                     expire_subtitles(&vs->subpictures, vs->video_clock_pts);
             } else if (vs->paused && !vs->refresh_forced) {
-                break;  // only a redraw or a landing shows a picture while paused
+                break; // only a redraw or a landing shows a picture while paused
             } else if (!vs->paused) {
                 const double step = p.pts - vs->last_shown_pts;
                 if (step > 0 && step < 10)
@@ -211,7 +213,7 @@ int refresh_video(VideoState* vs)
                 const double delay = adjust_frame_delay(vs, vs->last_frame_duration);
                 const double now = now_seconds();
                 if (now < vs->display_timer + delay)
-                    return 0;  // not due yet: nothing shown, nothing reported
+                    return 0; // not due yet: nothing shown, nothing reported
                 if (delay > 0)
                     vs->display_timer +=
                         delay * std::max(1.0, std::floor((now - vs->display_timer) / delay));

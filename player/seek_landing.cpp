@@ -2,7 +2,10 @@
 
 #include "clocks.h"
 
-bool seek_landing(const VideoState* vs) { return vs->landed_serial < vs->seek_serial; }
+bool seek_landing(const VideoState* vs)
+{
+    return vs->landed_serial < vs->seek_serial;
+}
 
 int begin_seek_request(VideoState* vs, double target_seconds)
 {
@@ -32,7 +35,10 @@ void finish_landing(VideoState* vs, int serial)
     }
 }
 
-void abandon_landing(VideoState* vs) { finish_landing(vs, vs->seek_serial.load()); }
+void abandon_landing(VideoState* vs)
+{
+    finish_landing(vs, vs->seek_serial.load());
+}
 
 double seek_base_seconds(const VideoState* vs)
 {

@@ -39,8 +39,7 @@ static void apply_decoder_settings(AVCodecContext* ctx, const AVCodec* codec)
     ctx->workaround_bugs = s.bug;
     int lowres = s.lowres;
     if (lowres > codec->max_lowres) {
-        av_log(ctx, AV_LOG_WARNING,
-               "The maximum value for lowres supported by the decoder is %d\n",
+        av_log(ctx, AV_LOG_WARNING, "The maximum value for lowres supported by the decoder is %d\n",
                codec->max_lowres);
         lowres = codec->max_lowres;
     }
@@ -115,9 +114,8 @@ int component_open(VideoState* vs, int index)
     av_dict_free(&opts);
 
     if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
-        int size = open_audio_device(vs, layout_mask(ctx->ch_layout),
-                                     ctx->ch_layout.nb_channels, ctx->sample_rate,
-                                     &vs->audio_target);
+        int size = open_audio_device(vs, layout_mask(ctx->ch_layout), ctx->ch_layout.nb_channels,
+                                     ctx->sample_rate, &vs->audio_target);
         if (size < 0) {
             avcodec_free_context(&ctx);
             return -1;
@@ -197,7 +195,7 @@ void component_close(VideoState* vs, int index)
         avcodec_free_context(&vs->video_codec);
         vs->video_stream = nullptr;
         vs->video_stream_index = -1;
-        abandon_landing(vs);  // no decoder is left to land a seek under way
+        abandon_landing(vs); // no decoder is left to land a seek under way
         break;
     case AVMEDIA_TYPE_AUDIO:
         queue_abort(&vs->audio_queue);

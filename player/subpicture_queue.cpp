@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
 void release_slot(QueuedSubtitle* slot)
 {
@@ -12,10 +13,16 @@ void release_slot(QueuedSubtitle* slot)
     std::memset(slot, 0, sizeof *slot);
 }
 
-double start_of(const QueuedSubtitle& s) { return s.pts + s.subtitle.start_display_time / 1000.0; }
-double end_of(const QueuedSubtitle& s) { return s.pts + s.subtitle.end_display_time / 1000.0; }
+double start_of(const QueuedSubtitle& s)
+{
+    return s.pts + s.subtitle.start_display_time / 1000.0;
+}
+double end_of(const QueuedSubtitle& s)
+{
+    return s.pts + s.subtitle.end_display_time / 1000.0;
+}
 
-}  // namespace
+} // namespace
 
 int subpicture_queue_init(SubpictureQueue* q)
 {

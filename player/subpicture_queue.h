@@ -32,22 +32,22 @@ constexpr int SUBPICTURE_QUEUE_SIZE = 4;
 
 // One slot. The subtitle's palettes hold YUVA entries once the slot is queued.
 struct QueuedSubtitle {
-    double pts;            // seconds on the subtitle stream's clock
-    AVSubtitle subtitle;   // owned by the slot while queued; released on retiring
+    double pts;          // seconds on the subtitle stream's clock
+    AVSubtitle subtitle; // owned by the slot while queued; released on retiring
 };
 
 struct SubpictureQueue {
     // A slot is written by the decoder thread only while it is outside the queue,
     // so the event-loop thread reads queued slots without the lock.
     QueuedSubtitle slots[SUBPICTURE_QUEUE_SIZE];
-    int write_index;       // decoder thread only
-    int read_index;        // event-loop thread only
+    int write_index; // decoder thread only
+    int read_index;  // event-loop thread only
 
     // Guarded by `mutex`; `cond` is signalled whenever room is made or on abort.
-    int count;             // queued subtitles, 0..4
-    int stream_changed;    // the stream was closed; the next refresh drops stale ones
-    int stale_count;       // how many queued subtitles belong to the closed stream
-    int aborted;           // set by abort, cleared by start; no commits meanwhile
+    int count;          // queued subtitles, 0..4
+    int stream_changed; // the stream was closed; the next refresh drops stale ones
+    int stale_count;    // how many queued subtitles belong to the closed stream
+    int aborted;        // set by abort, cleared by start; no commits meanwhile
     SDL_mutex* mutex;
     SDL_cond* cond;
 };

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 // What an index past the palette reads as: transparent black (Y 16, U = V = 128).
 constexpr uint32_t transparent_entry = 0x00108080u;
@@ -21,13 +22,13 @@ Clipped clip_to_picture(const AVSubtitleRect* rect, int width, int height)
     return c;
 }
 
-}  // namespace
+} // namespace
 
-void blend_subtitle_rect(const YuvPlanes* planes, const AVSubtitleRect* rect,
-                         int picture_width, int picture_height)
+void blend_subtitle_rect(const YuvPlanes* planes, const AVSubtitleRect* rect, int picture_width,
+                         int picture_height)
 {
-    if (!planes || !rect || rect->type != SUBTITLE_BITMAP || !rect->data[0] ||
-        !rect->data[1] || rect->nb_colors <= 0 || picture_width <= 0 || picture_height <= 0)
+    if (!planes || !rect || rect->type != SUBTITLE_BITMAP || !rect->data[0] || !rect->data[1] ||
+        rect->nb_colors <= 0 || picture_width <= 0 || picture_height <= 0)
         return;
     const Clipped c = clip_to_picture(rect, picture_width, picture_height);
     if (c.w == 0 || c.h == 0)

@@ -27,8 +27,8 @@ struct YuvPlanes {
 // 2 x 2 block. Pixels outside the rectangle stay as they are. A bitmap index past
 // the palette counts as fully transparent. Rectangles that are not bitmaps, or
 // have no bitmap or palette, are skipped. Any thread; the caller owns the planes.
-void blend_subtitle_rect(const YuvPlanes* planes, const AVSubtitleRect* rect,
-                         int picture_width, int picture_height);
+void blend_subtitle_rect(const YuvPlanes* planes, const AVSubtitleRect* rect, int picture_width,
+                         int picture_height);
 
 // Every rectangle of `subtitle` in order; returns the number of rectangles given
 // (0 for an empty subtitle).

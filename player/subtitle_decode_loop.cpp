@@ -4,7 +4,8 @@
 
 #include <SDL_timer.h>
 
-namespace {
+namespace
+{
 
 bool packets_aborted(PacketQueue* packets)
 {
@@ -21,7 +22,7 @@ bool closing(PacketQueue* packets, SubpictureQueue* subpictures)
     return subpicture_queue_aborted(subpictures) || packets_aborted(packets);
 }
 
-}  // namespace
+} // namespace
 
 int run_subtitle_decoder(PacketQueue* packets, AVCodecContext* codec, AVRational time_base,
                          const std::atomic<int>* paused, SubpictureQueue* subpictures)

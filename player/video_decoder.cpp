@@ -17,7 +17,8 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
-namespace {
+namespace
+{
 
 constexpr int WAITING_PICTURES_MAX = 2;
 constexpr int PAUSED_POLL_MS = 10;
@@ -116,14 +117,15 @@ bool superseded(const VideoState* vs)
 AVDiscard discard_for(const VideoState* vs, const AVPacket* packet)
 {
     const AVDiscard normal = AVDiscard(engine_settings.skipframe);
-    if (!vs->video_landing_serial || vs->video_skip_until == NO_PTS || packet->pts == AV_NOPTS_VALUE)
+    if (!vs->video_landing_serial || vs->video_skip_until == NO_PTS ||
+        packet->pts == AV_NOPTS_VALUE)
         return normal;
     const int64_t duration = vs->demuxer->format->duration;
     if (duration <= 0 || vs->video_skip_until > double(duration) / AV_TIME_BASE - 1)
         return normal;
     const double time = double(packet->pts) * av_q2d(vs->video_stream->time_base);
     return time + LANDING_TOLERANCE < vs->video_skip_until ? std::max(normal, AVDISCARD_NONREF)
-                                                          : normal;
+                                                           : normal;
 }
 
 bool early_drop_enabled(const VideoState* vs)
@@ -187,8 +189,7 @@ bool request_overlay(VideoState* vs, QueuedPicture& slot, const AVFrame* frame)
 }
 
 // Destination planes in Y, U, V order (a YV12 overlay stores Y, V, U).
-void overlay_planes(VideoState* vs, const QueuedPicture& slot, uint8_t* data[4],
-                    int linesize[4])
+void overlay_planes(VideoState* vs, const QueuedPicture& slot, uint8_t* data[4], int linesize[4])
 {
     SDL_Overlay* o = slot.overlay;
     data[0] = o->pixels[0];
@@ -215,7 +216,7 @@ void overlay_planes(VideoState* vs, const QueuedPicture& slot, uint8_t* data[4],
     linesize[1] = linesize[2] = cw;
 }
 
-}  // namespace
+} // namespace
 
 int decode_next_picture(VideoState* vs, AVFrame* frame, int64_t* pts, AVPacket* packet)
 {
@@ -243,12 +244,12 @@ int decode_next_picture(VideoState* vs, AVFrame* frame, int64_t* pts, AVPacket* 
                     *pts = chosen_timestamp(frame);
                     return 1;
                 }
-                finish_landing(vs, vs->video_landing_serial);  // nothing to show
+                finish_landing(vs, vs->video_landing_serial); // nothing to show
                 vs->video_landing_serial = 0;
             }
             vs->video_decoder_has_output = 0;
             if (ret == AVERROR_EOF) {
-                avcodec_flush_buffers(ctx);  // drained: ready for packets again
+                avcodec_flush_buffers(ctx); // drained: ready for packets again
                 vs->video_drained = 1;
             }
         }
@@ -264,19 +265,19 @@ int decode_next_picture(VideoState* vs, AVFrame* frame, int64_t* pts, AVPacket* 
         }
         if (is_flush_packet(packet)) {
             const AVPacket marker = *packet;
-            std::memset(packet, 0, sizeof *packet);  // the marker is never released
+            std::memset(packet, 0, sizeof *packet); // the marker is never released
             handle_flush(vs, &marker);
             return 0;
         }
         if (superseded(vs))
-            continue;  // from before a seek: its marker follows, no use decoding it
+            continue; // from before a seek: its marker follows, no use decoding it
         // An empty packet asks the decoder for the pictures it still holds.
         if (packet->size)
             vs->video_drained = 0;
         ctx->skip_frame = discard_for(vs, packet);
         int ret = avcodec_send_packet(ctx, packet->size ? packet : nullptr);
         if (ret < 0 && ret != AVERROR(EAGAIN) && ret != AVERROR_EOF)
-            return 0;  // decoding errors are silent
+            return 0; // decoding errors are silent
         vs->video_decoder_has_output = 1;
     }
 }
@@ -300,15 +301,14 @@ int enqueue_picture(VideoState* vs, AVFrame* frame, double pts, int64_t byte_pos
         return 0;
 
     QueuedPicture& slot = vs->picture_queue[vs->picture_write_index];
-    slot.sample_aspect = av_guess_sample_aspect_ratio(vs->demuxer->format, vs->video_stream,
-                                                      frame);
+    slot.sample_aspect = av_guess_sample_aspect_ratio(vs->demuxer->format, vs->video_stream, frame);
     if (!slot.overlay || !slot.overlay_ready || slot.width != frame->width ||
         slot.height != frame->height) {
         if (!request_overlay(vs, slot, frame))
             return -1;
     }
     if (!slot.overlay) {
-        slot.overlay_ready = 0;  // ask again for the next picture
+        slot.overlay_ready = 0; // ask again for the next picture
         return 0;
     }
 
@@ -320,7 +320,7 @@ int enqueue_picture(VideoState* vs, AVFrame* frame, double pts, int64_t byte_pos
         SDL_UnlockYUVOverlay(slot.overlay);
         std::fprintf(stderr, "Cannot initialize the conversion context\n");
         engine_seams.exit_process(1);
-        return -1;  // only reached when the exit seam returns
+        return -1; // only reached when the exit seam returns
     }
     SDL_UnlockYUVOverlay(slot.overlay);
 
@@ -335,7 +335,7 @@ int enqueue_picture(VideoState* vs, AVFrame* frame, double pts, int64_t byte_pos
     vs->picture_count++;
     SDL_mutexV(vs->picture_mutex);
     if (slot.landing_serial)
-        request_refresh(vs);  // shown now, not at the timer's next step
+        request_refresh(vs); // shown now, not at the timer's next step
     return 0;
 }
 
@@ -346,7 +346,7 @@ int allocate_overlay(VideoState* vs)
         SDL_FreeYUVOverlay(slot.overlay);
         slot.overlay = nullptr;
     }
-    const bool mode_set = set_video_mode(vs, &slot) == 0;  // the decoder waits meanwhile
+    const bool mode_set = set_video_mode(vs, &slot) == 0; // the decoder waits meanwhile
     if (mode_set)
         slot.overlay =
             SDL_CreateYUVOverlay(slot.width, slot.height, SDL_YV12_OVERLAY, video_surface);

@@ -29,8 +29,8 @@ constexpr int RESIZE_REQUEST_EVENT = SDL_USEREVENT + 3; // 27
 // new aspect at its height; or data1 the percentage of the coded video size.
 constexpr int RESIZE_TO_ASPECT = 0;
 constexpr int RESIZE_TO_SCALE = 1;
-constexpr int SEEK_POSITION_EVENT = SDL_USEREVENT + 4;  // 28
-constexpr int VIDEO_AREA_EVENT = SDL_USEREVENT + 5;     // 29: the window's video area has a new size
+constexpr int SEEK_POSITION_EVENT = SDL_USEREVENT + 4; // 28
+constexpr int VIDEO_AREA_EVENT = SDL_USEREVENT + 5;    // 29: the window's video area has a new size
 
 // A sample format as the audio output holds it: the low 32 bits of the channel
 // mask, the channel count, the rate and the sample format.
@@ -46,20 +46,20 @@ constexpr double NO_PTS = -9223372036854775808.0;
 
 // One slot of the picture queue.
 struct QueuedPicture {
-    double pts;                 // seconds on the stream's clock
-    int64_t byte_pos;           // of the packet the picture came from, -1 unset
-    int discard;                // thrown away unseen by the refresh (after a flush)
-    SDL_Overlay* overlay;       // YV12, owned by the slot, reused
+    double pts;           // seconds on the stream's clock
+    int64_t byte_pos;     // of the packet the picture came from, -1 unset
+    int discard;          // thrown away unseen by the refresh (after a flush)
+    SDL_Overlay* overlay; // YV12, owned by the slot, reused
     int width;
     int height;
     AVRational sample_aspect;
-    int overlay_ready;          // overlay exists for width x height
-    int landing_serial;         // the seek this picture lands (seek_landing.h), 0 none
+    int overlay_ready;  // overlay exists for width x height
+    int landing_serial; // the seek this picture lands (seek_landing.h), 0 none
 };
 
 constexpr int PICTURE_QUEUE_SIZE = 4;
 
-struct GpsIndex;  // gps_match.h
+struct GpsIndex; // gps_match.h
 
 struct VideoState {
     // Threads: written by the thread that starts them, joined by playback_close or
@@ -79,33 +79,33 @@ struct VideoState {
     std::atomic<int> quit_requested;
     std::atomic<int> refresh_forced;
     std::atomic<int> paused;
-    int demux_paused;                       // demux thread only
+    int demux_paused; // demux thread only
     std::atomic<int> attached_pictures_wanted;
 
     // Seek request: the requester writes the fields while seek_requested is clear and
     // sets it last; the demux thread reads them after seeing the flag and clears it.
     std::atomic<int> seek_requested;
-    int seek_flags;            // only AVSEEK_FLAG_BYTE is used
-    int64_t seek_target;       // microseconds, or bytes with the byte bit
-    int64_t seek_relative;     // same unit; 0 for an absolute seek
+    int seek_flags;        // only AVSEEK_FLAG_BYTE is used
+    int64_t seek_target;   // microseconds, or bytes with the byte bit
+    int64_t seek_relative; // same unit; 0 for an absolute seek
     // Landing of the seeks (seek_landing.h): atomic words, see there.
     std::atomic<int> seek_serial;
     std::atomic<int> landed_serial;
-    std::atomic<double> landing_target;     // seconds; NO_PTS for a byte seek
+    std::atomic<double> landing_target; // seconds; NO_PTS for a byte seek
 
     // Demuxer: owned by the demux thread from its start to its end. The demux thread
     // sets input_ready (after `demuxer`, the streams and the `bytes` decision)
     // once the input is open; the event loop reads the demuxer for the commands
     // only after it has seen input_ready.
-    std::atomic<int> read_pause_result;     // demux thread; read by toggle_pause
+    std::atomic<int> read_pause_result; // demux thread; read by toggle_pause
     DemuxerContext* demuxer;
     std::atomic<int> input_ready;
     std::atomic<int> audio_stream_index;
-    std::atomic<int> end_of_input;          // written by demux, read by the refresh
+    std::atomic<int> end_of_input; // written by demux, read by the refresh
 
     // Clocks and audio synchronisation. The audio clock pair is written by the
     // audio callback, the video clock by the event loop; each read whole.
-    int master_clock_kind;                  // copied from `sync`
+    int master_clock_kind; // copied from `sync`
     std::atomic<double> audio_clock_pts;
     std::atomic<double> audio_clock_drift;
     double audio_decode_clock;
@@ -117,7 +117,7 @@ struct VideoState {
     // Audio: opened and closed by component_open/close; the device callback reads
     // them while the device runs.
     AVStream* audio_stream;
-    AVCodecContext* audio_codec;            // decoder context owned by the component
+    AVCodecContext* audio_codec; // decoder context owned by the component
     PacketQueue audio_queue;
     int audio_device_bytes;
     AudioFormat audio_source;
@@ -125,18 +125,18 @@ struct VideoState {
     unsigned audio_out_size;
     unsigned audio_out_index;
     int audio_unplayed_bytes;
-    AVPacket audio_packet;                  // the packet taken last
-    AVPacket audio_packet_rest;             // its part not yet decoded
+    AVPacket audio_packet;      // the packet taken last
+    AVPacket audio_packet_rest; // its part not yet decoded
     const uint8_t* audio_out;
     struct SwrContext* resampler;
     AVFrame* audio_frame;
-    int audio_decoder_has_output;           // audio callback only
+    int audio_decoder_has_output; // audio callback only
     // The decoder gave out all it had after the end-of-input packet and the callback
     // has handed its last sound on; cleared by a flush or a packet with data.
     // Written by the audio callback, read by the refresh.
     std::atomic<int> audio_drained;
-    double audio_skip_until;                // audio callback only: sound before it
-    int audio_landing_serial;               // is dropped after that seek's marker
+    double audio_skip_until;  // audio callback only: sound before it
+    int audio_landing_serial; // is dropped after that seek's marker
     uint8_t resample_buffer[768000];
     uint8_t silence_buffer[1024];
 
@@ -145,8 +145,8 @@ struct VideoState {
     // sample_ring_mutex (not SDL's audio lock: the callback may wait for packets
     // while holding that). `visual` is the event loop's; its release also runs
     // under the display's surface lock.
-    std::atomic<int> show_mode;             // a ShowMode, never SHOW_MODE_AUTO once set
-    int16_t sample_ring[SAMPLE_RING_SIZE];  // the latest output samples, as played
+    std::atomic<int> show_mode;            // a ShowMode, never SHOW_MODE_AUTO once set
+    int16_t sample_ring[SAMPLE_RING_SIZE]; // the latest output samples, as played
     int sample_ring_index;
     std::mutex sample_ring_mutex;
     AudioVisualState visual;
@@ -177,8 +177,8 @@ struct VideoState {
     std::atomic<double> video_clock_drift;
     std::atomic<int64_t> video_clock_pos;
     int late_drops;
-    std::atomic<int> shown_count;           // pictures the refresh has shown
-    std::atomic<double> shown_pts;          // time of the picture shown last
+    std::atomic<int> shown_count;  // pictures the refresh has shown
+    std::atomic<double> shown_pts; // time of the picture shown last
     std::atomic<int> refresh_pending;
     std::atomic<int> step_mode;
 
@@ -192,19 +192,19 @@ struct VideoState {
     SDL_mutex* picture_mutex;
     SDL_cond* picture_cond;
     struct SwsContext* scaler;
-    uint8_t* chroma_scratch;                // luma-only conversion target
+    uint8_t* chroma_scratch; // luma-only conversion target
     int chroma_scratch_size;
     double video_decode_clock;
     std::atomic<int> early_drops;
     double last_dropped_pts;
     int64_t last_dropped_pos;
-    int video_decoder_has_output;           // decoder thread only
-    std::atomic<int> video_drained;         // decoder gave out every picture it had
+    int video_decoder_has_output;   // decoder thread only
+    std::atomic<int> video_drained; // decoder gave out every picture it had
     // Decoder thread only: a seek being landed drops the pictures before
     // video_skip_until, keeping the latest in video_held_frame for a target past
     // the last picture.
-    int video_landing_serial;               // 0: no landing under way
-    int video_marker_serial;                // of the last seek marker taken
+    int video_landing_serial; // 0: no landing under way
+    int video_marker_serial;  // of the last seek marker taken
     double video_skip_until;
     AVFrame* video_held_frame;
 
@@ -219,9 +219,9 @@ struct VideoState {
     int display_top;
     std::atomic<int> display_width;
     std::atomic<int> display_height;
-    int area_width;             // the window's video area the surface was last set for
-    int area_height;            // (0 x 0 until then, and while the window gives no size)
-    SDL_Rect picture_rect;      // where the last picture was drawn; under the surface lock
+    int area_width;        // the window's video area the surface was last set for
+    int area_height;       // (0 x 0 until then, and while the window gives no size)
+    SDL_Rect picture_rect; // where the last picture was drawn; under the surface lock
 
     // Stream cycling: -1 until a stream of that kind is opened.
     int last_video_index;
@@ -231,11 +231,11 @@ struct VideoState {
     // Woken when a consumer runs dry; the demux thread waits on it with its own mutex.
     SDL_cond* demux_wakeup;
 
-    std::atomic<int> plane_mode;            // 0 all planes, 1 luma only
+    std::atomic<int> plane_mode; // 0 all planes, 1 luma only
 };
 
 // Engine-wide state. Plain words read and written whole without a lock.
-extern PlayerWindow* player_window;          // set by player_start
+extern PlayerWindow* player_window; // set by player_start
 extern std::atomic<VideoState*> current_playback;
 extern std::atomic<int> engine_stopped;
 extern std::atomic<int> pending_seek_ms;
@@ -246,4 +246,4 @@ extern std::atomic<int> input_refused;
 // pushes QUIT_EVENT to wake the loop; the event loop takes it up after every event,
 // so that a full event queue cannot lose it. Cleared by player_start.
 extern std::atomic<int> stop_asked;
-extern std::atomic<int64_t> audio_callback_time;  // wall-clock us of the last callback
+extern std::atomic<int64_t> audio_callback_time; // wall-clock us of the last callback

@@ -10,7 +10,8 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
-namespace {
+namespace
+{
 
 int wrap(int64_t index, int size)
 {
@@ -133,7 +134,8 @@ int draw_spectrum(AudioVisualState* st, const VisualArea* a, const VisualTarget*
     for (int y = 0; y < a->height; ++y) {
         const int r = level(st->spectrum_data, y);
         const int g = shown == 2 ? level(st->spectrum_data + 2 * f, y) : r;
-        const uint32_t colour = t->map_rgb(t->context, uint8_t(r), uint8_t(g), uint8_t((r + g) / 2));
+        const uint32_t colour =
+            t->map_rgb(t->context, uint8_t(r), uint8_t(g), uint8_t((r + g) / 2));
         t->fill_rect(t->context, column, a->top + a->height - 1 - y, 1, 1, colour);
     }
     if (t->update_rect)
@@ -145,7 +147,7 @@ int draw_spectrum(AudioVisualState* st, const VisualArea* a, const VisualTarget*
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int visual_spectrum_bits(int height)
 {
@@ -188,7 +190,8 @@ int visual_capture(AudioVisualState* state, const AudioRingView* ring, const Vis
     if (needed > INT_MAX / int64_t(sizeof(int16_t)))
         return -1;
     if (needed > state->sample_capacity) {
-        auto* grown = static_cast<int16_t*>(av_realloc(state->samples, size_t(needed) * sizeof(int16_t)));
+        auto* grown =
+            static_cast<int16_t*>(av_realloc(state->samples, size_t(needed) * sizeof(int16_t)));
         if (!grown)
             return -1;
         state->samples = grown;
@@ -244,7 +247,8 @@ void audio_visual_release(AudioVisualState* state)
 
 // --- targets ---------------------------------------------------------------
 
-namespace {
+namespace
+{
 
 SDL_Rect sdl_rect(int x, int y, int w, int h)
 {
@@ -305,7 +309,7 @@ void canvas_update(void* context, int x, int y, int w, int h)
     c->update_h = h;
 }
 
-}  // namespace
+} // namespace
 
 VisualTarget visual_target_for_surface(SDL_Surface* surface)
 {

@@ -33,29 +33,29 @@ constexpr int SAMPLE_RING_SIZE = 524288;
 
 // Drawing state of one playback. Event-loop thread only; zero-filled at the start.
 struct AudioVisualState {
-    int last_draw_start;          // ring index the last drawing started at
+    int last_draw_start; // ring index the last drawing started at
     RDFTContext* spectrum_transform;
-    int spectrum_bits;            // log2 of the transform length, 0 = none
-    float* spectrum_data;         // 4 x F floats: 2 x F per displayed channel
-    std::atomic<int> spectrum_column;  // x of the next spectrogram column; others may watch it
+    int spectrum_bits;                // log2 of the transform length, 0 = none
+    float* spectrum_data;             // 4 x F floats: 2 x F per displayed channel
+    std::atomic<int> spectrum_column; // x of the next spectrogram column; others may watch it
     // Samples copied out of the ring by visual_capture, interleaved by channel.
     int16_t* samples;
-    int sample_capacity;          // elements allocated
-    int sample_frames;            // frames copied by the last capture
+    int sample_capacity; // elements allocated
+    int sample_frames;   // frames copied by the last capture
     int sample_channels;
 };
 
 // The audio output's ring and counters, read while the audio callback cannot
 // write them (the caller holds the ring's lock, sample_ring_mutex). Not owned.
 struct AudioRingView {
-    const int16_t* ring;          // interleaved signed 16-bit samples
-    int ring_size;                // samples in the ring (SAMPLE_RING_SIZE in the engine)
-    int write_index;              // next sample the callback writes
-    int unplayed_bytes;           // of the last decoded buffer, not yet given to the device
+    const int16_t* ring; // interleaved signed 16-bit samples
+    int ring_size;       // samples in the ring (SAMPLE_RING_SIZE in the engine)
+    int write_index;     // next sample the callback writes
+    int unplayed_bytes;  // of the last decoded buffer, not yet given to the device
     int channels;
-    int sample_rate;              // Hz
-    int64_t callback_time_us;     // time of the last callback, 0 before the first
-    int64_t now_us;               // av_gettime() now
+    int sample_rate;          // Hz
+    int64_t callback_time_us; // time of the last callback, 0 before the first
+    int64_t now_us;           // av_gettime() now
 };
 
 // What to draw where. mode is VISUAL_WAVES or VISUAL_SPECTRUM.
@@ -88,8 +88,7 @@ int visual_draw_start(const AudioRingView* ring, const VisualArea* area);
 // `state`. Call with the ring's lock held; it takes no other lock and allocates
 // only when the needed stretch grows. 0, or -1 when nothing can be drawn (the
 // previous copy is then kept unused).
-int visual_capture(AudioVisualState* state, const AudioRingView* ring,
-                   const VisualArea* area);
+int visual_capture(AudioVisualState* state, const AudioRingView* ring, const VisualArea* area);
 
 // Draws one frame of area->mode from the last capture and updates the area drawn
 // (waves: the whole area; spectrum: the new column). The spectrum transform is
@@ -115,9 +114,9 @@ VisualTarget visual_target_for_surface(SDL_Surface* surface);
 // A plain 0x00RRGGBB pixel buffer, for tests and off-screen use. Not owned.
 struct RgbCanvas {
     uint32_t* pixels;
-    int width, height;            // pitch = width
-    int updates;                  // update_rect calls
-    int update_x, update_y, update_w, update_h;  // the last one
+    int width, height;                          // pitch = width
+    int updates;                                // update_rect calls
+    int update_x, update_y, update_w, update_h; // the last one
 };
 
 // A target drawing into `canvas`, clipped to it.

@@ -4,19 +4,33 @@
 #include <atomic>
 #include <cstring>
 
-namespace {
+namespace
+{
 std::atomic<int> volume_percent{kVolumeMax};
 std::atomic<bool> volume_muted{false};
-}  // namespace
+} // namespace
 
-void player_set_volume(int percent) { volume_percent.store(std::clamp(percent, 0, kVolumeMax)); }
-int player_volume() { return volume_percent.load(); }
-void player_set_muted(bool muted) { volume_muted.store(muted); }
-bool player_muted() { return volume_muted.load(); }
+void player_set_volume(int percent)
+{
+    volume_percent.store(std::clamp(percent, 0, kVolumeMax));
+}
+int player_volume()
+{
+    return volume_percent.load();
+}
+void player_set_muted(bool muted)
+{
+    volume_muted.store(muted);
+}
+bool player_muted()
+{
+    return volume_muted.load();
+}
 
 void audio_copy_at_volume(uint8_t* dst, const uint8_t* src, int bytes)
 {
-    if (bytes <= 0) return;
+    if (bytes <= 0)
+        return;
     const int percent = volume_muted.load() ? 0 : volume_percent.load();
     if (percent >= kVolumeMax) {
         std::memcpy(dst, src, size_t(bytes));
@@ -35,5 +49,6 @@ void audio_copy_at_volume(uint8_t* dst, const uint8_t* src, int bytes)
         s = int16_t((int32_t(s) * gain) >> 16);
         std::memcpy(dst + 2 * i, &s, 2);
     }
-    if (bytes & 1) dst[bytes - 1] = src[bytes - 1];
+    if (bytes & 1)
+        dst[bytes - 1] = src[bytes - 1];
 }

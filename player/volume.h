@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-constexpr int kVolumeMax = 100;  // percent: the samples as decoded
+constexpr int kVolumeMax = 100; // percent: the samples as decoded
 
 // Clamped to 0..kVolumeMax.
 void player_set_volume(int percent);

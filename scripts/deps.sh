@@ -14,7 +14,7 @@ packages=(
   fonts-wqy-zenhei nodejs npm
   # fixtures and tests
   ffmpeg libimage-exiftool-perl xvfb xauth xdotool x11-utils imagemagick gdb
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
 )
 
 missing=()

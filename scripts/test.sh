@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the tests in three builds: a normal
+# Installs what is missing, checks the format (scripts/format.sh), builds, and
+# runs the tests in three builds: a normal
 # one, one with AddressSanitizer and UndefinedBehaviorSanitizer, and one with
 # ThreadSanitizer (all but one test; see there).
 set -euo pipefail
@@ -7,6 +8,9 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 bash scripts/deps.sh
+
+echo "== format: every C and C++ file as .clang-format says"
+bash scripts/format.sh
 
 # Tests never ask a tile service on the internet: their map pages show the
 # built-in world outline, and map tests serve their own tiles on 127.0.0.1.

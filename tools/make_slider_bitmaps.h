@@ -8,10 +8,10 @@
 #include <vector>
 
 struct SliderBitmapRecipe {
-    unsigned id;        // resource id; the file is "<id>.bmp"
-    int width, height;  // pixels
-    uint8_t r, g, b;    // colour of the whole picture
-    int band_top, band_bottom;  // rows (inclusive) painted in the band colour; -1: none
+    unsigned id;               // resource id; the file is "<id>.bmp"
+    int width, height;         // pixels
+    uint8_t r, g, b;           // colour of the whole picture
+    int band_top, band_bottom; // rows (inclusive) painted in the band colour; -1: none
     uint8_t band_r, band_g, band_b;
 };
 
@@ -20,10 +20,8 @@ struct SliderBitmapRecipe {
 inline const std::vector<SliderBitmapRecipe>& slider_bitmap_recipes()
 {
     static const std::vector<SliderBitmapRecipe> recipes = {
-        {141, 164, 55, 50, 50, 50, -1, -1, 0, 0, 0},
-        {146, 620, 16, 50, 50, 50, -1, -1, 0, 0, 0},
-        {147, 620, 16, 50, 50, 50, 6, 9, 50, 50, 210},
-        {148, 10, 10, 50, 50, 255, -1, -1, 0, 0, 0},
+        {141, 164, 55, 50, 50, 50, -1, -1, 0, 0, 0},   {146, 620, 16, 50, 50, 50, -1, -1, 0, 0, 0},
+        {147, 620, 16, 50, 50, 50, 6, 9, 50, 50, 210}, {148, 10, 10, 50, 50, 255, -1, -1, 0, 0, 0},
         {149, 10, 10, 211, 211, 211, -1, -1, 0, 0, 0},
     };
     return recipes;
@@ -37,8 +35,14 @@ inline std::vector<uint8_t> encode_slider_bitmap(const SliderBitmapRecipe& rc)
     const uint32_t file_bytes = 14 + 40 + image_bytes;
     std::vector<uint8_t> out;
     out.reserve(file_bytes);
-    auto u16 = [&](uint32_t v) { out.push_back(v & 0xFF); out.push_back((v >> 8) & 0xFF); };
-    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+    auto u16 = [&](uint32_t v) {
+        out.push_back(v & 0xFF);
+        out.push_back((v >> 8) & 0xFF);
+    };
+    auto u32 = [&](uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
     out.push_back('B');
     out.push_back('M');
     u32(file_bytes);
@@ -49,14 +53,14 @@ inline std::vector<uint8_t> encode_slider_bitmap(const SliderBitmapRecipe& rc)
     u32(static_cast<uint32_t>(rc.height));
     u16(1);
     u16(24);
-    u32(0);  // uncompressed
+    u32(0); // uncompressed
     u32(image_bytes);
-    u32(2835);  // 72 dpi
+    u32(2835); // 72 dpi
     u32(2835);
     u32(0);
     u32(0);
     for (int file_row = 0; file_row < rc.height; ++file_row) {
-        const int y = rc.height - 1 - file_row;  // bottom-up
+        const int y = rc.height - 1 - file_row; // bottom-up
         const bool band = y >= rc.band_top && y <= rc.band_bottom;
         for (int x = 0; x < rc.width; ++x) {
             out.push_back(band ? rc.band_b : rc.b);

@@ -18,13 +18,14 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-namespace {
+namespace
+{
 
 struct Event {
     int start_ms;
     int end_ms;
     int x, y, w, h;
-    int frame;  // border width drawn with palette entry 2
+    int frame; // border width drawn with palette entry 2
 };
 
 const Event events[] = {
@@ -65,7 +66,7 @@ void fill_rect(AVSubtitleRect* r, const Event& e, std::vector<uint8_t>& pixels,
     r->linesize[1] = 4 * 4;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -75,8 +76,8 @@ int main(int argc, char** argv)
     }
     const std::string kind = argv[1];
     const bool dvb = kind == "dvbsub";
-    const AVCodec* codec = avcodec_find_encoder(dvb ? AV_CODEC_ID_DVB_SUBTITLE
-                                                    : AV_CODEC_ID_DVD_SUBTITLE);
+    const AVCodec* codec =
+        avcodec_find_encoder(dvb ? AV_CODEC_ID_DVB_SUBTITLE : AV_CODEC_ID_DVD_SUBTITLE);
     if (!codec || (!dvb && kind != "dvdsub"))
         return fail("no such encoder", AVERROR_ENCODER_NOT_FOUND);
 

@@ -10,20 +10,20 @@
 
 // Where a clip's start time was taken from, most trusted first.
 enum ClipStartSource {
-    kStartFromGps = 0,       // the first fix's UTC less its picture time
-    kStartFromContainer,     // the container's creation time
-    kStartFromName,          // the stamp in the file name
-    kStartFromFileTime,      // the file's modification time less the duration
+    kStartFromGps = 0,   // the first fix's UTC less its picture time
+    kStartFromContainer, // the container's creation time
+    kStartFromName,      // the stamp in the file name
+    kStartFromFileTime,  // the file's modification time less the duration
     kStartUnknown,
 };
 
 struct ClipInfo {
     std::string path;
-    bool playable = false;   // the file opened and has a video or audio stream
-    std::string error;       // why it is not playable, when it is not
-    double duration_s = 0;   // 0 when unknown
-    GpsTrack track;          // empty when the clip has no GPS track
-    ClipName name;           // what the file name says
+    bool playable = false; // the file opened and has a video or audio stream
+    std::string error;     // why it is not playable, when it is not
+    double duration_s = 0; // 0 when unknown
+    GpsTrack track;        // empty when the clip has no GPS track
+    ClipName name;         // what the file name says
 
     // Each candidate start, microseconds since 1970 (UTC for GPS; the others
     // as the camera wrote them, often its local time).

@@ -6,9 +6,13 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace
+{
 
-bool is_separator(char c) { return c == '_' || c == '-' || c == '.'; }
+bool is_separator(char c)
+{
+    return c == '_' || c == '-' || c == '.';
+}
 
 // Days in `month` of `year` (month 1-12).
 unsigned days_in_month(int year, unsigned month)
@@ -93,7 +97,8 @@ ClipChannel channel_of(const std::string& stem)
         return kChannelNone;
     const char mark = static_cast<char>(std::toupper(static_cast<unsigned char>(stem.back())));
     if (letters == 2) {
-        const char mode = static_cast<char>(std::toupper(static_cast<unsigned char>(stem[stem.size() - 2])));
+        const char mode =
+            static_cast<char>(std::toupper(static_cast<unsigned char>(stem[stem.size() - 2])));
         if (!std::strchr("NEPM", mode))
             return kChannelNone;
     }
@@ -104,7 +109,7 @@ ClipChannel channel_of(const std::string& stem)
     return kChannelNone;
 }
 
-}  // namespace
+} // namespace
 
 bool clip_name_parse(const char* file_name, ClipName* out)
 {

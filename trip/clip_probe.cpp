@@ -14,7 +14,8 @@ extern "C" {
 #include <libavutil/parseutils.h>
 }
 
-namespace {
+namespace
+{
 
 // 2000-01-01T00:00:00Z: cameras whose clock was never set write dates of
 // 1904, 1970 or their firmware's year; anything before this is taken as unset.
@@ -77,16 +78,21 @@ void read_gps_start(ClipInfo* out)
     }
 }
 
-}  // namespace
+} // namespace
 
 const char* clip_start_source_name(ClipStartSource source)
 {
     switch (source) {
-    case kStartFromGps: return "GPS";
-    case kStartFromContainer: return "container";
-    case kStartFromName: return "file name";
-    case kStartFromFileTime: return "file time";
-    default: return "unknown";
+    case kStartFromGps:
+        return "GPS";
+    case kStartFromContainer:
+        return "container";
+    case kStartFromName:
+        return "file name";
+    case kStartFromFileTime:
+        return "file time";
+    default:
+        return "unknown";
     }
 }
 
@@ -109,7 +115,8 @@ void clip_probe(const char* path, ClipInfo* out)
     avformat_close_input(&format);
     read_gps_start(out);
     // A camera closes the file when the clip ends: its time is the end.
-    const int64_t end_us = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000 + st.st_mtim.tv_nsec / 1000;
+    const int64_t end_us =
+        static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000 + st.st_mtim.tv_nsec / 1000;
     const int64_t start = end_us - static_cast<int64_t>(out->duration_s * 1e6);
     if (plausible(start)) {
         out->has_file_start = true;

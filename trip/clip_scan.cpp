@@ -8,10 +8,12 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 const char* const kVideoExtensions[] = {"mp4", "mov", "3gp", "avi", "flv", "ts", "mkv", "m4v"};
-const char* const kCameraFolders[] = {"Normal", "Front", "Rear", "Event", "Parking", "Movie", "Video"};
+const char* const kCameraFolders[] = {"Normal",  "Front", "Rear", "Event",
+                                      "Parking", "Movie", "Video"};
 
 std::string join(const std::string& dir, const char* name)
 {
@@ -62,7 +64,7 @@ bool is_camera_folder(const std::string& name)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 bool clip_is_video_name(const char* name)
 {

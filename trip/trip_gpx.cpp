@@ -7,7 +7,8 @@
 #include "clip_scan.h"
 #include "gps/gpx_export.h"
 
-namespace {
+namespace
+{
 std::string FileName(const std::string& path)
 {
     size_t slash = path.rfind('/');
@@ -25,7 +26,7 @@ std::string TripName(size_t index, const Trip& trip, const ClipInfo& first)
         name += ", " + gps_format_utc(trip.start_us).substr(0, 19) + " (camera clock)";
     return name;
 }
-}  // namespace
+} // namespace
 
 int trip_write_gpx(const std::vector<ClipInfo>& clips, const std::vector<Trip>& trips, FILE* out)
 {
@@ -35,10 +36,13 @@ int trip_write_gpx(const std::vector<ClipInfo>& clips, const std::vector<Trip>& 
         part.name = TripName(t, trips[t], clips[trips[t].clips.front().clip]);
         for (const TripClip& c : trips[t].clips) {
             const GpsTrack* track = &clips[c.clip].track;
-            if (track->fixes.empty() && c.other >= 0) track = &clips[static_cast<size_t>(c.other)].track;
-            if (!track->fixes.empty()) part.segments.push_back(track);
+            if (track->fixes.empty() && c.other >= 0)
+                track = &clips[static_cast<size_t>(c.other)].track;
+            if (!track->fixes.empty())
+                part.segments.push_back(track);
         }
-        if (!part.segments.empty()) parts.push_back(std::move(part));
+        if (!part.segments.empty())
+            parts.push_back(std::move(part));
     }
     std::string name = parts.empty() || trips.empty()
                            ? std::string("Trips")
@@ -53,7 +57,8 @@ int trip_export_gpx_main(const std::vector<std::string>& paths, FILE* out, FILE*
     for (const std::string& p : paths) {
         struct stat st;
         if (stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            if (clip_scan_folder(p.c_str(), &files) < 0) std::fprintf(err, "%s: cannot read the folder\n", p.c_str());
+            if (clip_scan_folder(p.c_str(), &files) < 0)
+                std::fprintf(err, "%s: cannot read the folder\n", p.c_str());
         } else {
             files.push_back(p);
         }
@@ -73,7 +78,8 @@ int trip_export_gpx_main(const std::vector<std::string>& paths, FILE* out, FILE*
             ++tracked;
     }
     if (readable == 0) {
-        std::fprintf(err, "wayloom: no video to read in %s\n", paths.empty() ? "" : paths[0].c_str());
+        std::fprintf(err, "wayloom: no video to read in %s\n",
+                     paths.empty() ? "" : paths[0].c_str());
         return 1;
     }
     if (tracked == 0) {
@@ -82,7 +88,8 @@ int trip_export_gpx_main(const std::vector<std::string>& paths, FILE* out, FILE*
     }
     // A clip whose video cannot play (cut short) still gives its track here.
     for (ClipInfo& c : clips)
-        if (!c.playable && !c.track.fixes.empty()) c.playable = true;
+        if (!c.playable && !c.track.fixes.empty())
+            c.playable = true;
     const std::vector<Trip> trips = trip_group(&clips);
     return trip_write_gpx(clips, trips, out) == 0 ? 0 : 3;
 }

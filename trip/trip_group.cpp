@@ -3,16 +3,26 @@
 #include <algorithm>
 #include <array>
 
-namespace {
+namespace
+{
 
 bool start_of(const ClipInfo& c, ClipStartSource s, int64_t* us)
 {
     switch (s) {
-    case kStartFromGps: *us = c.gps_start_us; return c.has_gps_start;
-    case kStartFromContainer: *us = c.container_start_us; return c.has_container_start;
-    case kStartFromName: *us = c.name.wall_us; return c.name.has_time;
-    case kStartFromFileTime: *us = c.file_start_us; return c.has_file_start;
-    default: return false;
+    case kStartFromGps:
+        *us = c.gps_start_us;
+        return c.has_gps_start;
+    case kStartFromContainer:
+        *us = c.container_start_us;
+        return c.has_container_start;
+    case kStartFromName:
+        *us = c.name.wall_us;
+        return c.name.has_time;
+    case kStartFromFileTime:
+        *us = c.file_start_us;
+        return c.has_file_start;
+    default:
+        return false;
     }
 }
 
@@ -90,7 +100,7 @@ std::vector<size_t> pair_channels(const std::vector<ClipInfo>& clips, std::vecto
     return owner;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<Trip> trip_group(std::vector<ClipInfo>* clips_in)
 {

@@ -20,13 +20,13 @@ constexpr int64_t kTripMaxGapUs = 5 * 1000000;
 constexpr int64_t kChannelPairUs = 2 * 1000000;
 
 struct TripClip {
-    size_t clip = 0;  // index of the clip (its front channel when it has two)
-    int other = -1;   // index of its other channel, or -1
+    size_t clip = 0; // index of the clip (its front channel when it has two)
+    int other = -1;  // index of its other channel, or -1
 };
 
 struct Trip {
-    std::vector<TripClip> clips;  // in time order
-    int64_t start_us = 0;         // the first clip's start
+    std::vector<TripClip> clips; // in time order
+    int64_t start_us = 0;        // the first clip's start
 };
 
 // Fills start_source and start_us of every clip, then groups the clips into

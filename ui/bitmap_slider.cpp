@@ -8,7 +8,8 @@
 #include "memory_dc.h"
 #include "platform/paint_dc.h"
 
-namespace {
+namespace
+{
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
@@ -49,7 +50,8 @@ bool build_mask(CBitmap& image, CBitmap& mask, COLORREF key, int kx, int ky)
 }
 
 // Loads bitmap id into bm (and its mask when transparent).
-bool load_picture(CBitmap& bm, CBitmap& mask, UINT id, bool transparent, COLORREF key, int kx, int ky)
+bool load_picture(CBitmap& bm, CBitmap& mask, UINT id, bool transparent, COLORREF key, int kx,
+                  int ky)
 {
     bm.DeleteObject();
     mask.DeleteObject();
@@ -65,8 +67,9 @@ bool load_picture(CBitmap& bm, CBitmap& mask, UINT id, bool transparent, COLORRE
 // Loads a normal picture and, unless active_id is 0, an active one, each with
 // its mask when transparent. False when either fails to load (the caller then
 // unloads the pair); *has_active tells whether an active picture is there.
-bool load_pair(CBitmap& normal, CBitmap& normal_mask, CBitmap& active, CBitmap& active_mask, UINT normal_id,
-               UINT active_id, bool transparent, COLORREF key, int kx, int ky, bool* has_active)
+bool load_pair(CBitmap& normal, CBitmap& normal_mask, CBitmap& active, CBitmap& active_mask,
+               UINT normal_id, UINT active_id, bool transparent, COLORREF key, int kx, int ky,
+               bool* has_active)
 {
     *has_active = false;
     if (!load_picture(normal, normal_mask, normal_id, transparent, key, kx, ky))
@@ -82,11 +85,12 @@ bool load_pair(CBitmap& normal, CBitmap& normal_mask, CBitmap& active, CBitmap& 
     return true;
 }
 
-}  // namespace
+} // namespace
 
 // The slider's own window, as the default window services.
-class CBitmapSlider::OwnWindow : public SliderWindowServices {
-public:
+class CBitmapSlider::OwnWindow : public SliderWindowServices
+{
+  public:
     explicit OwnWindow(CBitmapSlider& s) : s_(s) {}
     void Invalidate() override { s_.Invalidate(); }
     void SetCapture() override { s_.CWnd::SetCapture(); }
@@ -112,21 +116,21 @@ public:
     }
     LRESULT DefaultProcessing() override { return s_.Default(); }
 
-private:
+  private:
     CBitmapSlider& s_;
 };
 
 BEGIN_MESSAGE_MAP(CBitmapSlider, CStatic)
-    ON_WM_PAINT()
-    ON_WM_ERASEBKGND()
-    ON_WM_LBUTTONDOWN()
-    ON_WM_MOUSEMOVE()
-    ON_WM_LBUTTONUP()
-    ON_WM_GETDLGCODE()
-    ON_WM_KEYDOWN()
-    ON_WM_SETFOCUS()
-    ON_WM_KILLFOCUS()
-    ON_WM_DESTROY()
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_LBUTTONDOWN()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONUP()
+ON_WM_GETDLGCODE()
+ON_WM_KEYDOWN()
+ON_WM_SETFOCUS()
+ON_WM_KILLFOCUS()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CBitmapSlider::CBitmapSlider() : own_window_(std::make_unique<OwnWindow>(*this)) {}
@@ -152,7 +156,7 @@ int32_t CBitmapSlider::ClampToRange(int64_t value) const
 {
     int64_t lo = range_min.load();
     int64_t hi = range_max.load();
-    if (lo > hi)  // only while another thread is between its two stores
+    if (lo > hi) // only while another thread is between its two stores
         std::swap(lo, hi);
     if (value > hi)
         value = hi;
@@ -280,16 +284,16 @@ void CBitmapSlider::DeleteAllBitmaps()
     DeleteThumbBitmaps();
 }
 
-BOOL CBitmapSlider::LoadChannelBitmaps(UINT normal_id, UINT active_id, BOOL transparent, COLORREF key_colour,
-                                       int kx, int ky)
+BOOL CBitmapSlider::LoadChannelBitmaps(UINT normal_id, UINT active_id, BOOL transparent,
+                                       COLORREF key_colour, int kx, int ky)
 {
     if (normal_id == 0) {
         DeleteChannelBitmaps();
         return TRUE;
     }
     // A failed load leaves the channel unloaded (never drawn from freed pictures).
-    if (!load_pair(channel, channel_mask, active_channel, active_channel_mask, normal_id, active_id, transparent,
-                   key_colour, kx, ky, &has_active_channel)) {
+    if (!load_pair(channel, channel_mask, active_channel, active_channel_mask, normal_id, active_id,
+                   transparent, key_colour, kx, ky, &has_active_channel)) {
         DeleteChannelBitmaps();
         return FALSE;
     }
@@ -299,15 +303,15 @@ BOOL CBitmapSlider::LoadChannelBitmaps(UINT normal_id, UINT active_id, BOOL tran
     return TRUE;
 }
 
-BOOL CBitmapSlider::LoadThumbBitmaps(UINT normal_id, UINT active_id, BOOL transparent, COLORREF key_colour,
-                                     int kx, int ky)
+BOOL CBitmapSlider::LoadThumbBitmaps(UINT normal_id, UINT active_id, BOOL transparent,
+                                     COLORREF key_colour, int kx, int ky)
 {
     if (normal_id == 0) {
         DeleteThumbBitmaps();
         return TRUE;
     }
-    if (!load_pair(thumb, thumb_mask, active_thumb, active_thumb_mask, normal_id, active_id, transparent,
-                   key_colour, kx, ky, &has_active_thumb)) {
+    if (!load_pair(thumb, thumb_mask, active_thumb, active_thumb_mask, normal_id, active_id,
+                   transparent, key_colour, kx, ky, &has_active_thumb)) {
         DeleteThumbBitmaps();
         return FALSE;
     }
@@ -325,7 +329,8 @@ BOOL CBitmapSlider::LoadThumbBitmaps(UINT normal_id, UINT active_id, BOOL transp
 
 // ---- painting --------------------------------------------------------------
 
-void CBitmapSlider::DrawPicture(CDC& dc, CBitmap& picture, CBitmap* mask, int x, int y, int w, int h, int sx)
+void CBitmapSlider::DrawPicture(CDC& dc, CBitmap& picture, CBitmap* mask, int x, int y, int w,
+                                int h, int sx)
 {
     const int bw = picture.Width();
     if (w <= 0 || h <= 0 || bw <= 0)
@@ -374,7 +379,7 @@ void CBitmapSlider::Paint(CDC& target)
     CMemoryDC mem(&target, &client_rect, channel_transparent);
     if (!mem.IsValid())
         return;
-    const int p = GetPos();  // one reading for the whole picture
+    const int p = GetPos(); // one reading for the whole picture
 
     // The old focus frame is only in the picture when it started from the
     // screen's pixels; otherwise XOR would draw a frame instead of erasing one.
@@ -389,8 +394,8 @@ void CBitmapSlider::Paint(CDC& target)
         if (has_active_channel) {
             const int split = PosToPixel(p);
             DrawPicture(mem, channel, mask, split, 0, track_width - split, track_height, split);
-            DrawPicture(mem, active_channel, channel_transparent ? &active_channel_mask : nullptr, 0, 0, split,
-                        track_height, 0);
+            DrawPicture(mem, active_channel, channel_transparent ? &active_channel_mask : nullptr,
+                        0, 0, split, track_height, 0);
         } else {
             DrawPicture(mem, channel, mask, 0, 0, track_width, track_height, 0);
         }
@@ -400,7 +405,8 @@ void CBitmapSlider::Paint(CDC& target)
         CDC bg_dc;
         bg_dc.CreateCompatibleDC(&mem);
         if (bg_dc.SelectObject(&thumb_bg))
-            mem.BitBlt(thumb_bg_x, thumb_bg_y, thumb_bg.Width(), thumb_bg.Height(), &bg_dc, 0, 0, SRCCOPY);
+            mem.BitBlt(thumb_bg_x, thumb_bg_y, thumb_bg.Width(), thumb_bg.Height(), &bg_dc, 0, 0,
+                       SRCCOPY);
         thumb_bg_x = thumb_bg_y = -1;
     }
 
@@ -435,14 +441,15 @@ void CBitmapSlider::Paint(CDC& target)
 
 BOOL CBitmapSlider::OnEraseBkgnd(CDC* /*dc*/)
 {
-    return TRUE;  // the paint covers everything; erasing would flicker
+    return TRUE; // the paint covers everything; erasing would flicker
 }
 
 // ---- mouse -----------------------------------------------------------------
 
 void CBitmapSlider::Notify(UINT msg)
 {
-    Services().PostToParent(msg, static_cast<WPARAM>(Services().ControlId()), static_cast<LPARAM>(GetPos()));
+    Services().PostToParent(msg, static_cast<WPARAM>(Services().ControlId()),
+                            static_cast<LPARAM>(GetPos()));
 }
 
 void CBitmapSlider::DragTo(int x)
@@ -454,7 +461,7 @@ void CBitmapSlider::DragTo(int x)
         xp = lo;
     if (xp > hi)
         xp = hi;
-    const int target = static_cast<int>(xp);  // between two int-sized bounds
+    const int target = static_cast<int>(xp); // between two int-sized bounds
     if (target != PosToPixel(GetPos())) {
         SetPos(PixelToPos(target));
         Notify(WM_SLIDER_MOVING);
@@ -506,15 +513,29 @@ void CBitmapSlider::OnKeyDown(UINT key, UINT /*repeat*/, UINT /*flags*/)
     int64_t target = 0;
     bool handled = true;
     switch (key) {
-    case VK_PRIOR: target = p - page_size; break;
-    case VK_NEXT: target = p + page_size; break;
-    case VK_END: target = range_max.load(); break;
-    case VK_HOME: target = range_min.load(); break;
+    case VK_PRIOR:
+        target = p - page_size;
+        break;
+    case VK_NEXT:
+        target = p + page_size;
+        break;
+    case VK_END:
+        target = range_max.load();
+        break;
+    case VK_HOME:
+        target = range_min.load();
+        break;
     case VK_LEFT:
-    case VK_UP: target = p - 1; break;
+    case VK_UP:
+        target = p - 1;
+        break;
     case VK_RIGHT:
-    case VK_DOWN: target = p + 1; break;
-    default: handled = false; break;
+    case VK_DOWN:
+        target = p + 1;
+        break;
+    default:
+        handled = false;
+        break;
     }
     if (handled) {
         pos.store(ClampToRange(target));

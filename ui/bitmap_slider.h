@@ -19,8 +19,8 @@
 #include "platform/gdi/dc.h"
 #include "platform/wnd.h"
 
-constexpr UINT WM_SLIDER_MOVING = WM_USER + 9425;  // 0x28D1
-constexpr UINT WM_SLIDER_MOVED = WM_USER + 9426;   // 0x28D2
+constexpr UINT WM_SLIDER_MOVING = WM_USER + 9425; // 0x28D1
+constexpr UINT WM_SLIDER_MOVED = WM_USER + 9426;  // 0x28D2
 static_assert(WM_SLIDER_MOVING == 0x28D1 && WM_SLIDER_MOVED == 0x28D2, "message numbers");
 
 // Key colour meaning "the colour of the bitmap's own pixel at (key x, key y)".
@@ -28,8 +28,9 @@ constexpr COLORREF SLIDER_KEY_FROM_PIXEL = 0xFF000000;
 
 // The window services the slider uses. By default they act on the slider's own
 // window; a test installs its own to run the control without a display.
-class SliderWindowServices {
-public:
+class SliderWindowServices
+{
+  public:
     virtual ~SliderWindowServices() = default;
     virtual void Invalidate() = 0;
     virtual void SetCapture() = 0;
@@ -46,8 +47,9 @@ public:
     virtual LRESULT DefaultProcessing() = 0;
 };
 
-class CBitmapSlider : public CStatic {
-public:
+class CBitmapSlider : public CStatic
+{
+  public:
     CBitmapSlider();
     ~CBitmapSlider() override;
 
@@ -110,10 +112,10 @@ public:
     afx_msg void OnKillFocus(CWnd* new_focus);
     afx_msg void OnDestroy();
 
-protected:
+  protected:
     DECLARE_MESSAGE_MAP()
 
-private:
+  private:
     class OwnWindow;
     SliderWindowServices& Services();
     void DeleteChannelBitmaps();
@@ -159,6 +161,6 @@ private:
     CBitmap thumb, thumb_mask, active_thumb, active_thumb_mask;
     CBitmap thumb_bg;
 
-    SliderWindowServices* services_ = nullptr;  // null: own_window_
+    SliderWindowServices* services_ = nullptr; // null: own_window_
     std::unique_ptr<SliderWindowServices> own_window_;
 };

@@ -11,8 +11,8 @@
 void ConsoleWindow::SetTotalDuration(int64_t duration_us)
 {
     const int64_t s = duration_us / 1000000;
-    std::printf("duration: %02d:%02d:%02d (%" PRId64 " us)\n", int(s / 3600),
-                int(s / 60 % 60), int(s % 60), duration_us);
+    std::printf("duration: %02d:%02d:%02d (%" PRId64 " us)\n", int(s / 3600), int(s / 60 % 60),
+                int(s % 60), duration_us);
     std::fflush(stdout);
     std::lock_guard<std::mutex> lock(mutex_);
     has_duration_ = true;
@@ -33,7 +33,7 @@ void ConsoleWindow::PostTracePoint(float longitude, float latitude)
 
 void ConsoleWindow::PostPlayerStopped(bool input_refused)
 {
-    (void)input_refused;  // the path is not used again
+    (void)input_refused; // the path is not used again
     std::lock_guard<std::mutex> lock(mutex_);
     stopped_ = true;
     changed_.notify_all();
@@ -57,8 +57,7 @@ bool ConsoleWindow::WaitForDuration(int timeout_ms)
 bool ConsoleWindow::WaitForStopped(int timeout_ms)
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
-                             [&] { return stopped_; });
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return stopped_; });
 }
 
 int RunConsolePlayback(const char* path)

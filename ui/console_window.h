@@ -7,8 +7,9 @@
 #include <condition_variable>
 #include <mutex>
 
-class ConsoleWindow : public PlayerWindow {
-public:
+class ConsoleWindow : public PlayerWindow
+{
+  public:
     // Demux thread.
     void SetTotalDuration(int64_t duration_us) override;
     // Event-loop thread.
@@ -26,8 +27,8 @@ public:
     // Waits (main thread) for the stopped notice, at most `timeout_ms`.
     bool WaitForStopped(int timeout_ms);
 
-private:
-    std::mutex mutex_;                 // guards the three fields below
+  private:
+    std::mutex mutex_; // guards the three fields below
     std::condition_variable changed_;
     bool has_duration_ = false;
     bool stopped_ = false;

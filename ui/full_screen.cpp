@@ -4,11 +4,15 @@
 #include "resource.h"
 #include "wayloom_dlg.h"
 
-void CWayloomDlg::ToggleFullScreen() { SetWindowFullScreen(!IsFullScreen()); }
+void CWayloomDlg::ToggleFullScreen()
+{
+    SetWindowFullScreen(!IsFullScreen());
+}
 
 void CWayloomDlg::SetWindowFullScreen(bool on)
 {
-    if (on == IsFullScreen() || IsIconic()) return;
+    if (on == IsFullScreen() || IsIconic())
+        return;
     CWnd* video = GetDlgItem(IDC_VIDEO_AREA);
     if (on) {
         // Pictures wait until the video area has its new size.
@@ -19,7 +23,8 @@ void CWayloomDlg::SetWindowFullScreen(bool on)
         hidden_by_full_screen.clear();
         for (INT_PTR i = 0; i < controls.GetSize(); ++i) {
             CWnd* c = controls[i]->control;
-            if (!c || c == video || !c->IsWindowVisible()) continue;
+            if (!c || c == video || !c->IsWindowVisible())
+                continue;
             c->ShowWindow(SW_HIDE);
             hidden_by_full_screen.push_back(c);
         }
@@ -33,7 +38,8 @@ void CWayloomDlg::SetWindowFullScreen(bool on)
         video->MoveWindow(r.left, r.top, r.Width(), r.Height(), FALSE);
         SetFullScreen(false);
         for (CWnd* c : hidden_by_full_screen)
-            if (IsWindow(c->GetSafeHwnd())) c->ShowWindow(SW_SHOW);
+            if (IsWindow(c->GetSafeHwnd()))
+                c->ShowWindow(SW_SHOW);
         hidden_by_full_screen.clear();
         // The seek group follows the playback, which may have started or
         // ended meanwhile.
@@ -49,7 +55,8 @@ void CWayloomDlg::SetWindowFullScreen(bool on)
 void CWayloomDlg::LayOutFullScreen(int cx, int cy)
 {
     CWnd* video = GetDlgItem(IDC_VIDEO_AREA);
-    if (!video) return;
+    if (!video)
+        return;
     video->MoveWindow(0, 0, cx, cy, TRUE);
     StoreVideoAreaSize();
 }

@@ -6,12 +6,12 @@
 #include "platform/wnd.h"
 
 struct tagCONTROL {
-    CWnd* control = nullptr;  // not owned
-    CRect initial_rect;       // dialog client coordinates at registration
-    int x_percent = 0;        // share of the width change added to the left edge
-    int y_percent = 0;        // share of the height change added to the top edge
-    int width_percent = 0;    // share of the width change added to the width
-    int height_percent = 0;   // share of the height change added to the height
+    CWnd* control = nullptr; // not owned
+    CRect initial_rect;      // dialog client coordinates at registration
+    int x_percent = 0;       // share of the width change added to the left edge
+    int y_percent = 0;       // share of the height change added to the top edge
+    int width_percent = 0;   // share of the width change added to the width
+    int height_percent = 0;  // share of the height change added to the height
 };
 
 // The rectangle of a record for a client size change of dx, dy: every product

@@ -18,7 +18,8 @@ int main(int argc, char** argv)
         struct stat st;
         if (argc == 3 && !(stat(argv[2], &st) == 0 && S_ISDIR(st.st_mode)))
             return gps_export_gpx_main(argv[2], stdout, stderr);
-        return trip_export_gpx_main(std::vector<std::string>(argv + 2, argv + argc), stdout, stderr);
+        return trip_export_gpx_main(std::vector<std::string>(argv + 2, argv + argc), stdout,
+                                    stderr);
     }
     if (argc == 3 && !std::strcmp(argv[1], "--export-csv"))
         return gps_export_csv_main(argv[2], stdout, stderr);

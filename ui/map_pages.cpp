@@ -9,8 +9,9 @@
 #define WAYLOOM_INSTALLED_RES_DIR "/usr/local/share/wayloom/res"
 #endif
 
-namespace {
-std::vector<std::string> program_folders_override;  // set by tests before any lookup
+namespace
+{
+std::vector<std::string> program_folders_override; // set by tests before any lookup
 
 bool IsFile(const std::string& path)
 {
@@ -28,7 +29,8 @@ std::string ExecutableDirectory()
 {
     char buffer[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) return "";
+    if (n <= 0)
+        return "";
     std::string exe(buffer, static_cast<size_t>(n));
     size_t slash = exe.rfind('/');
     return slash == std::string::npos ? "" : exe.substr(0, slash);
@@ -36,7 +38,8 @@ std::string ExecutableDirectory()
 
 std::vector<std::string> ProgramFolders()
 {
-    if (!program_folders_override.empty()) return program_folders_override;
+    if (!program_folders_override.empty())
+        return program_folders_override;
     std::vector<std::string> folders;
     std::string exe_dir = ExecutableDirectory();
     if (!exe_dir.empty()) {
@@ -49,15 +52,22 @@ std::vector<std::string> ProgramFolders()
     folders.push_back(InstalledMapPageFolder());
     return folders;
 }
-}  // namespace
+} // namespace
 
-std::string InstalledMapPageFolder() { return WAYLOOM_INSTALLED_RES_DIR; }
+std::string InstalledMapPageFolder()
+{
+    return WAYLOOM_INSTALLED_RES_DIR;
+}
 
-void SetProgramMapPageFolders(const std::vector<std::string>& folders) { program_folders_override = folders; }
+void SetProgramMapPageFolders(const std::vector<std::string>& folders)
+{
+    program_folders_override = folders;
+}
 
 std::string FindMapPage(const std::string& name)
 {
     for (const std::string& folder : ProgramFolders())
-        if (IsFile(folder + "/" + name)) return folder + "/" + name;
+        if (IsFile(folder + "/" + name))
+            return folder + "/" + name;
     return CurrentDirectory() + "/res/" + name;
 }

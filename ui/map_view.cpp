@@ -20,7 +20,8 @@
 #include "resource.h"
 #include "wayloom_dlg.h"
 
-namespace {
+namespace
+{
 // The map pages' own address scheme: wayloom://res/<page>, served from the
 // folder the page was found in and from nothing else.
 constexpr const char* kPageScheme = "wayloom";
@@ -34,7 +35,7 @@ void ShowPage(CWebBrowser2& browser, const std::string& name)
     std::string uri = AfxServedUri(kPageScheme, kPageHost, path.substr(slash + 1));
     browser.Navigate(uri.c_str(), nullptr, nullptr, nullptr, nullptr);
 }
-}  // namespace
+} // namespace
 
 void CWayloomDlg::SetTracePoint(float longitude, float latitude)
 {
@@ -54,7 +55,8 @@ void CWayloomDlg::GetTracePoint(float* longitude, float* latitude)
 
 void CWayloomDlg::PostTracePoint(float longitude, float latitude)
 {
-    if (network_state.load() != 1) return;
+    if (network_state.load() != 1)
+        return;
     SetTracePoint(longitude, latitude);
     // Every point is kept, in order, until the page is free to draw it: the
     // page may be busy with a call (the whole-trace alert waits for the user).
@@ -65,10 +67,12 @@ void CWayloomDlg::PostTracePoint(float longitude, float latitude)
         fix.latitude = latitude;
         fix.longitude = longitude;
         fix.time_us = picture_time_us.load() - gps_shift_us.load();
-        if (trace_before_valid && gps_trace_break(trace_before, fix)) page_calls.Push("breakBaiduTrace", {});
+        if (trace_before_valid && gps_trace_break(trace_before, fix))
+            page_calls.Push("breakBaiduTrace", {});
         trace_before = fix;
         trace_before_valid = true;
-        page_calls.Push("showBaiduTrace", {FormatCoordinate(longitude), FormatCoordinate(latitude)}, true);
+        page_calls.Push("showBaiduTrace", {FormatCoordinate(longitude), FormatCoordinate(latitude)},
+                        true);
     }
     PostMessage(WM_SHOW_TRACE_POINT, 0, 0);
 }
@@ -79,7 +83,8 @@ void CWayloomDlg::BeginTracePiece()
     // point before the jump and the first one after it.
     // Sent from a posted message, not from here: a page call runs the window
     // loop, and the playback commands that call this must not be re-entered.
-    if (network_state.load() != 1) return;
+    if (network_state.load() != 1)
+        return;
     page_calls.Push("breakBaiduTrace", {});
     PostMessage(WM_SHOW_TRACE_POINT, 0, 0);
 }
@@ -110,8 +115,10 @@ LRESULT CWayloomDlg::OnShowWholeTrace(WPARAM, LPARAM)
 
 void CWayloomDlg::AddTrackPoint(float longitude, float latitude)
 {
-    if (network_state.load() != 1) return;
-    if (longitude == 0.0f || latitude == 0.0f) return;
+    if (network_state.load() != 1)
+        return;
+    if (longitude == 0.0f || latitude == 0.0f)
+        return;
     SetTracePoint(longitude, latitude);
     std::string a = FormatCoordinate(longitude), b = FormatCoordinate(latitude);
     if (collecting_track_points) {
@@ -143,7 +150,8 @@ void CWayloomDlg::EndTrackPoints()
 
 void CWayloomDlg::BeginTrackPiece()
 {
-    if (network_state.load() != 1) return;
+    if (network_state.load() != 1)
+        return;
     // The points collected so far go first, then the break, in order.
     if (collecting_track_points && !pending_track_points.empty()) {
         std::vector<std::vector<std::string>> points;
@@ -151,17 +159,20 @@ void CWayloomDlg::BeginTrackPiece()
         page_calls.PushEach("addBaiduPos", std::move(points));
     }
     page_calls.Push("breakBaiduPos", {});
-    if (!collecting_track_points) page_calls.SendTo(page);
+    if (!collecting_track_points)
+        page_calls.SendTo(page);
 }
 
 void CWayloomDlg::RequestWholeTrace()
 {
-    if (network_state.load() == 1) PostMessage(WM_SHOW_WHOLE_TRACE, 0, 0);
+    if (network_state.load() == 1)
+        PostMessage(WM_SHOW_WHOLE_TRACE, 0, 0);
 }
 
 void CWayloomDlg::OnClearTrack()
 {
-    if (network_state.load() == 1) PostMessage(WM_RESET_TRACE, 0, 0);
+    if (network_state.load() == 1)
+        PostMessage(WM_RESET_TRACE, 0, 0);
     FocusVideoArea();
 }
 
@@ -174,13 +185,20 @@ void CWayloomDlg::OnShowTrackOnly()
     FocusVideoArea();
 }
 
-void CWayloomDlg::ShowMapPage() { ShowPage(browser, "baidumap.htm"); }
+void CWayloomDlg::ShowMapPage()
+{
+    ShowPage(browser, "baidumap.htm");
+}
 
-void CWayloomDlg::ShowOfflinePage() { ShowPage(browser, "offline.htm"); }
+void CWayloomDlg::ShowOfflinePage()
+{
+    ShowPage(browser, "offline.htm");
+}
 
 LRESULT CWayloomDlg::OnShowNetworkPage(WPARAM wp, LPARAM)
 {
-    if (closing) return 0;
+    if (closing)
+        return 0;
     if (wp == 1)
         ShowMapPage();
     else
@@ -194,11 +212,13 @@ void CWayloomDlg::OnDocumentComplete(LPDISPATCH, VARIANT*)
     trip_track_text.clear();
     if (page.IsBound()) {
         SendPageTexts();
-        if (trip.Active()) SendTripTrack();
+        if (trip.Active())
+            SendTripTrack();
         return;
     }
     LPDISPATCH document = browser.GetDocument();
-    if (!document) return;
+    if (!document)
+        return;
     page.AttachDocument(document);
     document->Release();
     if (CWnd* button = GetDlgItem(IDC_SHOW_TRACK_ONLY)) {
@@ -206,7 +226,8 @@ void CWayloomDlg::OnDocumentComplete(LPDISPATCH, VARIANT*)
         button->ShowWindow(SW_SHOW);
     }
     SendPageTexts();
-    if (trip.Active()) SendTripTrack();
+    if (trip.Active())
+        SendTripTrack();
 }
 
 void CWayloomDlg::SendPageTexts()
@@ -214,7 +235,8 @@ void CWayloomDlg::SendPageTexts()
     // Only where a catalogue translates them: otherwise the page reads as
     // written already. The table goes as data, one argument of one call.
     std::string table = PageTextsJson();
-    if (table == "{}") return;
+    if (table == "{}")
+        return;
     page_calls.Push("setPageTexts", {table});
     PostMessage(WM_SHOW_TRACE_POINT, 0, 0);
 }

@@ -24,7 +24,8 @@ CMemoryDC::CMemoryDC(CDC* target, const CRect* rect, bool copy_first) : target_(
     SetWindowOrg(rect_.left, rect_.top);
     valid_ = true;
     if (copy_first)
-        BitBlt(rect_.left, rect_.top, rect_.Width(), rect_.Height(), target_, rect_.left, rect_.top, SRCCOPY);
+        BitBlt(rect_.left, rect_.top, rect_.Width(), rect_.Height(), target_, rect_.left, rect_.top,
+               SRCCOPY);
     else
         FillSolidRect(rect_, target_->GetBkColor());
 }
@@ -33,6 +34,7 @@ CMemoryDC::~CMemoryDC()
 {
     if (!valid_)
         return;
-    target_->BitBlt(rect_.left, rect_.top, rect_.Width(), rect_.Height(), this, rect_.left, rect_.top, SRCCOPY);
+    target_->BitBlt(rect_.left, rect_.top, rect_.Width(), rect_.Height(), this, rect_.left,
+                    rect_.top, SRCCOPY);
     SelectObject(old_bitmap_);
 }

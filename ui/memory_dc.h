@@ -9,8 +9,9 @@
 #pragma once
 #include "platform/gdi/dc.h"
 
-class CMemoryDC : public CDC {
-public:
+class CMemoryDC : public CDC
+{
+  public:
     // target: the context that receives the drawing (not owned; must outlive
     // this object). rect: the area to draw, in target coordinates; null for
     // the target's clip box. copy_first: start from the target's current
@@ -25,9 +26,9 @@ public:
     bool IsValid() const { return valid_; }
     const CRect& Rect() const { return rect_; }
 
-private:
-    CBitmap bitmap_;                 // the off-screen pixels
-    CBitmap* old_bitmap_ = nullptr;  // displaced by bitmap_, owned by this context
+  private:
+    CBitmap bitmap_;                // the off-screen pixels
+    CBitmap* old_bitmap_ = nullptr; // displaced by bitmap_, owned by this context
     CDC* target_ = nullptr;
     CRect rect_;
     // Whether it draws off screen. Always true here: these contexts never

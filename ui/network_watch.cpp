@@ -1,7 +1,7 @@
 // The network watcher: asks the system every 10 s whether a network is up and
 // has the window thread show the map page or the offline page when the
-// answer changes. With a local tile source the map counts as online. Ended at exit through watch_wakeup, without waiting out its
-// pause.
+// answer changes. With a local tile source the map counts as online. Ended at exit through
+// watch_wakeup, without waiting out its pause.
 #include "network_watch.h"
 
 #include <atomic>
@@ -11,11 +11,15 @@
 #include "resource.h"
 #include "wayloom_dlg.h"
 
-namespace {
+namespace
+{
 std::atomic<int> poll_interval_ms{10000};
 }
 
-void SetNetworkPollInterval(int ms) { poll_interval_ms.store(ms > 0 ? ms : 10000); }
+void SetNetworkPollInterval(int ms)
+{
+    poll_interval_ms.store(ms > 0 ? ms : 10000);
+}
 
 UINT CWayloomDlg::NetworkWatchThread(LPVOID param)
 {

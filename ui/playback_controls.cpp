@@ -24,7 +24,8 @@
 #include "wayloom_dlg.h"
 #include "window_title.h"
 
-namespace {
+namespace
+{
 // The open dialog's filters: the original video filter first, then every
 // video type cameras write, in any case, then every file.
 const char* const kVideoFilter =
@@ -32,7 +33,7 @@ const char* const kVideoFilter =
     "所有支持的视频|*.[mM][pP]4;*.[mM][oO][vV];*.3[gG][pP];*.[aA][vV][iI];*.[fF][lL][vV];"
     "*.[tT][sS];*.[mM][kK][vV];*.[mM]4[vV]|"
     "所有文件|*||";
-}
+} // namespace
 
 bool CWayloomDlg::SetPlayPath(const std::string& text)
 {
@@ -49,7 +50,8 @@ bool CWayloomDlg::SetPlayPath(const std::string& text)
 
 bool CWayloomDlg::Play()
 {
-    if (closing || play_path[0] == '\0') return false;
+    if (closing || play_path[0] == '\0')
+        return false;
     int state = play_state.load();
     if (state == PLAY_STATE_STOPPED) {
         play_state.store(PLAY_STATE_PLAYING);
@@ -61,7 +63,8 @@ bool CWayloomDlg::Play()
         FocusVideoArea();
         // The next clip of a trip goes on where the last one ended: its
         // trace goes on too. Any other start is a jump.
-        if (!trip_trace_continues) BeginTracePiece();
+        if (!trip_trace_continues)
+            BeginTracePiece();
         trip_trace_continues = false;
         StartTelemetry(number);
         player_start(this);
@@ -85,7 +88,8 @@ void CWayloomDlg::Pause()
 
 void CWayloomDlg::Stop()
 {
-    if (play_state.load() != PLAY_STATE_STOPPED) RequestStop();
+    if (play_state.load() != PLAY_STATE_STOPPED)
+        RequestStop();
 }
 
 void CWayloomDlg::RequestStop()
@@ -93,16 +97,19 @@ void CWayloomDlg::RequestStop()
     // One request per playback: a second one while the first is carried out
     // can outlive that shutdown and end the next playback at its start.
     unsigned number = playback_number.load();
-    if (stop_requested_for == number) return;
+    if (stop_requested_for == number)
+        return;
     stop_requested_for = number;
     player_stop();
 }
 
 bool CWayloomDlg::SeekBy(int seconds)
 {
-    if (play_state.load() == PLAY_STATE_STOPPED) return false;
+    if (play_state.load() == PLAY_STATE_STOPPED)
+        return false;
     int64_t target = static_cast<int64_t>(seconds) * 1000 + slider.GetPos();
-    slider.SetPos(static_cast<int>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, target))));
+    slider.SetPos(
+        static_cast<int>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, target))));
     // The bar clamps to the file: seek to where the bar now stands, so the
     // label and the picture agree at both ends.
     SeekToBar();
@@ -112,7 +119,8 @@ bool CWayloomDlg::SeekBy(int seconds)
 void CWayloomDlg::SeekToBar()
 {
     int p = slider.GetPos();
-    if (play_state.load() == PLAY_STATE_PAUSED) elapsed_label.SetWindowText(FormatElapsed(p).c_str());
+    if (play_state.load() == PLAY_STATE_PAUSED)
+        elapsed_label.SetWindowText(FormatElapsed(p).c_str());
     BeginTracePiece();
     player_seek_to(p);
 }
@@ -143,16 +151,23 @@ void CWayloomDlg::OnRewind()
     FocusVideoArea();
 }
 
-LRESULT CWayloomDlg::OnSliderMoving(WPARAM, LPARAM) { return 0; }
+LRESULT CWayloomDlg::OnSliderMoving(WPARAM, LPARAM)
+{
+    return 0;
+}
 
 LRESULT CWayloomDlg::OnSliderMoved(WPARAM wp, LPARAM)
 {
-    if (static_cast<int>(wp) != IDC_SEEK_BAR) return 0;
+    if (static_cast<int>(wp) != IDC_SEEK_BAR)
+        return 0;
     SeekToBar();
     return 0;
 }
 
-void CWayloomDlg::OnOpenFile() { OpenVideoFile(false); }
+void CWayloomDlg::OnOpenFile()
+{
+    OpenVideoFile(false);
+}
 
 void CWayloomDlg::OpenVideoFile(bool track_only)
 {
@@ -160,7 +175,8 @@ void CWayloomDlg::OpenVideoFile(bool track_only)
     DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | (track_only ? 0 : OFN_ALLOWMULTISELECT);
     CFileDialog dlg(TRUE, nullptr, nullptr, flags, kVideoFilter, nullptr, 0, TRUE);
     dlg.SetInitialFolder(RecentFolder());
-    if (dlg.DoModal() != IDOK) return;
+    if (dlg.DoModal() != IDOK)
+        return;
     if (dlg.GetPathNames().size() > 1) {
         OpenTrip(dlg.GetPathNames());
         return;
@@ -173,7 +189,8 @@ void CWayloomDlg::OnRecentFile(UINT id)
 {
     std::vector<std::string> list = LoadRecentFiles();
     size_t i = id - ID_RECENT_FILE_FIRST;
-    if (i < list.size()) OpenChosenFile(list[i], false);
+    if (i < list.size())
+        OpenChosenFile(list[i], false);
 }
 
 void CWayloomDlg::UpdateRecentMenu()
@@ -182,10 +199,12 @@ void CWayloomDlg::UpdateRecentMenu()
     std::vector<std::string> list = LoadRecentFiles();
     for (size_t i = 0; i < list.size(); ++i) {
         gchar* shown = g_filename_display_name(list[i].c_str());
-        items.push_back({static_cast<UINT>(ID_RECENT_FILE_FIRST + i), std::to_string(i + 1) + "  " + shown});
+        items.push_back(
+            {static_cast<UINT>(ID_RECENT_FILE_FIRST + i), std::to_string(i + 1) + "  " + shown});
         g_free(shown);
     }
-    if (items.empty()) items.push_back({ID_RECENT_NONE, AfxTranslate("（空）"), false});
+    if (items.empty())
+        items.push_back({ID_RECENT_NONE, AfxTranslate("（空）"), false});
     SetMenuItems(ID_RECENT_MENU, items);
 }
 
@@ -198,18 +217,21 @@ void CWayloomDlg::OpenChosenFile(const std::string& path, bool track_only)
     }
     RememberRecentFile(path);
     UpdateRecentMenu();
-    if (!track_only) trip.Clear();  // one file is a trip of its own no more
+    if (!track_only)
+        trip.Clear(); // one file is a trip of its own no more
     if (track_only) {
-        if (!SetPlayPath(path)) return;
+        if (!SetPlayPath(path))
+            return;
         LoadGpsTrack(this, path);
         return;
     }
     if (play_state.load() == PLAY_STATE_STOPPED) {
         pending_path.Empty();
-        if (SetPlayPath(path)) Play();
+        if (SetPlayPath(path))
+            Play();
     } else {
         if (path.size() >= sizeof play_path) {
-            SetPlayPath(path);  // refuses it with its message; the current file plays on
+            SetPlayPath(path); // refuses it with its message; the current file plays on
             return;
         }
         pending_path = path.c_str();
@@ -225,16 +247,21 @@ void CWayloomDlg::SetPathFromOutside(const char* path)
     unsigned next = playback_number.load() + 1;
     outside_opened.store(false);
     outside_playback.store(path && *path ? next : 0);
-    if (CWnd* box = GetDlgItem(IDC_PATH_BOX)) box->SetWindowText(path);
-    if (path && *path && playback_number.load() != next) outside_file_failed = true;
+    if (CWnd* box = GetDlgItem(IDC_PATH_BOX))
+        box->SetWindowText(path);
+    if (path && *path && playback_number.load() != next)
+        outside_file_failed = true;
 }
 
 void CWayloomDlg::OnPathChanged()
 {
     CString text;
-    if (CWnd* box = GetDlgItem(IDC_PATH_BOX)) box->GetWindowText(text);
-    if (!SetPlayPath(text.str())) return;
-    if (play_path[0] != '\0') Play();
+    if (CWnd* box = GetDlgItem(IDC_PATH_BOX))
+        box->GetWindowText(text);
+    if (!SetPlayPath(text.str()))
+        return;
+    if (play_path[0] != '\0')
+        Play();
 }
 
 // ---- the engine's reports ----------------------------------------------------------------
@@ -243,7 +270,8 @@ void CWayloomDlg::SetTotalDuration(int64_t duration_us)
     // The engine reports the duration once it has opened the file.
     if (outside_playback.load() != 0 && playback_number.load() == outside_playback.load())
         outside_opened.store(true);
-    if (duration_us <= 0) return;
+    if (duration_us <= 0)
+        return;
     std::string total = FormatTotal(duration_us);
     int64_t ms = duration_us / 1000;
     slider.SetRange(0, static_cast<int>(std::min<int64_t>(ms, INT32_MAX)), FALSE);
@@ -263,8 +291,10 @@ void CWayloomDlg::SetElapsedTime(double position_ms, const char* text)
     // Playback has begun: the map's library may load now (see wayloom_app.cpp).
     AfxPreloadWebBrowser();
     double p = slider.GetPos();
-    if (position_ms >= p - 2000 && position_ms <= p + 2000) slider.SetPos(static_cast<int>(position_ms));
-    if (!VolumeShown()) elapsed_label.SetWindowText(text ? text : "");
+    if (position_ms >= p - 2000 && position_ms <= p + 2000)
+        slider.SetPos(static_cast<int>(position_ms));
+    if (!VolumeShown())
+        elapsed_label.SetWindowText(text ? text : "");
     const int64_t picture = picture_time_us.load(std::memory_order_relaxed);
     UpdateTelemetryLine(picture != INT64_MIN ? picture : static_cast<int64_t>(position_ms * 1000));
 }
@@ -276,7 +306,10 @@ void CWayloomDlg::PostPlayerStopped(bool input_refused)
     PostMessage(WM_PLAYER_STOPPED, number, input_refused ? 1 : 0);
 }
 
-void CWayloomDlg::ShowMessageBox(const char* text) { AfxMessageBox(text ? text : "", MB_OK); }
+void CWayloomDlg::ShowMessageBox(const char* text)
+{
+    AfxMessageBox(text ? text : "", MB_OK);
+}
 
 void CWayloomDlg::ResetSeekGroup()
 {
@@ -302,17 +335,21 @@ LRESULT CWayloomDlg::OnPlayerStopped(WPARAM wp, LPARAM lp)
     // The engine reports each playback once; a report that does not carry the
     // current playback's number can only be a stray, and must not reset the
     // controls (or the path) of the playback started since.
-    if (static_cast<unsigned>(wp) != playback_number.load()) return 0;
-    if (lp) play_path[0] = '\0';  // the file could not be played
+    if (static_cast<unsigned>(wp) != playback_number.load())
+        return 0;
+    if (lp)
+        play_path[0] = '\0'; // the file could not be played
     play_state.store(PLAY_STATE_STOPPED);
     ResetSeekGroup();
     SetWindowText(WindowTitleFor(nullptr).c_str());
-    if (pending_path.IsEmpty() && ContinueTrip(stop_requested_for == static_cast<unsigned>(wp))) return 0;
+    if (pending_path.IsEmpty() && ContinueTrip(stop_requested_for == static_cast<unsigned>(wp)))
+        return 0;
     if (!pending_path.IsEmpty() && !closing) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         std::string next = pending_path.str();
         pending_path.Empty();
-        if (SetPlayPath(next)) Play();
+        if (SetPlayPath(next))
+            Play();
     }
     return 0;
 }

@@ -2,9 +2,9 @@
 #pragma once
 #include "platform/win_types.h"
 
-constexpr UINT IDR_MAINFRAME = 128;       // application icon
-constexpr UINT IDD_WAYLOOM_DIALOG = 102;  // main dialog template
-constexpr UINT IDR_MAIN_MENU = 130;       // menu "主菜单"
+constexpr UINT IDR_MAINFRAME = 128;      // application icon
+constexpr UINT IDD_WAYLOOM_DIALOG = 102; // main dialog template
+constexpr UINT IDR_MAIN_MENU = 130;      // menu "主菜单"
 
 constexpr int IDC_VIDEO_AREA = 1001;
 constexpr int IDC_BROWSER = 1002;
@@ -21,7 +21,7 @@ constexpr int IDC_ELAPSED = 1013;
 constexpr int IDC_TOTAL = 1014;
 constexpr int IDC_BAR_PICTURE = 1015;
 constexpr int IDC_PATH_BOX = 1016;
-constexpr int IDC_TELEMETRY = 1017;  // the telemetry line, right of the buttons
+constexpr int IDC_TELEMETRY = 1017; // the telemetry line, right of the buttons
 
 constexpr UINT ID_OPEN_FILE = 32777;
 constexpr UINT ID_PLAY = 32778;
@@ -32,7 +32,7 @@ constexpr UINT ID_STOP = 32784;
 constexpr UINT ID_RECENT_MENU = 32790;
 constexpr UINT ID_RECENT_FILE_FIRST = 0xE110;
 constexpr UINT ID_RECENT_FILE_LAST = ID_RECENT_FILE_FIRST + 9;
-constexpr UINT ID_RECENT_NONE = 32791;  // the greyed item of an empty list
+constexpr UINT ID_RECENT_NONE = 32791; // the greyed item of an empty list
 // "地图来源": the submenu, and its items, one per tile source and the outline.
 constexpr UINT ID_TILE_SOURCE_MENU = 32796;
 constexpr UINT ID_TILE_SOURCE_FIRST = 33000;
@@ -45,10 +45,10 @@ constexpr UINT ID_SWITCH_CHANNEL = 32795;
 constexpr UINT ID_EXPORT_GPX = 32796;
 
 // Messages the dialog posts to itself (wParam/lParam described at each poster).
-constexpr UINT WM_SHOW_TRACE_POINT = WM_USER + 1;  // 0x401
-constexpr UINT WM_RESET_TRACE = WM_USER + 2;       // 0x402
-constexpr UINT WM_SHOW_WHOLE_TRACE = WM_USER + 3;  // 0x403
-constexpr UINT WM_PLAYER_STOPPED = WM_USER + 4;    // 0x404
+constexpr UINT WM_SHOW_TRACE_POINT = WM_USER + 1; // 0x401
+constexpr UINT WM_RESET_TRACE = WM_USER + 2;      // 0x402
+constexpr UINT WM_SHOW_WHOLE_TRACE = WM_USER + 3; // 0x403
+constexpr UINT WM_PLAYER_STOPPED = WM_USER + 4;   // 0x404
 // The watcher's page switch: wParam 1 map page, 0 offline page.
 constexpr UINT WM_SHOW_NETWORK_PAGE = WM_USER + 5;
 // The video area has been painted black by the toolkit (wParam 0, lParam 0).

@@ -14,7 +14,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace {
+namespace
+{
 
 std::string AvError(int code)
 {
@@ -29,10 +30,13 @@ bool ToRgb(const AVFrame* frame, AVRational sar, StillPicture* out)
     int width = frame->width;
     if (sar.num > 0 && sar.den > 0 && sar.num != sar.den)
         width = static_cast<int>(av_rescale(frame->width, sar.num, sar.den)) & ~1;
-    if (width <= 0 || frame->height <= 0 || width > 16384 || frame->height > 16384) return false;
-    SwsContext* sws = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), width,
-                                     frame->height, AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (!sws) return false;
+    if (width <= 0 || frame->height <= 0 || width > 16384 || frame->height > 16384)
+        return false;
+    SwsContext* sws = sws_getContext(
+        frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), width,
+        frame->height, AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!sws)
+        return false;
     out->width = width;
     out->height = frame->height;
     out->rgb.assign(static_cast<size_t>(width) * frame->height * 3, 0);
@@ -43,13 +47,14 @@ bool ToRgb(const AVFrame* frame, AVRational sar, StillPicture* out)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool DecodePictureAt(const std::string& path, int64_t pts_us, StillPicture* out, std::string* error)
 {
     AVFormatContext* fmt = nullptr;
     int ret = avformat_open_input(&fmt, path.c_str(), nullptr, nullptr);
-    if (ret >= 0) ret = avformat_find_stream_info(fmt, nullptr);
+    if (ret >= 0)
+        ret = avformat_find_stream_info(fmt, nullptr);
     if (ret < 0) {
         *error = "cannot read " + path + ": " + AvError(ret);
         avformat_close_input(&fmt);
@@ -64,14 +69,16 @@ bool DecodePictureAt(const std::string& path, int64_t pts_us, StillPicture* out,
     }
     AVStream* stream = fmt->streams[index];
     AVCodecContext* dec = avcodec_alloc_context3(codec);
-    if (!dec || avcodec_parameters_to_context(dec, stream->codecpar) < 0 || avcodec_open2(dec, codec, nullptr) < 0) {
+    if (!dec || avcodec_parameters_to_context(dec, stream->codecpar) < 0 ||
+        avcodec_open2(dec, codec, nullptr) < 0) {
         *error = "cannot decode the video of " + path;
         avcodec_free_context(&dec);
         avformat_close_input(&fmt);
         return false;
     }
     for (unsigned i = 0; i < fmt->nb_streams; ++i)
-        if (static_cast<int>(i) != index) fmt->streams[i]->discard = AVDISCARD_ALL;
+        if (static_cast<int>(i) != index)
+            fmt->streams[i]->discard = AVDISCARD_ALL;
     const int64_t target = av_rescale_q(pts_us, AVRational{1, 1000000}, stream->time_base);
     av_seek_frame(fmt, index, target, AVSEEK_FLAG_BACKWARD);
     AVPacket* pkt = av_packet_alloc();
@@ -87,7 +94,8 @@ bool DecodePictureAt(const std::string& path, int64_t pts_us, StillPicture* out,
                 draining = true;
                 avcodec_send_packet(dec, nullptr);
             } else {
-                if (pkt->stream_index == index) avcodec_send_packet(dec, pkt);
+                if (pkt->stream_index == index)
+                    avcodec_send_packet(dec, pkt);
                 av_packet_unref(pkt);
             }
         }
@@ -102,10 +110,12 @@ bool DecodePictureAt(const std::string& path, int64_t pts_us, StillPicture* out,
             av_frame_move_ref(kept, frame);
             have = true;
         }
-        if (draining && ret == AVERROR_EOF) done = true;
+        if (draining && ret == AVERROR_EOF)
+            done = true;
     }
     bool ok = have && ToRgb(kept, av_guess_sample_aspect_ratio(fmt, stream, kept), out);
-    if (!ok) *error = "cannot decode the picture at that time in " + path;
+    if (!ok)
+        *error = "cannot decode the picture at that time in " + path;
     av_frame_free(&kept);
     av_frame_free(&frame);
     av_packet_free(&pkt);
@@ -150,8 +160,10 @@ bool WritePng(const std::string& path, const StillPicture& picture, std::string*
             const std::string part = path + ".part";
             FILE* f = std::fopen(part.c_str(), "wb");
             ok = f && std::fwrite(pkt->data, 1, pkt->size, f) == static_cast<size_t>(pkt->size);
-            if (f && std::fclose(f) != 0) ok = false;
-            if (ok) ok = std::rename(part.c_str(), path.c_str()) == 0;
+            if (f && std::fclose(f) != 0)
+                ok = false;
+            if (ok)
+                ok = std::rename(part.c_str(), path.c_str()) == 0;
             if (!ok) {
                 *error = "cannot write " + path + ": " + std::strerror(errno);
                 std::remove(part.c_str());
@@ -174,24 +186,27 @@ std::string StillFileName(const std::string& clip_path, int64_t pts_us)
     const size_t slash = clip_path.find_last_of('/');
     std::string base = slash == std::string::npos ? clip_path : clip_path.substr(slash + 1);
     const size_t dot = base.find_last_of('.');
-    if (dot != std::string::npos && dot > 0) base.resize(dot);
-    if (base.empty()) base = "wayloom";
+    if (dot != std::string::npos && dot > 0)
+        base.resize(dot);
+    if (base.empty())
+        base = "wayloom";
     const int64_t ms = pts_us > 0 ? pts_us / 1000 : 0;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "_%02lld-%02lld-%02lld.%03lld.png", static_cast<long long>(ms / 3600000),
-                  static_cast<long long>(ms / 60000 % 60), static_cast<long long>(ms / 1000 % 60),
-                  static_cast<long long>(ms % 1000));
+    std::snprintf(buf, sizeof buf, "_%02lld-%02lld-%02lld.%03lld.png",
+                  static_cast<long long>(ms / 3600000), static_cast<long long>(ms / 60000 % 60),
+                  static_cast<long long>(ms / 1000 % 60), static_cast<long long>(ms % 1000));
     return base + buf;
 }
 
-bool SaveStill(const std::string& clip_path, int64_t pts_us, const std::string& text, std::string* saved,
-               std::string* error)
+bool SaveStill(const std::string& clip_path, int64_t pts_us, const std::string& text,
+               std::string* saved, std::string* error)
 {
     StillPicture picture;
-    if (!DecodePictureAt(clip_path, pts_us, &picture, error)) return false;
+    if (!DecodePictureAt(clip_path, pts_us, &picture, error))
+        return false;
     const int font_px = picture.width / 48 > 12 ? picture.width / 48 : 12;
-    const TextStrip strip = AfxRenderTextStrip(text.empty() ? StillFileName(clip_path, pts_us) : text, picture.width,
-                                               font_px);
+    const TextStrip strip = AfxRenderTextStrip(
+        text.empty() ? StillFileName(clip_path, pts_us) : text, picture.width, font_px);
     StillPicture under;
     under.width = strip.width;
     under.height = strip.height;

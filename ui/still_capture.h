@@ -11,12 +11,13 @@
 
 struct StillPicture {
     int width = 0, height = 0;
-    std::vector<uint8_t> rgb;  // RGB24, stride width * 3
+    std::vector<uint8_t> rgb; // RGB24, stride width * 3
 };
 
 // The picture of the first video stream shown at `pts_us` (the last one that
 // starts at or before it, or the first). False with a message naming the file.
-bool DecodePictureAt(const std::string& path, int64_t pts_us, StillPicture* out, std::string* error);
+bool DecodePictureAt(const std::string& path, int64_t pts_us, StillPicture* out,
+                     std::string* error);
 
 // `picture` with `strip` (same width) under it, as one picture.
 StillPicture StackPictures(const StillPicture& picture, const StillPicture& strip);
@@ -29,5 +30,5 @@ std::string StillFileName(const std::string& clip_path, int64_t pts_us);
 
 // The whole command: decodes, writes `text` under the picture and saves it in
 // $XDG_PICTURES_DIR/Wayloom (made when missing). *saved gets the file's path.
-bool SaveStill(const std::string& clip_path, int64_t pts_us, const std::string& text, std::string* saved,
-               std::string* error);
+bool SaveStill(const std::string& clip_path, int64_t pts_us, const std::string& text,
+               std::string* saved, std::string* error);

@@ -50,12 +50,11 @@ int64_t SystemZoneOffset(int64_t utc_s);
 
 // The line for the picture at `picture_us` with the track shifted by
 // `shift_us`: "" without a source; "无GPS信号" (translated, and the shift
-// when not 0) when no fix is near; else two lines, the time (local, with its UTC offset; "UTC" when only
-// the camera's own clock is known), the camera's clock offset beyond 1 s and
-// the track shift when not 0, then speed, heading, position and altitude.
-// `zone` gives the zone offset (SystemZoneOffset unless a test says).
-// Texts shown here and by the still ("已保存 %s"), translated; a format's
-// one "%s" is replaced by `arg`.
+// when not 0) when no fix is near; else two lines, the time (local, with its UTC offset; "UTC" when
+// only the camera's own clock is known), the camera's clock offset beyond 1 s and the track shift
+// when not 0, then speed, heading, position and altitude. `zone` gives the zone offset
+// (SystemZoneOffset unless a test says). Texts shown here and by the still ("已保存 %s"),
+// translated; a format's one "%s" is replaced by `arg`.
 std::string TelemetryMessage(const char* msgid, const std::string& arg);
 
 std::string TelemetryLineText(const TelemetrySource* source, int64_t picture_us, int64_t shift_us,

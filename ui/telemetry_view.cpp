@@ -7,7 +7,10 @@
 #include "still_capture.h"
 #include "wayloom_dlg.h"
 
-void CWayloomDlg::SetPictureTime(int64_t pts_us) { picture_time_us.store(pts_us, std::memory_order_relaxed); }
+void CWayloomDlg::SetPictureTime(int64_t pts_us)
+{
+    picture_time_us.store(pts_us, std::memory_order_relaxed);
+}
 
 std::shared_ptr<const TelemetrySource> CWayloomDlg::CurrentTelemetry()
 {
@@ -34,7 +37,8 @@ void CWayloomDlg::StartTelemetry(unsigned number)
     std::thread([shared, path, number] {
         std::shared_ptr<const TelemetrySource> source = LoadTelemetrySource(path);
         std::lock_guard<std::mutex> hold(shared->lock);
-        if (shared->number != number) return;
+        if (shared->number != number)
+            return;
         if (source) {
             shared->shift_pending = true;
             shared->camera_shift_us = source->camera_shift_us;
@@ -48,7 +52,8 @@ void CWayloomDlg::UpdateTelemetryLine(int64_t picture_us)
     std::string text;
     {
         std::lock_guard<std::mutex> hold(telemetry->lock);
-        if (telemetry->number == 0) return;
+        if (telemetry->number == 0)
+            return;
         if (telemetry->shift_pending) {
             telemetry->shift_pending = false;
             gps_shift_us.store(telemetry->camera_shift_us);
@@ -60,7 +65,8 @@ void CWayloomDlg::UpdateTelemetryLine(int64_t picture_us)
             else
                 telemetry->note.clear();
         }
-        if (text == telemetry->shown) return;
+        if (text == telemetry->shown)
+            return;
         telemetry->shown = text;
     }
     telemetry_label.SetWindowText(text.c_str());
@@ -81,37 +87,45 @@ void CWayloomDlg::ClearTelemetry()
 
 bool CWayloomDlg::ShiftTrack(unsigned vk)
 {
-    if (play_state.load() == PLAY_STATE_STOPPED) return false;
+    if (play_state.load() == PLAY_STATE_STOPPED)
+        return false;
     std::shared_ptr<const TelemetrySource> source;
     {
         std::lock_guard<std::mutex> hold(telemetry->lock);
         source = telemetry->source;
-        if (source) telemetry->shift_pending = false;
+        if (source)
+            telemetry->shift_pending = false;
     }
     int64_t next = 0;
-    if (!source || !TrackShiftForKey(vk, GetKeyState(VK_SHIFT) < 0, gps_shift_us.load(), &next)) return false;
+    if (!source || !TrackShiftForKey(vk, GetKeyState(VK_SHIFT) < 0, gps_shift_us.load(), &next))
+        return false;
     gps_shift_us.store(next);
     SaveCameraShiftUs(source->camera, next);
     // Shown at once, also while paused; the trace follows from the next picture.
     const int64_t picture = picture_time_us.load();
-    if (picture != INT64_MIN) UpdateTelemetryLine(picture);
+    if (picture != INT64_MIN)
+        UpdateTelemetryLine(picture);
     return true;
 }
 
 bool CWayloomDlg::SaveStillPicture()
 {
-    if (play_state.load() == PLAY_STATE_STOPPED || play_path[0] == '\0') return false;
+    if (play_state.load() == PLAY_STATE_STOPPED || play_path[0] == '\0')
+        return false;
     int64_t picture = picture_time_us.load();
-    if (picture == INT64_MIN) picture = static_cast<int64_t>(slider.GetPos()) * 1000;
+    if (picture == INT64_MIN)
+        picture = static_cast<int64_t>(slider.GetPos()) * 1000;
     std::shared_ptr<const TelemetrySource> source = CurrentTelemetry();
     // The line as it is for that picture, without the note of an earlier still.
     const std::string text = TelemetryLineText(source.get(), picture, gps_shift_us.load());
     std::string saved, error;
     const bool ok = SaveStill(play_path, picture, text, &saved, &error);
-    if (ok) last_still_path = saved;
+    if (ok)
+        last_still_path = saved;
     {
         std::lock_guard<std::mutex> hold(telemetry->lock);
-        telemetry->note = ok ? TelemetryMessage("已保存 %s", saved) : TelemetryMessage("无法保存图片：%s", error);
+        telemetry->note =
+            ok ? TelemetryMessage("已保存 %s", saved) : TelemetryMessage("无法保存图片：%s", error);
         telemetry->note_until = std::chrono::steady_clock::now() + std::chrono::seconds(6);
         telemetry->shown.clear();
     }

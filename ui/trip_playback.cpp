@@ -17,7 +17,8 @@
 #include "trip_scan.h"
 #include "wayloom_dlg.h"
 
-namespace {
+namespace
+{
 // "lon,lat;lon,lat;...": the trip's points as one argument of one page call.
 std::string TrackText(const std::vector<GpsFix>& fixes)
 {
@@ -25,16 +26,18 @@ std::string TrackText(const std::vector<GpsFix>& fixes)
     text.reserve(fixes.size() * 24);
     char one[64];
     for (const GpsFix& f : fixes) {
-        std::snprintf(one, sizeof one, "%s%.6f,%.6f", text.empty() ? "" : ";", f.longitude, f.latitude);
+        std::snprintf(one, sizeof one, "%s%.6f,%.6f", text.empty() ? "" : ";", f.longitude,
+                      f.latitude);
         text += one;
     }
     return text;
 }
-}  // namespace
+} // namespace
 
 void CWayloomDlg::OpenTrip(const std::vector<std::string>& paths)
 {
-    if (closing || paths.empty()) return;
+    if (closing || paths.empty())
+        return;
     trip.Clear();
     trip_clips_read.clear();
     trip_track_text.clear();
@@ -45,7 +48,8 @@ void CWayloomDlg::OpenTrip(const std::vector<std::string>& paths)
 void CWayloomDlg::OnOpenFolder()
 {
     CFolderPickerDialog dlg(RecentFolder().c_str(), 0, this);
-    if (dlg.DoModal() != IDOK) return;
+    if (dlg.DoModal() != IDOK)
+        return;
     OpenTrip({dlg.GetPathName().str()});
 }
 
@@ -62,8 +66,10 @@ void CWayloomDlg::OnDropFiles(const std::vector<std::string>& paths)
 LRESULT CWayloomDlg::OnTripClips(WPARAM wp, LPARAM lp)
 {
     std::unique_ptr<TripScanBatch> batch(reinterpret_cast<TripScanBatch*>(lp));
-    if (!batch || static_cast<unsigned>(wp) != trip_scan || closing) return 0;
-    for (ClipInfo& c : batch->clips) trip_clips_read.push_back(std::move(c));
+    if (!batch || static_cast<unsigned>(wp) != trip_scan || closing)
+        return 0;
+    for (ClipInfo& c : batch->clips)
+        trip_clips_read.push_back(std::move(c));
     trip.SetClips(trip_clips_read);
     if (trip.Active()) {
         if (trip_start_pending) {
@@ -74,7 +80,8 @@ LRESULT CWayloomDlg::OnTripClips(WPARAM wp, LPARAM lp)
         SendTripTrack();
     } else if (batch->last) {
         trip_start_pending = false;
-        AfxMessageBox(batch->videos_found == 0 ? "该文件夹中没有视频文件！" : "没有可以播放的视频文件！",
+        AfxMessageBox(batch->videos_found == 0 ? "该文件夹中没有视频文件！"
+                                               : "没有可以播放的视频文件！",
                       MB_OK | MB_ICONWARNING);
     }
     return 0;
@@ -83,9 +90,11 @@ LRESULT CWayloomDlg::OnTripClips(WPARAM wp, LPARAM lp)
 void CWayloomDlg::SendTripTrack()
 {
     std::string text = TrackText(trip.TripFixes());
-    if (text == trip_track_text) return;
+    if (text == trip_track_text)
+        return;
     trip_track_text = text;
-    if (network_state.load() != 1 || text.empty()) return;
+    if (network_state.load() != 1 || text.empty())
+        return;
     page_calls.Push("showTripTrack", {text});
     page_calls.SendTo(page);
 }
@@ -93,10 +102,12 @@ void CWayloomDlg::SendTripTrack()
 void CWayloomDlg::PlayTripClip()
 {
     const std::string path = trip.CurrentPath();
-    if (path.empty()) return;
+    if (path.empty())
+        return;
     pending_path.Empty();
     if (play_state.load() == PLAY_STATE_STOPPED) {
-        if (SetPlayPath(path)) Play();
+        if (SetPlayPath(path))
+            Play();
     } else {
         trip_switch_pending = true;
         RequestStop();
@@ -105,17 +116,25 @@ void CWayloomDlg::PlayTripClip()
 
 bool CWayloomDlg::StepTrip(int delta)
 {
-    if (!trip.Active() || !trip.Step(delta)) return false;
+    if (!trip.Active() || !trip.Step(delta))
+        return false;
     PlayTripClip();
     return true;
 }
 
-void CWayloomDlg::OnNextClip() { StepTrip(1); }
-void CWayloomDlg::OnPrevClip() { StepTrip(-1); }
+void CWayloomDlg::OnNextClip()
+{
+    StepTrip(1);
+}
+void CWayloomDlg::OnPrevClip()
+{
+    StepTrip(-1);
+}
 
 void CWayloomDlg::OnSwitchChannel()
 {
-    if (!trip.Active() || !trip.ToggleChannel()) return;
+    if (!trip.Active() || !trip.ToggleChannel())
+        return;
     // The other channel starts where this one stands.
     trip_seek_ms.store(play_state.load() != PLAY_STATE_STOPPED ? slider.GetPos() : -1);
     PlayTripClip();
@@ -123,7 +142,8 @@ void CWayloomDlg::OnSwitchChannel()
 
 bool CWayloomDlg::ContinueTrip(bool user_stopped)
 {
-    if (!trip.Active() || closing) return false;
+    if (!trip.Active() || closing)
+        return false;
     if (trip_switch_pending) {
         trip_switch_pending = false;
         PlayTripClip();
@@ -148,15 +168,18 @@ void CWayloomDlg::OnExportGpx()
         clips.emplace_back();
         clip_probe(play_path, &clips.back());
     }
-    if (clips.empty()) return;
+    if (clips.empty())
+        return;
     const std::vector<::Trip> trips = trip_group(&clips);
     CFileDialog dlg(FALSE, "gpx", "trip.gpx", OFN_OVERWRITEPROMPT, "GPX 轨迹(*.gpx)|*.gpx||", this);
     dlg.SetInitialFolder(RecentFolder());
-    if (dlg.DoModal() != IDOK) return;
+    if (dlg.DoModal() != IDOK)
+        return;
     const std::string path = dlg.GetPathName().str();
     FILE* out = std::fopen(path.c_str(), "w");
     bool ok = out && trip_write_gpx(clips, trips, out) == 0;
-    if (out && std::fclose(out) != 0) ok = false;
+    if (out && std::fclose(out) != 0)
+        ok = false;
     if (!ok) {
         std::fprintf(stderr, "wayloom: %s: cannot write the GPX\n", path.c_str());
         AfxMessageBox("无法保存GPX文件！", MB_OK | MB_ICONWARNING);
@@ -166,5 +189,6 @@ void CWayloomDlg::OnExportGpx()
 void CWayloomDlg::ApplyTripSeek()
 {
     int ms = trip_seek_ms.exchange(-1);
-    if (ms > 0) player_seek_to(ms);
+    if (ms > 0)
+        player_seek_to(ms);
 }

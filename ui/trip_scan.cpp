@@ -9,7 +9,8 @@
 
 #include "trip/clip_scan.h"
 
-namespace {
+namespace
+{
 // The first batch comes early so the first trip plays at once; then fewer,
 // larger ones, so a folder of thousands does not flood the window.
 constexpr size_t kFirstBatch = 8;
@@ -24,7 +25,8 @@ bool IsFolder(const std::string& path)
 void Post(HWND window, UINT message, unsigned number, TripScanBatch* batch)
 {
     CWnd* w = CWnd::FromHandle(window);
-    if (!w || !w->PostMessage(message, number, reinterpret_cast<LPARAM>(batch))) delete batch;
+    if (!w || !w->PostMessage(message, number, reinterpret_cast<LPARAM>(batch)))
+        delete batch;
 }
 
 // Window thread: the worker, and the number of the scan wanted (the worker
@@ -53,7 +55,8 @@ void Run(HWND window, UINT message, unsigned number, std::vector<std::string> pa
         ClipInfo clip;
         clip_probe(files[i].c_str(), &clip);
         if (!clip.playable)
-            std::fprintf(stderr, "wayloom: %s: skipped: %s\n", clip.path.c_str(), clip.error.c_str());
+            std::fprintf(stderr, "wayloom: %s: skipped: %s\n", clip.path.c_str(),
+                         clip.error.c_str());
         else if (clip.track.fixes.empty())
             std::fprintf(stderr, "wayloom: %s: no GPS track\n", clip.path.c_str());
         batch->clips.push_back(std::move(clip));
@@ -71,10 +74,11 @@ void Run(HWND window, UINT message, unsigned number, std::vector<std::string> pa
     }
     batch->last = true;
     batch->videos_found = files.size();
-    if (files.empty()) batch->empty_folder = paths.empty() ? "" : paths[0];
+    if (files.empty())
+        batch->empty_folder = paths.empty() ? "" : paths[0];
     Post(window, message, number, batch);
 }
-}  // namespace
+} // namespace
 
 unsigned StartTripScan(CWnd* window, UINT message, std::vector<std::string> paths)
 {
@@ -87,5 +91,6 @@ unsigned StartTripScan(CWnd* window, UINT message, std::vector<std::string> path
 void StopTripScan()
 {
     wanted.fetch_add(1);
-    if (worker.joinable()) worker.join();
+    if (worker.joinable())
+        worker.join();
 }

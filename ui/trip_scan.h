@@ -14,10 +14,10 @@
 #include "trip/clip_info.h"
 
 struct TripScanBatch {
-    std::vector<ClipInfo> clips;  // playable or not; in the order read
-    bool last = false;            // no batch of this scan follows
-    size_t videos_found = 0;      // video files found so far
-    std::string empty_folder;     // set on the last batch when nothing was found: what was opened
+    std::vector<ClipInfo> clips; // playable or not; in the order read
+    bool last = false;           // no batch of this scan follows
+    size_t videos_found = 0;     // video files found so far
+    std::string empty_folder;    // set on the last batch when nothing was found: what was opened
 };
 
 // Stops the scan running (if any) and starts reading `paths` (folders and

@@ -2,13 +2,14 @@
 
 #include <ctime>
 
-namespace {
+namespace
+{
 std::string FileName(const std::string& path)
 {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-}  // namespace
+} // namespace
 
 std::string TripTimeText(int64_t us, bool utc)
 {
@@ -29,7 +30,8 @@ void TripSession::SetClips(std::vector<ClipInfo> clips)
     clips_ = std::move(clips);
     trips_ = trip_group(&clips_);
     trip_ = clip_ = 0;
-    if (!was.empty() && SelectPath(was)) return;
+    if (!was.empty() && SelectPath(was))
+        return;
     other_channel_ = false;
 }
 
@@ -43,9 +45,11 @@ void TripSession::Clear()
 
 const ClipInfo* TripSession::CurrentClip() const
 {
-    if (!Active() || clip_ >= trips_[trip_].clips.size()) return nullptr;
+    if (!Active() || clip_ >= trips_[trip_].clips.size())
+        return nullptr;
     const TripClip& c = trips_[trip_].clips[clip_];
-    if (other_channel_ && c.other >= 0) return &clips_[static_cast<size_t>(c.other)];
+    if (other_channel_ && c.other >= 0)
+        return &clips_[static_cast<size_t>(c.other)];
     return &clips_[c.clip];
 }
 
@@ -57,16 +61,19 @@ std::string TripSession::CurrentPath() const
 
 bool TripSession::Step(int delta)
 {
-    if (!Active()) return false;
+    if (!Active())
+        return false;
     long to = static_cast<long>(clip_) + delta;
-    if (to < 0 || to >= static_cast<long>(trips_[trip_].clips.size())) return false;
+    if (to < 0 || to >= static_cast<long>(trips_[trip_].clips.size()))
+        return false;
     clip_ = static_cast<size_t>(to);
     return true;
 }
 
 bool TripSession::SelectTrip(size_t index)
 {
-    if (index >= trips_.size() || trips_[index].clips.empty()) return false;
+    if (index >= trips_.size() || trips_[index].clips.empty())
+        return false;
     trip_ = index;
     clip_ = 0;
     return true;
@@ -96,7 +103,8 @@ bool TripSession::HasOtherChannel() const
 
 bool TripSession::ToggleChannel()
 {
-    if (!HasOtherChannel()) return false;
+    if (!HasOtherChannel())
+        return false;
     other_channel_ = !other_channel_;
     return true;
 }
@@ -104,10 +112,12 @@ bool TripSession::ToggleChannel()
 std::string TripSession::TitleText() const
 {
     const ClipInfo* c = CurrentClip();
-    if (!c) return "";
+    if (!c)
+        return "";
     const Trip& trip = trips_[trip_];
     const ClipInfo& first = clips_[trip.clips.front().clip];
-    std::string text = FileName(c->path) + " " + std::to_string(clip_ + 1) + "/" + std::to_string(trip.clips.size());
+    std::string text = FileName(c->path) + " " + std::to_string(clip_ + 1) + "/" +
+                       std::to_string(trip.clips.size());
     if (first.start_source != kStartUnknown)
         text += " \u00b7 " + TripTimeText(trip.start_us, first.start_source == kStartFromGps);
     return text;
@@ -116,7 +126,8 @@ std::string TripSession::TitleText() const
 std::vector<GpsFix> TripSession::TripFixes() const
 {
     std::vector<GpsFix> fixes;
-    if (!Active()) return fixes;
+    if (!Active())
+        return fixes;
     for (const TripClip& c : trips_[trip_].clips) {
         const GpsTrack& track = clips_[c.clip].track.fixes.empty() && c.other >= 0
                                     ? clips_[static_cast<size_t>(c.other)].track

@@ -9,8 +9,9 @@
 #include "trip/clip_info.h"
 #include "trip/trip_group.h"
 
-class TripSession {
-public:
+class TripSession
+{
+  public:
     // Takes the clips read so far and groups them; the place stays on the
     // clip that was current (by path), else goes to the first clip.
     void SetClips(std::vector<ClipInfo> clips);
@@ -47,7 +48,7 @@ public:
     // The current trip's fixes, clip after clip (front channels), in time order.
     std::vector<GpsFix> TripFixes() const;
 
-private:
+  private:
     std::vector<ClipInfo> clips_;
     std::vector<Trip> trips_;
     size_t trip_ = 0, clip_ = 0;

@@ -6,8 +6,9 @@
 #pragma once
 #include "platform/wnd.h"
 
-class CVideoArea : public CStatic {
-protected:
+class CVideoArea : public CStatic
+{
+  protected:
     afx_msg void OnPaint();
     DECLARE_MESSAGE_MAP()
 };

@@ -11,13 +11,16 @@
 #include "resource.h"
 #include "wayloom_dlg.h"
 
-namespace {
+namespace
+{
 // Carries out the engine command of virtual key vk; false when the key is
 // none or nothing plays. Window thread.
 bool PassEngineKey(CWayloomDlg& dlg, UINT vk)
 {
-    if (dlg.play_state.load() == PLAY_STATE_STOPPED) return false;
-    if (dlg.ShiftTrack(vk)) return true;
+    if (dlg.play_state.load() == PLAY_STATE_STOPPED)
+        return false;
+    if (dlg.ShiftTrack(vk))
+        return true;
     switch (vk) {
     case VK_SPACE:
     case 'P':
@@ -60,11 +63,12 @@ bool PassEngineKey(CWayloomDlg& dlg, UINT vk)
         return false;
     }
 }
-}  // namespace
+} // namespace
 
 BOOL CWayloomDlg::PreTranslateMessage(MSG* msg)
 {
-    if (msg->message != WM_KEYDOWN) return FALSE;
+    if (msg->message != WM_KEYDOWN)
+        return FALSE;
     UINT vk = static_cast<UINT>(msg->wParam);
     bool control = GetKeyState(VK_CONTROL) < 0, alt = GetKeyState(VK_MENU) < 0;
     if (control && !alt) {
@@ -77,10 +81,12 @@ BOOL CWayloomDlg::PreTranslateMessage(MSG* msg)
             return TRUE;
         }
         // The picture on screen as a still.
-        if (vk == 'S' && SaveStillPicture()) return TRUE;
+        if (vk == 'S' && SaveStillPicture())
+            return TRUE;
         return FALSE;
     }
-    if (control || alt) return FALSE;
+    if (control || alt)
+        return FALSE;
     if (vk == VK_F11 || vk == 'F') {
         ToggleFullScreen();
         return TRUE;
@@ -106,9 +112,10 @@ BOOL CWayloomDlg::PreTranslateMessage(MSG* msg)
         return TRUE;
     }
     CWnd* focus = CWnd::FromHandle(msg->hwnd);
-    bool bar_key = vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP || vk == VK_DOWN || vk == VK_PRIOR ||
-                   vk == VK_NEXT || vk == VK_HOME || vk == VK_END;
-    if (focus && focus == &slider && bar_key) return FALSE;
+    bool bar_key = vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP || vk == VK_DOWN ||
+                   vk == VK_PRIOR || vk == VK_NEXT || vk == VK_HOME || vk == VK_END;
+    if (focus && focus == &slider && bar_key)
+        return FALSE;
     return PassEngineKey(*this, vk) ? TRUE : FALSE;
 }
 
@@ -118,7 +125,8 @@ void CWayloomDlg::OnKeyDown(UINT key, UINT repeat, UINT flags)
     (void)flags;
     // Keys with Control or Alt are shortcuts of the desktop, not the engine's.
     bool shortcut = GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0;
-    if (shortcut || !PassEngineKey(*this, key)) Default();
+    if (shortcut || !PassEngineKey(*this, key))
+        Default();
 }
 
 bool CWayloomDlg::HandleVideoKey(unsigned keyval)
@@ -131,8 +139,10 @@ void CWayloomDlg::FocusVideoArea()
 {
     // Only when it has moved away: a focus change repaints the area, and a
     // paused picture would not be drawn again.
-    if (VideoAreaHasFocus()) return;
-    if (CWnd* video = GetDlgItem(IDC_VIDEO_AREA)) video->SetFocus();
+    if (VideoAreaHasFocus())
+        return;
+    if (CWnd* video = GetDlgItem(IDC_VIDEO_AREA))
+        video->SetFocus();
 }
 
 bool CWayloomDlg::VideoAreaHasFocus()

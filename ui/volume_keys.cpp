@@ -10,11 +10,12 @@
 #include "volume.h"
 #include "wayloom_dlg.h"
 
-namespace {
+namespace
+{
 const char kSection[] = "Settings";
-constexpr int kVolumeStep = 5;                               // percent per key press
-constexpr std::chrono::milliseconds kVolumeShownFor{1500};  // then the time comes back
-}  // namespace
+constexpr int kVolumeStep = 5;                             // percent per key press
+constexpr std::chrono::milliseconds kVolumeShownFor{1500}; // then the time comes back
+} // namespace
 
 void CWayloomDlg::LoadVolume()
 {
@@ -45,8 +46,9 @@ void CWayloomDlg::ShowVolume()
         std::snprintf(text, sizeof text, "%s", AfxTranslate("静音"));
     else
         std::snprintf(text, sizeof text, AfxTranslate("音量 %d%%"), player_volume());
-    volume_shown_until.store(std::chrono::steady_clock::now().time_since_epoch().count() +
-                             std::chrono::duration_cast<std::chrono::steady_clock::duration>(kVolumeShownFor).count());
+    volume_shown_until.store(
+        std::chrono::steady_clock::now().time_since_epoch().count() +
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(kVolumeShownFor).count());
     elapsed_label.SetWindowText(text);
 }
 

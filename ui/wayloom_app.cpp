@@ -23,13 +23,13 @@
 #define WAYLOOM_LOCALE_DIR "/usr/local/share/locale"
 #endif
 
-namespace {
+namespace
+{
 CWayloomApp theApp;
-
 
 // Once the dialog is on screen: hands the start file to its path box (so the
 // engine gets a mapped video window) and lets the map's library load.
-bool start_pending = false;  // window thread: the start file has not been handed over yet
+bool start_pending = false; // window thread: the start file has not been handed over yet
 
 // The longest the map waits for the start file's playback to begin (the
 // playback reports its first position through SetElapsedTime, which loads
@@ -46,28 +46,34 @@ gboolean StartWhenShown(gpointer)
 {
     CWayloomApp* app = static_cast<CWayloomApp*>(AfxGetApp());
     CWayloomDlg* dlg = app ? app->dialog : nullptr;
-    if (dlg && dlg->IsRunning() && !dlg->IsWindowVisible()) return G_SOURCE_CONTINUE;
+    if (dlg && dlg->IsRunning() && !dlg->IsWindowVisible())
+        return G_SOURCE_CONTINUE;
     start_pending = false;
     if (app && !app->start_file.empty()) {
-        if (dlg && dlg->IsRunning()) dlg->SetPathFromOutside(app->start_file.c_str());
+        if (dlg && dlg->IsRunning())
+            dlg->SetPathFromOutside(app->start_file.c_str());
         g_timeout_add(kMapWaitsForPlaybackMs, LoadMapLibrary, nullptr);
     } else if (app && !app->start_trip.empty()) {
-        if (dlg && dlg->IsRunning()) dlg->OpenTrip(app->start_trip);
+        if (dlg && dlg->IsRunning())
+            dlg->OpenTrip(app->start_trip);
         g_timeout_add(kMapWaitsForPlaybackMs, LoadMapLibrary, nullptr);
     } else {
         AfxPreloadWebBrowser();
     }
     return G_SOURCE_REMOVE;
 }
-}  // namespace
+} // namespace
 
 BEGIN_MESSAGE_MAP(CWayloomApp, CWinApp)
-    ON_COMMAND(ID_HELP, CWinApp::OnHelp)
+ON_COMMAND(ID_HELP, CWinApp::OnHelp)
 END_MESSAGE_MAP()
 
 CWayloomApp::CWayloomApp() : CWinApp(nullptr) {}
 
-CString CWayloomApp::GetHelpText() const { return WayloomHelpText(); }
+CString CWayloomApp::GetHelpText() const
+{
+    return WayloomHelpText();
+}
 
 BOOL CWayloomApp::InitInstance()
 {
@@ -88,7 +94,8 @@ BOOL CWayloomApp::InitInstance()
         start_pending = true;
         guint start = g_timeout_add(20, StartWhenShown, nullptr);
         dlg.DoModal();
-        if (start_pending) g_source_remove(start);
+        if (start_pending)
+            g_source_remove(start);
         start_pending = false;
         // The engine and the watcher have gone (the dialog's shut-down waited
         // for them) before the object goes.
@@ -104,7 +111,7 @@ BOOL CWayloomApp::InitInstance()
 int RunWayloom(int argc, char** argv)
 {
     std::vector<std::string> files;
-    bool only_files = false;  // after "--" every word is a file
+    bool only_files = false; // after "--" every word is a file
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (only_files || arg[0] != '-' || arg[1] == '\0') {
@@ -129,7 +136,8 @@ int RunWayloom(int argc, char** argv)
             // Each takes one file and nothing else; main has run a
             // well-formed --export-gpx or --export-csv before the window side
             // is reached.
-            if (i != 1 || argc != 3 || !std::strcmp(arg, "--export-gpx") || !std::strcmp(arg, "--export-csv")) {
+            if (i != 1 || argc != 3 || !std::strcmp(arg, "--export-gpx") ||
+                !std::strcmp(arg, "--export-csv")) {
                 std::fprintf(stderr, "wayloom: %s takes one FILE\n%s", arg, WayloomUsageText());
                 return 2;
             }
@@ -141,14 +149,19 @@ int RunWayloom(int argc, char** argv)
     }
     // One file plays as it is; a folder or several files are a trip.
     struct stat st;
-    const bool one_file = files.size() == 1 && !(stat(files[0].c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+    const bool one_file =
+        files.size() == 1 && !(stat(files[0].c_str(), &st) == 0 && S_ISDIR(st.st_mode));
     const std::string file = one_file ? files[0] : "";
-    if (!one_file) theApp.start_trip = files;
+    if (!one_file)
+        theApp.start_trip = files;
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
-        if (!file.empty()) return RunConsolePlayback(file.c_str());
+        if (!file.empty())
+            return RunConsolePlayback(file.c_str());
         if (!files.empty()) {
-            std::fputs("wayloom: a trip plays in the window only; there is no display (see --help)\n", stderr);
+            std::fputs(
+                "wayloom: a trip plays in the window only; there is no display (see --help)\n",
+                stderr);
             return 1;
         }
         std::fputs("wayloom: no display to show the window on (see --help)\n", stderr);
@@ -165,6 +178,7 @@ int RunWayloom(int argc, char** argv)
     int status = AfxWinMain(gtk_argc, argv);
     // The window stays until the user closes it; the status then says
     // whether the file named on the command line could be played.
-    if (status == 0 && theApp.start_file_failed) status = 1;
+    if (status == 0 && theApp.start_file_failed)
+        status = 1;
     return status;
 }

@@ -14,44 +14,45 @@
 #include "trip_scan.h"
 
 BEGIN_MESSAGE_MAP(CWayloomDlg, CDialogEx)
-    ON_WM_PAINT()
-    ON_WM_QUERYDRAGICON()
-    ON_WM_GETMINMAXINFO()
-    ON_WM_SYSCOMMAND()
-    ON_WM_SIZE()
-    ON_WM_KEYDOWN()
-    ON_WM_CLOSE()
-    ON_COMMAND(ID_EXIT, OnExitCommand)
-    ON_COMMAND(ID_OPEN_FILE, OnOpenFile)
-    ON_COMMAND_RANGE(ID_RECENT_FILE_FIRST, ID_RECENT_FILE_LAST, OnRecentFile)
-    ON_COMMAND_RANGE(ID_TILE_SOURCE_FIRST, ID_TILE_SOURCE_LAST, OnTileSource)
-    ON_COMMAND(ID_OPEN_FOLDER, OnOpenFolder)
-    ON_COMMAND(ID_NEXT_CLIP, OnNextClip)
-    ON_COMMAND(ID_PREV_CLIP, OnPrevClip)
-    ON_COMMAND(ID_SWITCH_CHANNEL, OnSwitchChannel)
-    ON_COMMAND(ID_EXPORT_GPX, OnExportGpx)
-    ON_MESSAGE(WM_TRIP_CLIPS, OnTripClips)
-    ON_WM_DROPFILES()
-    ON_COMMAND(ID_PLAY, OnPlayButton)
-    ON_COMMAND(ID_PAUSE, OnPauseButton)
-    ON_COMMAND(ID_STOP, OnStopButton)
-    ON_BN_CLICKED(IDC_PLAY, OnPlayButton)
-    ON_BN_CLICKED(IDC_PAUSE, OnPauseButton)
-    ON_BN_CLICKED(IDC_STOP, OnStopButton)
-    ON_BN_CLICKED(IDC_FAST_FORWARD, OnFastForward)
-    ON_BN_CLICKED(IDC_REWIND, OnRewind)
-    ON_BN_CLICKED(IDC_CLEAR_TRACK, OnClearTrack)
-    ON_BN_CLICKED(IDC_SHOW_TRACK_ONLY, OnShowTrackOnly)
-    ON_EN_CHANGE(IDC_PATH_BOX, OnPathChanged)
-    ON_MESSAGE(WM_SLIDER_MOVING, OnSliderMoving)
-    ON_MESSAGE(WM_SLIDER_MOVED, OnSliderMoved)
-    ON_MESSAGE(WM_PLAYER_STOPPED, OnPlayerStopped)
-    ON_MESSAGE(WM_SHOW_TRACE_POINT, OnShowTracePoint)
-    ON_MESSAGE(WM_RESET_TRACE, OnResetTrace)
-    ON_MESSAGE(WM_SHOW_WHOLE_TRACE, OnShowWholeTrace)
-    ON_MESSAGE(WM_SHOW_NETWORK_PAGE, OnShowNetworkPage)
-    ON_MESSAGE(WM_VIDEO_AREA_PAINTED, OnVideoAreaPainted)
-    ON_EVENT(CWayloomDlg, IDC_BROWSER, DISPID_DOCUMENTCOMPLETE, OnDocumentComplete, VTS_DISPATCH VTS_PVARIANT)
+ON_WM_PAINT()
+ON_WM_QUERYDRAGICON()
+ON_WM_GETMINMAXINFO()
+ON_WM_SYSCOMMAND()
+ON_WM_SIZE()
+ON_WM_KEYDOWN()
+ON_WM_CLOSE()
+ON_COMMAND(ID_EXIT, OnExitCommand)
+ON_COMMAND(ID_OPEN_FILE, OnOpenFile)
+ON_COMMAND_RANGE(ID_RECENT_FILE_FIRST, ID_RECENT_FILE_LAST, OnRecentFile)
+ON_COMMAND_RANGE(ID_TILE_SOURCE_FIRST, ID_TILE_SOURCE_LAST, OnTileSource)
+ON_COMMAND(ID_OPEN_FOLDER, OnOpenFolder)
+ON_COMMAND(ID_NEXT_CLIP, OnNextClip)
+ON_COMMAND(ID_PREV_CLIP, OnPrevClip)
+ON_COMMAND(ID_SWITCH_CHANNEL, OnSwitchChannel)
+ON_COMMAND(ID_EXPORT_GPX, OnExportGpx)
+ON_MESSAGE(WM_TRIP_CLIPS, OnTripClips)
+ON_WM_DROPFILES()
+ON_COMMAND(ID_PLAY, OnPlayButton)
+ON_COMMAND(ID_PAUSE, OnPauseButton)
+ON_COMMAND(ID_STOP, OnStopButton)
+ON_BN_CLICKED(IDC_PLAY, OnPlayButton)
+ON_BN_CLICKED(IDC_PAUSE, OnPauseButton)
+ON_BN_CLICKED(IDC_STOP, OnStopButton)
+ON_BN_CLICKED(IDC_FAST_FORWARD, OnFastForward)
+ON_BN_CLICKED(IDC_REWIND, OnRewind)
+ON_BN_CLICKED(IDC_CLEAR_TRACK, OnClearTrack)
+ON_BN_CLICKED(IDC_SHOW_TRACK_ONLY, OnShowTrackOnly)
+ON_EN_CHANGE(IDC_PATH_BOX, OnPathChanged)
+ON_MESSAGE(WM_SLIDER_MOVING, OnSliderMoving)
+ON_MESSAGE(WM_SLIDER_MOVED, OnSliderMoved)
+ON_MESSAGE(WM_PLAYER_STOPPED, OnPlayerStopped)
+ON_MESSAGE(WM_SHOW_TRACE_POINT, OnShowTracePoint)
+ON_MESSAGE(WM_RESET_TRACE, OnResetTrace)
+ON_MESSAGE(WM_SHOW_WHOLE_TRACE, OnShowWholeTrace)
+ON_MESSAGE(WM_SHOW_NETWORK_PAGE, OnShowNetworkPage)
+ON_MESSAGE(WM_VIDEO_AREA_PAINTED, OnVideoAreaPainted)
+ON_EVENT(CWayloomDlg, IDC_BROWSER, DISPID_DOCUMENTCOMPLETE, OnDocumentComplete,
+         VTS_DISPATCH VTS_PVARIANT)
 END_MESSAGE_MAP()
 
 CWayloomDlg::CWayloomDlg(CWnd* parent) : CDialogEx(IDD_WAYLOOM_DIALOG, parent)
@@ -62,7 +63,8 @@ CWayloomDlg::CWayloomDlg(CWnd* parent) : CDialogEx(IDD_WAYLOOM_DIALOG, parent)
 CWayloomDlg::~CWayloomDlg()
 {
     Teardown();
-    for (INT_PTR i = 0; i < controls.GetSize(); ++i) delete controls[i];
+    for (INT_PTR i = 0; i < controls.GetSize(); ++i)
+        delete controls[i];
     controls.RemoveAll();
 }
 
@@ -99,7 +101,8 @@ BOOL CWayloomDlg::OnInitDialog()
     AddControl(GetDlgItem(IDC_SEEK_BAR), 0, 96, 56, 1);
     AddControl(GetDlgItem(IDC_ELAPSED), 56, 96, 2, 1);
     AddControl(GetDlgItem(IDC_TOTAL), 58, 96, 2, 1);
-    for (int i = 0; i < 7; ++i) AddControl(GetDlgItem(IDC_REWIND + i), 27 + 3 * i, 99, 2, 1);
+    for (int i = 0; i < 7; ++i)
+        AddControl(GetDlgItem(IDC_REWIND + i), 27 + 3 * i, 99, 2, 1);
     // The telemetry line takes the bar's free space right of the last button
     // (which ends at 47 % of a width change) to the dialog's right edge.
     AddControl(GetDlgItem(IDC_TELEMETRY), 48, 96, 52, 4);
@@ -117,7 +120,8 @@ BOOL CWayloomDlg::OnInitDialog()
     // page) may have held back the queued calls: they go on after it, from a
     // posted message, as the page must not be called from inside the bridge.
     page.SetCallEndHandler([this] {
-        if (!page_calls.Sending() && page_calls.Waiting() > 0) PostMessage(WM_SHOW_TRACE_POINT, 0, 0);
+        if (!page_calls.Sending() && page_calls.Waiting() > 0)
+            PostMessage(WM_SHOW_TRACE_POINT, 0, 0);
     });
     play_state.store(PLAY_STATE_STOPPED);
     video_area_ready.store(1, std::memory_order_release);
@@ -169,13 +173,17 @@ void CWayloomDlg::OnPaint()
 // engine, which draws over its own connection, puts the picture back.
 LRESULT CWayloomDlg::OnVideoAreaPainted(WPARAM, LPARAM)
 {
-    if (play_state.load() == PLAY_STATE_STOPPED) return 0;
+    if (play_state.load() == PLAY_STATE_STOPPED)
+        return 0;
     GdiFlush();
     player_video_area_changed();
     return 0;
 }
 
-HICON CWayloomDlg::OnQueryDragIcon() { return app_icon; }
+HICON CWayloomDlg::OnQueryDragIcon()
+{
+    return app_icon;
+}
 
 void CWayloomDlg::OnGetMinMaxInfo(MINMAXINFO* info)
 {
@@ -189,7 +197,8 @@ void CWayloomDlg::OnSysCommand(UINT id, LPARAM lp)
     (void)lp;
     UINT cmd = id & 0xFFF0;
     // Pictures wait until the layout has handed over the new size.
-    if (cmd == SC_MAXIMIZE || cmd == SC_RESTORE) video_area_ready.store(0, std::memory_order_release);
+    if (cmd == SC_MAXIMIZE || cmd == SC_RESTORE)
+        video_area_ready.store(0, std::memory_order_release);
     // Restoring returns to the reference size: give the controls their
     // template rectangles first, so that their present (larger) sizes do not
     // hold the window at the maximised size. The WM_SIZE that follows lays
@@ -197,7 +206,8 @@ void CWayloomDlg::OnSysCommand(UINT id, LPARAM lp)
     if (cmd == SC_RESTORE && IsZoomed()) {
         for (INT_PTR i = 0; i < controls.GetSize(); ++i) {
             tagCONTROL* r = controls[i];
-            if (!r->control || !IsWindow(r->control->GetSafeHwnd())) continue;
+            if (!r->control || !IsWindow(r->control->GetSafeHwnd()))
+                continue;
             const CRect& to = r->initial_rect;
             r->control->MoveWindow(to.left, to.top, to.Width(), to.Height(), FALSE);
         }
@@ -206,7 +216,8 @@ void CWayloomDlg::OnSysCommand(UINT id, LPARAM lp)
 }
 
 // ---- layout ----------------------------------------------------------------------------
-void CWayloomDlg::AddControl(CWnd* control, int x_percent, int y_percent, int width_percent, int height_percent)
+void CWayloomDlg::AddControl(CWnd* control, int x_percent, int y_percent, int width_percent,
+                             int height_percent)
 {
     auto* r = new tagCONTROL;
     r->control = control;
@@ -226,7 +237,8 @@ void CWayloomDlg::AddControl(CWnd* control, int x_percent, int y_percent, int wi
 void CWayloomDlg::OnSize(UINT type, int cx, int cy)
 {
     Default();
-    if (type == SIZE_MINIMIZED) return;
+    if (type == SIZE_MINIMIZED)
+        return;
     if (IsFullScreen()) {
         LayOutFullScreen(cx, cy);
         return;
@@ -237,36 +249,43 @@ void CWayloomDlg::OnSize(UINT type, int cx, int cy)
 void CWayloomDlg::StoreVideoAreaSize()
 {
     CWnd* video = GetDlgItem(IDC_VIDEO_AREA);
-    if (!video) return;
+    if (!video)
+        return;
     CRect now;
     video->GetWindowRect(&now);
     video_width.store(now.Width());
     video_height.store(now.Height());
     video_area_ready.store(1, std::memory_order_release);
     // The engine sets its surface to the new size and draws the picture again.
-    if (play_state.load() != PLAY_STATE_STOPPED) player_video_area_changed();
+    if (play_state.load() != PLAY_STATE_STOPPED)
+        player_video_area_changed();
 }
 
 void CWayloomDlg::LayOutControls(int cx, int cy)
 {
-    if (play_state.load() != PLAY_STATE_STOPPED) refresh_video_area(video_width.load(), video_height.load());
+    if (play_state.load() != PLAY_STATE_STOPPED)
+        refresh_video_area(video_width.load(), video_height.load());
     int dx = cx - layout_client_width;
     int dy = cy - layout_client_height;
     INT_PTR count = controls.GetSize();
     for (INT_PTR i = 0; i < count; ++i) {
         tagCONTROL* r = controls[i];
-        if (!r->control || !IsWindow(r->control->GetSafeHwnd())) continue;
+        if (!r->control || !IsWindow(r->control->GetSafeHwnd()))
+            continue;
         CRect to = LayoutRect(*r, dx, dy);
         r->control->MoveWindow(to.left, to.top, to.Width(), to.Height(), TRUE);
-        if (i == 0) StoreVideoAreaSize();
+        if (i == 0)
+            StoreVideoAreaSize();
     }
     UpdateSliderBitmaps();
-    if (network_state.load() != 1) ShowOfflinePage();
+    if (network_state.load() != 1)
+        ShowOfflinePage();
 }
 
 void CWayloomDlg::UpdateSliderBitmaps()
 {
-    if (!slider.GetSafeHwnd()) return;
+    if (!slider.GetSafeHwnd())
+        return;
     CRect r;
     slider.GetWindowRect(&r);
     slider.SetTrackSize(r.Width(), r.Height());
@@ -277,19 +296,22 @@ void CWayloomDlg::UpdateSliderBitmaps()
 // ---- the way out -----------------------------------------------------------------------
 bool CWayloomDlg::ConfirmExit()
 {
-    if (AfxMessageBox("确定要退出吗？", MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) return false;
+    if (AfxMessageBox("确定要退出吗？", MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
+        return false;
     Teardown();
     return true;
 }
 
 void CWayloomDlg::OnClose()
 {
-    if (ConfirmExit()) Default();
+    if (ConfirmExit())
+        Default();
 }
 
 void CWayloomDlg::OnExitCommand()
 {
-    if (ConfirmExit()) EndDialog(IDCANCEL);
+    if (ConfirmExit())
+        EndDialog(IDCANCEL);
 }
 
 // Enter and Escape end the dialog without the question, but through the same
@@ -308,7 +330,8 @@ void CWayloomDlg::OnCancel()
 
 void CWayloomDlg::Teardown()
 {
-    if (torn_down) return;
+    if (torn_down)
+        return;
     torn_down = true;
     closing = true;
     StopTripScan();
@@ -324,7 +347,8 @@ void CWayloomDlg::Teardown()
         if (AfxIsWindowThread())
             PumpMessagesUntil(
                 [&] {
-                    if (GetSafeHwnd()) return play_state.load() == PLAY_STATE_STOPPED;
+                    if (GetSafeHwnd())
+                        return play_state.load() == PLAY_STATE_STOPPED;
                     return had_request || stop_reports_posted.load() != before;
                 },
                 15000);
@@ -338,6 +362,6 @@ void CWayloomDlg::StopWatcher()
 {
     watch_running.store(0);
     watch_wakeup.SetEvent();
-    delete watch_thread;  // waits for the thread, which the event has woken
+    delete watch_thread; // waits for the thread, which the event has woken
     watch_thread = nullptr;
 }

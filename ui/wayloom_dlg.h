@@ -27,8 +27,9 @@
 #include "trip_session.h"
 #include "video_area.h"
 
-class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow {
-public:
+class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
+{
+  public:
     explicit CWayloomDlg(CWnd* parent = nullptr);
     ~CWayloomDlg() override;
 
@@ -52,11 +53,11 @@ public:
     // Between BeginTrackPoints and EndTrackPoints the points that pass
     // AddTrackPoint's checks are collected and EndTrackPoints sends them in
     // one exchange; outside that bracket each goes to the page at once.
-    void AddTrackPoint(float longitude, float latitude) override;  // window thread
-    void BeginTrackPoints() override;                              // window thread
-    void EndTrackPoints() override;                                // window thread
-    void BeginTrackPiece() override;                               // window thread
-    void RequestWholeTrace() override;                             // any thread
+    void AddTrackPoint(float longitude, float latitude) override; // window thread
+    void BeginTrackPoints() override;                             // window thread
+    void EndTrackPoints() override;                               // window thread
+    void BeginTrackPiece() override;                              // window thread
+    void RequestWholeTrace() override;                            // any thread
     char* TrackPlayPath() override { return play_path; }
 
     // ---- playback commands (window thread); state table in playback_controls.cpp ----
@@ -128,7 +129,7 @@ public:
 
     // ---- volume (window thread; volume_keys.cpp) ----
     void LoadVolume();
-    void ChangeVolume(int delta);  // in steps, negative to lower
+    void ChangeVolume(int delta); // in steps, negative to lower
     void ToggleMute();
     // True while the level is shown in the elapsed label. Any thread.
     bool VolumeShown() const;
@@ -136,7 +137,8 @@ public:
     // ---- layout (window thread) ----
     // Registers control with its shares (percent) of the client size change;
     // the record is owned by the dialog.
-    void AddControl(CWnd* control, int x_percent, int y_percent, int width_percent, int height_percent);
+    void AddControl(CWnd* control, int x_percent, int y_percent, int width_percent,
+                    int height_percent);
     void UpdateSliderBitmaps();
     const CArray<tagCONTROL*>& RegisteredControls() const { return controls; }
     CSize LayoutReference() const { return CSize(layout_client_width, layout_client_height); }
@@ -159,9 +161,9 @@ public:
     // network_state; the engine's threads and the loader's worker read
     // network_state.
     std::atomic<int> watch_running{0};
-    std::atomic<int> network_state{-1};  // -1 not yet known, 0 offline, 1 online
+    std::atomic<int> network_state{-1}; // -1 not yet known, 0 offline, 1 online
 
-protected:
+  protected:
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
@@ -172,7 +174,7 @@ protected:
     afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
     afx_msg void OnSysCommand(UINT id, LPARAM lp);
     afx_msg void OnSize(UINT type, int cx, int cy);
-    afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);  // the video area's keys
+    afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags); // the video area's keys
     afx_msg void OnClose();
     afx_msg void OnExitCommand();
     afx_msg void OnOpenFile();
@@ -204,12 +206,12 @@ protected:
     afx_msg void OnDocumentComplete(LPDISPATCH frame, VARIANT* url);
     DECLARE_MESSAGE_MAP()
 
-public:
+  public:
     bool ConfirmExit();
     void ShowMapPage();
     void ShowOfflinePage();
 
-private:
+  private:
     void SetTracePoint(float longitude, float latitude);
     void ResetSeekGroup();
     void FocusVideoArea();
@@ -276,7 +278,8 @@ private:
     void UpdateTelemetryLine(int64_t picture_us);
     void ClearTelemetry();
     std::string last_still_path;
-public:
+
+  public:
     // The track-shift keys ([ ] \, Shift for whole seconds): true when vk was
     // one and a tracked file plays; the shift is remembered for its camera.
     // Window thread.
@@ -289,7 +292,8 @@ public:
     const std::string& LastStillPath() const { return last_still_path; }
     // The time of the last picture shown (INT64_MIN before the first). Any thread.
     int64_t PictureTimeUs() const { return picture_time_us.load(); }
-private:
+
+  private:
     CString pending_path;
     // Window thread: while a track load is collecting, the addBaiduPos
     // argument texts of its points, in order.
@@ -310,10 +314,10 @@ private:
     // written by the window thread, read by the engine's threads.
     std::atomic<unsigned> playback_number{0};
     std::atomic<unsigned> stop_reports_posted{0};
-    int stop_reports_handled = 0;  // window thread
-    unsigned stop_requested_for = 0;  // window thread: playback number of the last stop request
-    bool torn_down = false;        // window thread
-    bool closing = false;          // window thread: no new playback once set
+    int stop_reports_handled = 0;    // window thread
+    unsigned stop_requested_for = 0; // window thread: playback number of the last stop request
+    bool torn_down = false;          // window thread
+    bool closing = false;            // window thread: no new playback once set
     // SetPathFromOutside's file: its playback number (written by the window
     // thread, read by the demux thread), whether its path was refused
     // (window thread), and whether the engine opened it (set by the demux
@@ -324,8 +328,8 @@ private:
     // Written by the window thread, read by the demux thread's
     // SetTotalDuration (which leaves the seek group hidden in full screen).
     std::atomic<bool> full_screen{false};
-    std::vector<CWnd*> hidden_by_full_screen;  // window thread: to show again
-    CRect video_rect_before_full_screen;       // window thread
+    std::vector<CWnd*> hidden_by_full_screen; // window thread: to show again
+    CRect video_rect_before_full_screen;      // window thread
     // Window thread: the trip, the clips read for it so far, the scan whose
     // batches are taken, the track text on the page, and what the next stop
     // report should do.
@@ -335,7 +339,7 @@ private:
     std::string trip_track_text;
     bool trip_start_pending = false;
     bool trip_switch_pending = false;
-    bool trip_trace_continues = false;  // the clip about to start follows the last without a jump
+    bool trip_trace_continues = false; // the clip about to start follows the last without a jump
     // Written by the window thread, taken by SetTotalDuration on the demux
     // thread: where a switched channel starts (ms, -1 none).
     std::atomic<int> trip_seek_ms{-1};
@@ -344,8 +348,9 @@ private:
     std::atomic<int64_t> volume_shown_until{0};
 };
 
-class CWayloomApp : public CWinApp {
-public:
+class CWayloomApp : public CWinApp
+{
+  public:
     CWayloomApp();
     BOOL InitInstance() override;
     // The command line's usage text, which the help command (F1) shows too.

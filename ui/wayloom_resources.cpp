@@ -5,7 +5,8 @@
 #include "platform/dialog.h"
 #include "resource.h"
 
-namespace {
+namespace
+{
 constexpr DWORD V = WS_VISIBLE;
 
 DialogTemplate MainDialogTemplate()
@@ -48,18 +49,22 @@ std::vector<COLORREF> IconPixels()
         for (int x = 0; x < n; ++x) {
             bool border = x < 2 || x >= n - 2 || y < 2 || y >= n - 2;
             bool hole = (y < 6 || y >= n - 6) && (x % 6 == 3 || x % 6 == 4) && !border;
-            if (border) px[y * n + x] = RGB(20, 20, 20);
-            else if (hole) px[y * n + x] = RGB(230, 230, 230);
-            else if (y >= 8 && y < n - 8) px[y * n + x] = RGB(90, 150, 210);
+            if (border)
+                px[y * n + x] = RGB(20, 20, 20);
+            else if (hole)
+                px[y * n + x] = RGB(230, 230, 230);
+            else if (y >= 8 && y < n - 8)
+                px[y * n + x] = RGB(90, 150, 210);
         }
     // The route: a gentle diagonal, three pixels thick.
     for (int x = 4; x < n - 4; ++x) {
         int y = 22 - (x * 12) / n;
-        for (int t = -1; t <= 1; ++t) px[(y + t) * n + x] = RGB(220, 30, 30);
+        for (int t = -1; t <= 1; ++t)
+            px[(y + t) * n + x] = RGB(220, 30, 30);
     }
     return px;
 }
-}  // namespace
+} // namespace
 
 void RegisterWayloomResources()
 {

@@ -29,7 +29,8 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // Whole-file layouts read through a file descriptor, as they are at open.
 void fuzz_file(const uint8_t* data, size_t size)
@@ -46,7 +47,10 @@ void fuzz_file(const uint8_t* data, size_t size)
 
 using FuzzFn = void (*)(const uint8_t* data, size_t n);
 
-const char* text_of(const uint8_t* d) { return reinterpret_cast<const char*>(d); }
+const char* text_of(const uint8_t* d)
+{
+    return reinterpret_cast<const char*>(d);
+}
 
 struct FuzzTarget {
     const char* tag;
@@ -55,40 +59,48 @@ struct FuzzTarget {
 
 // Append new rows at the end: the first eight keep the older inputs' order.
 const FuzzTarget kTargets[] = {
-    {"nmea", [](const uint8_t* d, size_t n) {
+    {"nmea",
+     [](const uint8_t* d, size_t n) {
          GpsTrack t;
          std::vector<NmeaFix> fixes;
          nmea_parse_text(text_of(d), n, 1, &fixes, &t);
      }},
-    {"freegps-block", [](const uint8_t* d, size_t n) {
+    {"freegps-block",
+     [](const uint8_t* d, size_t n) {
          NovatekRecord rec;
          const char* error = nullptr;
          novatek_parse_block(ByteView{d, n}, &rec, &error);
      }},
-    {"gpmf", [](const uint8_t* d, size_t n) {
+    {"gpmf",
+     [](const uint8_t* d, size_t n) {
          std::vector<GpmfSample> samples;
          const char* error = nullptr;
          size_t at = 0;
          gpmf_parse_payload(ByteView{d, n}, &samples, &error, &at);
      }},
-    {"nmea-box", [](const uint8_t* d, size_t n) {
+    {"nmea-box",
+     [](const uint8_t* d, size_t n) {
          GpsTrack t;
          nmea_box_parse(d, n, 0, &t);
      }},
-    {"gpx", [](const uint8_t* d, size_t n) {
+    {"gpx",
+     [](const uint8_t* d, size_t n) {
          GpsTrack t;
          sidecar_parse_gpx(text_of(d), n, 0, &t);
      }},
-    {"srt", [](const uint8_t* d, size_t n) {
+    {"srt",
+     [](const uint8_t* d, size_t n) {
          GpsTrack t;
          sidecar_parse_srt(text_of(d), n, &t);
      }},
-    {"nmea-log", [](const uint8_t* d, size_t n) {
+    {"nmea-log",
+     [](const uint8_t* d, size_t n) {
          GpsTrack t;
          sidecar_parse_nmea(text_of(d), n, 0, &t);
      }},
     {"file", fuzz_file},
-    {"freegps-scan", [](const uint8_t* d, size_t n) {
+    {"freegps-scan",
+     [](const uint8_t* d, size_t n) {
          // Twice with one state: the second pass meets the ring buffer's memory.
          FreeGpsScanState state;
          std::vector<NovatekRecord> out;
@@ -96,64 +108,78 @@ const FuzzTarget kTargets[] = {
          freegps_decode_scanned(ByteView{d, n}, &state, &out, &error);
          freegps_decode_scanned(ByteView{d, n}, &state, &out, &error);
      }},
-    {"gps0", [](const uint8_t* d, size_t n) {
+    {"gps0",
+     [](const uint8_t* d, size_t n) {
          GpsTrack t;
          gps0_parse(d, n, 0, 0, &t);
      }},
-    {"enciphered-text", [](const uint8_t* d, size_t n) {
+    {"enciphered-text",
+     [](const uint8_t* d, size_t n) {
          GpsSample fix;
          const char* error = nullptr;
          encrypted_text_decode(ByteView{d, n}, &fix, &error);
      }},
-    {"srt-telemetry", [](const uint8_t* d, size_t n) {
+    {"srt-telemetry",
+     [](const uint8_t* d, size_t n) {
          GpsTrack t;
          srt_parse(text_of(d), n, &t);
      }},
-    {"sidecar-gps", [](const uint8_t* d, size_t n) {
+    {"sidecar-gps",
+     [](const uint8_t* d, size_t n) {
          GpsTrack t;
          sidecar_gps_parse(text_of(d), n, 0, &t);
      }},
-    {"iso6709", [](const uint8_t* d, size_t n) {
+    {"iso6709",
+     [](const uint8_t* d, size_t n) {
          GpsSample fix;
          iso6709_parse(text_of(d), n, &fix);
      }},
-    {"camm", [](const uint8_t* d, size_t n) {
+    {"camm",
+     [](const uint8_t* d, size_t n) {
          std::vector<GpsSample> fixes;
          const char* error = nullptr;
          camm_parse_sample(ByteView{d, n}, &fixes, &error);
      }},
-    {"gpmd-dashcam", [](const uint8_t* d, size_t n) {
+    {"gpmd-dashcam",
+     [](const uint8_t* d, size_t n) {
          GpsSample fix;
          const char* error = nullptr;
          gpmd_dashcam_decode(ByteView{d, n}, &fix, &error);
      }},
-    {"text-telemetry", [](const uint8_t* d, size_t n) {
+    {"text-telemetry",
+     [](const uint8_t* d, size_t n) {
          GpsSample fix;
          text_telemetry_decode(text_of(d), n, &fix);
      }},
-    {"kenwood-udta", [](const uint8_t* d, size_t n) {
+    {"kenwood-udta",
+     [](const uint8_t* d, size_t n) {
          GpsTrack t;
          kenwood_udta_parse(d, n, 0, &t);
      }},
-    {"riff-trailer", [](const uint8_t* d, size_t n) {
+    {"riff-trailer",
+     [](const uint8_t* d, size_t n) {
          GpsTrack t;
          riff_trailer_parse(d, n, 0, 0, &t);
      }},
-    {"ttad", [](const uint8_t* d, size_t n) {
+    {"ttad",
+     [](const uint8_t* d, size_t n) {
          GpsTrack t;
          ttad_parse(d, n, 0, &t);
      }},
-    {"garmin-uuid", [](const uint8_t* d, size_t n) {
+    {"garmin-uuid",
+     [](const uint8_t* d, size_t n) {
          GpsTrack t;
          garmin_uuid_parse(d, n, 0, &t);
      }},
-    {"insta360-gps", [](const uint8_t* d, size_t n) {
+    {"insta360-gps",
+     [](const uint8_t* d, size_t n) {
          GpsTrack t;
          bool have = false;
          int64_t origin = 0;
          insta360_parse_gps(d, n, 0, &have, &origin, &t);
      }},
-    {"udat", [](const uint8_t* d, size_t n) {
+    {"udat",
+     [](const uint8_t* d, size_t n) {
          GpsTrack t;
          udat_parse(text_of(d), n, 0, &t);
      }},
@@ -179,7 +205,7 @@ const FuzzTarget* tagged(const uint8_t* data, size_t size, size_t* skip)
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 const char* const* gps_fuzz_tags(size_t* count)
 {

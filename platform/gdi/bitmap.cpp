@@ -7,7 +7,8 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/resources.h"
 
-namespace {
+namespace
+{
 constexpr int kMaxSide = 32768;
 }
 
@@ -30,7 +31,8 @@ bool CBitmap::Allocate(int width, int height, int bits_pixel)
     return true;
 }
 
-BOOL CBitmap::CreateBitmap(int width, int height, UINT planes, UINT bits_per_pixel, const void* bits)
+BOOL CBitmap::CreateBitmap(int width, int height, UINT planes, UINT bits_per_pixel,
+                           const void* bits)
 {
     if (planes != 1 || !Allocate(width, height, static_cast<int>(bits_per_pixel)))
         return FALSE;
@@ -97,7 +99,8 @@ int CBitmap::GetBitmap(BITMAP* bm) const
     *bm = BITMAP{};
     bm->bmWidth = width_;
     bm->bmHeight = height_;
-    bm->bmWidthBytes = static_cast<LONG>(((static_cast<size_t>(width_) * bits_pixel_ + 15) / 16) * 2);
+    bm->bmWidthBytes =
+        static_cast<LONG>(((static_cast<size_t>(width_) * bits_pixel_ + 15) / 16) * 2);
     bm->bmPlanes = 1;
     bm->bmBitsPixel = static_cast<WORD>(bits_pixel_);
     return static_cast<int>(sizeof(BITMAP));
@@ -124,8 +127,9 @@ void CBitmap::CopyToXrgb32(uint8_t* dst, int dst_width, int dst_height, int stri
         const COLORREF* src = pixels_.data() + static_cast<size_t>(src_y + y) * width_ + src_x;
         for (int x = 0; x < w; ++x) {
             const COLORREF c = src[x];
-            words[static_cast<size_t>(x)] = 0xFF000000u | (static_cast<uint32_t>(GetRValue(c)) << 16) |
-                                            (static_cast<uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
+            words[static_cast<size_t>(x)] =
+                0xFF000000u | (static_cast<uint32_t>(GetRValue(c)) << 16) |
+                (static_cast<uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
         }
         std::memcpy(dst + static_cast<ptrdiff_t>(stride_bytes) * y, words.data(), words.size() * 4);
     }

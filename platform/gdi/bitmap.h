@@ -12,8 +12,9 @@
 
 class CDC;
 
-class CBitmap {
-public:
+class CBitmap
+{
+  public:
     CBitmap() = default;
     // Deleting a bitmap that is still selected into a context hands that
     // context back its own default bitmap, so the context never points at
@@ -72,9 +73,10 @@ public:
     void CopyToXrgb32(uint8_t* dst, int dst_width, int dst_height, int stride_bytes) const;
     // The same for the part of the picture from (src_x, src_y) on: dst's
     // first pixel is that one. Nothing is copied from outside the picture.
-    void CopyToXrgb32(uint8_t* dst, int dst_width, int dst_height, int stride_bytes, int src_x, int src_y) const;
+    void CopyToXrgb32(uint8_t* dst, int dst_width, int dst_height, int stride_bytes, int src_x,
+                      int src_y) const;
 
-private:
+  private:
     friend class CDC;
     bool Allocate(int width, int height, int bits_pixel);
 
@@ -82,5 +84,5 @@ private:
     int height_ = 0;
     int bits_pixel_ = 0;
     std::vector<COLORREF> pixels_;
-    CDC* selected_into_ = nullptr;  // the context this bitmap is selected into
+    CDC* selected_into_ = nullptr; // the context this bitmap is selected into
 };

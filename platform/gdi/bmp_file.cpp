@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <memory>
 
-namespace {
+namespace
+{
 
 constexpr int kMaxSide = 32768;
 
@@ -24,7 +25,7 @@ int fail(std::string* error, const char* what)
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 int bmp_decode(const uint8_t* data, size_t size, BmpImage* out, std::string* error)
 {

@@ -12,8 +12,8 @@
 struct BmpImage {
     int width = 0;
     int height = 0;
-    bool monochrome = false;        // a 1-bit file: pixels are 0x000000 or 0xFFFFFF
-    std::vector<COLORREF> pixels;   // width * height, top row first
+    bool monochrome = false;      // a 1-bit file: pixels are 0x000000 or 0xFFFFFF
+    std::vector<COLORREF> pixels; // width * height, top row first
 };
 
 // Decodes an uncompressed BMP (BITMAPINFOHEADER or later; 1, 4, 8, 24 or 32

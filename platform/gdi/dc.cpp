@@ -5,7 +5,8 @@
 
 #include "platform/gdi/icon.h"
 
-namespace {
+namespace
+{
 
 constexpr COLORREF kWhite = 0xFFFFFF;
 
@@ -43,7 +44,7 @@ COLORREF apply_rop(unsigned nibble, COLORREF s, COLORREF d)
     return r & kWhite;
 }
 
-}  // namespace
+} // namespace
 
 CDC::CDC() = default;
 
@@ -166,9 +167,17 @@ BOOL CDC::BitBlt(int x, int y, int w, int h, CDC* src, int xs, int ys, DWORD rop
         const COLORREF* src_row = s.data() + j * cw;
         // The three operations every paint uses, directly; the rest by table.
         switch (nibble) {
-        case 0xC: std::copy(src_row, src_row + cw, row); break;                        // SRCCOPY
-        case 0x8: for (long i = 0; i < cw; ++i) row[i] &= src_row[i]; break;           // SRCAND
-        case 0xE: for (long i = 0; i < cw; ++i) row[i] |= src_row[i]; break;           // SRCPAINT
+        case 0xC:
+            std::copy(src_row, src_row + cw, row);
+            break; // SRCCOPY
+        case 0x8:
+            for (long i = 0; i < cw; ++i)
+                row[i] &= src_row[i];
+            break; // SRCAND
+        case 0xE:
+            for (long i = 0; i < cw; ++i)
+                row[i] |= src_row[i];
+            break; // SRCPAINT
         default:
             for (long i = 0; i < cw; ++i)
                 row[i] = apply_rop(nibble, src_row[i], row[i]);
@@ -249,8 +258,10 @@ void CDC::FillSolidRect(const CRect& rect, COLORREF colour)
     const COLORREF c = bm.IsMonochrome() ? nearest_mono(colour) : (colour & kWhite);
     const long x0 = std::max(0L, static_cast<long>(rect.left) - origin_.x);
     const long y0 = std::max(0L, static_cast<long>(rect.top) - origin_.y);
-    const long x1 = std::min(static_cast<long>(bm.width_), static_cast<long>(rect.right) - origin_.x);
-    const long y1 = std::min(static_cast<long>(bm.height_), static_cast<long>(rect.bottom) - origin_.y);
+    const long x1 =
+        std::min(static_cast<long>(bm.width_), static_cast<long>(rect.right) - origin_.x);
+    const long y1 =
+        std::min(static_cast<long>(bm.height_), static_cast<long>(rect.bottom) - origin_.y);
     for (long yy = y0; yy < y1; ++yy)
         for (long xx = x0; xx < x1; ++xx)
             bm.pixels_[static_cast<size_t>(yy * bm.width_ + xx)] = c;
@@ -264,12 +275,15 @@ void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF colour)
 BOOL CDC::DrawIcon(int x, int y, HICON icon)
 {
     const IconPicture* picture = IconPictureOf(icon);
-    if (!created_ || !picture) return FALSE;
-    if (picture->pixels.size() != static_cast<size_t>(picture->width) * static_cast<size_t>(picture->height))
+    if (!created_ || !picture)
+        return FALSE;
+    if (picture->pixels.size() !=
+        static_cast<size_t>(picture->width) * static_cast<size_t>(picture->height))
         return FALSE;
     for (int row = 0; row < picture->height; ++row)
         for (int col = 0; col < picture->width; ++col)
-            SetPixel(x + col, y + row, picture->pixels[static_cast<size_t>(row) * picture->width + col]);
+            SetPixel(x + col, y + row,
+                     picture->pixels[static_cast<size_t>(row) * picture->width + col]);
     return TRUE;
 }
 
@@ -309,6 +323,7 @@ int CDC::GetClipBox(CRect* rect) const
         *rect = CRect();
         return NULLREGION;
     }
-    *rect = CRect(origin_.x, origin_.y, origin_.x + selected_->width_, origin_.y + selected_->height_);
+    *rect =
+        CRect(origin_.x, origin_.y, origin_.x + selected_->width_, origin_.y + selected_->height_);
     return SIMPLEREGION;
 }

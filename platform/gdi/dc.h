@@ -18,8 +18,9 @@
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/gdi_types.h"
 
-class CDC {
-public:
+class CDC
+{
+  public:
     CDC();
     virtual ~CDC();
     CDC(const CDC&) = delete;
@@ -102,14 +103,14 @@ public:
     // Always false: there are no printer contexts here.
     BOOL IsPrinting() const { return FALSE; }
 
-private:
+  private:
     friend class CBitmap;
-    void ForgetBitmap(CBitmap* bitmap);  // bitmap is being destroyed
+    void ForgetBitmap(CBitmap* bitmap); // bitmap is being destroyed
     // The selected bitmap's pixel at a logical point, or null outside it.
     COLORREF* PixelAt(int x, int y) const;
 
     bool created_ = false;
-    std::unique_ptr<CBitmap> default_bitmap_;  // 1 x 1 monochrome, as a new context has
+    std::unique_ptr<CBitmap> default_bitmap_; // 1 x 1 monochrome, as a new context has
     CBitmap* selected_ = nullptr;
     COLORREF text_colour_ = RGB(0, 0, 0);
     COLORREF bk_colour_ = RGB(255, 255, 255);

@@ -10,12 +10,18 @@
 #include "platform/win_types.h"
 
 struct IconPicture {
-    int width = 0;   // pixels
-    int height = 0;  // pixels
+    int width = 0;  // pixels
+    int height = 0; // pixels
     // width x height opaque colours, row-major, top row first.
     std::vector<COLORREF> pixels;
 };
 
-inline HICON IconHandle(IconPicture* picture) { return reinterpret_cast<HICON>(picture); }
+inline HICON IconHandle(IconPicture* picture)
+{
+    return reinterpret_cast<HICON>(picture);
+}
 // The picture of an icon handle; null for a null handle.
-inline IconPicture* IconPictureOf(HICON icon) { return reinterpret_cast<IconPicture*>(icon); }
+inline IconPicture* IconPictureOf(HICON icon)
+{
+    return reinterpret_cast<IconPicture*>(icon);
+}

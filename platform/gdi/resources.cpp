@@ -7,11 +7,12 @@
 #include <cstdlib>
 #include <mutex>
 
-namespace {
+namespace
+{
 
 // Guards resource_dir.
 std::mutex resource_lock;
-std::string resource_dir;  // empty: the default applies
+std::string resource_dir; // empty: the default applies
 
 bool is_directory(const std::string& path)
 {
@@ -31,7 +32,8 @@ std::string default_directory()
         return "res";
     std::string path(exe, static_cast<size_t>(n));
     const size_t slash = path.rfind('/');
-    const std::string exe_dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    const std::string exe_dir =
+        slash == std::string::npos ? std::string(".") : path.substr(0, slash);
     const std::string beside = exe_dir + "/res";
     const std::string installed = exe_dir + "/../share/wayloom/res";
     if (!is_directory(beside) && is_directory(installed))
@@ -39,7 +41,7 @@ std::string default_directory()
     return beside;
 }
 
-}  // namespace
+} // namespace
 
 void SetResourceDirectory(const std::string& dir)
 {

@@ -88,15 +88,18 @@ static char* answered_path;
 gint gtk_dialog_run(GtkDialog* dialog)
 {
     static gint (*real)(GtkDialog*);
-    if (!real) *(void**)&real = dlsym(RTLD_NEXT, "gtk_dialog_run");
-    if (!control_dir()) return real(dialog);
+    if (!real)
+        *(void**)&real = dlsym(RTLD_NEXT, "gtk_dialog_run");
+    if (!control_dir())
+        return real(dialog);
 
     if (GTK_IS_FILE_CHOOSER(dialog)) {
         GString* filters = g_string_new("");
         GSList* list = gtk_file_chooser_list_filters(GTK_FILE_CHOOSER(dialog));
         for (GSList* l = list; l; l = l->next) {
             const char* name = gtk_file_filter_get_name(GTK_FILE_FILTER(l->data));
-            if (filters->len) g_string_append(filters, "|");
+            if (filters->len)
+                g_string_append(filters, "|");
             g_string_append(filters, name ? name : "");
         }
         g_slist_free(list);
@@ -122,7 +125,8 @@ gint gtk_dialog_run(GtkDialog* dialog)
     }
 
     char* text = NULL;
-    if (GTK_IS_MESSAGE_DIALOG(dialog)) g_object_get(dialog, "text", &text, NULL);
+    if (GTK_IS_MESSAGE_DIALOG(dialog))
+        g_object_get(dialog, "text", &text, NULL);
     const char* title = gtk_window_get_title(GTK_WINDOW(dialog));
     log_event("BOX", title, text);
     g_free(text);
@@ -132,8 +136,10 @@ gint gtk_dialog_run(GtkDialog* dialog)
 gchar* gtk_file_chooser_get_filename(GtkFileChooser* chooser)
 {
     static gchar* (*real)(GtkFileChooser*);
-    if (!real) *(void**)&real = dlsym(RTLD_NEXT, "gtk_file_chooser_get_filename");
-    if (control_dir() && chooser == answered_chooser && answered_path) return g_strdup(answered_path);
+    if (!real)
+        *(void**)&real = dlsym(RTLD_NEXT, "gtk_file_chooser_get_filename");
+    if (control_dir() && chooser == answered_chooser && answered_path)
+        return g_strdup(answered_path);
     return real(chooser);
 }
 
@@ -141,7 +147,8 @@ gchar* gtk_file_chooser_get_filename(GtkFileChooser* chooser)
 GSList* gtk_file_chooser_get_filenames(GtkFileChooser* chooser)
 {
     static GSList* (*real)(GtkFileChooser*);
-    if (!real) *(void**)&real = dlsym(RTLD_NEXT, "gtk_file_chooser_get_filenames");
+    if (!real)
+        *(void**)&real = dlsym(RTLD_NEXT, "gtk_file_chooser_get_filenames");
     if (control_dir() && chooser == answered_chooser && answered_path)
         return g_slist_append(NULL, g_strdup(answered_path));
     return real(chooser);
@@ -158,7 +165,7 @@ struct fake_list {
 };
 static pthread_mutex_t fake_lock = PTHREAD_MUTEX_INITIALIZER;
 #define MAX_FAKE 64
-static struct fake_list* fakes[MAX_FAKE];  /* guarded by fake_lock */
+static struct fake_list* fakes[MAX_FAKE]; /* guarded by fake_lock */
 
 static int network_down(void)
 {
@@ -186,10 +193,13 @@ static void fill(struct fake_list* l, int i, const char* name, const char* addre
 int getifaddrs(struct ifaddrs** out)
 {
     static int (*real)(struct ifaddrs**);
-    if (!real) *(void**)&real = dlsym(RTLD_NEXT, "getifaddrs");
-    if (!control_dir()) return real(out);
+    if (!real)
+        *(void**)&real = dlsym(RTLD_NEXT, "getifaddrs");
+    if (!control_dir())
+        return real(out);
     struct fake_list* l = calloc(1, sizeof *l);
-    if (!l) return -1;
+    if (!l)
+        return -1;
     fill(l, 0, "lo", "127.0.0.1", IFF_UP | IFF_LOOPBACK | IFF_RUNNING);
     if (!network_down()) {
         fill(l, 1, "eth0", "192.0.2.10", IFF_UP | IFF_RUNNING | IFF_BROADCAST);
@@ -198,8 +208,10 @@ int getifaddrs(struct ifaddrs** out)
     pthread_mutex_lock(&fake_lock);
     int slot = -1;
     for (int i = 0; i < MAX_FAKE && slot < 0; ++i)
-        if (!fakes[i]) slot = i;
-    if (slot >= 0) fakes[slot] = l;
+        if (!fakes[i])
+            slot = i;
+    if (slot >= 0)
+        fakes[slot] = l;
     pthread_mutex_unlock(&fake_lock);
     if (slot < 0) {
         free(l);
@@ -212,7 +224,8 @@ int getifaddrs(struct ifaddrs** out)
 void freeifaddrs(struct ifaddrs* list)
 {
     static void (*real)(struct ifaddrs*);
-    if (!real) *(void**)&real = dlsym(RTLD_NEXT, "freeifaddrs");
+    if (!real)
+        *(void**)&real = dlsym(RTLD_NEXT, "freeifaddrs");
     pthread_mutex_lock(&fake_lock);
     for (int i = 0; i < MAX_FAKE; ++i)
         if (fakes[i] && &fakes[i]->entries[0] == list) {
@@ -227,7 +240,7 @@ void freeifaddrs(struct ifaddrs* list)
 
 /* ---- page and widgets --------------------------------------------------- */
 
-static WebKitWebView* view;  /* window thread: the program's browser view */
+static WebKitWebView* view; /* window thread: the program's browser view */
 
 struct command {
     char* id;
@@ -254,7 +267,8 @@ static void evaluated(GObject* source, GAsyncResult* result, gpointer data)
 {
     struct command* c = data;
     GError* error = NULL;
-    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    JSCValue* value =
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
     char* text;
     if (!value) {
         text = g_strdup_printf("ERR %s", error ? error->message : "?");
@@ -264,7 +278,8 @@ static void evaluated(GObject* source, GAsyncResult* result, gpointer data)
         g_free(s);
         g_object_unref(value);
     }
-    if (error) g_error_free(error);
+    if (error)
+        g_error_free(error);
     reply(c->id, text);
     g_free(text);
     free_command(c);
@@ -286,13 +301,18 @@ static void list_widget(GtkWidget* w, gpointer data)
     gtk_widget_get_allocation(w, &a);
     gtk_widget_translate_coordinates(w, l->top, 0, 0, &x, &y);
     GdkWindow* gw = gtk_widget_get_window(l->top);
-    if (gw) gdk_window_get_origin(gw, &ox, &oy);
+    if (gw)
+        gdk_window_get_origin(gw, &ox, &oy);
     const char* text = "";
-    if (GTK_IS_BUTTON(w) && gtk_button_get_label(GTK_BUTTON(w))) text = gtk_button_get_label(GTK_BUTTON(w));
-    if (GTK_IS_LABEL(w)) text = gtk_label_get_text(GTK_LABEL(w));
-    g_string_append_printf(l->out, "%s\t%s\t%d\t%d\t%d\t%d\t%d\t%s\n", l->title, G_OBJECT_TYPE_NAME(w),
-                           gtk_widget_is_visible(w) ? 1 : 0, ox + x, oy + y, a.width, a.height, text);
-    if (GTK_IS_CONTAINER(w)) gtk_container_forall(GTK_CONTAINER(w), list_widget, l);
+    if (GTK_IS_BUTTON(w) && gtk_button_get_label(GTK_BUTTON(w)))
+        text = gtk_button_get_label(GTK_BUTTON(w));
+    if (GTK_IS_LABEL(w))
+        text = gtk_label_get_text(GTK_LABEL(w));
+    g_string_append_printf(l->out, "%s\t%s\t%d\t%d\t%d\t%d\t%d\t%s\n", l->title,
+                           G_OBJECT_TYPE_NAME(w), gtk_widget_is_visible(w) ? 1 : 0, ox + x, oy + y,
+                           a.width, a.height, text);
+    if (GTK_IS_CONTAINER(w))
+        gtk_container_forall(GTK_CONTAINER(w), list_widget, l);
 }
 
 static gboolean run_command(gpointer data)
@@ -302,8 +322,9 @@ static gboolean run_command(gpointer data)
         if (!view) {
             reply(c->id, "ERR no view");
         } else {
-            webkit_web_view_evaluate_javascript(view, c->argument, -1, NULL, NULL, NULL, evaluated, c);
-            return G_SOURCE_REMOVE;  /* evaluated() answers and frees */
+            webkit_web_view_evaluate_javascript(view, c->argument, -1, NULL, NULL, NULL, evaluated,
+                                                c);
+            return G_SOURCE_REMOVE; /* evaluated() answers and frees */
         }
     } else if (!strcmp(c->verb, "uri")) {
         const char* uri = view ? webkit_web_view_get_uri(view) : NULL;
@@ -315,7 +336,8 @@ static gboolean run_command(gpointer data)
         GList* tops = gtk_window_list_toplevels();
         for (GList* t = tops; t; t = t->next) {
             GtkWidget* top = GTK_WIDGET(t->data);
-            if (!gtk_widget_get_visible(top)) continue;
+            if (!gtk_widget_get_visible(top))
+                continue;
             const char* title = gtk_window_get_title(GTK_WINDOW(top));
             struct listing l = {out, top, title ? title : ""};
             list_widget(top, &l);
@@ -357,13 +379,15 @@ static void* control_thread(void* unused)
 GtkWidget* webkit_web_view_new(void)
 {
     static GtkWidget* (*real)(void);
-    if (!real) *(void**)&real = dlsym(RTLD_NEXT, "webkit_web_view_new");
+    if (!real)
+        *(void**)&real = dlsym(RTLD_NEXT, "webkit_web_view_new");
     GtkWidget* w = real();
     if (control_dir() && !view) {
         view = WEBKIT_WEB_VIEW(w);
         g_object_add_weak_pointer(G_OBJECT(w), (gpointer*)&view);
         pthread_t thread;
-        if (pthread_create(&thread, NULL, control_thread, NULL) == 0) pthread_detach(thread);
+        if (pthread_create(&thread, NULL, control_thread, NULL) == 0)
+            pthread_detach(thread);
     }
     return w;
 }

@@ -23,17 +23,21 @@
 
 #include "gps/demuxer.h"
 
-namespace {
+namespace
+{
 using Clock = std::chrono::steady_clock;
 
 const std::string kBuild = WAYLOOM_BINARY_DIR;
-const std::string kRun = kBuild + "/acceptance";  // prefix, home, control folder
+const std::string kRun = kBuild + "/acceptance"; // prefix, home, control folder
 const std::string kPrefix = kRun + "/prefix";
 const std::string kHome = kRun + "/home";
 const std::string kControl = kRun + "/control";
 const std::string kShots = kBuild + "/artefacts/acceptance";
 
-std::string Fixture(const std::string& name) { return std::string(WAYLOOM_FIXTURE_DIR) + "/" + name; }
+std::string Fixture(const std::string& name)
+{
+    return std::string(WAYLOOM_FIXTURE_DIR) + "/" + name;
+}
 
 std::string ReadFile(const std::string& path)
 {
@@ -56,20 +60,30 @@ bool Exists(const std::string& path)
     struct stat st;
     return stat(path.c_str(), &st) == 0;
 }
-int Shell(const std::string& cmd) { return std::system(cmd.c_str()); }
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
+int Shell(const std::string& cmd)
+{
+    return std::system(cmd.c_str());
+}
+std::string Quote(const std::string& s)
+{
+    return "'" + s + "'";
+}
 
 // Polls done every 50 ms for at most ms.
 bool WaitFor(const std::function<bool()>& done, int ms)
 {
     auto end = Clock::now() + std::chrono::milliseconds(ms);
     while (Clock::now() < end) {
-        if (done()) return true;
+        if (done())
+            return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return done();
 }
-void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void Sleep(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 // UBSan options with our suppressions added to the suite's file (one file
 // is all the option takes): a merged copy in the run folder.
@@ -83,25 +97,29 @@ std::string WithOurSuppressions(const std::string& options)
     std::string rest = options;
     if (at != std::string::npos) {
         size_t end = options.find(':', at);
-        theirs = options.substr(at + key.size(), end == std::string::npos ? std::string::npos : end - at - key.size());
+        theirs = options.substr(at + key.size(), end == std::string::npos ? std::string::npos
+                                                                          : end - at - key.size());
         rest = options.substr(0, at) + (end == std::string::npos ? "" : options.substr(end + 1));
     }
     WriteFile(merged, (theirs.empty() ? "" : ReadFile(theirs) + "\n") + ReadFile(ours));
-    if (!rest.empty() && rest.back() != ':') rest += ":";
+    if (!rest.empty() && rest.back() != ':')
+        rest += ":";
     return rest + key + merged;
 }
 
 struct TrackPoint {
-    double lng, lat, t;  // degrees, degrees, seconds
+    double lng, lat, t; // degrees, degrees, seconds
 };
 std::vector<TrackPoint> TrackOf(const std::string& file)
 {
     std::vector<TrackPoint> out;
     DemuxerContext* ctx = nullptr;
-    if (demuxer_open(&ctx, file.c_str(), nullptr, nullptr) < 0) return out;
+    if (demuxer_open(&ctx, file.c_str(), nullptr, nullptr) < 0)
+        return out;
     for (int i = 0; i < ctx->gps_point_count; ++i) {
         const GpsPoint& p = ctx->gps_points[i];
-        if (p.longitude != 0.0f && p.latitude != 0.0f) out.push_back({p.longitude, p.latitude, p.time_us / 1e6});
+        if (p.longitude != 0.0f && p.latitude != 0.0f)
+            out.push_back({p.longitude, p.latitude, p.time_us / 1e6});
     }
     demuxer_close(&ctx);
     return out;
@@ -115,8 +133,9 @@ struct Widget {
 };
 
 // The installed program under the hook, and what the run needs of it.
-class Program {
-public:
+class Program
+{
+  public:
     ~Program() { Kill(); }
 
     bool Start(const std::string& exe, const std::string& cwd)
@@ -126,7 +145,8 @@ public:
         status_ = -1;
         pid_ = fork();
         if (pid_ == 0) {
-            if (chdir(cwd.c_str()) != 0) _exit(126);
+            if (chdir(cwd.c_str()) != 0)
+                _exit(126);
             setenv("HOME", kHome.c_str(), 1);
             setenv("XDG_CACHE_HOME", (kHome + "/.cache").c_str(), 1);
             setenv("XDG_CONFIG_HOME", (kHome + "/.config").c_str(), 1);
@@ -136,11 +156,15 @@ public:
             setenv("LD_PRELOAD", WAYLOOM_ACCEPT_HOOK, 1);
             // The hook is loaded before a sanitizer runtime the program may carry.
             std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
-            setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0").c_str(), 1);
+            setenv("ASAN_OPTIONS",
+                   (asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0").c_str(), 1);
             const char* ubsan = getenv("UBSAN_OPTIONS");
-            if (ubsan) setenv("UBSAN_OPTIONS", WithOurSuppressions(ubsan).c_str(), 1);
-            if (!freopen((kControl + "/stdout.log").c_str(), "w", stdout)) _exit(125);
-            if (!freopen((kControl + "/stderr.log").c_str(), "w", stderr)) _exit(125);
+            if (ubsan)
+                setenv("UBSAN_OPTIONS", WithOurSuppressions(ubsan).c_str(), 1);
+            if (!freopen((kControl + "/stdout.log").c_str(), "w", stdout))
+                _exit(125);
+            if (!freopen((kControl + "/stderr.log").c_str(), "w", stderr))
+                _exit(125);
             execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -150,7 +174,8 @@ public:
     // The exit status once ended (128+signal when killed by one), -1 while it runs.
     int Poll()
     {
-        if (pid_ <= 0) return status_;
+        if (pid_ <= 0)
+            return status_;
         int st = 0;
         if (waitpid(pid_, &st, WNOHANG) == pid_) {
             status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
@@ -181,14 +206,17 @@ public:
     // One command to the hook, answered within ms; "" if not (or on ERR).
     std::string Ask(const std::string& verb, const std::string& argument = "", int ms = 3000)
     {
-        if (!Running()) return "";
+        if (!Running())
+            return "";
         std::string id = std::to_string(++serial_);
         std::string reply = kControl + "/reply." + id;
         WriteFile(kControl + "/cmd", id + "\n" + verb + "\n" + argument);
-        if (!WaitFor([&] { return Exists(reply) || !Running(); }, ms)) return "";
+        if (!WaitFor([&] { return Exists(reply) || !Running(); }, ms))
+            return "";
         std::string text = ReadFile(reply);
         std::remove(reply.c_str());
-        if (text.compare(0, 2, "OK") != 0) return "";
+        if (text.compare(0, 2, "OK") != 0)
+            return "";
         return text.size() > 3 ? text.substr(3) : "";
     }
     std::string Eval(const std::string& expression) { return Ask("eval", expression); }
@@ -203,13 +231,16 @@ public:
             size_t pos = 0;
             for (int i = 0; i < 7; ++i) {
                 size_t tab = line.find('\t', pos);
-                if (tab == std::string::npos) break;
+                if (tab == std::string::npos)
+                    break;
                 f.push_back(line.substr(pos, tab - pos));
                 pos = tab + 1;
             }
-            if (f.size() < 7) continue;
-            out.push_back({f[0], f[1], f[2] == "1", std::atoi(f[3].c_str()), std::atoi(f[4].c_str()),
-                           std::atoi(f[5].c_str()), std::atoi(f[6].c_str()), line.substr(pos)});
+            if (f.size() < 7)
+                continue;
+            out.push_back({f[0], f[1], f[2] == "1", std::atoi(f[3].c_str()),
+                           std::atoi(f[4].c_str()), std::atoi(f[5].c_str()),
+                           std::atoi(f[6].c_str()), line.substr(pos)});
         }
         return out;
     }
@@ -220,7 +251,8 @@ public:
     {
         std::string out = ReadFile(kControl + "/stdout.log");
         size_t end = out.rfind('\r');
-        if (end == std::string::npos) return -1;
+        if (end == std::string::npos)
+            return -1;
         size_t begin = out.rfind('\r', end - 1);
         begin = begin == std::string::npos ? 0 : begin + 1;
         return std::atof(out.substr(begin, end - begin).c_str());
@@ -231,12 +263,13 @@ public:
         std::vector<std::string> out;
         std::istringstream in(ReadFile(kControl + "/events.log"));
         std::string line;
-        while (std::getline(in, line)) out.push_back(line);
+        while (std::getline(in, line))
+            out.push_back(line);
         return out;
     }
     std::string Stderr() { return ReadFile(kControl + "/stderr.log"); }
 
-private:
+  private:
     pid_t pid_ = -1;
     int status_ = -1;
     int serial_ = 0;
@@ -248,22 +281,27 @@ bool EndsWith(const std::string& s, const std::string& tail)
 }
 
 // The main window is "Wayloom", or "FILE — Wayloom" while a file is loaded.
-bool IsMainWindowTitle(const std::string& title) { return title == "Wayloom" || EndsWith(title, " \u2014 Wayloom"); }
+bool IsMainWindowTitle(const std::string& title)
+{
+    return title == "Wayloom" || EndsWith(title, " \u2014 Wayloom");
+}
 
-class Acceptance : public ::testing::Test {
-protected:
+class Acceptance : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         exe = kPrefix + "/bin/wayloom";
         // Installed once for the run's tests, as a user installs it, into a
         // prefix of our own.
         static bool installed = false;
-        if (installed) return;
-        ASSERT_EQ(Shell("rm -rf " + Quote(kRun) + " " + Quote(kShots) + " && mkdir -p " + Quote(kRun) + " " +
-                        Quote(kShots) + " " + Quote(kHome)),
+        if (installed)
+            return;
+        ASSERT_EQ(Shell("rm -rf " + Quote(kRun) + " " + Quote(kShots) + " && mkdir -p " +
+                        Quote(kRun) + " " + Quote(kShots) + " " + Quote(kHome)),
                   0);
-        ASSERT_EQ(Shell(Quote(WAYLOOM_CMAKE) + " --install " + Quote(kBuild) + " --prefix " + Quote(kPrefix) +
-                        " >" + Quote(kRun + "/install.log") + " 2>&1"),
+        ASSERT_EQ(Shell(Quote(WAYLOOM_CMAKE) + " --install " + Quote(kBuild) + " --prefix " +
+                        Quote(kPrefix) + " >" + Quote(kRun + "/install.log") + " 2>&1"),
                   0)
             << ReadFile(kRun + "/install.log");
         ASSERT_TRUE(Exists(exe));
@@ -287,19 +325,23 @@ protected:
     // The program must still run, and have shown no box but those allowed.
     void CheckHealthy(const std::string& step)
     {
-        EXPECT_TRUE(app.Running()) << step << ": the program ended (status " << app.Poll() << ")\n" << app.Stderr();
+        EXPECT_TRUE(app.Running()) << step << ": the program ended (status " << app.Poll() << ")\n"
+                                   << app.Stderr();
         auto events = app.Events();
         for (size_t i = seen_events; i < events.size(); ++i) {
             const std::string& e = events[i];
             bool allowed = false;
-            for (const auto& a : allowed_boxes) allowed = allowed || e.find(a) != std::string::npos;
-            if (e.compare(0, 4, "FILE") == 0) allowed = true;
+            for (const auto& a : allowed_boxes)
+                allowed = allowed || e.find(a) != std::string::npos;
+            if (e.compare(0, 4, "FILE") == 0)
+                allowed = true;
             EXPECT_TRUE(allowed) << step << ": unexpected message box: " << e;
         }
         seen_events = events.size();
         allowed_boxes.clear();
         std::string err = app.Stderr();
-        for (const char* bad : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+        for (const char* bad :
+             {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
             EXPECT_EQ(err.find(bad), std::string::npos) << step << ": sanitizer report\n" << err;
     }
 
@@ -307,12 +349,13 @@ protected:
     void Keys(const std::string& keys)
     {
         Shell("xdotool search --onlyvisible --name 'Wayloom$' windowfocus --sync key --delay 150 " +
-            keys + " >/dev/null 2>&1");
+              keys + " >/dev/null 2>&1");
     }
     void MenuItem(int downs)
     {
         std::string keys = "F10";
-        for (int i = 0; i < downs; ++i) keys += " Down";
+        for (int i = 0; i < downs; ++i)
+            keys += " Down";
         keys += " Return";
         Keys(keys);
     }
@@ -328,13 +371,15 @@ protected:
     }
     bool Button(const std::string& label, Widget* out)
     {
-        return FindWidget([&](const Widget& w) { return w.type == "GtkButton" && w.text == label && w.visible; }, out);
+        return FindWidget(
+            [&](const Widget& w) { return w.type == "GtkButton" && w.text == label && w.visible; },
+            out);
     }
     // A real click of the pointer at (x, y) on the screen.
     void ClickAt(int x, int y)
     {
         Shell("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
-            " click 1 >/dev/null 2>&1");
+              " click 1 >/dev/null 2>&1");
     }
     void Click(const std::string& label)
     {
@@ -346,22 +391,28 @@ protected:
     {
         Widget l;
         auto match = [&](const Widget& w) {
-            return w.type == "GtkLabel" && w.text.size() >= 8 && w.text[2] == ':' && w.text[5] == ':' &&
-                   (w.text.back() == '/') == elapsed;
+            return w.type == "GtkLabel" && w.text.size() >= 8 && w.text[2] == ':' &&
+                   w.text[5] == ':' && (w.text.back() == '/') == elapsed;
         };
         return FindWidget(match, &l) ? l.text : "";
     }
     bool SeekBarShown()
     {
         Widget l;
-        return FindWidget([](const Widget& w) { return w.type == "GtkLabel" && w.visible && EndsWith(w.text, "/"); },
-                          &l);
+        return FindWidget(
+            [](const Widget& w) {
+                return w.type == "GtkLabel" && w.visible && EndsWith(w.text, "/");
+            },
+            &l);
     }
 
     bool WaitMapPage(int ms)
     {
-        return WaitFor([&] { return EndsWith(app.Uri(), "/baidumap.htm") && app.Eval("typeof map") == "object"; },
-                       ms);
+        return WaitFor(
+            [&] {
+                return EndsWith(app.Uri(), "/baidumap.htm") && app.Eval("typeof map") == "object";
+            },
+            ms);
     }
     int Positions() { return std::atoi(app.Eval("String(positions.length)").c_str()); }
     bool WaitPlaying(const std::string& total, int ms)
@@ -383,26 +434,31 @@ protected:
         // that match, the latest not after the picture counts.
         const TrackPoint* found = nullptr;
         for (const auto& p : track) {
-            if (std::fabs(p.lng - x) >= 2e-6 || std::fabs(p.lat - y) >= 2e-6) continue;
+            if (std::fabs(p.lng - x) >= 2e-6 || std::fabs(p.lat - y) >= 2e-6)
+                continue;
             bool due = p.t <= clock_after + 0.05;
             bool found_due = found && found->t <= clock_after + 0.05;
-            if (!found || (due && (!found_due || p.t > found->t)) || (!due && !found_due && p.t < found->t))
+            if (!found || (due && (!found_due || p.t > found->t)) ||
+                (!due && !found_due && p.t < found->t))
                 found = &p;
         }
-        ASSERT_NE(found, nullptr) << step << ": the last drawn point " << lng << "," << lat << " is not in the file";
+        ASSERT_NE(found, nullptr) << step << ": the last drawn point " << lng << "," << lat
+                                  << " is not in the file";
         double interval = track.size() > 1 ? track[1].t - track[0].t : 1.0;
         EXPECT_LE(found->t, clock_after + 0.05) << step << ": a point ahead of the picture";
         EXPECT_GE(found->t, clock - interval - 0.05)
             << step << ": last point at " << found->t << " s, picture at " << clock << " s";
         // The map is centred on it.
-        EXPECT_EQ(app.Eval("map.getCenter().lng.toFixed(4)"), app.Eval("positions[positions.length-1].lng.toFixed(4)"))
+        EXPECT_EQ(app.Eval("map.getCenter().lng.toFixed(4)"),
+                  app.Eval("positions[positions.length-1].lng.toFixed(4)"))
             << step;
     }
     // Points of the track due by the clock, after `from` seconds.
     static int DueBy(const std::vector<TrackPoint>& track, double from, double clock)
     {
         int n = 0;
-        for (const auto& p : track) n += p.t >= from - 0.02 && p.t <= clock + 0.02;
+        for (const auto& p : track)
+            n += p.t >= from - 0.02 && p.t <= clock + 0.02;
         return n;
     }
 
@@ -412,7 +468,7 @@ protected:
     size_t seen_events = 0;
     std::vector<std::string> allowed_boxes;
 };
-}  // namespace
+} // namespace
 
 TEST_F(Acceptance, UserSession)
 {
@@ -427,10 +483,12 @@ TEST_F(Acceptance, UserSession)
     const std::string elsewhere = kRun + "/elsewhere";
     ASSERT_TRUE(app.Start(exe, elsewhere));
     ASSERT_TRUE(WaitFor([&] { return !app.Widgets().empty() && !LabelText(false).empty(); }, 15000))
-        << "no window\n" << app.Stderr();
+        << "no window\n"
+        << app.Stderr();
     bool map_found = WaitMapPage(15000);
-    EXPECT_TRUE(map_found) << "the installed program started elsewhere did not find its map page; it loaded \""
-                           << app.Uri() << "\"";
+    EXPECT_TRUE(map_found)
+        << "the installed program started elsewhere did not find its map page; it loaded \""
+        << app.Uri() << "\"";
     Shot("started");
     if (!map_found) {
         // Go on from the installed data folder, whose res/ the current-folder
@@ -446,19 +504,22 @@ TEST_F(Acceptance, UserSession)
     // 2. Open a file from the menu: it plays, the seek group shows.
     WriteFile(kControl + "/file_answer", first + "\n");
     MenuItem(1);
-    ASSERT_TRUE(WaitPlaying("00:03:00", 8000)) << "no playback; total \"" << LabelText(false) << "\"\n"
-                                               << app.Stderr();
+    ASSERT_TRUE(WaitPlaying("00:03:00", 8000))
+        << "no playback; total \"" << LabelText(false) << "\"\n"
+        << app.Stderr();
     {
         auto events = app.Events();
         ASSERT_FALSE(events.empty());
-        EXPECT_EQ(events.back(), "FILE\t" + first + "\t视频文件(*.mp4/3gp/avi/flv)|所有支持的视频|所有文件");
+        EXPECT_EQ(events.back(),
+                  "FILE\t" + first + "\t视频文件(*.mp4/3gp/avi/flv)|所有支持的视频|所有文件");
     }
     Shot("playing");
     CheckHealthy("open from the menu");
 
     // 3. The map follows the picture: the points grow with the clock.
     for (double at : {2.5, 7.2}) {
-        ASSERT_TRUE(WaitFor([&] { return app.PlayClock() >= at; }, 8000)) << "the clock stands at " << app.PlayClock();
+        ASSERT_TRUE(WaitFor([&] { return app.PlayClock() >= at; }, 8000))
+            << "the clock stands at " << app.PlayClock();
         double clock = app.PlayClock();
         int n = Positions();
         int due = DueBy(track, 0, clock);
@@ -472,13 +533,15 @@ TEST_F(Acceptance, UserSession)
     // 4. Seek with the bar: a click at its middle jumps to about half the duration.
     {
         Widget elapsed, bar;
-        ASSERT_TRUE(FindWidget([](const Widget& w) { return w.type == "GtkLabel" && EndsWith(w.text, "/"); },
-                               &elapsed));
+        ASSERT_TRUE(FindWidget(
+            [](const Widget& w) { return w.type == "GtkLabel" && EndsWith(w.text, "/"); },
+            &elapsed));
         // The bar runs from the dialog's left edge to the elapsed label, on its row.
         ASSERT_TRUE(FindWidget(
             [&](const Widget& w) {
-                return w.visible && w.type != "GtkLabel" && w.x + w.w <= elapsed.x + 2 && w.w > elapsed.w &&
-                       w.y <= elapsed.y + elapsed.h / 2 && w.y + w.h >= elapsed.y + elapsed.h / 2 && w.h < 40;
+                return w.visible && w.type != "GtkLabel" && w.x + w.w <= elapsed.x + 2 &&
+                       w.w > elapsed.w && w.y <= elapsed.y + elapsed.h / 2 &&
+                       w.y + w.h >= elapsed.y + elapsed.h / 2 && w.h < 40;
             },
             &bar))
             << "no seek bar beside the elapsed label";
@@ -523,7 +586,8 @@ TEST_F(Acceptance, UserSession)
         EXPECT_EQ(Positions(), n) << "points drawn while paused";
         Shot("paused");
         Click("播放");
-        ASSERT_TRUE(WaitFor([&] { return app.PlayClock() > clock + 1; }, 4000)) << "no playback after 播放";
+        ASSERT_TRUE(WaitFor([&] { return app.PlayClock() > clock + 1; }, 4000))
+            << "no playback after 播放";
     }
     CheckHealthy("pause");
 
@@ -575,20 +639,23 @@ TEST_F(Acceptance, UserSession)
     // 8. Stop, then show a whole track only: every point, one line, not played.
     {
         Click("停止");
-        ASSERT_TRUE(WaitFor([&] { return !SeekBarShown(); }, 5000)) << "the seek group stayed after 停止";
+        ASSERT_TRUE(WaitFor([&] { return !SeekBarShown(); }, 5000))
+            << "the seek group stayed after 停止";
         Click("清除轨迹");
         ASSERT_TRUE(WaitFor([&] { return Positions() == 0; }, 3000));
         const auto whole_track = TrackOf(whole);
         WriteFile(kControl + "/file_answer", whole + "\n");
         allowed_boxes = {"GPS轨迹已经加载完成！"};
         Click("仅显示轨迹");
-        ASSERT_TRUE(WaitFor([&] { return Positions() == static_cast<int>(whole_track.size()); }, 8000))
+        ASSERT_TRUE(
+            WaitFor([&] { return Positions() == static_cast<int>(whole_track.size()); }, 8000))
             << Positions() << " of " << whole_track.size();
         ASSERT_TRUE(WaitFor([&] { return app.Eval("String(curve.length)") == "1"; }, 3000));
         bool alerted = WaitFor(
             [&] {
                 for (const auto& e : app.Events())
-                    if (e.find("GPS轨迹已经加载完成！") != std::string::npos) return true;
+                    if (e.find("GPS轨迹已经加载完成！") != std::string::npos)
+                        return true;
                 return false;
             },
             3000);
@@ -601,14 +668,17 @@ TEST_F(Acceptance, UserSession)
     // 9. The network goes: the offline page; show-track-only refuses; it comes back.
     {
         WriteFile(kControl + "/network", "down\n");
-        ASSERT_TRUE(WaitFor([&] { return EndsWith(app.Uri(), "/offline.htm"); }, 15000)) << app.Uri();
+        ASSERT_TRUE(WaitFor([&] { return EndsWith(app.Uri(), "/offline.htm"); }, 15000))
+            << app.Uri();
         Sleep(500);
         Shot("offline");
         allowed_boxes = {"网络已断开，请连接网络！"};
         size_t before = app.Events().size();
         Click("仅显示轨迹");
-        ASSERT_TRUE(WaitFor([&] { return app.Events().size() > before; }, 3000)) << "no refusal offline";
-        EXPECT_NE(app.Events().back().find("网络已断开，请连接网络！"), std::string::npos) << app.Events().back();
+        ASSERT_TRUE(WaitFor([&] { return app.Events().size() > before; }, 3000))
+            << "no refusal offline";
+        EXPECT_NE(app.Events().back().find("网络已断开，请连接网络！"), std::string::npos)
+            << app.Events().back();
         CheckHealthy("offline");
         WriteFile(kControl + "/network", "up\n");
         ASSERT_TRUE(WaitMapPage(15000)) << app.Uri();
@@ -619,16 +689,18 @@ TEST_F(Acceptance, UserSession)
 
     // 10. Play, then open a second file while playing: it starts from 0.
     {
-        Click("播放");  // plays the file shown as a track
+        Click("播放"); // plays the file shown as a track
         ASSERT_TRUE(WaitPlaying("00:03:00", 8000));
         ASSERT_TRUE(WaitFor([&] { return app.PlayClock() > 2; }, 5000));
         const auto second_track = TrackOf(second);
         WriteFile(kControl + "/file_answer", second + "\n");
         MenuItem(1);
-        ASSERT_TRUE(WaitFor([&] { return app.PlayClock() < 1.5; }, 5000)) << "the second file did not start";
+        ASSERT_TRUE(WaitFor([&] { return app.PlayClock() < 1.5; }, 5000))
+            << "the second file did not start";
         ASSERT_TRUE(WaitFor([&] { return app.PlayClock() > 2.5; }, 5000));
         EXPECT_EQ(LabelText(false), "00:03:00");
-        if (!second_track.empty()) CheckLastPoint(second_track, "second file");
+        if (!second_track.empty())
+            CheckLastPoint(second_track, "second file");
         Shot("second-file");
     }
     CheckHealthy("second file");
@@ -636,14 +708,15 @@ TEST_F(Acceptance, UserSession)
     // 11. Exit from the menu: the question is answered OK; the program ends cleanly.
     allowed_boxes = {"确定要退出吗？"};
     size_t before = app.Events().size();
-    MenuItem(12);  // 退出, below 导出GPX and 地图来源
+    MenuItem(12); // 退出, below 导出GPX and 地图来源
     EXPECT_TRUE(WaitFor([&] { return app.Events().size() > before; }, 5000)) << "no exit question";
     int status = app.WaitExit(15000);
     EXPECT_EQ(status, 0) << "exit status (-2: hung)\n" << app.Stderr();
     Shot("exited");
     auto events = app.Events();
     for (size_t i = before; i < events.size(); ++i)
-        EXPECT_NE(events[i].find("确定要退出吗？"), std::string::npos) << "unexpected message box: " << events[i];
+        EXPECT_NE(events[i].find("确定要退出吗？"), std::string::npos)
+            << "unexpected message box: " << events[i];
     std::string err = app.Stderr();
     for (const char* bad : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
         EXPECT_EQ(err.find(bad), std::string::npos) << "sanitizer report at exit\n" << err;
@@ -653,18 +726,21 @@ TEST_F(Acceptance, InstalledTreeHasWhatADesktopNeeds)
 {
     // The pages with their script libraries, the bitmaps, the desktop entry,
     // the icon and the manual page, where a desktop and `man` look.
-    for (const char* f : {"share/wayloom/res/baidumap.htm", "share/wayloom/res/offline.htm",
-                          "share/wayloom/res/getscript.htm", "share/wayloom/res/CurveLine.min.js",
-                          "share/wayloom/res/leaflet/leaflet.js", "share/wayloom/res/basemap/world-110m.js",
-                          "share/wayloom/res/141.bmp", "share/wayloom/res/146.bmp", "share/wayloom/res/149.bmp",
-                          "share/applications/wayloom.desktop", "share/icons/hicolor/scalable/apps/wayloom.svg",
-                          "share/man/man1/wayloom.1"})
+    for (const char* f :
+         {"share/wayloom/res/baidumap.htm", "share/wayloom/res/offline.htm",
+          "share/wayloom/res/getscript.htm", "share/wayloom/res/CurveLine.min.js",
+          "share/wayloom/res/leaflet/leaflet.js", "share/wayloom/res/basemap/world-110m.js",
+          "share/wayloom/res/141.bmp", "share/wayloom/res/146.bmp", "share/wayloom/res/149.bmp",
+          "share/applications/wayloom.desktop", "share/icons/hicolor/scalable/apps/wayloom.svg",
+          "share/man/man1/wayloom.1"})
         EXPECT_TRUE(Exists(kPrefix + "/" + f)) << f;
     const std::string desktop = ReadFile(kPrefix + "/share/applications/wayloom.desktop");
     for (const char* type : {"video/mp4", "video/3gpp", "video/x-msvideo", "video/x-flv"})
         EXPECT_NE(desktop.find(type), std::string::npos) << type;
     if (Shell("command -v desktop-file-validate >/dev/null 2>&1") == 0) {
-        EXPECT_EQ(Shell("desktop-file-validate " + Quote(kPrefix + "/share/applications/wayloom.desktop")), 0);
+        EXPECT_EQ(Shell("desktop-file-validate " +
+                        Quote(kPrefix + "/share/applications/wayloom.desktop")),
+                  0);
     }
     // The manual page names the folder this build looks in, no placeholder.
     const std::string man = ReadFile(kPrefix + "/share/man/man1/wayloom.1");

@@ -17,19 +17,28 @@
 #include <thread>
 #include <vector>
 
-namespace {
-std::string Program() { return std::string(WAYLOOM_PROGRAM); }
-std::string Fixture(const std::string& name) { return std::string(WAYLOOM_FIXTURE_DIR) + "/" + name; }
+namespace
+{
+std::string Program()
+{
+    return std::string(WAYLOOM_PROGRAM);
+}
+std::string Fixture(const std::string& name)
+{
+    return std::string(WAYLOOM_FIXTURE_DIR) + "/" + name;
+}
 
 // Runs a shell command; its standard output, and its exit status in *status.
 std::string Shell(const std::string& cmd, int* status)
 {
     std::string out;
     FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
+    if (!p)
+        return out;
     char buf[4096];
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
     int st = pclose(p);
     *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return out;
@@ -45,8 +54,10 @@ const std::string& PagesFolder()
         char pattern[] = "/tmp/wayloom-e2e-XXXXXX";
         std::string d = mkdtemp(pattern);
         int st = 0;
-        Shell("cp '" + std::string(WAYLOOM_PROGRAM) + "' '" + d + "/wayloom' && cp -r '" + std::string(WAYLOOM_RES_DIR) +
-                  "' '" + d + "/res' && sed -i 's|tileUrl: \"[^\"]*\"|tileUrl: \"\"|' '" + d + "/res/getscript.htm'",
+        Shell("cp '" + std::string(WAYLOOM_PROGRAM) + "' '" + d + "/wayloom' && cp -r '" +
+                  std::string(WAYLOOM_RES_DIR) + "' '" + d +
+                  "/res' && sed -i 's|tileUrl: \"[^\"]*\"|tileUrl: \"\"|' '" + d +
+                  "/res/getscript.htm'",
               &st);
         EXPECT_EQ(st, 0);
         return d;
@@ -64,10 +75,12 @@ pid_t Start(const std::string& file, const std::string& errors = "")
     const std::string& folder = PagesFolder();
     pid_t pid = fork();
     if (pid == 0) {
-        if (chdir(folder.c_str()) != 0) _exit(126);
+        if (chdir(folder.c_str()) != 0)
+            _exit(126);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         freopen("/dev/null", "w", stdout);
-        if (!errors.empty()) freopen(errors.c_str(), "w", stderr);
+        if (!errors.empty())
+            freopen(errors.c_str(), "w", stderr);
         std::string prog = folder + "/wayloom";
         execl(prog.c_str(), prog.c_str(), file.c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -81,7 +94,8 @@ int WaitExit(pid_t pid, int ms)
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
         int st = 0;
-        if (waitpid(pid, &st, WNOHANG) == pid) return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        if (waitpid(pid, &st, WNOHANG) == pid)
+            return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     kill(pid, SIGKILL);
@@ -95,9 +109,11 @@ std::string FindWindow(int ms)
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
         int st = 0;
-        std::string id = Shell("xdotool search --onlyvisible --name 'Wayloom$' 2>/dev/null | head -1", &st);
+        std::string id =
+            Shell("xdotool search --onlyvisible --name 'Wayloom$' 2>/dev/null | head -1", &st);
         if (!id.empty()) {
-            while (!id.empty() && (id.back() == '\n')) id.pop_back();
+            while (!id.empty() && (id.back() == '\n'))
+                id.pop_back();
             return id;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -116,7 +132,8 @@ std::vector<std::string> VisibleWindows()
         size_t nl = ids.find('\n', pos);
         std::string id = ids.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
         pos = nl == std::string::npos ? ids.size() : nl + 1;
-        if (!id.empty()) out.push_back(id);
+        if (!id.empty())
+            out.push_back(id);
     }
     return out;
 }
@@ -128,7 +145,8 @@ std::string NewWindow(const std::vector<std::string>& before, int ms)
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
         for (const auto& id : VisibleWindows())
-            if (std::find(before.begin(), before.end(), id) == before.end()) return id;
+            if (std::find(before.begin(), before.end(), id) == before.end())
+                return id;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return "";
@@ -140,8 +158,10 @@ bool WindowGone(const std::string& id, int ms)
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
         auto now = VisibleWindows();
-        if (std::find(now.begin(), now.end(), id) == now.end()) return true;
-        if (std::chrono::steady_clock::now() >= end) return false;
+        if (std::find(now.begin(), now.end(), id) == now.end())
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
@@ -155,8 +175,11 @@ double VideoBrightness(const std::string& window, const std::string& shot)
     Shell("mkdir -p '" + dir + "'", &st);
     std::string path = dir + "/" + shot + ".png";
     Shell("import -window " + window + " '" + path + "' 2>/dev/null", &st);
-    if (st != 0) return -1;
-    std::string v = Shell("convert '" + path + "' -crop 33%x70%+20+40 -colorspace Gray -format '%[fx:mean]' info:", &st);
+    if (st != 0)
+        return -1;
+    std::string v = Shell("convert '" + path +
+                              "' -crop 33%x70%+20+40 -colorspace Gray -format '%[fx:mean]' info:",
+                          &st);
     return v.empty() ? -1 : std::atof(v.c_str());
 }
 
@@ -176,7 +199,7 @@ struct TempDir {
     }
     ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
 };
-}  // namespace
+} // namespace
 
 TEST(Program, CommandLine)
 {
@@ -197,13 +220,18 @@ TEST(Program, CommandLine)
     Shell("'" + Program() + "' --console a b 2>/dev/null", &st);
     EXPECT_EQ(st, 2);
     // The engine's console mode stays reachable.
-    std::string console =
-        Shell("SDL_AUDIODRIVER=dummy '" + Program() + "' --console '" + Fixture("media/h264_aac_25.mp4") + "' 2>&1", &st);
+    std::string console = Shell("SDL_AUDIODRIVER=dummy '" + Program() + "' --console '" +
+                                    Fixture("media/h264_aac_25.mp4") + "' 2>&1",
+                                &st);
     EXPECT_EQ(st, 0) << console;
     // The per-picture telemetry export: a header and a row per picture.
-    std::string csv = Shell("'" + Program() + "' --export-csv '" + Fixture("gps/novatek_1b.mp4") + "'", &st);
+    std::string csv =
+        Shell("'" + Program() + "' --export-csv '" + Fixture("gps/novatek_1b.mp4") + "'", &st);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(csv.rfind("frame,time_s,utc,latitude,longitude,speed_mps,course_deg,altitude_m,fix_index\n", 0), 0u)
+    EXPECT_EQ(
+        csv.rfind("frame,time_s,utc,latitude,longitude,speed_mps,course_deg,altitude_m,fix_index\n",
+                  0),
+        0u)
         << csv.substr(0, 200);
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1801);
 }
@@ -225,13 +253,14 @@ TEST(Program, ConsolePlaysOnlyTheLocalFileItIsGiven)
     ASSERT_EQ(cut.size(), 499u);
     Shell("cp '" + clip + "' '" + cut + "'", &st);
     const std::string long_path = cut + std::string(101, 'y');
-    Shell("mkfifo '" + dir.path + "/fifo.mp4' && cp '" + clip + "' '" + dir.path + "/pipe:0.mp4'", &st);
+    Shell("mkfifo '" + dir.path + "/fifo.mp4' && cp '" + clip + "' '" + dir.path + "/pipe:0.mp4'",
+          &st);
     ASSERT_EQ(st, 0);
     struct Case {
         const char* what;
         std::string command;
         int status;
-        std::string error;  // a line of standard error
+        std::string error; // a line of standard error
     } cases[] = {
         {"600-byte path", "'" + Program() + "' --console '" + long_path + "'", 1,
          "wayloom: 文件路径太长，无法打开该文件！"},
@@ -239,13 +268,15 @@ TEST(Program, ConsolePlaysOnlyTheLocalFileItIsGiven)
          dir.path + "/missing.mp4: no such file"},
         {"FIFO", "'" + Program() + "' --console '" + dir.path + "/fifo.mp4'", 1,
          dir.path + "/fifo.mp4: not a regular file"},
-        {"a file named pipe:0.mp4", "cd '" + dir.path + "' && '" + Program() + "' --console 'pipe:0.mp4' </dev/null", 0,
-         ""},
+        {"a file named pipe:0.mp4",
+         "cd '" + dir.path + "' && '" + Program() + "' --console 'pipe:0.mp4' </dev/null", 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // No display: the console only opens the file and reports.
-        std::string out = Shell("env -u DISPLAY SDL_AUDIODRIVER=dummy timeout 60 sh -c \"" + c.command + "\" 2>&1", &st);
+        std::string out = Shell("env -u DISPLAY SDL_AUDIODRIVER=dummy timeout 60 sh -c \"" +
+                                    c.command + "\" 2>&1",
+                                &st);
         EXPECT_EQ(st, c.status) << out;
         EXPECT_NE(out.find(c.error + "\n"), std::string::npos) << out;
     }
@@ -261,7 +292,8 @@ TEST(Program, PlaysTheFileGivenOnTheCommandLineAndEndsOnEscape)
     bool picture = false;
     for (int i = 0; i < 30 && !picture; ++i) {
         picture = VideoBrightness(window, "program_playing") > 0.05;
-        if (!picture) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!picture)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_TRUE(picture);
     int st = 0;
@@ -278,7 +310,7 @@ TEST(Program, StaysAfterTheEndOfTheFileAndEndsOnEnter)
     ASSERT_GT(pid, 0);
     std::string window = FindWindow(10000);
     ASSERT_FALSE(window.empty());
-    std::this_thread::sleep_for(std::chrono::milliseconds(2600));  // past the 2 s clip's end
+    std::this_thread::sleep_for(std::chrono::milliseconds(2600)); // past the 2 s clip's end
     int st = 0;
     Shell("xdotool windowfocus --sync " + window + " key Return 2>/dev/null", &st);
     EXPECT_EQ(WaitExit(pid, 10000), 0);
@@ -302,8 +334,11 @@ TEST(Program, RealBoxesTheEngineFailureAndTheExitQuestion)
     // 退出 from the menu asks; Escape (Cancel) keeps the program.
     auto ask = [&] {
         std::vector<std::string> open = VisibleWindows();
-        Shell("xdotool windowfocus --sync " + window + " key F10 sleep 0.3 key Down Down Down Down Down Down Down Down Down Down Down Down sleep 0.2 "
-              "key Return 2>/dev/null", &st);
+        Shell("xdotool windowfocus --sync " + window +
+                  " key F10 sleep 0.3 key Down Down Down Down Down Down Down Down Down Down Down "
+                  "Down sleep 0.2 "
+                  "key Return 2>/dev/null",
+              &st);
         return NewWindow(open, 5000);
     };
     std::string question = ask();
@@ -334,7 +369,8 @@ TEST(Program, AFileThatCannotBePlayedEndsWithStatusOne)
         std::string reason;
     } cases[] = {
         {"missing file", dir.path + "/MISSING.mp4", "no such file"},
-        {"clip cut short", Fixture("gps/novatek_truncated.mp4"), "Invalid data found when processing input"},
+        {"clip cut short", Fixture("gps/novatek_truncated.mp4"),
+         "Invalid data found when processing input"},
         {"FIFO", dir.path + "/fifo.mp4", "not a regular file"},
     };
     for (const Case& c : cases) {
@@ -352,7 +388,8 @@ TEST(Program, AFileThatCannotBePlayedEndsWithStatusOne)
         // The box goes; then Escape closes the window without the question.
         for (int i = 0; i < 100; ++i) {
             auto now = VisibleWindows();
-            if (std::find(now.begin(), now.end(), box) == now.end()) break;
+            if (std::find(now.begin(), now.end(), box) == now.end())
+                break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         Shell("xdotool windowfocus --sync " + window + " key Escape 2>/dev/null", &st);

@@ -18,7 +18,8 @@
 
 using namespace gps_test;
 
-namespace {
+namespace
+{
 
 using Bytes = std::vector<uint8_t>;
 
@@ -57,7 +58,7 @@ struct BadCase {
     const char* source;
     std::function<void(Bytes*)> damage;
     int min_points, max_points;  // what may survive
-    const char* issue = nullptr;  // a text one of the track's issues holds
+    const char* issue = nullptr; // a text one of the track's issues holds
 };
 
 // The k-th "freeGPS " block (its box header).
@@ -104,18 +105,18 @@ const BadCase kBad[] = {
     {"index box claims more than moov", "novatek_1j.mp4",
      [](Bytes* b) { put_u32be(b, gps_box(*b) - 4, 0x7ffffff0u); }, 0, 178},
     // 79 whole blocks remain, two of them void.
-    {"file cut in the blocks", "novatek_1j.mp4", [](Bytes* b) { b->resize(b->size() - 256 * 100 - 50); },
-     77, 77},
+    {"file cut in the blocks", "novatek_1j.mp4",
+     [](Bytes* b) { b->resize(b->size() - 256 * 100 - 50); }, 77, 77},
     {"NaN and infinite coordinates", "novatek_1j.mp4",
      [](Bytes* b) {
          size_t at = 0;
          for (int i = 0; i < 50; ++i) {
              at = find(*b, "freeGPS ", at + 1);
-             const uint32_t bits = i % 2 ? 0x7fc00000u : 0x7f800000u;  // NaN, +inf
+             const uint32_t bits = i % 2 ? 0x7fc00000u : 0x7f800000u; // NaN, +inf
              std::memcpy(b->data() + at - 4 + 0x4C, &bits, 4);
          }
      },
-     130, 130},  // the first 50 blocks; two were void anyway
+     130, 130}, // the first 50 blocks; two were void anyway
     {"garbage over NMEA lines", "nmea_box.mp4",
      [](Bytes* b) {
          size_t at = 0;
@@ -124,10 +125,10 @@ const BadCase kBad[] = {
              for (size_t k = 1; k < 40; ++k)
                  (*b)[at + k] = uint8_t(0x80 + k);
              const size_t gga = find(*b, "$GPGGA", at);
-             (*b)[gga + 10] = 'x';  // and its GGA's time
+             (*b)[gga + 10] = 'x'; // and its GGA's time
          }
      },
-     140, 140},  // fixes of seconds 0-39 gone, two were void anyway
+     140, 140}, // fixes of seconds 0-39 gone, two were void anyway
     {"NMEA box cut short", "nmea_box.mp4", [](Bytes* b) { b->resize(b->size() - 13000); }, 60, 120},
     {"GPMF counts beyond the payload", "gpmf_gps5.mp4",
      [](Bytes* b) {
@@ -154,7 +155,7 @@ const BadCase kBad[] = {
          for (int k = 30; k < 40; ++k) {
              const size_t at = freegps_block(*b, k);
              for (size_t i = 18 + 8; i < 18 + 0x101; ++i)
-                 (*b)[at + i] ^= 0x5a;  // the marker stays, the text does not decode
+                 (*b)[at + i] ^= 0x5a; // the marker stays, the text does not decode
          }
      },
      168, 168, "does not decode"},
@@ -176,12 +177,13 @@ const BadCase kBad[] = {
      },
      168, 168, "without a position"},
     {"gps0 box longer than the file", "gps0_plain.mp4",
-     [](Bytes* b) { put_u32be(b, find(*b, "gps0") - 4, 0x7ffffff0u); }, 178, 178, "runs past the end"},
+     [](Bytes* b) { put_u32be(b, find(*b, "gps0") - 4, 0x7ffffff0u); }, 178, 178,
+     "runs past the end"},
     {"trailer chunk length forged", "riff_trailer.mp4",
-     [](Bytes* b) { put_u32le(b, find(*b, "gps0") + 4, 0x1fffffffu); },
-     178, 178, "trailer"},
+     [](Bytes* b) { put_u32le(b, find(*b, "gps0") + 4, 0x1fffffffu); }, 178, 178, "trailer"},
     {"Insta360-style trailer length forged", "insta360.mp4",
-     [](Bytes* b) { put_u32le(b, b->size() - 78 + 38, 0x7fffffffu); }, 0, 0, "longer than the file"},
+     [](Bytes* b) { put_u32le(b, b->size() - 78 + 38, 0x7fffffffu); }, 0, 0,
+     "longer than the file"},
     {"Insta360-style record length forged", "insta360.mp4",
      [](Bytes* b) { put_u32le(b, b->size() - 78 + 2, 0x7fffff00u); }, 0, 0},
     {"TTAD records of unknown types", "ttad.mp4",
@@ -198,11 +200,13 @@ const BadCase kBad[] = {
          }
      },
      150, 177, "unknown TTAD record type"},
-    {"Kenwood-style box cut short", "kenwood_udta.mp4", [](Bytes* b) { b->resize(b->size() - 4000); },
-     80, 177, "runs past the end"},
+    {"Kenwood-style box cut short", "kenwood_udta.mp4",
+     [](Bytes* b) { b->resize(b->size() - 4000); }, 80, 177, "runs past the end"},
 };
 
-class BadInput : public ::testing::TestWithParam<BadCase> {};
+class BadInput : public ::testing::TestWithParam<BadCase>
+{
+};
 
 TEST_P(BadInput, OpensWithTheValidPointsOnly)
 {
@@ -210,7 +214,8 @@ TEST_P(BadInput, OpensWithTheValidPointsOnly)
     Bytes b = read_all(fixture(c.source));
     ASSERT_FALSE(b.empty()) << c.source;
     c.damage(&b);
-    const std::string path = fixture(std::string("bad_") + std::to_string(&c - kBad) + "_" + c.source);
+    const std::string path =
+        fixture(std::string("bad_") + std::to_string(&c - kBad) + "_" + c.source);
     write_all(path, b);
     DemuxerContext* ctx = nullptr;
     ASSERT_EQ(demuxer_open(&ctx, path.c_str(), nullptr, nullptr), 0) << c.what;
@@ -234,7 +239,9 @@ TEST_P(BadInput, OpensWithTheValidPointsOnly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Damaged, BadInput, ::testing::ValuesIn(kBad),
-                         [](const ::testing::TestParamInfo<BadCase>& info) { return test_name(info.param.what); });
+                         [](const ::testing::TestParamInfo<BadCase>& info) {
+                             return test_name(info.param.what);
+                         });
 
 TEST(BadInput, IssuesSayWhatAndWhere)
 {
@@ -250,7 +257,8 @@ TEST(BadInput, IssuesSayWhatAndWhere)
     EXPECT_EQ(track.issues[0].offset, int64_t(g - 4));
     EXPECT_NE(track.issues[0].what.find("room for 180"), std::string::npos) << track.issues[0].what;
     EXPECT_EQ(track.issues[1].offset, int64_t(g + 12 + 8 * 5));
-    EXPECT_NE(track.issues[1].what.find("outside the file"), std::string::npos) << track.issues[1].what;
+    EXPECT_NE(track.issues[1].what.find("outside the file"), std::string::npos)
+        << track.issues[1].what;
     std::remove(path.c_str());
 }
 
@@ -281,9 +289,10 @@ TEST(FuzzRegressions, ReplayWithoutFaults)
     EXPECT_GT(replay_dir(root + "fuzz_corpus"), 0);
 }
 
-}  // namespace
+} // namespace
 
-namespace {
+namespace
+{
 
 // The fuzzer's parser is named by a tag line: the tags are unique, and a
 // tagged input and an older byte-prefixed one reach the same parser safely.
@@ -296,13 +305,16 @@ TEST(FuzzTags, AreUniqueAndSelectTheirParser)
     for (size_t i = 0; i < n; ++i)
         EXPECT_TRUE(seen.insert(tags[i]).second) << tags[i];
     for (size_t i = 0; i < n; ++i) {
-        std::string in = std::string("@") + tags[i] + "\n" + "$GPRMC,120000,A,4807.038,N,01131.000,E";
-        EXPECT_EQ(gps_fuzz_one(reinterpret_cast<const uint8_t*>(in.data()), in.size()), 0) << tags[i];
-        in.resize(in.size() - 5);  // cut inside the sentence
-        EXPECT_EQ(gps_fuzz_one(reinterpret_cast<const uint8_t*>(in.data()), in.size()), 0) << tags[i];
+        std::string in =
+            std::string("@") + tags[i] + "\n" + "$GPRMC,120000,A,4807.038,N,01131.000,E";
+        EXPECT_EQ(gps_fuzz_one(reinterpret_cast<const uint8_t*>(in.data()), in.size()), 0)
+            << tags[i];
+        in.resize(in.size() - 5); // cut inside the sentence
+        EXPECT_EQ(gps_fuzz_one(reinterpret_cast<const uint8_t*>(in.data()), in.size()), 0)
+            << tags[i];
     }
-    EXPECT_STREQ(tags[0], "nmea");  // the older inputs' byte 0
-    EXPECT_STREQ(tags[7], "file");  // and byte 7
+    EXPECT_STREQ(tags[0], "nmea"); // the older inputs' byte 0
+    EXPECT_STREQ(tags[7], "file"); // and byte 7
 }
 
-}  // namespace
+} // namespace

@@ -17,7 +17,8 @@ extern "C" {
 
 using namespace gps_test;
 
-namespace {
+namespace
+{
 
 struct Export {
     int status = -1;
@@ -60,10 +61,12 @@ GpsTrack collect(const std::string& path)
 
 struct RoundTrip {
     const char* file;
-    bool utc;  // the layout gives dates
+    bool utc; // the layout gives dates
 };
 
-class GpxRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
+class GpxRoundTrip : public ::testing::TestWithParam<RoundTrip>
+{
+};
 
 TEST_P(GpxRoundTrip, ReadsBackToTheSameTrack)
 {
@@ -84,7 +87,7 @@ TEST_P(GpxRoundTrip, ReadsBackToTheSameTrack)
         EXPECT_NEAR(back.fixes[i].latitude, original.fixes[i].latitude, 1e-7) << i;
         EXPECT_NEAR(back.fixes[i].longitude, original.fixes[i].longitude, 1e-7) << i;
         const int64_t want = GetParam().utc ? original.fixes[i].utc_us : original.fixes[i].time_us;
-        EXPECT_EQ(back.fixes[i].utc_us / 1000, want / 1000) << i;  // written to the millisecond
+        EXPECT_EQ(back.fixes[i].utc_us / 1000, want / 1000) << i; // written to the millisecond
     }
 }
 
@@ -104,8 +107,9 @@ TEST_P(GpxRoundTrip, ExiftoolGeotagsFromIt)
     // Second 50 of the drive, given as UTC or as the relative time.
     const char* when = GetParam().utc ? "2024:03:09 14:30:50Z" : "1970:01:01 00:00:50Z";
     const std::string xmp = std::string(dir) + "/at50.xmp";
-    const std::string out = run("exiftool -q -geotag '" + gpx + "' '-geotime=" + when + "' -o '" + xmp +
-                                "' >/dev/null 2>&1; exiftool -n -s3 -GPSLatitude -GPSLongitude '" + xmp + "'");
+    const std::string out =
+        run("exiftool -q -geotag '" + gpx + "' '-geotime=" + when + "' -o '" + xmp +
+            "' >/dev/null 2>&1; exiftool -n -s3 -GPSLatitude -GPSLongitude '" + xmp + "'");
     double lat = 0, lon = 0;
     ASSERT_EQ(std::sscanf(out.c_str(), "%lf %lf", &lat, &lon), 2) << out;
     const KnownPoint& k = known_track().at(500);
@@ -114,14 +118,13 @@ TEST_P(GpxRoundTrip, ExiftoolGeotagsFromIt)
     run("rm -rf '" + std::string(dir) + "'");
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, GpxRoundTrip,
-                         ::testing::Values(RoundTrip{"novatek_1j.mp4", true}, RoundTrip{"gpmf_gps5.mp4", true},
-                                           RoundTrip{"gpmf_gps9.mp4", true}, RoundTrip{"nmea_box.mp4", true},
-                                           RoundTrip{"nmea_text.mov", true},
-                                           RoundTrip{"sidecar_srt.mp4", false},
-                                           RoundTrip{"srt_datetime.mp4", true},
-                                           RoundTrip{"srt_dateonly.mp4", true}),
-                         [](const ::testing::TestParamInfo<RoundTrip>& info) { return test_name(info.param.file); });
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, GpxRoundTrip,
+    ::testing::Values(RoundTrip{"novatek_1j.mp4", true}, RoundTrip{"gpmf_gps5.mp4", true},
+                      RoundTrip{"gpmf_gps9.mp4", true}, RoundTrip{"nmea_box.mp4", true},
+                      RoundTrip{"nmea_text.mov", true}, RoundTrip{"sidecar_srt.mp4", false},
+                      RoundTrip{"srt_datetime.mp4", true}, RoundTrip{"srt_dateonly.mp4", true}),
+    [](const ::testing::TestParamInfo<RoundTrip>& info) { return test_name(info.param.file); });
 
 TEST(GpxExport, FailuresExitNonZeroWithAClearMessage)
 {
@@ -173,7 +176,8 @@ TEST(GpxExport, CarriesAltitudeSpeedAndCourseAsExiftoolReadsThem)
         const std::string path = fixture(name);
         const Export e = run_export(path);
         ASSERT_EQ(e.status, 0) << e.err;
-        EXPECT_NE(e.out.find(std::string("xmlns:wayloom=\"") + kGpxExtensionNamespace + "\""), std::string::npos);
+        EXPECT_NE(e.out.find(std::string("xmlns:wayloom=\"") + kGpxExtensionNamespace + "\""),
+                  std::string::npos);
         const std::vector<LatLon> ref = exiftool_fixes(path);
         ASSERT_FALSE(ref.empty());
         size_t pos = 0;
@@ -185,7 +189,8 @@ TEST(GpxExport, CarriesAltitudeSpeedAndCourseAsExiftoolReadsThem)
             pos = end;
             auto value = [&](const std::string& tag, double* v) {
                 const size_t at = pt.find("<" + tag + ">");
-                return at != std::string::npos && std::sscanf(pt.c_str() + at + tag.size() + 2, "%lf", v) == 1;
+                return at != std::string::npos &&
+                       std::sscanf(pt.c_str() + at + tag.size() + 2, "%lf", v) == 1;
             };
             double v = 0;
             ASSERT_TRUE(ref[i].has_altitude) << name;
@@ -201,12 +206,12 @@ TEST(GpxExport, CarriesAltitudeSpeedAndCourseAsExiftoolReadsThem)
     }
 }
 
-}  // namespace
+} // namespace
 
 TEST(GpxSegments, EveryFixKeptANewSegmentAtEachGap)
 {
     GpsTrack track;
-    const double norths[] = {0, 10, 5000, 30, 40, 50};  // a spike at 2 s, a gap after 4 s
+    const double norths[] = {0, 10, 5000, 30, 40, 50}; // a spike at 2 s, a gap after 4 s
     const int64_t times[] = {0, 1, 2, 3, 4, 11};
     for (int i = 0; i < 6; ++i) {
         GpsFix f;

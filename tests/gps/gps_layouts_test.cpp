@@ -20,20 +20,21 @@ extern "C" {
 
 using namespace gps_test;
 
-namespace {
+namespace
+{
 
 enum class Reader { exiftool, known };
 
 struct Layout {
     const char* file;
     Reader reader;
-    int expected;          // fixes: 180 s at 1 Hz minus the 2 s outage, etc.
-    int64_t written_at_us; // the fixture stores the position of second t at t + this
-    int rate_hz;           // fixes per second in the fixture
-    double speed_unit = 1 / 3.6;  // m/s per unit of exiftool's GPSSpeed (km/h; m/s for GPMF)
-    bool raw = false;             // exiftool reports the fixes as GPS*Raw tags (with -u)
-    int lat_sign = 1, lon_sign = 1;  // the fixture mirrors the drive into these hemispheres
-    bool exiftool_skips = false;     // exiftool reads only every other record (a fault of its own)
+    int expected;                   // fixes: 180 s at 1 Hz minus the 2 s outage, etc.
+    int64_t written_at_us;          // the fixture stores the position of second t at t + this
+    int rate_hz;                    // fixes per second in the fixture
+    double speed_unit = 1 / 3.6;    // m/s per unit of exiftool's GPSSpeed (km/h; m/s for GPMF)
+    bool raw = false;               // exiftool reports the fixes as GPS*Raw tags (with -u)
+    int lat_sign = 1, lon_sign = 1; // the fixture mirrors the drive into these hemispheres
+    bool exiftool_skips = false;    // exiftool reads only every other record (a fault of its own)
 };
 
 constexpr double kKph = 1 / 3.6;
@@ -118,7 +119,8 @@ std::vector<int64_t> picture_times(const std::string& path)
     AVPacket* pkt = av_packet_alloc();
     while (v >= 0 && av_read_frame(fmt, pkt) >= 0) {
         if (pkt->stream_index == v && pkt->pts != AV_NOPTS_VALUE)
-            out.push_back(av_rescale_q(pkt->pts, fmt->streams[v]->time_base, AVRational{1, 1000000}));
+            out.push_back(
+                av_rescale_q(pkt->pts, fmt->streams[v]->time_base, AVRational{1, 1000000}));
         av_packet_unref(pkt);
     }
     av_packet_free(&pkt);
@@ -136,8 +138,9 @@ const GpsPoint* match(const DemuxerContext* ctx, int64_t picture_us)
     return nullptr;
 }
 
-class GpsLayout : public ::testing::TestWithParam<Layout> {
-protected:
+class GpsLayout : public ::testing::TestWithParam<Layout>
+{
+  protected:
     void SetUp() override
     {
         path_ = fixture(GetParam().file);
@@ -179,7 +182,8 @@ TEST_P(GpsLayout, AgreesWithTheIndependentReader)
                 ASSERT_LT(k, ctx_->gps_point_count) << "exiftool's fix " << i << " is not ours";
             }
         } else {
-            ASSERT_EQ(int(ref.size()), ctx_->gps_point_count) << "exiftool found another number of fixes";
+            ASSERT_EQ(int(ref.size()), ctx_->gps_point_count)
+                << "exiftool found another number of fixes";
             for (size_t i = 0; i < ref.size(); ++i) {
                 EXPECT_NEAR(ctx_->gps_points[i].latitude, ref[i].latitude, 2e-5) << "fix " << i;
                 EXPECT_NEAR(ctx_->gps_points[i].longitude, ref[i].longitude, 2e-5) << "fix " << i;
@@ -196,8 +200,10 @@ TEST_P(GpsLayout, AgreesWithTheIndependentReader)
         ASSERT_GE(k, 0);
         ASSERT_LT(size_t(k), known.size());
         EXPECT_TRUE(known[size_t(k)].valid) << "void fix kept at " << p.time_us;
-        EXPECT_NEAR(p.latitude, l.lat_sign * known[size_t(k)].latitude, 2e-5) << "at " << p.time_us << " us";
-        EXPECT_NEAR(p.longitude, l.lon_sign * known[size_t(k)].longitude, 2e-5) << "at " << p.time_us << " us";
+        EXPECT_NEAR(p.latitude, l.lat_sign * known[size_t(k)].latitude, 2e-5)
+            << "at " << p.time_us << " us";
+        EXPECT_NEAR(p.longitude, l.lon_sign * known[size_t(k)].longitude, 2e-5)
+            << "at " << p.time_us << " us";
     }
 }
 
@@ -213,7 +219,8 @@ TEST_P(GpsLayout, PicturesAtTheFixTimesFindTheirPoints)
         int64_t best = INT64_MAX;
         if (it != pictures.end())
             best = *it;
-        if (it != pictures.begin() && std::llabs(*(it - 1) - p.time_us) < std::llabs(best - p.time_us))
+        if (it != pictures.begin() &&
+            std::llabs(*(it - 1) - p.time_us) < std::llabs(best - p.time_us))
             best = *(it - 1);
         ASSERT_LE(std::llabs(best - p.time_us), 20000) << "no picture shows fix " << i;
         EXPECT_EQ(match(ctx_, best), &p) << "picture at " << best << " us finds another point";
@@ -247,24 +254,29 @@ TEST_P(GpsLayout, SpeedCourseAndAltitudeAgreeWithExiftool)
         const GpsMotion& f = gps_track_motion(track, i);
         if (ref[i].has_speed) {
             ASSERT_TRUE(f.has_speed) << "fix " << i;
-            EXPECT_NEAR(f.speed_mps, ref[i].speed * l.speed_unit, 2e-3 + 1e-6 * f.speed_mps) << "fix " << i;
+            EXPECT_NEAR(f.speed_mps, ref[i].speed * l.speed_unit, 2e-3 + 1e-6 * f.speed_mps)
+                << "fix " << i;
             ++compared;
         }
         if (ref[i].has_track) {
             ASSERT_TRUE(f.has_course) << "fix " << i;
             const double d = std::fmod(std::fabs(f.course_deg - ref[i].track), 360.0);
-            EXPECT_LT(std::min(d, 360.0 - d), 1e-3) << "fix " << i << ": " << f.course_deg << " vs " << ref[i].track;
+            EXPECT_LT(std::min(d, 360.0 - d), 1e-3)
+                << "fix " << i << ": " << f.course_deg << " vs " << ref[i].track;
         }
         if (ref[i].has_altitude) {
             ASSERT_TRUE(f.has_altitude) << "fix " << i;
-            EXPECT_NEAR(f.altitude_m, ref[i].altitude, 1e-3 + 1e-6 * std::fabs(ref[i].altitude)) << "fix " << i;
+            EXPECT_NEAR(f.altitude_m, ref[i].altitude, 1e-3 + 1e-6 * std::fabs(ref[i].altitude))
+                << "fix " << i;
         }
     }
     RecordProperty("speeds_compared", compared);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, GpsLayout, ::testing::ValuesIn(kLayouts),
-                         [](const ::testing::TestParamInfo<Layout>& info) { return test_name(info.param.file); });
+                         [](const ::testing::TestParamInfo<Layout>& info) {
+                             return test_name(info.param.file);
+                         });
 
 TEST(GpsOpen, FileWithoutTrackHasNoPoints)
 {
@@ -279,12 +291,13 @@ TEST(GpsOpen, MissingFileFailsAndFreesTheContext)
     DemuxerContext* ctx = nullptr;
     EXPECT_LT(demuxer_open(&ctx, fixture("no_such_file.mp4").c_str(), nullptr, nullptr), 0);
     EXPECT_EQ(ctx, nullptr);
-    demuxer_close(&ctx);  // null is fine
+    demuxer_close(&ctx); // null is fine
 }
 
-}  // namespace
+} // namespace
 
-namespace {
+namespace
+{
 
 // exiftool reads .gpx and .nmea logs only for geotagging: ask it where the
 // drive was at a few UTC times and compare with our point at the same video
@@ -302,12 +315,13 @@ TEST(GpsSidecar, ExiftoolGeotagAgreesWithOurPoints)
             const GpsPoint* p = match(ctx, int64_t(second) * 1000000);
             ASSERT_NE(p, nullptr) << name << " at " << second;
             char when[64];
-            std::snprintf(when, sizeof when, "2024:03:09 14:%02d:%02dZ", 30 + second / 60, second % 60);
+            std::snprintf(when, sizeof when, "2024:03:09 14:%02d:%02dZ", 30 + second / 60,
+                          second % 60);
             const std::string xmp = fixture(std::string("geotag_") + name + ".xmp");
             std::remove(xmp.c_str());
-            const std::string out = run("exiftool -q -geotag '" + side + "' '-geotime=" + when + "' -o '" + xmp +
-                                        "' >/dev/null 2>&1; exiftool -n -s3 -GPSLatitude -GPSLongitude '" +
-                                        xmp + "'");
+            const std::string out =
+                run("exiftool -q -geotag '" + side + "' '-geotime=" + when + "' -o '" + xmp +
+                    "' >/dev/null 2>&1; exiftool -n -s3 -GPSLatitude -GPSLongitude '" + xmp + "'");
             std::remove(xmp.c_str());
             double lat = 0, lon = 0;
             ASSERT_EQ(std::sscanf(out.c_str(), "%lf %lf", &lat, &lon), 2) << name << ": " << out;
@@ -318,9 +332,10 @@ TEST(GpsSidecar, ExiftoolGeotagAgreesWithOurPoints)
     }
 }
 
-}  // namespace
+} // namespace
 
-namespace {
+namespace
+{
 
 // With the index, only the boxes' headers, the index and the blocks are read;
 // without it the media data is scanned.
@@ -340,9 +355,10 @@ TEST(GpsOpen, TheIndexSparesReadingTheMediaData)
     EXPECT_GT(without, 1000 * 1000) << "the scan should have read the media data";
 }
 
-}  // namespace
+} // namespace
 
-namespace {
+namespace
+{
 
 // Before the narrowing to 32-bit records, our fixes match exiftool's to the
 // digits it prints: the ddmm conversion is done in double, from the f64
@@ -363,4 +379,4 @@ TEST(GpsPrecision, DoublesMatchExiftool)
     }
 }
 
-}  // namespace
+} // namespace

@@ -37,7 +37,8 @@ extern "C" {
 
 using namespace gps_test;
 
-namespace {
+namespace
+{
 
 // A fresh folder under /tmp, removed with the object.
 struct TempDir {
@@ -80,7 +81,7 @@ bool returns_by_itself(const std::function<void()>& work, const std::string& fif
     return false;
 }
 
-}  // namespace
+} // namespace
 
 TEST(LocalFiles, WhatMayBeOpened)
 {
@@ -210,7 +211,8 @@ TEST(LocalFiles, AClipCutShortKeepsItsTrack)
 
     GpsTrack whole, part;
     AVFormatContext* fmt = nullptr;
-    ASSERT_EQ(demuxer_open_input(&fmt, fixture("novatek_interleaved.mp4").c_str(), nullptr, nullptr), 0);
+    ASSERT_EQ(
+        demuxer_open_input(&fmt, fixture("novatek_interleaved.mp4").c_str(), nullptr, nullptr), 0);
     gps_track_collect(fixture("novatek_interleaved.mp4").c_str(), fmt, &whole);
     avformat_close_input(&fmt);
     gps_track_collect(cut.c_str(), nullptr, &part);
@@ -239,7 +241,8 @@ TEST(LocalFiles, AClipCutShortKeepsItsTrack)
     std::fclose(err);
 }
 
-namespace {
+namespace
+{
 std::mutex log_lock;
 std::string log_text;
 void keep_log(void*, int level, const char* format, va_list args)
@@ -260,8 +263,8 @@ size_t write_nmea_log(const std::string& path, size_t bytes)
     size_t size = 0, t = 0;
     while (f && size < bytes) {
         const size_t s = t % 86400;
-        size += size_t(std::fprintf(f, "$GPGGA,%02zu%02zu%02zu,%zu,N,%zu,E,1\n", s / 3600, s / 60 % 60,
-                                    s % 60, 10 + t % 50, 10 + t / 7 % 50));
+        size += size_t(std::fprintf(f, "$GPGGA,%02zu%02zu%02zu,%zu,N,%zu,E,1\n", s / 3600,
+                                    s / 60 % 60, s % 60, 10 + t % 50, 10 + t / 7 % 50));
         ++t;
     }
     if (f)
@@ -280,7 +283,7 @@ long rss_kb()
     }
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
-}  // namespace
+} // namespace
 
 TEST(LocalFiles, ASidecarOver64MegabytesSaysItWasCut)
 {

@@ -23,7 +23,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // ---------------------------------------------------------------- NMEA
 
@@ -31,7 +32,7 @@ struct NmeaCase {
     const char* what;
     const char* text;
     int fixes;
-    double lat, lon;  // of the first fix, when fixes > 0
+    double lat, lon; // of the first fix, when fixes > 0
 };
 
 const NmeaCase kNmea[] = {
@@ -58,14 +59,18 @@ const NmeaCase kNmea[] = {
      "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W\r\n",
      1, 48.1173, 11.516666667},
     {"garbage lines skipped",
-     "\x01\x02garbage\n$GPGSA,A,3,,*00\n$GP\n$$$$\n$GPRMC,123519,A,4807.038,N,01131.000,E,,,230394,,\n",
+     "\x01\x02garbage\n$GPGSA,A,3,,*00\n$GP\n$$$$\n$GPRMC,123519,A,4807.038,N,01131.000,E,,,230394,"
+     ",\n",
      1, 48.1173, 11.516666667},
     {"two seconds, two fixes",
-     "$GPRMC,123519,A,4807.038,N,01131.000,E,,,230394,,\n$GPRMC,123520,A,4807.040,N,01131.000,E,,,230394,,\n",
+     "$GPRMC,123519,A,4807.038,N,01131.000,E,,,230394,,\n$GPRMC,123520,A,4807.040,N,01131.000,E,,,"
+     "230394,,\n",
      2, 48.1173, 11.516666667},
 };
 
-class NmeaTable : public ::testing::TestWithParam<NmeaCase> {};
+class NmeaTable : public ::testing::TestWithParam<NmeaCase>
+{
+};
 
 TEST_P(NmeaTable, KeepsOnlyValidFixesInDegrees)
 {
@@ -112,7 +117,7 @@ std::vector<uint8_t> block_1j(char status, char ns, char ew, float lat, float lo
     std::vector<uint8_t> b(256, 0);
     const uint8_t head[] = {0, 0, 1, 0, 'f', 'r', 'e', 'e', 'G', 'P', 'S', ' '};
     std::memcpy(b.data(), head, sizeof head);
-    const uint32_t fields[] = {14, 30, 5, 24, 3, 9};  // 14:30:05 2024-03-09
+    const uint32_t fields[] = {14, 30, 5, 24, 3, 9}; // 14:30:05 2024-03-09
     std::memcpy(b.data() + 0x30, fields, sizeof fields);
     b[0x48] = uint8_t(status);
     b[0x49] = uint8_t(ns);
@@ -144,7 +149,9 @@ const NovatekCase kNovatek[] = {
     {"unknown status", 'X', 'S', 'W', 3326.232f, 7039.036f, false, false},
 };
 
-class NovatekTable : public ::testing::TestWithParam<NovatekCase> {};
+class NovatekTable : public ::testing::TestWithParam<NovatekCase>
+{
+};
 
 TEST_P(NovatekTable, DecodesOrRejectsTheRecord)
 {
@@ -158,7 +165,7 @@ TEST_P(NovatekTable, DecodesOrRejectsTheRecord)
         EXPECT_NEAR(rec.latitude, -33.4372, 1e-5);
         EXPECT_NEAR(rec.longitude, -70.6506, 2e-5);
         EXPECT_TRUE(rec.has_utc);
-        EXPECT_EQ(rec.utc_us, 1709994605000000LL);  // 2024-03-09T14:30:05Z
+        EXPECT_EQ(rec.utc_us, 1709994605000000LL); // 2024-03-09T14:30:05Z
     }
 }
 
@@ -296,13 +303,13 @@ TEST(NmeaBox, TimesComeFromTheLinePrefixesLessTheStartTime)
 
 TEST(Sidecar, GpxTimesAreRelativeToTheFirstFixAndZonesApply)
 {
-    const char* gpx =
-        "<gpx><trk><trkseg>"
-        "<trkpt lat=\"-33.5\" lon='-70.5'><time>2024-03-09T14:30:00Z</time></trkpt>"
-        "<trkpt lon=\"-70.6\" lat=\"-33.6\"><ele>3</ele><time>2024-03-09T15:30:02.5+01:00</time></trkpt>"
-        "<trkpt lat=\"nan\" lon=\"1\"><time>2024-03-09T14:30:03Z</time></trkpt>"
-        "<trkpt lat=\"95\" lon=\"1\"/>"
-        "</trkseg></trk></gpx>";
+    const char* gpx = "<gpx><trk><trkseg>"
+                      "<trkpt lat=\"-33.5\" lon='-70.5'><time>2024-03-09T14:30:00Z</time></trkpt>"
+                      "<trkpt lon=\"-70.6\" "
+                      "lat=\"-33.6\"><ele>3</ele><time>2024-03-09T15:30:02.5+01:00</time></trkpt>"
+                      "<trkpt lat=\"nan\" lon=\"1\"><time>2024-03-09T14:30:03Z</time></trkpt>"
+                      "<trkpt lat=\"95\" lon=\"1\"/>"
+                      "</trkseg></trk></gpx>";
     GpsTrack t;
     sidecar_parse_gpx(gpx, std::strlen(gpx), 1000, &t);
     ASSERT_EQ(t.fixes.size(), 2u);
@@ -357,11 +364,13 @@ struct SrtCase {
     const char* text;
     size_t fixes;
     double lat0, lon0;
-    int64_t time1_us;  // of the second fix
+    int64_t time1_us; // of the second fix
     bool utc;
 };
 
-class SrtForms : public ::testing::TestWithParam<SrtCase> {};
+class SrtForms : public ::testing::TestWithParam<SrtCase>
+{
+};
 
 TEST_P(SrtForms, ReadAsStated)
 {
@@ -395,7 +404,8 @@ const SrtCase kSrtCases[] = {
      "2\n00:00:01,000 --> 00:00:02,000\nGPS(136.6147,-6.1121,0.0M)\n",
      2, -6.1120, 36.6146, 1000000, false},
     {"misspelt key with a space before the colon",
-     "1\n00:00:02,000 --> 00:00:03,000\n[latitude : 31.470935] [longtitude : 74.398751] [rel_alt: 1.3]\n",
+     "1\n00:00:02,000 --> 00:00:03,000\n[latitude : 31.470935] [longtitude : 74.398751] [rel_alt: "
+     "1.3]\n",
      1, 31.470935, 74.398751, 0, false},
     {"cues without a time line, placed by their dates",
      "1\n2017.08.05 14:11:51,393,525\n[latitude: 31.47] [longtitude: 74.39]\n\n"
@@ -403,21 +413,26 @@ const SrtCase kSrtCases[] = {
      "3\nno date and no time: not placed\n[latitude: 1] [longtitude: 2]\n",
      2, 31.47, 74.39, 1100000, true},
     {"a date in every cue is the fixes' UTC",
-     "1\n00:00:00,000 --> 00:00:01,000\n2022-08-07 13:40:40,774,808\n[latitude: 1.5] [longitude: 2.5]\n\n"
-     "2\n00:00:01,000 --> 00:00:02,000\n2022-08-07 13:40:41,774,808\n[latitude: 1.6] [longitude: 2.6]\n",
+     "1\n00:00:00,000 --> 00:00:01,000\n2022-08-07 13:40:40,774,808\n[latitude: 1.5] [longitude: "
+     "2.5]\n\n"
+     "2\n00:00:01,000 --> 00:00:02,000\n2022-08-07 13:40:41,774,808\n[latitude: 1.6] [longitude: "
+     "2.6]\n",
      2, 1.5, 2.5, 1000000, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Drone, SrtForms, ::testing::ValuesIn(kSrtCases),
-                         [](const ::testing::TestParamInfo<SrtCase>& info) { std::string n = info.param.what;
+                         [](const ::testing::TestParamInfo<SrtCase>& info) {
+                             std::string n = info.param.what;
                              for (char& ch : n)
                                  if (!std::isalnum(static_cast<unsigned char>(ch)))
                                      ch = '_';
-                             return n; });
+                             return n;
+                         });
 
 TEST(SrtForms, DateLineGivesMillisecondsAndMicroseconds)
 {
-    const char* srt = "1\n00:00:00,000 --> 00:00:01,000\n2022-08-07 13:40:40,774,808\n[latitude: 1.5] [longitude: 2.5]\n";
+    const char* srt = "1\n00:00:00,000 --> 00:00:01,000\n2022-08-07 13:40:40,774,808\n[latitude: "
+                      "1.5] [longitude: 2.5]\n";
     GpsTrack t;
     sidecar_parse_srt(srt, std::strlen(srt), &t);
     ASSERT_EQ(t.fixes.size(), 1u);
@@ -431,16 +446,17 @@ TEST(Sidecar, GpsFileIsSharedByTheFrontAndRearClips)
     EXPECT_EQ(sidecar_gps_name("/a/20240309_143000_NF.mp4", true), "/a/20240309_143000_N.gps");
     EXPECT_EQ(sidecar_gps_name("/a/20240309_143000_ER.MP4", true), "/a/20240309_143000_E.gps");
     EXPECT_EQ(sidecar_gps_name("/a.b/clip", true), "");
-    const char* text = "[1709994600000]$GPRMC,143000,A,3326.2320,S,07039.0360,W,10.0,90.0,090324,,\r\n"
-                       "[1709994600500]$GPRMC,143000.5,A,3326.2330,S,07039.0360,W,10.0,90.0,090324,,\r\n"
-                       "$GPRMC,143001.5,A,3326.2340,S,07039.0360,W,10.0,90.0,090324,,\r\n";
+    const char* text =
+        "[1709994600000]$GPRMC,143000,A,3326.2320,S,07039.0360,W,10.0,90.0,090324,,\r\n"
+        "[1709994600500]$GPRMC,143000.5,A,3326.2330,S,07039.0360,W,10.0,90.0,090324,,\r\n"
+        "$GPRMC,143001.5,A,3326.2340,S,07039.0360,W,10.0,90.0,090324,,\r\n";
     GpsTrack t;
     sidecar_gps_parse(text, std::strlen(text), 40000, &t);
     ASSERT_EQ(t.fixes.size(), 3u);
     EXPECT_EQ(t.fixes[0].time_us, 40000);
     EXPECT_EQ(t.fixes[1].time_us, 540000);
     EXPECT_EQ(t.fixes[2].time_us, 1540000);
-    EXPECT_NEAR(gps_track_motion(t, 0).speed_mps, 10.0 * 1852 / 3600, 1e-6);  // kept as a float
+    EXPECT_NEAR(gps_track_motion(t, 0).speed_mps, 10.0 * 1852 / 3600, 1e-6); // kept as a float
 }
 
 TEST(PhoneLocation, Iso6709DegreesMinutesSecondsAndAltitude)
@@ -455,10 +471,11 @@ TEST(PhoneLocation, Iso6709DegreesMinutesSecondsAndAltitude)
     const Case cases[] = {
         {"+37.7858-122.4064+012.000/", true, 37.7858, -122.4064, true, 12},
         {"-3326.232+07039.036/", true, -(33 + 26.232 / 60), 70 + 39.036 / 60, false, 0},
-        {"+402646.5-0795855.1-3.5/", true, 40 + 26 / 60.0 + 46.5 / 3600, -(79 + 58 / 60.0 + 55.1 / 3600), true, -3.5},
+        {"+402646.5-0795855.1-3.5/", true, 40 + 26 / 60.0 + 46.5 / 3600,
+         -(79 + 58 / 60.0 + 55.1 / 3600), true, -3.5},
         {"+37.7858", false, 0, 0, false, 0},
         {"+97.0+010.0/", false, 0, 0, false, 0},
-        {"+3.5-122.4/", false, 0, 0, false, 0},  // one digit of degrees is no ISO 6709 latitude
+        {"+3.5-122.4/", false, 0, 0, false, 0}, // one digit of degrees is no ISO 6709 latitude
         {"", false, 0, 0, false, 0},
     };
     for (const Case& c : cases) {
@@ -505,14 +522,13 @@ TEST(GpsTrackMotion, StartsWithTheFirstMotionAndFollowsItsFixThroughTheSort)
     EXPECT_FLOAT_EQ(gps_track_motion(t, 0).course_deg, 270.0f);
     EXPECT_FALSE(gps_track_motion(t, 1).has_speed);
     EXPECT_FALSE(gps_track_motion(t, 2).has_speed);
-    EXPECT_FALSE(gps_track_motion(t, 99).has_speed);  // past the end: none
+    EXPECT_FALSE(gps_track_motion(t, 99).has_speed); // past the end: none
 }
 
 TEST(Sidecar, NmeaLogWithoutDateRollsOverAtMidnight)
 {
-    const char* log =
-        "$GPGGA,235959,3326.2320,S,07039.0360,W,1,8,1,0,M,,M,,\n"
-        "$GPGGA,000001,3326.2330,S,07039.0360,W,1,8,1,0,M,,M,,\n";
+    const char* log = "$GPGGA,235959,3326.2320,S,07039.0360,W,1,8,1,0,M,,M,,\n"
+                      "$GPGGA,000001,3326.2330,S,07039.0360,W,1,8,1,0,M,,M,,\n";
     GpsTrack t;
     sidecar_parse_nmea(log, std::strlen(log), 0, &t);
     ASSERT_EQ(t.fixes.size(), 2u);
@@ -528,9 +544,10 @@ TEST(Gpx, UtcFormatting)
     EXPECT_EQ(gps_format_utc(-1000), "1969-12-31T23:59:59.999Z");
 }
 
-}  // namespace
+} // namespace
 
-namespace {
+namespace
+{
 
 // The same sub-boxes inside moov/udta, found in a file.
 TEST(NmeaBox, FoundInMoovUserData)
@@ -540,7 +557,8 @@ TEST(NmeaBox, FoundInMoovUserData)
     for (int i = 7; i >= 0; --i)
         sttm += char(uint8_t(start >> (8 * i)));
     auto udta_payload = sub_box("sttm", sttm);
-    auto gps = sub_box("gps ", "[1709994601000]$GPRMC,143001,A,3326.2320,S,07039.0360,W,0,0,090324,,\r\n");
+    auto gps =
+        sub_box("gps ", "[1709994601000]$GPRMC,143001,A,3326.2320,S,07039.0360,W,0,0,090324,,\r\n");
     udta_payload.insert(udta_payload.end(), gps.begin(), gps.end());
     auto udta = sub_box("udta", std::string(udta_payload.begin(), udta_payload.end()));
     auto moov = sub_box("moov", std::string(udta.begin(), udta.end()));
@@ -562,4 +580,4 @@ TEST(NmeaBox, FoundInMoovUserData)
     EXPECT_NEAR(track.fixes[0].longitude, -70.6506, 1e-9);
 }
 
-}  // namespace
+} // namespace

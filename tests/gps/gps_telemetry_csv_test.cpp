@@ -19,11 +19,12 @@ extern "C" {
 
 using namespace gps_test;
 
-namespace {
+namespace
+{
 
 struct Csv {
     int status = -1;
-    std::vector<std::vector<std::string>> rows;  // without the header
+    std::vector<std::vector<std::string>> rows; // without the header
     std::string header, err;
 };
 
@@ -62,9 +63,11 @@ Csv run_csv(const std::string& path)
     return c;
 }
 
-class CsvAgainstKnownDrive : public ::testing::TestWithParam<const char*> {};
+class CsvAgainstKnownDrive : public ::testing::TestWithParam<const char*>
+{
+};
 
-}  // namespace
+} // namespace
 
 TEST_P(CsvAgainstKnownDrive, EveryPictureWithinOneMetre)
 {
@@ -72,7 +75,7 @@ TEST_P(CsvAgainstKnownDrive, EveryPictureWithinOneMetre)
     ASSERT_EQ(c.status, 0) << c.err;
     EXPECT_EQ(c.header, kTelemetryCsvHeader);
     const auto& known = known_track();
-    ASSERT_EQ(c.rows.size(), known.size());  // 10 pictures a second, as the drive
+    ASSERT_EQ(c.rows.size(), known.size()); // 10 pictures a second, as the drive
     size_t compared = 0;
     double worst = 0;
     for (size_t n = 0; n < c.rows.size(); ++n) {
@@ -83,8 +86,8 @@ TEST_P(CsvAgainstKnownDrive, EveryPictureWithinOneMetre)
         EXPECT_NEAR(t, n * 0.1, 1e-3) << n;
         if (r[3].empty() || !known[n].valid)
             continue;
-        const double d = gps_distance_m(std::stod(r[3]), std::stod(r[4]), known[n].latitude,
-                                        known[n].longitude);
+        const double d =
+            gps_distance_m(std::stod(r[3]), std::stod(r[4]), known[n].latitude, known[n].longitude);
         worst = std::max(worst, d);
         EXPECT_LT(d, 1.0) << "picture " << n << " at " << r[1] << " s";
         for (size_t k = 3; k < 9; ++k)
@@ -98,7 +101,9 @@ TEST_P(CsvAgainstKnownDrive, EveryPictureWithinOneMetre)
 INSTANTIATE_TEST_SUITE_P(Layouts, CsvAgainstKnownDrive,
                          ::testing::Values("novatek_1b.mp4", "novatek_bframes.mp4", "gpmf_gps5.mp4",
                                            "nmea_tx3g.mp4", "camm6.mp4"),
-                         [](const ::testing::TestParamInfo<const char*>& i) { return test_name(i.param); });
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                             return test_name(i.param);
+                         });
 
 TEST(CsvExport, RowsOverTheOutageAndWithoutTrack)
 {
@@ -135,10 +140,9 @@ TEST(CsvExport, EmptyFieldsFarFromEveryFix)
     FILE* out = std::tmpfile();
     ASSERT_EQ(gps_write_telemetry_csv(track, {0, 5000000, 10000000}, out), 0);
     const std::string s = slurp(out);
-    EXPECT_EQ(s, std::string(kTelemetryCsvHeader) +
-                     "\n0,0.000000,,1.0000000,2.0000000,,,,0\n"
-                     "1,5.000000,,,,,,,\n"
-                     "2,10.000000,,1.0000000,2.0000000,,,,1\n");
+    EXPECT_EQ(s, std::string(kTelemetryCsvHeader) + "\n0,0.000000,,1.0000000,2.0000000,,,,0\n"
+                                                    "1,5.000000,,,,,,,\n"
+                                                    "2,10.000000,,1.0000000,2.0000000,,,,1\n");
 }
 
 TEST(TraceSpikes, LeftOutOfTheTraceAndTheTelemetryKeptInTheGpx)
@@ -153,7 +157,8 @@ TEST(TraceSpikes, LeftOutOfTheTraceAndTheTelemetryKeptInTheGpx)
     ASSERT_NE(gpx, nullptr);
     std::fprintf(gpx, "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\"><trk><trkseg>\n");
     for (int s = 0; s < 10; ++s)
-        std::fprintf(gpx, "<trkpt lat=\"%.6f\" lon=\"20\"><time>2024-03-09T14:30:%02dZ</time></trkpt>\n",
+        std::fprintf(gpx,
+                     "<trkpt lat=\"%.6f\" lon=\"20\"><time>2024-03-09T14:30:%02dZ</time></trkpt>\n",
                      s == 4 ? 10.05 : 10 + s * 0.0001, s);
     std::fprintf(gpx, "</trkseg></trk></gpx>\n");
     std::fclose(gpx);

@@ -9,12 +9,13 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace
+{
 
 constexpr int64_t kSec = 1000000;
 // 2024-03-09T14:30:00Z
 constexpr int64_t kUtc0 = 1709994600LL * kSec;
-constexpr int64_t kNow = 1767225600LL * kSec;  // 2026-01-01
+constexpr int64_t kNow = 1767225600LL * kSec; // 2026-01-01
 // Metres per degree of latitude, near enough for building tables.
 constexpr double kDegLat = 111195.0;
 
@@ -38,7 +39,8 @@ std::vector<GpsSample> straight(int n, double speed_mps, double dt_s = 1.0)
 {
     std::vector<GpsSample> out;
     for (int i = 0; i < n; ++i)
-        out.push_back(with_utc(fix(i * dt_s, i * dt_s * speed_mps), kUtc0 + i * static_cast<int64_t>(dt_s * kSec)));
+        out.push_back(with_utc(fix(i * dt_s, i * dt_s * speed_mps),
+                               kUtc0 + i * static_cast<int64_t>(dt_s * kSec)));
     return out;
 }
 
@@ -72,10 +74,10 @@ std::string roles_text(const std::vector<TraceRole>& roles)
 struct RolesCase {
     const char* name;
     std::vector<GpsSample> fixes;
-    const char* roles;  // N new piece, - continues, S spike
+    const char* roles; // N new piece, - continues, S spike
 };
 
-}  // namespace
+} // namespace
 
 TEST(TraceRules, GapsJumpsAndSpikes)
 {
@@ -88,9 +90,12 @@ TEST(TraceRules, GapsJumpsAndSpikes)
         {"gap in the middle", {fix(0, 0), fix(1, 10), fix(8, 80), fix(9, 90)}, "N-N-"},
         {"83 m in 1 s is 300 km/h", {fix(0, 0), fix(1, 83), fix(2, 166)}, "N--"},
         {"a jump of 1 km that stays", {fix(0, 0), fix(1, 10), fix(2, 1010), fix(3, 1020)}, "N-N-"},
-        {"a spike away and back", {fix(0, 0), fix(1, 10), fix(2, 5000), fix(3, 30), fix(4, 40)}, "N-S--"},
+        {"a spike away and back",
+         {fix(0, 0), fix(1, 10), fix(2, 5000), fix(3, 30), fix(4, 40)},
+         "N-S--"},
         {"a spike as the last fix is a jump", {fix(0, 0), fix(1, 10), fix(2, 5000)}, "N-N"},
-        {"two spikes apart", {fix(0, 0), fix(1, 900), fix(2, 20), fix(3, -900, 50), fix(4, 40)},
+        {"two spikes apart",
+         {fix(0, 0), fix(1, 900), fix(2, 20), fix(3, -900, 50), fix(4, 40)},
          "NS-S-"},
         {"same time, 5 m apart", {fix(0, 0), fix(0, 5), fix(1, 15)}, "N--"},
         {"same time, 50 m apart", {fix(0, 0), fix(0, 50), fix(1, 60)}, "NN-"},
@@ -104,16 +109,17 @@ TEST(TraceRules, NonsenseTimesAreNotUsable)
 {
     struct Case {
         const char* name;
-        std::vector<int64_t> utc;  // -1: no UTC
+        std::vector<int64_t> utc; // -1: no UTC
         std::vector<bool> usable;
     };
-    const int64_t y1999 = 915148800LL * kSec;  // 1999-01-01
+    const int64_t y1999 = 915148800LL * kSec; // 1999-01-01
     const Case cases[] = {
         {"in order", {kUtc0, kUtc0 + kSec, kUtc0 + 2 * kSec}, {true, true, true}},
         {"before 2000", {y1999, kUtc0, kUtc0 + kSec}, {false, true, true}},
         {"the receiver's 1980 default", {315964800LL * kSec, kUtc0}, {false, true}},
         {"a year in the future", {kUtc0, kNow + 365 * 86400LL * kSec}, {true, false}},
-        {"going backwards", {kUtc0, kUtc0 + 2 * kSec, kUtc0 + kSec, kUtc0 + 3 * kSec},
+        {"going backwards",
+         {kUtc0, kUtc0 + 2 * kSec, kUtc0 + kSec, kUtc0 + 3 * kSec},
          {true, true, false, true}},
         {"none", {-1, -1}, {false, false}},
     };
@@ -150,7 +156,8 @@ TEST(TraceRules, SpeedFromTheLayoutOrFromTheFixesAround)
 
     // Smoothed over three fixes: 0 m, 10 m, 30 m gives 15 m/s at the middle.
     const GpsTrack uneven = track_of({fix(0, 0), fix(1, 10), fix(2, 30)});
-    const auto mu = gps_fix_motion(uneven, gps_trace_roles(uneven.fixes), gps_usable_utc(uneven.fixes, kNow));
+    const auto mu =
+        gps_fix_motion(uneven, gps_trace_roles(uneven.fixes), gps_usable_utc(uneven.fixes, kNow));
     EXPECT_NEAR(mu[0].speed_mps, 10.0, 0.05);
     EXPECT_NEAR(mu[1].speed_mps, 15.0, 0.05);
     EXPECT_NEAR(mu[2].speed_mps, 20.0, 0.05);
@@ -161,16 +168,17 @@ TEST(TraceRules, SpeedFromTheLayoutOrFromTheFixesAround)
     const auto rb = gps_trace_roles(broken.fixes);
     EXPECT_EQ(roles_text(rb), "N-S-N--");
     const auto mb = gps_fix_motion(broken, rb, gps_usable_utc(broken.fixes, kNow));
-    EXPECT_NEAR(mb[1].speed_mps, 10.0, 0.05);  // 0 m .. 30 m over 3 s, the spike skipped
-    EXPECT_NEAR(mb[3].speed_mps, 10.0, 0.05);  // 10 m .. 30 m over 2 s; not to the fix after the gap
+    EXPECT_NEAR(mb[1].speed_mps, 10.0, 0.05); // 0 m .. 30 m over 3 s, the spike skipped
+    EXPECT_NEAR(mb[3].speed_mps, 10.0, 0.05); // 10 m .. 30 m over 2 s; not to the fix after the gap
     EXPECT_FALSE(mb[2].has_speed);
     EXPECT_FALSE(mb[5].has_speed);
-    EXPECT_NEAR(mb[4].speed_mps, 15.0, 0.05);  // 100 m .. 130 m, past the bad-time fix
+    EXPECT_NEAR(mb[4].speed_mps, 15.0, 0.05); // 100 m .. 130 m, past the bad-time fix
     EXPECT_NEAR(mb[6].speed_mps, 15.0, 0.05);
 
     // Standing still: a speed of 0 and no course.
     const GpsTrack still = track_of({fix(0, 0), fix(1, 0), fix(2, 0)});
-    const auto ms = gps_fix_motion(still, gps_trace_roles(still.fixes), gps_usable_utc(still.fixes, kNow));
+    const auto ms =
+        gps_fix_motion(still, gps_trace_roles(still.fixes), gps_usable_utc(still.fixes, kNow));
     EXPECT_TRUE(ms[1].has_speed);
     EXPECT_EQ(ms[1].speed_mps, 0.0);
     EXPECT_FALSE(ms[1].has_course);
@@ -178,7 +186,7 @@ TEST(TraceRules, SpeedFromTheLayoutOrFromTheFixesAround)
 
 TEST(Telemetry, InterpolatedBetweenTheFixesAroundThePicture)
 {
-    std::vector<GpsSample> fixes = straight(4, 10);  // 0, 10, 20, 30 m north at 0..3 s
+    std::vector<GpsSample> fixes = straight(4, 10); // 0, 10, 20, 30 m north at 0..3 s
     fixes[1].has_altitude = true;
     fixes[1].altitude_m = 100;
     fixes[2].has_altitude = true;
@@ -195,13 +203,15 @@ TEST(Telemetry, InterpolatedBetweenTheFixesAroundThePicture)
         double altitude_m;
     };
     const Case cases[] = {
-        {-2.5, false, 0, 0, false, 0}, {-2.0, true, 0, 0, false, 0}, {0.0, true, 0, 0, false, 0},
-        {1.25, true, 12.5, 1, true, 102.5}, {1.5, true, 15, 1, true, 105},
-        {1.75, true, 17.5, 2, true, 107.5}, {3.0, true, 30, 3, false, 0},
-        {5.0, true, 30, 3, false, 0}, {5.001, false, 0, 0, false, 0},
+        {-2.5, false, 0, 0, false, 0},  {-2.0, true, 0, 0, false, 0},
+        {0.0, true, 0, 0, false, 0},    {1.25, true, 12.5, 1, true, 102.5},
+        {1.5, true, 15, 1, true, 105},  {1.75, true, 17.5, 2, true, 107.5},
+        {3.0, true, 30, 3, false, 0},   {5.0, true, 30, 3, false, 0},
+        {5.001, false, 0, 0, false, 0},
     };
     for (const Case& c : cases) {
-        const Telemetry m = gps_telemetry_at(track, static_cast<int64_t>(std::llround(c.t_s * kSec)));
+        const Telemetry m =
+            gps_telemetry_at(track, static_cast<int64_t>(std::llround(c.t_s * kSec)));
         ASSERT_EQ(m.valid, c.valid) << c.t_s;
         if (!c.valid)
             continue;
@@ -277,10 +287,11 @@ TEST(Telemetry, ShiftMovesWhichFixAPictureMatches)
     };
     // The picture at 4.0 s; with the track shifted by +1.0 s it shows the fix
     // of 3.0 s, by -0.4 s the fix nearest 4.4 s.
-    const Case cases[] = {{0, 4}, {kSec, 3}, {-kSec, 5}, {kSec / 10 * 4, 4}, {-kSec / 10 * 6, 5},
-                          {3 * kSec, 1}};
+    const Case cases[] = {
+        {0, 4}, {kSec, 3}, {-kSec, 5}, {kSec / 10 * 4, 4}, {-kSec / 10 * 6, 5}, {3 * kSec, 1}};
     for (const Case& c : cases)
-        EXPECT_EQ(gps_telemetry_at(track, 4 * kSec, c.shift_us).fix_index, c.fix_index) << c.shift_us;
+        EXPECT_EQ(gps_telemetry_at(track, 4 * kSec, c.shift_us).fix_index, c.fix_index)
+            << c.shift_us;
     EXPECT_NEAR((gps_telemetry_at(track, 4 * kSec, kSec / 2).latitude - 10) * kDegLat, 35, 0.01);
 }
 
@@ -288,8 +299,8 @@ TEST(Telemetry, ClockOffsetIsTheMedianOverTrustedFixes)
 {
     std::vector<GpsSample> fixes = straight(5, 10);
     for (GpsSample& f : fixes)
-        f.utc_us = f.utc_us + 3 * kSec;  // the GPS is 3 s ahead of the camera's clock
-    fixes[4].utc_us = 915148800LL * kSec;  // nonsense, left out
+        f.utc_us = f.utc_us + 3 * kSec;   // the GPS is 3 s ahead of the camera's clock
+    fixes[4].utc_us = 915148800LL * kSec; // nonsense, left out
     TelemetryTrack track;
     gps_telemetry_build(track_of(fixes), kNow, &track);
     int64_t offset = 0;
@@ -313,9 +324,9 @@ TEST(VideoStart, TimeStampsInFileNames)
         {"pitta_20240309_143000_NF.mp4", true, kUtc0},
         {"FILE240309-143000F.MOV", true, kUtc0},
         {"2024-03-09 14.30.00.mp4", true, kUtc0},
-        {"/2024_0309_143000/clip.mp4", false, 0},  // only the base name counts
+        {"/2024_0309_143000/clip.mp4", false, 0}, // only the base name counts
         {"IMG_0001.MP4", false, 0},
-        {"2024_1309_143000.mp4", false, 0},  // month 13
+        {"2024_1309_143000.mp4", false, 0}, // month 13
         {"12345678901234567890.mp4", false, 0},
     };
     for (const Case& c : cases) {
@@ -335,17 +346,25 @@ TEST(VideoStart, TimeStampsInFileNames)
 TEST(TelemetryText, CompassCoordinatesClockAndShift)
 {
     const std::pair<double, const char*> compass[] = {
-        {0, "N"}, {22.4, "N"}, {22.5, "NE"}, {90, "E"}, {181, "S"}, {270, "W"}, {337.6, "N"},
-        {359.9, "N"}, {-45, "NW"}, {std::numeric_limits<double>::quiet_NaN(), ""}};
+        {0, "N"},     {22.4, "N"},
+        {22.5, "NE"}, {90, "E"},
+        {181, "S"},   {270, "W"},
+        {337.6, "N"}, {359.9, "N"},
+        {-45, "NW"},  {std::numeric_limits<double>::quiet_NaN(), ""}};
     for (const auto& c : compass)
         EXPECT_STREQ(gps_compass_point(c.first), c.second) << c.first;
-    EXPECT_EQ(gps_format_latitude(-33.4372), "33.43720\xC2\xB0" "S");
-    EXPECT_EQ(gps_format_longitude(-70.650600001), "70.65060\xC2\xB0" "W");
-    EXPECT_EQ(gps_format_latitude(1.000004), "1.00000\xC2\xB0" "N");
-    EXPECT_EQ(gps_format_longitude(116.404), "116.40400\xC2\xB0" "E");
+    EXPECT_EQ(gps_format_latitude(-33.4372), "33.43720\xC2\xB0"
+                                             "S");
+    EXPECT_EQ(gps_format_longitude(-70.650600001), "70.65060\xC2\xB0"
+                                                   "W");
+    EXPECT_EQ(gps_format_latitude(1.000004), "1.00000\xC2\xB0"
+                                             "N");
+    EXPECT_EQ(gps_format_longitude(116.404), "116.40400\xC2\xB0"
+                                             "E");
     EXPECT_EQ(gps_format_latitude(std::numeric_limits<double>::infinity()), "");
     EXPECT_EQ(gps_format_clock(kUtc0, true, -3 * 3600), "2024-03-09 11:30:00 UTC-03:00");
-    EXPECT_EQ(gps_format_clock(kUtc0 + 999999, true, 5 * 3600 + 1800), "2024-03-09 20:00:00 UTC+05:30");
+    EXPECT_EQ(gps_format_clock(kUtc0 + 999999, true, 5 * 3600 + 1800),
+              "2024-03-09 20:00:00 UTC+05:30");
     EXPECT_EQ(gps_format_clock(kUtc0, false, 7200), "2024-03-09 14:30:00 UTC");
     EXPECT_EQ(gps_format_shift(3 * kSec), "+3.0 s");
     EXPECT_EQ(gps_format_shift(-kSec * 4 / 10), "-0.4 s");

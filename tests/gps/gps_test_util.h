@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-namespace gps_test {
+namespace gps_test
+{
 
 inline std::string fixture(const std::string& name)
 {
@@ -83,9 +84,10 @@ struct LatLon {
 inline std::vector<LatLon> exiftool_fixes(const std::string& path, bool raw = false)
 {
     const std::string sfx = raw ? "Raw" : "";
-    const std::string out = run("exiftool -ee -n -G3 -a -s" + std::string(raw ? " -u" : "") + " -GPSLatitude" +
-                                sfx + " -GPSLongitude" + sfx + " -GPSSpeed" + sfx + " -GPSTrack" + sfx +
-                                " -GPSAltitude" + sfx + " '" + path + "' 2>/dev/null");
+    const std::string out =
+        run("exiftool -ee -n -G3 -a -s" + std::string(raw ? " -u" : "") + " -GPSLatitude" + sfx +
+            " -GPSLongitude" + sfx + " -GPSSpeed" + sfx + " -GPSTrack" + sfx + " -GPSAltitude" +
+            sfx + " '" + path + "' 2>/dev/null");
     struct Doc {
         std::vector<double> lat, lon, speed, track, alt;
     };
@@ -100,7 +102,9 @@ inline std::vector<LatLon> exiftool_fixes(const std::string& path, bool raw = fa
         if (colon == std::string::npos)
             continue;
         const double v = std::atof(line.c_str() + colon + 3);
-        auto is = [&](const char* tag) { return line.find(std::string(" ") + tag + sfx + " ") != std::string::npos; };
+        auto is = [&](const char* tag) {
+            return line.find(std::string(" ") + tag + sfx + " ") != std::string::npos;
+        };
         if (is("GPSLatitude"))
             docs[doc].lat.push_back(v);
         else if (is("GPSLongitude"))
@@ -147,4 +151,4 @@ inline std::string test_name(std::string text)
     return text;
 }
 
-}  // namespace gps_test
+} // namespace gps_test

@@ -18,7 +18,8 @@
 #include "platform/window_thread.h"
 #include "tests/support/browser_host.h"
 
-namespace {
+namespace
+{
 
 constexpr UINT kTemplate = 9402;
 
@@ -49,16 +50,21 @@ img.src = PICTURE;
 )";
 
 // A 1x1 PNG.
-const unsigned char kPng[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
-                              0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00,
-                              0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00, 0x0c, 0x49, 0x44, 0x41, 0x54, 0x08,
-                              0xd7, 0x63, 0xf8, 0xcf, 0xc0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00, 0x18, 0xdd, 0x8d,
-                              0xb0, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+const unsigned char kPng[] = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
+    0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00,
+    0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00, 0x0c, 0x49, 0x44, 0x41, 0x54, 0x08,
+    0xd7, 0x63, 0xf8, 0xcf, 0xc0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00, 0x18, 0xdd, 0x8d,
+    0xb0, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 
-void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void Write(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
 
-class BrowserFolders : public ::testing::Test {
-protected:
+class BrowserFolders : public ::testing::Test
+{
+  protected:
     static void SetUpTestSuite()
     {
         int argc = 1;
@@ -74,15 +80,18 @@ protected:
         root_ = wayloom_test::MakeTempDir();
         // root/pages    the folder served: probe.htm, inside.js, out -> root/outside
         // root/above.js, root/outside/linked.js, root/secret.txt, root/tiles/t.png
-        for (const char* dir : {"/pages", "/outside", "/tiles"}) ASSERT_EQ(mkdir((root_ + dir).c_str(), 0755), 0);
+        for (const char* dir : {"/pages", "/outside", "/tiles"})
+            ASSERT_EQ(mkdir((root_ + dir).c_str(), 0755), 0);
         ASSERT_EQ(symlink((root_ + "/outside").c_str(), (root_ + "/pages/out").c_str()), 0);
         Write(root_ + "/pages/inside.js", "var inside = true;\n");
         Write(root_ + "/above.js", "var above = true;\n");
         Write(root_ + "/outside/linked.js", "var linked = true;\n");
         Write(root_ + "/secret.txt", "not for pages");
-        Write(root_ + "/tiles/t.png", std::string(reinterpret_cast<const char*>(kPng), sizeof kPng));
+        Write(root_ + "/tiles/t.png",
+              std::string(reinterpret_cast<const char*>(kPng), sizeof kPng));
         std::string probe = kProbe;
-        std::string defines = "<script>var SECRET = 'file://" + root_ + "/secret.txt', PICTURE = 'file://" + root_ +
+        std::string defines = "<script>var SECRET = 'file://" + root_ +
+                              "/secret.txt', PICTURE = 'file://" + root_ +
                               "/tiles/t.png';</script>\n";
         probe.insert(probe.find("<script src=\"inside.js\">"), defines);
         Write(root_ + "/pages/probe.htm", probe);
@@ -99,7 +108,8 @@ protected:
     {
         std::string out, error;
         auto* view = reinterpret_cast<WebKitWebView*>(dlg_.browser.GetWebViewWidget());
-        if (!wayloom_test::EvalInView(view, "String(" + expression + ")", &out, &error)) return "<" + error + ">";
+        if (!wayloom_test::EvalInView(view, "String(" + expression + ")", &out, &error))
+            return "<" + error + ">";
         return out;
     }
 
@@ -109,7 +119,10 @@ protected:
         ASSERT_TRUE(dlg_.Load(address));
         ASSERT_EQ(Eval("document.title"), "probe") << address;
         EXPECT_TRUE(PumpMessagesUntil(
-            [&] { return Eval("[got.fetch, got.xhr, got.picture].join()").find("waiting") == std::string::npos; },
+            [&] {
+                return Eval("[got.fetch, got.xhr, got.picture].join()").find("waiting") ==
+                       std::string::npos;
+            },
             10000))
             << Eval("JSON.stringify(got)");
     }
@@ -130,14 +143,14 @@ TEST_F(BrowserFolders, AServedPageGetsItsOwnFilesAndNothingOutsideItsFolder)
         const char* what;
         const char* expected;
     } cases[] = {
-        {"got.inside", "true"},    // a script beside the page
-        {"got.above", "false"},    // "..", plain or escaped, leads nowhere
-        {"got.linked", "false"},   // nor does a link out of the folder
-        {"got.fetch", "no"},       // a local file, by its file: address
-        {"got.xhr", "no"},
-        {"got.picture", "yes"},    // a local tile shows
+        {"got.inside", "true"},                          // a script beside the page
+        {"got.above", "false"},                          // "..", plain or escaped, leads nowhere
+        {"got.linked", "false"},                         // nor does a link out of the folder
+        {"got.fetch", "no"},                             // a local file, by its file: address
+        {"got.xhr", "no"},       {"got.picture", "yes"}, // a local tile shows
     };
-    for (const auto& c : cases) EXPECT_EQ(Eval(c.what), c.expected) << c.what;
+    for (const auto& c : cases)
+        EXPECT_EQ(Eval(c.what), c.expected) << c.what;
     // Addresses that name no file of the folder fail to load.
     for (const char* bad : {"no-such.htm", "..%2fsecret.txt", "out/linked.js"}) {
         ASSERT_TRUE(dlg_.Load(std::string("wltest://pages/") + bad)) << bad;
@@ -155,9 +168,9 @@ TEST_F(BrowserFolders, AServedPageGetsItsOwnFilesAndNothingOutsideItsFolder)
 TEST_F(BrowserFolders, APageFromAFileAddressReadsNoLocalFile)
 {
     ASSERT_NO_FATAL_FAILURE(Probe(root_ + "/pages/probe.htm"));
-    EXPECT_EQ(Eval("got.inside"), "true");  // file: pages still load what is beside them
+    EXPECT_EQ(Eval("got.inside"), "true"); // file: pages still load what is beside them
     EXPECT_EQ(Eval("got.fetch"), "no");
     EXPECT_EQ(Eval("got.xhr"), "no");
 }
 
-}  // namespace
+} // namespace

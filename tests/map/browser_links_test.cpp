@@ -11,7 +11,8 @@
 #include "platform/window_thread.h"
 #include "tests/support/browser_host.h"
 
-namespace {
+namespace
+{
 
 constexpr UINT kTemplate = 9401;
 const std::string kPage = WAYLOOM_SOURCE_DIR "/tests/map/browser_links_test.htm";
@@ -21,7 +22,8 @@ const std::string kPage = WAYLOOM_SOURCE_DIR "/tests/map/browser_links_test.htm"
 std::string Eval(CWebBrowser2& browser, const std::string& expression)
 {
     LPDISPATCH doc = browser.GetDocument();
-    if (!doc) return "<no document>";
+    if (!doc)
+        return "<no document>";
     IHTMLDocument2* html = nullptr;
     IDispatch* script = nullptr;
     std::string out = "<failed>";
@@ -37,13 +39,16 @@ std::string Eval(CWebBrowser2& browser, const std::string& expression)
         arg.bstrVal = SysAllocString(expression.c_str());
         DISPPARAMS params{&arg, nullptr, 1, 0};
         if (script->GetIDsOfNames(IID_NULL, names, 1, 0x800, &id) == S_OK &&
-            script->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr, nullptr) == S_OK)
+            script->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr, nullptr) ==
+                S_OK)
             out = result.vt == VT_BSTR && result.bstrVal ? result.bstrVal : "";
         VariantClear(&arg);
         VariantClear(&result);
     }
-    if (script) script->Release();
-    if (html) html->Release();
+    if (script)
+        script->Release();
+    if (html)
+        html->Release();
     doc->Release();
     return out;
 }
@@ -66,16 +71,19 @@ TEST(BrowserLinks, WebLinksOpenOutsideAndThePageStays)
 
     const std::string other = "file://" WAYLOOM_SOURCE_DIR "/tests/map/web_page_other.htm";
     struct Case {
-        std::string action;  // what the page does
-        const char* opened;  // what goes outside, or null
-        const char* stays;   // the page's address afterwards ends with this
+        std::string action; // what the page does
+        const char* opened; // what goes outside, or null
+        const char* stays;  // the page's address afterwards ends with this
     } cases[] = {
-        {"document.getElementById('web').click()", "https://example.invalid/credits", "browser_links_test.htm"},
-        {"document.getElementById('blank').click()", "http://example.invalid/new", "browser_links_test.htm"},
+        {"document.getElementById('web').click()", "https://example.invalid/credits",
+         "browser_links_test.htm"},
+        {"document.getElementById('blank').click()", "http://example.invalid/new",
+         "browser_links_test.htm"},
         {"document.getElementById('anchor').click()", nullptr, "browser_links_test.htm#below"},
         // A page's script sends the control nowhere: not to another file, not to the web.
         {"location.href = '" + other + "'", nullptr, "browser_links_test.htm#below"},
-        {"location.href = 'https://example.invalid/script'", nullptr, "browser_links_test.htm#below"},
+        {"location.href = 'https://example.invalid/script'", nullptr,
+         "browser_links_test.htm#below"},
         {"window.open('" + other + "')", nullptr, "browser_links_test.htm#below"},
     };
     for (const Case& c : cases) {
@@ -91,10 +99,11 @@ TEST(BrowserLinks, WebLinksOpenOutsideAndThePageStays)
             EXPECT_TRUE(opened.empty()) << c.action;
         }
         std::string now = Eval(dlg.browser, "location.href");
-        EXPECT_EQ(now.substr(now.size() - std::string(c.stays).size()), c.stays) << c.action << ": " << now;
+        EXPECT_EQ(now.substr(now.size() - std::string(c.stays).size()), c.stays)
+            << c.action << ": " << now;
     }
     SetOutsideLinkHandler(nullptr);
     dlg.DestroyWindow();
 }
 
-}  // namespace
+} // namespace

@@ -20,7 +20,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 constexpr UINT kTemplate = 9201;
 
@@ -31,8 +32,9 @@ std::string F(double v)
     return text;
 }
 
-class MapPageBridge : public ::testing::Test {
-protected:
+class MapPageBridge : public ::testing::Test
+{
+  protected:
     static void SetUpTestSuite()
     {
         int argc = 1;
@@ -50,7 +52,9 @@ protected:
         tiles_ = std::make_unique<wayloom_test::TileServer>(wayloom_test::Rgb{150, 200, 150});
         ASSERT_TRUE(tiles_->ok());
         std::string error;
-        ASSERT_TRUE(wayloom_test::DeployPages(WAYLOOM_RES_DIR, dir_ + "/res", tiles_->UrlTemplate(), &error)) << error;
+        ASSERT_TRUE(wayloom_test::DeployPages(WAYLOOM_RES_DIR, dir_ + "/res", tiles_->UrlTemplate(),
+                                              &error))
+            << error;
         ASSERT_TRUE(dlg.Create());
     }
     void TearDown() override
@@ -60,10 +64,7 @@ protected:
         fs::remove_all(dir_);
     }
 
-    bool Show(const std::string& file)
-    {
-        return dlg.Load(dir_ + "/res/" + file);
-    }
+    bool Show(const std::string& file) { return dlg.Load(dir_ + "/res/" + file); }
     // Binds the bridge once, as the window does on the first completed page.
     void Bind()
     {
@@ -86,7 +87,8 @@ protected:
     {
         std::string out, error;
         auto* view = reinterpret_cast<WebKitWebView*>(dlg.browser.GetWebViewWidget());
-        if (!wayloom_test::EvalInView(view, "JSON.stringify(" + expression + ")", &out, &error)) return "<" + error + ">";
+        if (!wayloom_test::EvalInView(view, "JSON.stringify(" + expression + ")", &out, &error))
+            return "<" + error + ">";
         return out;
     }
 
@@ -103,7 +105,8 @@ TEST_F(MapPageBridge, LoadedTrackIsDrawnAsOneLineWithTheAlert)
     EXPECT_EQ(State("[map.getCenter(), map.getZoom(), positions, curve]"),
               R"([{"lng":116.404,"lat":39.915},11,[],[]])");
     const double track[3][2] = {{116.403999f, 39.915001f}, {116.41f, 39.92f}, {116.42f, 39.93f}};
-    for (auto& p : track) ASSERT_TRUE(Call("addBaiduPos", {F(p[0]), F(p[1])})) << page.LastError();
+    for (auto& p : track)
+        ASSERT_TRUE(Call("addBaiduPos", {F(p[0]), F(p[1])})) << page.LastError();
     EXPECT_EQ(State("positions"),
               R"([{"lng":116.403999,"lat":39.915001},{"lng":116.410004,"lat":39.919998},)"
               R"({"lng":116.419998,"lat":39.93}])");
@@ -114,7 +117,8 @@ TEST_F(MapPageBridge, LoadedTrackIsDrawnAsOneLineWithTheAlert)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "GPS轨迹已经加载完成！");
     EXPECT_EQ(boxes[0].origin, BoxOrigin::PageAlert);
-    EXPECT_EQ(State("curve.map(function (c) { return [c.getPath().length, c.getStrokeColor(), c.isEditing()]; })"),
+    EXPECT_EQ(State("curve.map(function (c) { return [c.getPath().length, c.getStrokeColor(), "
+                    "c.isEditing()]; })"),
               R"([[3,"red",true]])");
     EXPECT_EQ(State("[map.getCenter(), map.getZoom()]"), R"([{"lng":116.419998,"lat":39.93},11])");
 
@@ -143,4 +147,4 @@ TEST_F(MapPageBridge, BindingToTheOfflinePageReachesTheMapPageLoadedLater)
     EXPECT_EQ(State("[positions, curve]"), "[[],[]]");
 }
 
-}  // namespace
+} // namespace

@@ -10,7 +10,8 @@
 #include "platform/window_thread.h"
 #include "tests/support/browser_host.h"
 
-namespace {
+namespace
+{
 
 constexpr UINT kTemplate = 9301;
 const std::string kPage = WAYLOOM_SOURCE_DIR "/tests/map/web_page_test.htm";
@@ -23,7 +24,7 @@ struct Calls {
     void Add(const std::vector<std::string>& texts)
     {
         std::vector<VARIANT> v(texts.size());
-        for (size_t k = 0; k < texts.size(); ++k) {  // last first
+        for (size_t k = 0; k < texts.size(); ++k) { // last first
             VariantInit(&v[k]);
             v[k].vt = VT_BSTR;
             v[k].bstrVal = SysAllocString(texts[texts.size() - 1 - k].c_str());
@@ -33,19 +34,22 @@ struct Calls {
     DISPPARAMS* Params()
     {
         params.clear();
-        for (auto& a : args) params.push_back(DISPPARAMS{a.empty() ? nullptr : a.data(), nullptr,
-                                                         static_cast<UINT>(a.size()), 0});
+        for (auto& a : args)
+            params.push_back(DISPPARAMS{a.empty() ? nullptr : a.data(), nullptr,
+                                        static_cast<UINT>(a.size()), 0});
         return params.data();
     }
     ~Calls()
     {
         for (auto& a : args)
-            for (auto& v : a) VariantClear(&v);
+            for (auto& v : a)
+                VariantClear(&v);
     }
 };
 
-class ScriptMany : public ::testing::Test {
-protected:
+class ScriptMany : public ::testing::Test
+{
+  protected:
     static void SetUpTestSuite()
     {
         int argc = 1;
@@ -71,8 +75,10 @@ protected:
     }
     void TearDown() override
     {
-        if (many) many->Release();
-        if (script) script->Release();
+        if (many)
+            many->Release();
+        if (script)
+            script->Release();
         dlg.DestroyWindow();
     }
     DISPID Id(const char* name)
@@ -90,7 +96,9 @@ protected:
         VARIANT r;
         VariantInit(&r);
         DISPPARAMS none{nullptr, nullptr, 0, 0};
-        EXPECT_EQ(script->Invoke(Id("record"), IID_NULL, 0, DISPATCH_METHOD, &none, &r, nullptr, nullptr), S_OK);
+        EXPECT_EQ(
+            script->Invoke(Id("record"), IID_NULL, 0, DISPATCH_METHOD, &none, &r, nullptr, nullptr),
+            S_OK);
         std::string out = r.vt == VT_BSTR && r.bstrVal ? r.bstrVal : "";
         VariantClear(&r);
         return out;
@@ -105,7 +113,8 @@ std::string Json(const std::string& text)
 {
     std::string out = "\"";
     for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
+        if (c == '"' || c == '\\')
+            out += '\\';
         out += c;
     }
     return out + "\"";
@@ -129,7 +138,8 @@ TEST_F(ScriptMany, CallsRunInOrderWithTheirTextsAcrossExchanges)
     want += "]";
     std::vector<HRESULT> results(n, E_FAIL);
     EXPECT_EQ(many->InvokeMany(Id("two"), n, calls.Params(), results.data()), S_OK);
-    for (int k = 0; k < n; ++k) EXPECT_EQ(results[k], S_OK) << k;
+    for (int k = 0; k < n; ++k)
+        EXPECT_EQ(results[k], S_OK) << k;
     EXPECT_EQ(Record(), want);
 }
 
@@ -143,22 +153,27 @@ TEST_F(ScriptMany, AFailingCallFailsAloneAndTheOthersRun)
         HRESULT each;       // the code of the other calls
         const char* record; // what the page saw
     } cases[] = {
-        {"every call throws", "thrower", 3, -1, DISP_E_EXCEPTION, R"([{"n":-1},{"n":-1},{"n":-1}])"},
+        {"every call throws", "thrower", 3, -1, DISP_E_EXCEPTION,
+         R"([{"n":-1},{"n":-1},{"n":-1}])"},
         {"an argument of no passable kind", "count", 3, 1, S_OK, R"([{"n":1},{"n":1}])"},
         {"no calls", "count", 0, -1, S_OK, "[]"},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(dlg.Load(kPage)) << c.what;  // a fresh record
+        ASSERT_TRUE(dlg.Load(kPage)) << c.what; // a fresh record
         Calls calls;
-        for (int k = 0; k < c.calls; ++k) calls.Add({"x"});
-        if (c.bad >= 0) calls.args[c.bad][0].vt = VT_ERROR;  // freed as a string below: keep its text
+        for (int k = 0; k < c.calls; ++k)
+            calls.Add({"x"});
+        if (c.bad >= 0)
+            calls.args[c.bad][0].vt = VT_ERROR; // freed as a string below: keep its text
         std::vector<HRESULT> results(c.calls + 1, E_FAIL);
         HRESULT hr = many->InvokeMany(Id(c.function), c.calls, calls.Params(), results.data());
-        if (c.bad >= 0) calls.args[c.bad][0].vt = VT_BSTR;
+        if (c.bad >= 0)
+            calls.args[c.bad][0].vt = VT_BSTR;
         bool any_failed = c.bad >= 0 || FAILED(c.each);
         EXPECT_EQ(hr, any_failed ? S_FALSE : S_OK) << c.what;
         for (int k = 0; k < c.calls; ++k)
-            EXPECT_EQ(results[k], k == c.bad ? DISP_E_TYPEMISMATCH : c.each) << c.what << " call " << k;
+            EXPECT_EQ(results[k], k == c.bad ? DISP_E_TYPEMISMATCH : c.each)
+                << c.what << " call " << k;
         EXPECT_EQ(results[c.calls], E_FAIL) << c.what << ": nothing written past the calls";
         EXPECT_EQ(Record(), c.record) << c.what;
     }
@@ -168,17 +183,21 @@ TEST_F(ScriptMany, RefusedCallsRunNothing)
 {
     DISPID two = Id("two");
     Calls calls;
-    for (int k = 0; k < 3; ++k) calls.Add({"a", "b"});
+    for (int k = 0; k < 3; ++k)
+        calls.Add({"a", "b"});
     std::vector<HRESULT> results(3, E_FAIL);
     // A member this object never named.
-    EXPECT_EQ(many->InvokeMany(two + 100, 3, calls.Params(), results.data()), DISP_E_MEMBERNOTFOUND);
-    for (HRESULT r : results) EXPECT_EQ(r, DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(many->InvokeMany(two + 100, 3, calls.Params(), results.data()),
+              DISP_E_MEMBERNOTFOUND);
+    for (HRESULT r : results)
+        EXPECT_EQ(r, DISP_E_MEMBERNOTFOUND);
     EXPECT_EQ(Record(), "[]");
     // While the page loads again.
     int before = dlg.completed;
     dlg.browser.Navigate(kPage.c_str(), nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(many->InvokeMany(two, 3, calls.Params(), results.data()), WL_E_PAGE_LOADING);
-    for (HRESULT r : results) EXPECT_EQ(r, WL_E_PAGE_LOADING);
+    for (HRESULT r : results)
+        EXPECT_EQ(r, WL_E_PAGE_LOADING);
     ASSERT_TRUE(PumpMessagesUntil([&] { return dlg.completed > before; }, 20000));
     EXPECT_EQ(Record(), "[]");
     // A null array for the codes is allowed.
@@ -186,4 +205,4 @@ TEST_F(ScriptMany, RefusedCallsRunNothing)
     EXPECT_EQ(Record().substr(0, 9), R"([{"n":2,")");
 }
 
-}  // namespace
+} // namespace

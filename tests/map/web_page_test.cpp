@@ -19,15 +19,17 @@
 #include "platform/web_browser.h"
 #include "platform/window_thread.h"
 
-namespace {
+namespace
+{
 
 constexpr UINT kTemplate = 9101;
 constexpr UINT WM_PROBE = WM_USER + 7;
 const std::string kPageA = WAYLOOM_SOURCE_DIR "/tests/map/web_page_test.htm";
 const std::string kPageB = WAYLOOM_SOURCE_DIR "/tests/map/web_page_other.htm";
 
-class BrowserDialog : public CDialogEx {
-public:
+class BrowserDialog : public CDialogEx
+{
+  public:
     BrowserDialog() : CDialogEx(kTemplate) {}
     CWebBrowser2 a, b;
     int completed_a = 0, completed_b = 0;
@@ -35,7 +37,7 @@ public:
     bool event_on_window_thread = true;
     int probes = 0;
 
-protected:
+  protected:
     void DoDataExchange(CDataExchange* dx) override
     {
         CDialogEx::DoDataExchange(dx);
@@ -45,7 +47,8 @@ protected:
     void OnDocumentCompleteA(LPDISPATCH, VARIANT* url)
     {
         event_on_window_thread &= AfxIsWindowThread();
-        if (url && url->vt == VT_BSTR) last_url = url->bstrVal;
+        if (url && url->vt == VT_BSTR)
+            last_url = url->bstrVal;
         ++completed_a;
     }
     void OnDocumentCompleteB(LPDISPATCH, VARIANT*) { ++completed_b; }
@@ -58,17 +61,19 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(BrowserDialog, CDialogEx)
-    ON_EVENT(BrowserDialog, 1002, DISPID_DOCUMENTCOMPLETE, OnDocumentCompleteA, VTS_DISPATCH VTS_PVARIANT)
-    ON_EVENT(BrowserDialog, 1003, DISPID_DOCUMENTCOMPLETE, OnDocumentCompleteB, VTS_DISPATCH VTS_PVARIANT)
-    ON_MESSAGE(WM_PROBE, OnProbe)
+ON_EVENT(BrowserDialog, 1002, DISPID_DOCUMENTCOMPLETE, OnDocumentCompleteA,
+         VTS_DISPATCH VTS_PVARIANT)
+ON_EVENT(BrowserDialog, 1003, DISPID_DOCUMENTCOMPLETE, OnDocumentCompleteB,
+         VTS_DISPATCH VTS_PVARIANT)
+ON_MESSAGE(WM_PROBE, OnProbe)
 END_MESSAGE_MAP()
 
 // A fake dispatch object with no members of its own, counting references
 // (objects on the stack: nothing is freed). It offers the interfaces up to
 // Base: IDispatch, and IHTMLDocument2 for a document.
-template <typename Base>
-class MemberlessDispatch : public Base {
-public:
+template <typename Base> class MemberlessDispatch : public Base
+{
+  public:
     ULONG refs = 1;
     HRESULT QueryInterface(REFIID iid, void** out) override
     {
@@ -84,7 +89,10 @@ public:
     }
     ULONG AddRef() override { return ++refs; }
     ULONG Release() override { return --refs; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override
+    {
+        return DISP_E_UNKNOWNNAME;
+    }
     HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
     {
         return DISP_E_MEMBERNOTFOUND;
@@ -94,10 +102,14 @@ public:
 // An object that is a dispatch interface but no HTML document.
 using PlainDispatch = MemberlessDispatch<IDispatch>;
 
-std::string Text(HRESULT code) { return "JSCall Error:\n" + CWebPage::SystemErrorText(code); }
+std::string Text(HRESULT code)
+{
+    return "JSCall Error:\n" + CWebPage::SystemErrorText(code);
+}
 
-class WebPageTest : public ::testing::Test {
-protected:
+class WebPageTest : public ::testing::Test
+{
+  protected:
     static void SetUpTestSuite()
     {
         int argc = 1;
@@ -105,11 +117,18 @@ protected:
         char* args[] = {name, nullptr};
         char** argv = args;
         ASSERT_TRUE(AfxWinInit(&argc, &argv));
-        RegisterDialogTemplate(kTemplate, DialogTemplate{"browsers", 300, 150, "MS Shell Dlg", 9, 0,
-                                                         {
-                                                             {1002, ControlKind::Browser, nullptr, 0, 0, 150, 150, WS_VISIBLE},
-                                                             {1003, ControlKind::Browser, nullptr, 150, 0, 150, 150, WS_VISIBLE},
-                                                         }});
+        RegisterDialogTemplate(
+            kTemplate,
+            DialogTemplate{"browsers",
+                           300,
+                           150,
+                           "MS Shell Dlg",
+                           9,
+                           0,
+                           {
+                               {1002, ControlKind::Browser, nullptr, 0, 0, 150, 150, WS_VISIBLE},
+                               {1003, ControlKind::Browser, nullptr, 150, 0, 150, 150, WS_VISIBLE},
+                           }});
     }
 
     void SetUp() override
@@ -136,15 +155,19 @@ protected:
         doc->Release();
     }
 
-    std::string Call(const std::string& fn, const std::vector<std::string>& args, bool* ok = nullptr)
+    std::string Call(const std::string& fn, const std::vector<std::string>& args,
+                     bool* ok = nullptr)
     {
         VARIANT r;
         VariantInit(&r);
         bool done = page.CallScriptFunction(fn, args, &r);
-        if (ok) *ok = done;
+        if (ok)
+            *ok = done;
         std::string out;
-        if (r.vt == VT_BSTR) out = r.bstrVal ? r.bstrVal : "";
-        if (r.vt == VT_I4) out = "i4:" + std::to_string(r.lVal);
+        if (r.vt == VT_BSTR)
+            out = r.bstrVal ? r.bstrVal : "";
+        if (r.vt == VT_I4)
+            out = "i4:" + std::to_string(r.lVal);
         VariantClear(&r);
         return out;
     }
@@ -194,7 +217,8 @@ TEST_F(WebPageTest, ArgumentsArriveFirstFirstAndAnEmptyListIsEmpty)
         std::vector<std::string> args;
         const char* want;
     } counts[] = {{{}, "i4:0"}, {{""}, "i4:1"}, {{"x"}, "i4:1"}, {{"x", "y", "z"}, "i4:3"}};
-    for (const Case& c : counts) EXPECT_EQ(Call("count", c.args), c.want) << c.args.size();
+    for (const Case& c : counts)
+        EXPECT_EQ(Call("count", c.args), c.want) << c.args.size();
     // The short forms build the same lists.
     VARIANT r;
     VariantInit(&r);
@@ -204,11 +228,19 @@ TEST_F(WebPageTest, ArgumentsArriveFirstFirstAndAnEmptyListIsEmpty)
     EXPECT_EQ(r.lVal, 3);
     VariantClear(&r);
     // Texts reach the page unchanged, whatever they hold.
-    const char* texts[] = {"", "114.057865", "quote \" and 'single'", "back\\slash\\", "line\nbreak\r\ttab",
-                           "</script><script>calls.push(1)</script>", "中文 轨迹", "sep\xE2\x80\xA8" "ara\xE2\x80\xA9tor",
+    const char* texts[] = {"",
+                           "114.057865",
+                           "quote \" and 'single'",
+                           "back\\slash\\",
+                           "line\nbreak\r\ttab",
+                           "</script><script>calls.push(1)</script>",
+                           "中文 轨迹",
+                           "sep\xE2\x80\xA8"
+                           "ara\xE2\x80\xA9tor",
                            "\");calls.push('injected');(\""};
-    for (const char* t : texts) EXPECT_EQ(Call("echo", {t}), t);
-    EXPECT_EQ(page.LastError(), "");  // successes leave it alone
+    for (const char* t : texts)
+        EXPECT_EQ(Call("echo", {t}), t);
+    EXPECT_EQ(page.LastError(), ""); // successes leave it alone
 }
 
 TEST_F(WebPageTest, UnknownFunctionRunsNothingAndThrowingFunctionFails)
@@ -241,22 +273,33 @@ TEST_F(WebPageTest, ForEachCallsInOrderWithTheTextsUnchanged)
     ASSERT_TRUE(page.GetScriptObject(&script));
     void* many = nullptr;
     EXPECT_EQ(script->QueryInterface(IID_IDispatchMany, &many), S_OK);
-    if (many) static_cast<IDispatchMany*>(many)->Release();
+    if (many)
+        static_cast<IDispatchMany*>(many)->Release();
     script->Release();
 
-    const std::vector<std::string> texts = {"", "114.057865", "quote \" and 'single'", "back\\slash\\",
-                                            "line\nbreak\r\ttab", "</script><script>calls.push(1)</script>",
-                                            "中文 轨迹", "sep\xE2\x80\xA8" "ara\xE2\x80\xA9tor",
-                                            "\");calls.push('injected');(\"", "e,]);calls.push(2);//"};
+    const std::vector<std::string> texts = {"",
+                                            "114.057865",
+                                            "quote \" and 'single'",
+                                            "back\\slash\\",
+                                            "line\nbreak\r\ttab",
+                                            "</script><script>calls.push(1)</script>",
+                                            "中文 轨迹",
+                                            "sep\xE2\x80\xA8"
+                                            "ara\xE2\x80\xA9tor",
+                                            "\");calls.push('injected');(\"",
+                                            "e,]);calls.push(2);//"};
     std::vector<std::vector<std::string>> lists;
-    for (size_t k = 0; k < texts.size(); ++k) lists.push_back({texts[k], "#" + std::to_string(k)});
+    for (size_t k = 0; k < texts.size(); ++k)
+        lists.push_back({texts[k], "#" + std::to_string(k)});
     EXPECT_TRUE(page.CallScriptFunctionForEach("two", lists)) << page.LastError();
     ASSERT_EQ(Call("eval", {"String(calls.length)"}), std::to_string(texts.size()));
     for (size_t k = 0; k < texts.size(); ++k) {
         const std::string at = "calls[" + std::to_string(k) + "]";
         EXPECT_EQ(Call("eval", {at + ".a"}), texts[k]) << k;
         EXPECT_EQ(Call("eval", {at + ".b"}), "#" + std::to_string(k)) << k;
-        EXPECT_EQ(Call("eval", {"String(" + at + ".n) + " + at + ".ta + " + at + ".tb"}), "2stringstring") << k;
+        EXPECT_EQ(Call("eval", {"String(" + at + ".n) + " + at + ".ta + " + at + ".tb"}),
+                  "2stringstring")
+            << k;
     }
 
     // Each list is one call's whole argument list: none, one, three.
@@ -268,12 +311,13 @@ TEST_F(WebPageTest, ForEachCallsInOrderWithTheTextsUnchanged)
     // the order given.
     Call("eval", {"calls.length = 0"});
     std::vector<std::vector<std::string>> many_lists;
-    for (int k = 0; k < 2500; ++k) many_lists.push_back({"p" + std::to_string(k), "q"});
+    for (int k = 0; k < 2500; ++k)
+        many_lists.push_back({"p" + std::to_string(k), "q"});
     EXPECT_TRUE(page.CallScriptFunctionForEach("two", many_lists));
     EXPECT_EQ(Call("eval", {"String(calls.length === 2500 && calls.every(function(c, i) {"
                             " return c.n === 2 && c.a === 'p' + i && c.b === 'q'; }))"}),
               "true");
-    EXPECT_EQ(page.LastError(), "");  // successes leave it alone
+    EXPECT_EQ(page.LastError(), ""); // successes leave it alone
 }
 
 TEST_F(WebPageTest, ForEachOfNothingRunsNothingAndAnUnknownNameFailsAsTheSingleCall)
@@ -442,7 +486,7 @@ TEST_F(WebPageTest, QueuedCallsFollowTheCallThatHoldsThePageInOrder)
         queue.Push("picky", {"a"}, true);
         queue.PushEach("picky", {{"b"}, {"c"}});
         queue.Push("picky", {"d"});
-        queue.SendTo(page);  // the page is in the alert's call: nothing is sent now
+        queue.SendTo(page); // the page is in the alert's call: nothing is sent now
         waiting_in_alert = queue.Waiting();
         sending_in_alert = queue.Sending();
     });
@@ -460,7 +504,8 @@ TEST_F(WebPageTest, QueuedCallsFollowTheCallThatHoldsThePageInOrder)
     ::testing::internal::CaptureStderr();
     small.Push("picky", {"1"}, true);
     small.Push("picky", {"kept"});
-    for (const char* t : {"2", "3", "4", "5"}) small.Push("picky", {t}, true);
+    for (const char* t : {"2", "3", "4", "5"})
+        small.Push("picky", {t}, true);
     std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(small.Dropped(), 2u);
     EXPECT_EQ(small.Waiting(), 4u);
@@ -477,14 +522,14 @@ TEST_F(WebPageTest, BindingASecondDocumentReleasesTheFirst)
     LPDISPATCH doc_b = dlg.b.GetDocument();
     ASSERT_TRUE(doc_a && doc_b);
     ASSERT_TRUE(page.AttachDocument(doc_a));
-    EXPECT_EQ(doc_a->AddRef(), 3u);  // ours, the bridge's, this one
+    EXPECT_EQ(doc_a->AddRef(), 3u); // ours, the bridge's, this one
     doc_a->Release();
     ASSERT_TRUE(page.AttachDocument(doc_b));
-    EXPECT_EQ(doc_a->AddRef(), 2u);  // the bridge let go
+    EXPECT_EQ(doc_a->AddRef(), 2u); // the bridge let go
     doc_a->Release();
     EXPECT_EQ(Call("second", {"q"}), "second:q");
     EXPECT_EQ(doc_a->Release(), 0u);
-    EXPECT_EQ(doc_b->Release(), 1u);  // the bridge still holds it
+    EXPECT_EQ(doc_b->Release(), 1u); // the bridge still holds it
 }
 
 TEST_F(WebPageTest, TheFirstBindingReachesThePageLoadedLater)
@@ -559,13 +604,15 @@ TEST_F(WebPageTest, CallsFromAnotherThreadOrAfterTheBrowserIsGoneFailCleanly)
 }
 
 // ---- many calls on fake script objects: the fallback and the exchange's answers ----------
-namespace {
+namespace
+{
 // A script object with one function, "f". A call whose first argument is
 // "bad" fails as a throwing script, one whose first argument is "slow" as a
 // page that did not answer; every other call succeeds. It offers
 // IDispatchMany only when asked to.
-class FakeScript : public IDispatch, public IDispatchMany {
-public:
+class FakeScript : public IDispatch, public IDispatchMany
+{
+  public:
     static constexpr DISPID kF = 42;
     bool offer_many = false;
     // InvokeMany: from call `unreached_from` on, the page could not be
@@ -574,7 +621,7 @@ public:
     UINT unreached_from = 0;
     bool fills_results = true;
 
-    std::vector<std::vector<std::string>> ran;  // each call's arguments, first first
+    std::vector<std::vector<std::string>> ran; // each call's arguments, first first
     int lookups = 0, invokes = 0, exchanges = 0;
     ULONG refs = 1;
 
@@ -596,49 +643,60 @@ public:
     HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override
     {
         ++lookups;
-        if (count != 1 || std::string(names[0]) != "f") return DISP_E_UNKNOWNNAME;
+        if (count != 1 || std::string(names[0]) != "f")
+            return DISP_E_UNKNOWNNAME;
         ids[0] = kF;
         return S_OK;
     }
-    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                   UINT*) override
     {
         ++invokes;
-        if (id != kF || flags != DISPATCH_METHOD) return DISP_E_MEMBERNOTFOUND;
+        if (id != kF || flags != DISPATCH_METHOD)
+            return DISP_E_MEMBERNOTFOUND;
         return Run(*params);
     }
     HRESULT InvokeMany(DISPID id, UINT count, DISPPARAMS* calls, HRESULT* results) override
     {
         ++exchanges;
-        if (id != kF) return DISP_E_MEMBERNOTFOUND;
+        if (id != kF)
+            return DISP_E_MEMBERNOTFOUND;
         bool any_failed = false;
         for (UINT k = 0; k < count; ++k) {
             HRESULT hr = unreachable != S_OK && k >= unreached_from ? unreachable : Run(calls[k]);
             any_failed |= FAILED(hr);
-            if (results && fills_results) results[k] = hr;
+            if (results && fills_results)
+                results[k] = hr;
         }
-        if (unreachable != S_OK) return unreachable;
+        if (unreachable != S_OK)
+            return unreachable;
         return any_failed ? S_FALSE : S_OK;
     }
 
-private:
+  private:
     HRESULT Run(const DISPPARAMS& p)
     {
         std::vector<std::string> args;
         for (UINT k = p.cArgs; k-- > 0;) {
             const VARIANT& a = p.rgvarg[k];
-            args.push_back(a.vt == VT_BSTR && a.bstrVal ? std::string(a.bstrVal, SysStringLen(a.bstrVal))
-                                                        : "<not a string>");
+            args.push_back(a.vt == VT_BSTR && a.bstrVal
+                               ? std::string(a.bstrVal, SysStringLen(a.bstrVal))
+                               : "<not a string>");
         }
-        if (p.cNamedArgs) args.push_back("<named>");
+        if (p.cNamedArgs)
+            args.push_back("<named>");
         ran.push_back(args);
-        if (!args.empty() && args[0] == "bad") return DISP_E_EXCEPTION;
-        if (!args.empty() && args[0] == "slow") return WL_E_PAGE_TIMEOUT;
+        if (!args.empty() && args[0] == "bad")
+            return DISP_E_EXCEPTION;
+        if (!args.empty() && args[0] == "slow")
+            return WL_E_PAGE_TIMEOUT;
         return S_OK;
     }
 };
 
-class FakeDocument : public MemberlessDispatch<IHTMLDocument2> {
-public:
+class FakeDocument : public MemberlessDispatch<IHTMLDocument2>
+{
+  public:
     explicit FakeDocument(FakeScript* script) : script_(script) {}
     HRESULT get_Script(IDispatch** script) override
     {
@@ -647,10 +705,10 @@ public:
         return S_OK;
     }
 
-private:
+  private:
     FakeScript* script_;
 };
-}  // namespace
+} // namespace
 
 TEST(WebPageForEach, WithAndWithoutIDispatchManyThePageSeesTheSameCallsAndFailures)
 {
@@ -658,16 +716,19 @@ TEST(WebPageForEach, WithAndWithoutIDispatchManyThePageSeesTheSameCallsAndFailur
     struct Case {
         const char* what;
         Lists lists;
-        HRESULT last_failure;  // S_OK: all succeed
+        HRESULT last_failure; // S_OK: all succeed
     } cases[] = {
         {"argument lists of every length", {{"a", "b"}, {"c"}, {}, {"中文", "q\"\\"}}, S_OK},
         {"a failure in the middle", {{"1"}, {"bad"}, {"3"}}, DISP_E_EXCEPTION},
         {"the text of the last failure", {{"slow"}, {"bad"}, {"ok"}}, DISP_E_EXCEPTION},
-        {"the text of the last failure, other order", {{"bad"}, {"slow"}, {"ok"}}, WL_E_PAGE_TIMEOUT},
+        {"the text of the last failure, other order",
+         {{"bad"}, {"slow"}, {"ok"}},
+         WL_E_PAGE_TIMEOUT},
     };
     for (bool offer_many : {false, true}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (offer_many ? ", one exchange" : ", one Invoke each"));
+            SCOPED_TRACE(std::string(c.what) +
+                         (offer_many ? ", one exchange" : ", one Invoke each"));
             FakeScript script;
             script.offer_many = offer_many;
             FakeDocument document(&script);
@@ -676,12 +737,13 @@ TEST(WebPageForEach, WithAndWithoutIDispatchManyThePageSeesTheSameCallsAndFailur
                 ASSERT_TRUE(page.AttachDocument(&document));
                 page.RecordError("before");
                 EXPECT_EQ(page.CallScriptFunctionForEach("f", c.lists), c.last_failure == S_OK);
-                EXPECT_EQ(page.LastError(), c.last_failure == S_OK ? "JSCall Error:\nbefore" : Text(c.last_failure));
+                EXPECT_EQ(page.LastError(),
+                          c.last_failure == S_OK ? "JSCall Error:\nbefore" : Text(c.last_failure));
                 EXPECT_EQ(script.ran, c.lists);
                 EXPECT_EQ(script.lookups, 1);
                 EXPECT_EQ(script.exchanges, offer_many ? 1 : 0);
                 EXPECT_EQ(script.invokes, offer_many ? 0 : static_cast<int>(c.lists.size()));
-                EXPECT_EQ(script.refs, 1u);  // every reference taken was given back
+                EXPECT_EQ(script.refs, 1u); // every reference taken was given back
             }
             EXPECT_EQ(document.refs, 1u);
         }
@@ -734,7 +796,7 @@ TEST(WebPageForEach, AnUnknownNameOrNothingToCallRunsNothing)
         EXPECT_TRUE(page.CallScriptFunctionForEach("f", {}));
         EXPECT_EQ(page.LastError(), "JSCall Error:\n");
         EXPECT_TRUE(script.ran.empty());
-        EXPECT_EQ(script.lookups, 1);  // nothing to call: the page is not asked
+        EXPECT_EQ(script.lookups, 1); // nothing to call: the page is not asked
         EXPECT_EQ(script.invokes + script.exchanges, 0);
         EXPECT_EQ(script.refs, 1u);
     }
@@ -746,11 +808,12 @@ TEST(WebPageText, RecordErrorAndSystemErrorText)
     page.RecordError("abc");
     EXPECT_EQ(page.LastError(), "JSCall Error:\nabc");
     EXPECT_EQ(CWebPage::SystemErrorText(MakeHresult(0x8123ABCD)), "FormatMessage Netive Error");
-    for (HRESULT code : {DISP_E_UNKNOWNNAME, DISP_E_EXCEPTION, WL_E_PAGE_LOADING, WL_E_PAGE_TIMEOUT}) {
+    for (HRESULT code :
+         {DISP_E_UNKNOWNNAME, DISP_E_EXCEPTION, WL_E_PAGE_LOADING, WL_E_PAGE_TIMEOUT}) {
         std::string t = CWebPage::SystemErrorText(code);
         EXPECT_GT(t.size(), 10u);
-        EXPECT_EQ(t.back(), '\n');  // as the system gives it, with its line end
+        EXPECT_EQ(t.back(), '\n'); // as the system gives it, with its line end
     }
 }
 
-}  // namespace
+} // namespace

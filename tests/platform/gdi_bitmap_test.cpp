@@ -12,13 +12,23 @@
 #include "platform/gdi/bmp_file.h"
 #include "platform/gdi/resources.h"
 
-namespace {
+namespace
+{
 
-void put16(std::vector<uint8_t>& v, uint32_t x) { v.push_back(x & 0xFF); v.push_back((x >> 8) & 0xFF); }
-void put32(std::vector<uint8_t>& v, uint32_t x) { put16(v, x & 0xFFFF); put16(v, x >> 16); }
+void put16(std::vector<uint8_t>& v, uint32_t x)
+{
+    v.push_back(x & 0xFF);
+    v.push_back((x >> 8) & 0xFF);
+}
+void put32(std::vector<uint8_t>& v, uint32_t x)
+{
+    put16(v, x & 0xFFFF);
+    put16(v, x >> 16);
+}
 
 // Builds a BMP file: headers, optional palette, the given rows as stored.
-std::vector<uint8_t> make_bmp(int32_t w, int32_t h, uint16_t bpp, const std::vector<uint32_t>& palette,
+std::vector<uint8_t> make_bmp(int32_t w, int32_t h, uint16_t bpp,
+                              const std::vector<uint32_t>& palette,
                               const std::vector<uint8_t>& pixel_bytes, uint32_t compression = 0)
 {
     std::vector<uint8_t> v;
@@ -40,7 +50,7 @@ std::vector<uint8_t> make_bmp(int32_t w, int32_t h, uint16_t bpp, const std::vec
     put32(v, static_cast<uint32_t>(palette.size()));
     put32(v, 0);
     for (uint32_t c : palette)
-        put32(v, c);  // 0x00RRGGBB little endian = blue, green, red, 0
+        put32(v, c); // 0x00RRGGBB little endian = blue, green, red, 0
     v.insert(v.end(), pixel_bytes.begin(), pixel_bytes.end());
     return v;
 }
@@ -54,7 +64,8 @@ TEST(BmpDecode, DepthsAndRowOrder)
     const std::vector<uint8_t> rows24 = {3, 2, 1, 6, 5, 4, 0, 0, 9, 8, 7, 12, 11, 10, 0, 0};
     auto f = make_bmp(2, 2, 24, {}, rows24);
     ASSERT_EQ(bmp_decode(f.data(), f.size(), &img, &err), 0) << err;
-    EXPECT_EQ(img.pixels, (std::vector<COLORREF>{RGB(7, 8, 9), RGB(10, 11, 12), RGB(1, 2, 3), RGB(4, 5, 6)}));
+    EXPECT_EQ(img.pixels,
+              (std::vector<COLORREF>{RGB(7, 8, 9), RGB(10, 11, 12), RGB(1, 2, 3), RGB(4, 5, 6)}));
     EXPECT_FALSE(img.monochrome);
     // The same rows top-down (negative height).
     f = make_bmp(2, -2, 24, {}, rows24);
@@ -88,7 +99,8 @@ std::vector<BadCase> bad_cases()
     cases.push_back({"header only", std::vector<uint8_t>(ok.begin(), ok.begin() + 54)});
     cases.push_back({"zero width", make_bmp(0, 2, 24, {}, std::vector<uint8_t>(16, 0))});
     cases.push_back({"huge", make_bmp(100000, 100000, 24, {}, std::vector<uint8_t>(16, 0))});
-    cases.push_back({"most negative height", make_bmp(2, INT32_MIN, 24, {}, std::vector<uint8_t>(16, 0))});
+    cases.push_back(
+        {"most negative height", make_bmp(2, INT32_MIN, 24, {}, std::vector<uint8_t>(16, 0))});
     cases.push_back({"16 bits", make_bmp(2, 2, 16, {}, std::vector<uint8_t>(16, 0))});
     cases.push_back({"RLE", make_bmp(2, 2, 8, {0, 0}, std::vector<uint8_t>(16, 0), 1)});
     cases.push_back({"index past palette", make_bmp(1, 1, 8, {0x00FFFFFF}, {5, 0, 0, 0})});
@@ -111,8 +123,9 @@ TEST(BmpDecode, MalformedFilesFailWithAReason)
     }
 }
 
-class ResourceFolder : public ::testing::Test {
-protected:
+class ResourceFolder : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         char tmpl[] = "/tmp/wayloom_gdi_XXXXXX";
@@ -146,8 +159,8 @@ TEST_F(ResourceFolder, LoadBitmapFindsIdFileInTheSetFolder)
     ASSERT_TRUE(b.LoadBitmap(7));
     EXPECT_EQ(b.BitsPixel(), 24);
     EXPECT_EQ(b.Pixels(), (std::vector<COLORREF>{RGB(10, 20, 30)}));
-    EXPECT_FALSE(b.LoadBitmap(8));   // malformed
-    EXPECT_FALSE(b.LoadBitmap(99));  // missing
+    EXPECT_FALSE(b.LoadBitmap(8));  // malformed
+    EXPECT_FALSE(b.LoadBitmap(99)); // missing
     // The environment variable is the default when nothing is set.
     SetResourceDirectory("");
     setenv("WAYLOOM_RESOURCE_DIR", dir_.c_str(), 1);
@@ -156,4 +169,4 @@ TEST_F(ResourceFolder, LoadBitmapFindsIdFileInTheSetFolder)
     EXPECT_NE(GetResourceDirectory().find("/res"), std::string::npos);
 }
 
-}  // namespace
+} // namespace

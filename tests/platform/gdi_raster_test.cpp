@@ -7,7 +7,8 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/icon.h"
 
-namespace {
+namespace
+{
 
 constexpr COLORREF W = 0xFFFFFF;
 constexpr COLORREF K = 0x000000;
@@ -37,14 +38,16 @@ struct Surface {
 struct RopCase {
     const char* what;
     int src_bpp, dst_bpp;
-    std::vector<COLORREF> src, dst;   // one row of pixels each
-    COLORREF src_bk;                  // source context's background colour
-    COLORREF dst_text, dst_bk;        // destination context's colours
+    std::vector<COLORREF> src, dst; // one row of pixels each
+    COLORREF src_bk;                // source context's background colour
+    COLORREF dst_text, dst_bk;      // destination context's colours
     DWORD rop;
     std::vector<COLORREF> expected;
 };
 
-class RasterOps : public ::testing::TestWithParam<RopCase> {};
+class RasterOps : public ::testing::TestWithParam<RopCase>
+{
+};
 
 TEST_P(RasterOps, ReproduceHandComputedPixels)
 {
@@ -66,35 +69,105 @@ const COLORREF GRN = RGB(10, 180, 30);
 INSTANTIATE_TEST_SUITE_P(
     Table, RasterOps,
     ::testing::Values(
-        RopCase{"colour SRCCOPY", 24, 24, {0x00302010, 0x00FFFFFF}, {K, 0x00123456}, W, K, W, SRCCOPY,
+        RopCase{"colour SRCCOPY",
+                24,
+                24,
+                {0x00302010, 0x00FFFFFF},
+                {K, 0x00123456},
+                W,
+                K,
+                W,
+                SRCCOPY,
                 {0x00302010, 0x00FFFFFF}},
         RopCase{"colour SRCAND", 24, 24, {0x00F0F00F}, {0x003C3C3C}, W, K, W, SRCAND, {0x0030300C}},
-        RopCase{"colour SRCPAINT", 24, 24, {0x00F0000F}, {0x00003C30}, W, K, W, SRCPAINT, {0x00F03C3F}},
-        RopCase{"colour SRCINVERT", 24, 24, {0x00FF00F0}, {0x000F0FFF}, W, K, W, SRCINVERT, {0x00F00F0F}},
-        RopCase{"colour NOTSRCCOPY", 24, 24, {0x00102030}, {0x00ABCDEF}, W, K, W, NOTSRCCOPY, {0x00EFDFCF}},
-        RopCase{"colour SRCERASE", 24, 24, {0x00FFFF00}, {0x00F0F0F0}, W, K, W, SRCERASE, {0x000F0F00}},
-        RopCase{"DSTINVERT ignores the source", 24, 24, {0x00123456}, {0x00102030}, W, K, W, DSTINVERT,
+        RopCase{
+            "colour SRCPAINT", 24, 24, {0x00F0000F}, {0x00003C30}, W, K, W, SRCPAINT, {0x00F03C3F}},
+        RopCase{"colour SRCINVERT",
+                24,
+                24,
+                {0x00FF00F0},
+                {0x000F0FFF},
+                W,
+                K,
+                W,
+                SRCINVERT,
+                {0x00F00F0F}},
+        RopCase{"colour NOTSRCCOPY",
+                24,
+                24,
+                {0x00102030},
+                {0x00ABCDEF},
+                W,
+                K,
+                W,
+                NOTSRCCOPY,
+                {0x00EFDFCF}},
+        RopCase{
+            "colour SRCERASE", 24, 24, {0x00FFFF00}, {0x00F0F0F0}, W, K, W, SRCERASE, {0x000F0F00}},
+        RopCase{"DSTINVERT ignores the source",
+                24,
+                24,
+                {0x00123456},
+                {0x00102030},
+                W,
+                K,
+                W,
+                DSTINVERT,
                 {0x00EFDFCF}},
         RopCase{"BLACKNESS", 24, 24, {W}, {0x00ABCDEF}, W, K, W, BLACKNESS, {K}},
         RopCase{"WHITENESS", 24, 24, {K}, {0x00ABCDEF}, W, K, W, WHITENESS, {W}},
         // Colour to monochrome: 1 exactly where the source equals the source
         // context's background colour (not "near" it).
-        RopCase{"colour->mono mask", 24, 1, {KEY, RED, RGB(50, 50, 254), KEY}, {K, W, W, K}, KEY, K, W,
-                SRCCOPY, {W, K, K, W}},
-        RopCase{"colour->mono SRCAND", 24, 1, {KEY, KEY, RED, RED}, {W, K, W, K}, KEY, K, W, SRCAND,
+        RopCase{"colour->mono mask",
+                24,
+                1,
+                {KEY, RED, RGB(50, 50, 254), KEY},
+                {K, W, W, K},
+                KEY,
+                K,
+                W,
+                SRCCOPY,
+                {W, K, K, W}},
+        RopCase{"colour->mono SRCAND",
+                24,
+                1,
+                {KEY, KEY, RED, RED},
+                {W, K, W, K},
+                KEY,
+                K,
+                W,
+                SRCAND,
                 {W, K, K, K}},
-        RopCase{"colour->mono SRCPAINT", 24, 1, {KEY, KEY, RED, RED}, {W, K, W, K}, KEY, K, W, SRCPAINT,
+        RopCase{"colour->mono SRCPAINT",
+                24,
+                1,
+                {KEY, KEY, RED, RED},
+                {W, K, W, K},
+                KEY,
+                K,
+                W,
+                SRCPAINT,
                 {W, W, W, K}},
         // Monochrome to colour: white takes the destination's background
         // colour, black its text colour.
-        RopCase{"mono->colour SRCCOPY", 1, 24, {W, K}, {GRN, GRN}, W, RED, KEY, SRCCOPY, {KEY, RED}},
+        RopCase{
+            "mono->colour SRCCOPY", 1, 24, {W, K}, {GRN, GRN}, W, RED, KEY, SRCCOPY, {KEY, RED}},
         // Mask made into the picture: text white, background black, AND.
         // Key pixels (mask 1) turn black, the others stay.
-        RopCase{"mask into picture", 1, 24, {W, K, K}, {KEY, RED, GRN}, W, W, K, SRCAND, {K, RED, GRN}},
+        RopCase{
+            "mask into picture", 1, 24, {W, K, K}, {KEY, RED, GRN}, W, W, K, SRCAND, {K, RED, GRN}},
         // Mask onto the screen with the default colours (text black,
         // background white): mask 1 keeps the screen, mask 0 clears it.
         RopCase{"mask onto screen", 1, 24, {W, K}, {GRN, GRN}, W, K, W, SRCAND, {GRN, K}},
-        RopCase{"mono->mono SRCINVERT", 1, 1, {W, W, K, K}, {W, K, W, K}, W, K, W, SRCINVERT,
+        RopCase{"mono->mono SRCINVERT",
+                1,
+                1,
+                {W, W, K, K},
+                {W, K, W, K},
+                W,
+                K,
+                W,
+                SRCINVERT,
                 {K, W, W, K}}));
 
 // The whole transparent drawing sequence: build the mask, darken the key
@@ -121,7 +194,7 @@ TEST(TransparentDraw, KeyPixelsShowTheScreenOthersThePicture)
 TEST(BitBlt, RefusesPatternOperationsAndMissingSource)
 {
     Surface dst(2, 1, 24, {RED, RED});
-    EXPECT_FALSE(dst.dc.BitBlt(0, 0, 2, 1, nullptr, 0, 0, 0x00F00021));  // PATCOPY
+    EXPECT_FALSE(dst.dc.BitBlt(0, 0, 2, 1, nullptr, 0, 0, 0x00F00021)); // PATCOPY
     EXPECT_FALSE(dst.dc.BitBlt(0, 0, 2, 1, nullptr, 0, 0, SRCCOPY));
     EXPECT_TRUE(dst.dc.BitBlt(0, 0, 2, 1, nullptr, 0, 0, BLACKNESS));
     EXPECT_EQ(dst.Row(0, 2), (std::vector<COLORREF>{K, K}));
@@ -174,7 +247,7 @@ TEST(FocusRect, InvertsAlternateFramePixelsAndSecondDrawRestores)
                 EXPECT_EQ((x + y) % 2, 0);
             }
         }
-    EXPECT_EQ(inverted, 9);  // 18 frame pixels, every other one
+    EXPECT_EQ(inverted, 9); // 18 frame pixels, every other one
     s.dc.DrawFocusRect(CRect(0, 0, 6, 5));
     EXPECT_EQ(s.bm.Pixels(), before);
     // Degenerate frames: one row, one pixel; still self-undoing.
@@ -226,7 +299,7 @@ TEST(Contexts, SelectionAndCompatibleFormats)
     EXPECT_EQ(dc.SelectObject(original), &colour);
     EXPECT_TRUE(colour.DeleteObject());
     EXPECT_EQ(colour.GetSafeHandle(), nullptr);
-    EXPECT_EQ(dc.SelectObject(&colour), nullptr);  // empty bitmaps are refused
+    EXPECT_EQ(dc.SelectObject(&colour), nullptr); // empty bitmaps are refused
 
     // A bitmap destroyed while selected leaves the context on its default.
     {
@@ -284,24 +357,25 @@ TEST(CopyToXrgb32, CopiesThePartFromTheSourceOrigin)
     dc.CreateCompatibleDC(nullptr);
     dc.SelectObject(&b);
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x) dc.SetPixel(x, y, RGB(x, y, 7));
+        for (int x = 0; x < 3; ++x)
+            dc.SetPixel(x, y, RGB(x, y, 7));
     struct Case {
         int src_x, src_y, width, height;
-        std::vector<uint32_t> want;  // 2 x 2 destination, 0 where nothing was written
+        std::vector<uint32_t> want; // 2 x 2 destination, 0 where nothing was written
     } cases[] = {
         {1, 0, 2, 2, {0xFF010007u, 0xFF020007u, 0xFF010107u, 0xFF020107u}},
-        {2, 1, 2, 2, {0xFF020107u, 0, 0, 0}},  // only what the picture has
+        {2, 1, 2, 2, {0xFF020107u, 0, 0, 0}}, // only what the picture has
         {0, 1, 2, 1, {0xFF000107u, 0xFF010107u, 0, 0}},
-        {3, 0, 2, 2, {0, 0, 0, 0}},  // right of the picture
+        {3, 0, 2, 2, {0, 0, 0, 0}}, // right of the picture
         {-1, 0, 2, 2, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         std::vector<uint32_t> out(4, 0);
-        b.CopyToXrgb32(reinterpret_cast<uint8_t*>(out.data()), c.width, c.height, 8, c.src_x, c.src_y);
+        b.CopyToXrgb32(reinterpret_cast<uint8_t*>(out.data()), c.width, c.height, 8, c.src_x,
+                       c.src_y);
         EXPECT_EQ(out, c.want) << c.src_x << "," << c.src_y;
     }
 }
-
 
 // A 2 x 2 icon drawn into a 4 x 3 colour surface at several positions (a
 // window origin moves it too); pixels outside the surface are left out.
@@ -309,10 +383,12 @@ struct IconCase {
     const char* what;
     int x, y;
     CPoint origin;
-    std::vector<COLORREF> expected;  // the surface, row-major
+    std::vector<COLORREF> expected; // the surface, row-major
 };
 
-class DrawIcon : public ::testing::TestWithParam<IconCase> {};
+class DrawIcon : public ::testing::TestWithParam<IconCase>
+{
+};
 
 constexpr COLORREF R = 0x0000FF, G = 0x00FF00, B = 0xFF0000, Y = 0x00FFFF, Z = 0x808080;
 
@@ -326,18 +402,24 @@ TEST_P(DrawIcon, PutsTheIconPixelsAtThePoint)
     s.dc.SetWindowOrg(0, 0);
     std::vector<COLORREF> got;
     for (int y = 0; y < 3; ++y)
-        for (COLORREF p : s.Row(y, 4)) got.push_back(p);
+        for (COLORREF p : s.Row(y, 4))
+            got.push_back(p);
     EXPECT_EQ(got, c.expected) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Positions, DrawIcon,
-    ::testing::Values(IconCase{"top left", 0, 0, {0, 0}, {R, G, Z, Z, B, Y, Z, Z, Z, Z, Z, Z}},
-                      IconCase{"centred as the minimised dialog draws it", 1, 1, {0, 0},
-                               {Z, Z, Z, Z, Z, R, G, Z, Z, B, Y, Z}},
-                      IconCase{"clipped at the bottom right", 3, 2, {0, 0}, {Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, R}},
-                      IconCase{"clipped at the top left", -1, -1, {0, 0}, {Y, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z}},
-                      IconCase{"moved by the window origin", 3, 0, {2, 0}, {Z, R, G, Z, Z, B, Y, Z, Z, Z, Z, Z}}));
+    ::testing::Values(
+        IconCase{"top left", 0, 0, {0, 0}, {R, G, Z, Z, B, Y, Z, Z, Z, Z, Z, Z}},
+        IconCase{"centred as the minimised dialog draws it",
+                 1,
+                 1,
+                 {0, 0},
+                 {Z, Z, Z, Z, Z, R, G, Z, Z, B, Y, Z}},
+        IconCase{"clipped at the bottom right", 3, 2, {0, 0}, {Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, R}},
+        IconCase{"clipped at the top left", -1, -1, {0, 0}, {Y, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z}},
+        IconCase{
+            "moved by the window origin", 3, 0, {2, 0}, {Z, R, G, Z, Z, B, Y, Z, Z, Z, Z, Z}}));
 
 TEST(DrawIconOn, MonochromeTakesTheNearerOfBlackAndWhiteAndANullIconIsRefused)
 {
@@ -350,4 +432,4 @@ TEST(DrawIconOn, MonochromeTakesTheNearerOfBlackAndWhiteAndANullIconIsRefused)
     EXPECT_FALSE(not_created.DrawIcon(0, 0, IconHandle(&icon)));
 }
 
-}  // namespace
+} // namespace

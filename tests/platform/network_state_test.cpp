@@ -5,7 +5,8 @@
 #include "platform/cstring.h"
 #include "platform/network_state.h"
 
-namespace {
+namespace
+{
 
 TEST(NetworkState, AvailableOnlyWithAnUpNonLoopbackInterfaceThatHasARealAddress)
 {
@@ -16,7 +17,9 @@ TEST(NetworkState, AvailableOnlyWithAnUpNonLoopbackInterfaceThatHasARealAddress)
         bool want;
     } cases[] = {
         {"nothing", {}, false},
-        {"loopback only", {{"lo", true, true, AF_INET, "127.0.0.1"}, {"lo", true, true, AF_INET6, "::1"}}, false},
+        {"loopback only",
+         {{"lo", true, true, AF_INET, "127.0.0.1"}, {"lo", true, true, AF_INET6, "::1"}},
+         false},
         {"ethernet with IPv4", {{"eth0", true, false, AF_INET, "192.168.1.20"}}, true},
         {"ethernet down", {{"eth0", false, false, AF_INET, "192.168.1.20"}}, false},
         {"up but no address", {{"eth0", true, false, 0, ""}}, false},
@@ -24,18 +27,22 @@ TEST(NetworkState, AvailableOnlyWithAnUpNonLoopbackInterfaceThatHasARealAddress)
         {"IPv6 link-local only", {{"wlan0", true, false, AF_INET6, "fe80::1"}}, false},
         {"global IPv6", {{"wlan0", true, false, AF_INET6, "2001:db8::5"}}, true},
         {"loopback plus a real one",
-         {{"lo", true, true, AF_INET, "127.0.0.1"}, {"eth0", false, false, AF_INET, "10.0.0.2"},
+         {{"lo", true, true, AF_INET, "127.0.0.1"},
+          {"eth0", false, false, AF_INET, "10.0.0.2"},
           {"wlan0", true, false, AF_INET, "10.1.0.7"}},
          true},
         {"garbage address", {{"eth0", true, false, AF_INET, "not-an-address"}}, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(NetworkAvailable(c.list), c.want) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(NetworkAvailable(c.list), c.want) << c.what;
 }
 
 TEST(NetworkState, TheSeamSwitchesTheAnswerAndTheSystemListIsReadable)
 {
     DWORD flags = 99;
-    SetNetworkInterfaceSource([] { return std::vector<NetworkInterfaceInfo>{{"eth0", true, false, AF_INET, "10.0.0.1"}}; });
+    SetNetworkInterfaceSource([] {
+        return std::vector<NetworkInterfaceInfo>{{"eth0", true, false, AF_INET, "10.0.0.1"}};
+    });
     EXPECT_TRUE(IsNetworkAlive(&flags));
     EXPECT_EQ(flags, NETWORK_ALIVE_LAN);
     SetNetworkInterfaceSource([] { return std::vector<NetworkInterfaceInfo>{}; });
@@ -44,7 +51,8 @@ TEST(NetworkState, TheSeamSwitchesTheAnswerAndTheSystemListIsReadable)
     SetNetworkInterfaceSource(nullptr);
     // The real list always has the loopback on these machines.
     bool has_loopback = false;
-    for (const auto& i : ListNetworkInterfaces()) has_loopback |= i.loopback;
+    for (const auto& i : ListNetworkInterfaces())
+        has_loopback |= i.loopback;
     EXPECT_TRUE(has_loopback);
     EXPECT_EQ(IsNetworkAlive(nullptr) != FALSE, NetworkAvailable(ListNetworkInterfaces()));
 }
@@ -63,4 +71,4 @@ TEST(CStringText, ReplaceAndFormatAsTheWindowSideUsesThem)
     EXPECT_EQ(empty.Replace("", "x"), 0);
 }
 
-}  // namespace
+} // namespace

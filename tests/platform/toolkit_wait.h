@@ -10,7 +10,8 @@
 #include "platform/window_thread.h"
 #include "platform/wnd.h"
 
-namespace wayloom_test {
+namespace wayloom_test
+{
 
 // Whether the toolkit has given the control's widget the rectangle the
 // framework keeps for it, in its parent's client area. A hidden control has
@@ -18,15 +19,18 @@ namespace wayloom_test {
 inline bool PlacedAtItsRect(const CWnd* control)
 {
     GtkWidget* w = control ? control->GetWidget() : nullptr;
-    if (!w || !gtk_widget_get_visible(w)) return true;
+    if (!w || !gtk_widget_get_visible(w))
+        return true;
     GtkWidget* area = gtk_widget_get_parent(w);
     const CWnd* parent = control->GetParent();
-    if (!area || !parent) return false;
+    if (!area || !parent)
+        return false;
     CRect r;
     control->GetWindowRect(&r);
     parent->ScreenToClient(&r);
     int x = 0, y = 0;
-    if (!gtk_widget_translate_coordinates(w, area, 0, 0, &x, &y)) return false;
+    if (!gtk_widget_translate_coordinates(w, area, 0, 0, &x, &y))
+        return false;
     return x == r.left && y == r.top && gtk_widget_get_allocated_width(w) == r.Width() &&
            gtk_widget_get_allocated_height(w) == r.Height();
 }
@@ -39,15 +43,20 @@ inline bool LaidOutAsTheFrameworkSays(const CWnd* dialog)
     GtkWidget* first = nullptr;
     for (HWND h : dialog->ChildHandles()) {
         const CWnd* c = CWnd::FromHandle(h);
-        if (!c) continue;
-        if (!PlacedAtItsRect(c)) return false;
-        if (!first && c->GetWidget()) first = c->GetWidget();
+        if (!c)
+            continue;
+        if (!PlacedAtItsRect(c))
+            return false;
+        if (!first && c->GetWidget())
+            first = c->GetWidget();
     }
     GtkWidget* area = first ? gtk_widget_get_parent(first) : nullptr;
-    if (!area) return false;
+    if (!area)
+        return false;
     CRect client;
     dialog->GetClientRect(&client);
-    if (dialog->IsWindowVisible() && !gtk_widget_get_mapped(area)) return false;
+    if (dialog->IsWindowVisible() && !gtk_widget_get_mapped(area))
+        return false;
     return gtk_widget_get_allocated_width(area) == client.Width() &&
            gtk_widget_get_allocated_height(area) == client.Height();
 }
@@ -59,17 +68,20 @@ inline std::string LayoutDifferences(const CWnd* dialog)
     std::string out;
     for (HWND h : dialog->ChildHandles()) {
         const CWnd* c = CWnd::FromHandle(h);
-        if (!c || PlacedAtItsRect(c)) continue;
+        if (!c || PlacedAtItsRect(c))
+            continue;
         CRect r;
         c->GetWindowRect(&r);
         dialog->ScreenToClient(&r);
         GtkWidget* w = c->GetWidget();
         int x = 0, y = 0;
-        if (GtkWidget* area = gtk_widget_get_parent(w)) gtk_widget_translate_coordinates(w, area, 0, 0, &x, &y);
-        out += std::to_string(c->GetDlgCtrlID()) + ": rect " + std::to_string(r.left) + "," + std::to_string(r.top) +
-               " " + std::to_string(r.Width()) + "x" + std::to_string(r.Height()) + ", toolkit " +
-               std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(gtk_widget_get_allocated_width(w)) +
-               "x" + std::to_string(gtk_widget_get_allocated_height(w)) + "; ";
+        if (GtkWidget* area = gtk_widget_get_parent(w))
+            gtk_widget_translate_coordinates(w, area, 0, 0, &x, &y);
+        out += std::to_string(c->GetDlgCtrlID()) + ": rect " + std::to_string(r.left) + "," +
+               std::to_string(r.top) + " " + std::to_string(r.Width()) + "x" +
+               std::to_string(r.Height()) + ", toolkit " + std::to_string(x) + "," +
+               std::to_string(y) + " " + std::to_string(gtk_widget_get_allocated_width(w)) + "x" +
+               std::to_string(gtk_widget_get_allocated_height(w)) + "; ";
     }
     return out;
 }
@@ -78,8 +90,10 @@ inline std::string LayoutDifferences(const CWnd* dialog)
 // windows made for it are then on the X server, for other clients too.
 inline bool WaitLaidOut(const CWnd* dialog, int timeout_ms = 8000)
 {
-    bool done = PumpMessagesUntil([dialog] { return LaidOutAsTheFrameworkSays(dialog); }, timeout_ms);
-    if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
+    bool done =
+        PumpMessagesUntil([dialog] { return LaidOutAsTheFrameworkSays(dialog); }, timeout_ms);
+    if (GdkDisplay* display = gdk_display_get_default())
+        gdk_display_sync(display);
     return done;
 }
 
@@ -90,7 +104,8 @@ inline bool WaitLaidOut(const CWnd* dialog, int timeout_ms = 8000)
 inline bool WaitForFrame(GtkWidget* widget, int timeout_ms = 8000)
 {
     GdkFrameClock* clock = widget ? gtk_widget_get_frame_clock(widget) : nullptr;
-    if (!clock) return false;
+    if (!clock)
+        return false;
     int frames = 0;
     void (*count)(int*) = [](int* n) { ++*n; };
     gulong id = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(count), &frames);
@@ -101,4 +116,4 @@ inline bool WaitForFrame(GtkWidget* widget, int timeout_ms = 8000)
     return done;
 }
 
-}  // namespace wayloom_test
+} // namespace wayloom_test

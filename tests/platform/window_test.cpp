@@ -26,7 +26,8 @@
 #include "platform/wnd.h"
 #include "toolkit_wait.h"
 
-namespace {
+namespace
+{
 
 constexpr UINT kTemplate = 9001;
 constexpr UINT kMenu = 9002;
@@ -34,13 +35,14 @@ constexpr UINT WM_TEST_POST = WM_USER + 1;
 constexpr UINT WM_TEST_SEND = WM_USER + 2;
 
 // A custom control: paints one colour, records its input.
-class Probe : public CStatic {
-public:
+class Probe : public CStatic
+{
+  public:
     COLORREF colour = RGB(10, 200, 30);
     std::vector<std::string> log;
     UINT dlg_code = DLGC_WANTARROWS;
 
-protected:
+  protected:
     afx_msg void OnPaint()
     {
         CPaintDC dc(this);
@@ -59,7 +61,8 @@ protected:
     }
     afx_msg void OnMouseMove(UINT flags, CPoint p)
     {
-        log.push_back("move " + std::to_string(p.x) + "," + std::to_string(p.y) + ((flags & MK_LBUTTON) ? " L" : ""));
+        log.push_back("move " + std::to_string(p.x) + "," + std::to_string(p.y) +
+                      ((flags & MK_LBUTTON) ? " L" : ""));
     }
     afx_msg void OnLButtonUp(UINT flags, CPoint p)
     {
@@ -75,14 +78,14 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(Probe, CStatic)
-    ON_WM_PAINT()
-    ON_WM_LBUTTONDOWN()
-    ON_WM_MOUSEMOVE()
-    ON_WM_LBUTTONUP()
-    ON_WM_GETDLGCODE()
-    ON_WM_KEYDOWN()
-    ON_WM_SETFOCUS()
-    ON_WM_KILLFOCUS()
+ON_WM_PAINT()
+ON_WM_LBUTTONDOWN()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONUP()
+ON_WM_GETDLGCODE()
+ON_WM_KEYDOWN()
+ON_WM_SETFOCUS()
+ON_WM_KILLFOCUS()
 END_MESSAGE_MAP()
 
 struct Posted {
@@ -91,23 +94,24 @@ struct Posted {
     LPARAM seq;
 };
 
-class TestDialog : public CDialogEx {
-public:
+class TestDialog : public CDialogEx
+{
+  public:
     TestDialog() : CDialogEx(kTemplate) {}
     Probe probe;
     CStatic label;
     std::vector<Posted> posted;
     std::vector<std::string> events;
     int init_calls = 0;
-    std::atomic<bool> initialised{false};  // for a worker thread: the window exists
+    std::atomic<bool> initialised{false}; // for a worker thread: the window exists
     bool end_in_init = false;
     // WM_KEYDOWN as the dialog gets it: the key, whether Control was down.
     std::vector<std::pair<UINT, bool>> keys;
-    bool take_keys = true;  // false: the keys go to default processing
-    bool stretch_probe = false;  // WM_SIZE gives the probe the client's width
-    CRect probe_rect;            // the probe's template rectangle
+    bool take_keys = true;      // false: the keys go to default processing
+    bool stretch_probe = false; // WM_SIZE gives the probe the client's width
+    CRect probe_rect;           // the probe's template rectangle
 
-protected:
+  protected:
     void DoDataExchange(CDataExchange* dx) override
     {
         CDialogEx::DoDataExchange(dx);
@@ -121,7 +125,8 @@ protected:
         probe.GetWindowRect(&probe_rect);
         ScreenToClient(&probe_rect);
         initialised = true;
-        if (end_in_init) EndDialog(77);
+        if (end_in_init)
+            EndDialog(77);
         return TRUE;
     }
     LRESULT OnPost(WPARAM wp, LPARAM lp)
@@ -129,7 +134,10 @@ protected:
         posted.push_back({std::this_thread::get_id(), wp, lp});
         return 0;
     }
-    LRESULT OnSend(WPARAM wp, LPARAM lp) { return static_cast<LRESULT>(wp + static_cast<WPARAM>(lp)); }
+    LRESULT OnSend(WPARAM wp, LPARAM lp)
+    {
+        return static_cast<LRESULT>(wp + static_cast<WPARAM>(lp));
+    }
     void OnPlay() { events.push_back("play"); }
     void OnMenuOpen() { events.push_back("menu"); }
     void OnPathChanged()
@@ -145,17 +153,20 @@ protected:
     }
     afx_msg void OnSize(UINT type, int cx, int cy)
     {
-        events.push_back("size " + std::to_string(type) + " " + std::to_string(cx) + "x" + std::to_string(cy));
+        events.push_back("size " + std::to_string(type) + " " + std::to_string(cx) + "x" +
+                         std::to_string(cy));
         CDialogEx::OnSize(type, cx, cy);
         if (stretch_probe && type != SIZE_MINIMIZED)
-            probe.MoveWindow(probe_rect.left, probe_rect.top, cx - probe_rect.left, probe_rect.Height(), TRUE);
+            probe.MoveWindow(probe_rect.left, probe_rect.top, cx - probe_rect.left,
+                             probe_rect.Height(), TRUE);
     }
     afx_msg void OnSysCommand(UINT id, LPARAM lp)
     {
         events.push_back("syscommand " + std::to_string(id & 0xFFF0));
         // A stretched probe would hold the window at its size: back first.
         if (stretch_probe && (id & 0xFFF0) == SC_RESTORE)
-            probe.MoveWindow(probe_rect.left, probe_rect.top, probe_rect.Width(), probe_rect.Height(), TRUE);
+            probe.MoveWindow(probe_rect.left, probe_rect.top, probe_rect.Width(),
+                             probe_rect.Height(), TRUE);
         CDialogEx::OnSysCommand(id, lp);
     }
     afx_msg void OnGetMinMaxInfo(MINMAXINFO* info)
@@ -166,44 +177,47 @@ protected:
     afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags)
     {
         keys.push_back({key, GetKeyState(VK_CONTROL) < 0});
-        if (!take_keys) CDialogEx::OnKeyDown(key, repeat, flags);
+        if (!take_keys)
+            CDialogEx::OnKeyDown(key, repeat, flags);
     }
     DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(TestDialog, CDialogEx)
-    ON_MESSAGE(WM_TEST_POST, OnPost)
-    ON_MESSAGE(WM_TEST_SEND, OnSend)
-    ON_BN_CLICKED(1007, OnPlay)
-    ON_COMMAND(32777, OnMenuOpen)
-    ON_EN_CHANGE(1016, OnPathChanged)
-    ON_WM_SIZE()
-    ON_WM_SYSCOMMAND()
-    ON_WM_GETMINMAXINFO()
-    ON_WM_KEYDOWN()
+ON_MESSAGE(WM_TEST_POST, OnPost)
+ON_MESSAGE(WM_TEST_SEND, OnSend)
+ON_BN_CLICKED(1007, OnPlay)
+ON_COMMAND(32777, OnMenuOpen)
+ON_EN_CHANGE(1016, OnPathChanged)
+ON_WM_SIZE()
+ON_WM_SYSCOMMAND()
+ON_WM_GETMINMAXINFO()
+ON_WM_KEYDOWN()
 END_MESSAGE_MAP()
 
 // The application object: the commands a dialog has no handler for come here.
 constexpr UINT kAppCommand = 32790;
-class TestApp : public CWinApp {
-public:
+class TestApp : public CWinApp
+{
+  public:
     std::vector<std::string> events;
     CString GetHelpText() const override { return "help for the test"; }
 
-protected:
+  protected:
     void OnAppCommand() { events.push_back("app command"); }
     void OnMenuOpen() { events.push_back("app menu"); }
     DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(TestApp, CWinApp)
-    ON_COMMAND(ID_HELP, CWinApp::OnHelp)
-    ON_COMMAND(kAppCommand, OnAppCommand)
-    ON_COMMAND(32777, OnMenuOpen)
+ON_COMMAND(ID_HELP, CWinApp::OnHelp)
+ON_COMMAND(kAppCommand, OnAppCommand)
+ON_COMMAND(32777, OnMenuOpen)
 END_MESSAGE_MAP()
 
-class WindowTest : public ::testing::Test {
-protected:
+class WindowTest : public ::testing::Test
+{
+  protected:
     static void SetUpTestSuite()
     {
         int argc = 1;
@@ -212,15 +226,21 @@ protected:
         char** argv = args;
         ASSERT_TRUE(AfxWinInit(&argc, &argv));
         RegisterMenu(kMenu, {{"主菜单", {{32777, "打开文件"}, {32782, "退出"}}}});
-        RegisterDialogTemplate(kTemplate,
-                               DialogTemplate{"Test", 200, 120, "MS Shell Dlg", 9, kMenu,
-                                              {
-                                                  {1001, ControlKind::Video, nullptr, 0, 0, 100, 60, WS_VISIBLE},
-                                                  {1007, ControlKind::Button, "播放", 110, 10, 33, 16, WS_VISIBLE},
-                                                  {1012, ControlKind::Picture, nullptr, 0, 70, 100, 10, WS_VISIBLE},
-                                                  {1013, ControlKind::Static, "00:00:00/", 110, 70, 40, 10, SS_RIGHT},
-                                                  {1016, ControlKind::Edit, "", 110, 90, 60, 14, 0},
-                                              }});
+        RegisterDialogTemplate(
+            kTemplate,
+            DialogTemplate{"Test",
+                           200,
+                           120,
+                           "MS Shell Dlg",
+                           9,
+                           kMenu,
+                           {
+                               {1001, ControlKind::Video, nullptr, 0, 0, 100, 60, WS_VISIBLE},
+                               {1007, ControlKind::Button, "播放", 110, 10, 33, 16, WS_VISIBLE},
+                               {1012, ControlKind::Picture, nullptr, 0, 70, 100, 10, WS_VISIBLE},
+                               {1013, ControlKind::Static, "00:00:00/", 110, 70, 40, 10, SS_RIGHT},
+                               {1016, ControlKind::Edit, "", 110, 90, 60, 14, 0},
+                           }});
     }
 };
 
@@ -228,12 +248,16 @@ protected:
 std::string Joined(const std::vector<std::string>& events)
 {
     std::string s;
-    for (const auto& e : events) s += e + "; ";
+    for (const auto& e : events)
+        s += e + "; ";
     return s;
 }
 
 // The widget of a control, for looking at what the toolkit shows.
-GtkWidget* WidgetOf(CWnd* dlg, int id) { return dlg->GetDlgItem(id) ? dlg->GetDlgItem(id)->GetWidget() : nullptr; }
+GtkWidget* WidgetOf(CWnd* dlg, int id)
+{
+    return dlg->GetDlgItem(id) ? dlg->GetDlgItem(id)->GetWidget() : nullptr;
+}
 
 TEST_F(WindowTest, PostedMessagesFromFourThreadsArriveInPerThreadOrderOnTheWindowThread)
 {
@@ -244,11 +268,14 @@ TEST_F(WindowTest, PostedMessagesFromFourThreadsArriveInPerThreadOrderOnTheWindo
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([hwnd, t] {
-            for (int i = 0; i < kPerThread; ++i) ::PostMessage(hwnd, WM_TEST_POST, static_cast<WPARAM>(t), i);
+            for (int i = 0; i < kPerThread; ++i)
+                ::PostMessage(hwnd, WM_TEST_POST, static_cast<WPARAM>(t), i);
         });
     }
-    for (auto& th : threads) th.join();
-    ASSERT_TRUE(PumpMessagesUntil([&] { return dlg.posted.size() == kThreads * kPerThread; }, 10000));
+    for (auto& th : threads)
+        th.join();
+    ASSERT_TRUE(
+        PumpMessagesUntil([&] { return dlg.posted.size() == kThreads * kPerThread; }, 10000));
     std::vector<LPARAM> next(kThreads, 0);
     for (const Posted& p : dlg.posted) {
         EXPECT_EQ(p.thread, std::this_thread::get_id());
@@ -273,7 +300,7 @@ TEST_F(WindowTest, TextAndVisibilitySetFromAWorkerShowUp)
     ASSERT_TRUE(dlg.Create(kTemplate));
     GtkWidget* label = WidgetOf(&dlg, 1013);
     ASSERT_TRUE(label && GTK_IS_LABEL(label));
-    EXPECT_FALSE(gtk_widget_get_visible(label));  // hidden in the template
+    EXPECT_FALSE(gtk_widget_get_visible(label)); // hidden in the template
     std::thread worker([&] {
         dlg.label.SetWindowText("01:02:03/");
         dlg.GetDlgItem(1013)->ShowWindow(SW_SHOW);
@@ -342,7 +369,8 @@ TEST_F(WindowTest, DoModalReturnsOnlyWhenTheDialogEnds)
         TestDialog dlg;
         // Ended from a posted message, as a worker would.
         std::thread worker([&] {
-            while (!dlg.initialised) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            while (!dlg.initialised)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             dlg.PostMessage(WM_CLOSE);
         });
         INT_PTR r = dlg.DoModal();
@@ -379,8 +407,10 @@ TEST_F(WindowTest, PaintGoesThroughThePaintContextToTheScreen)
     cairo_surface_flush(img);
     const uint8_t* px = cairo_image_surface_get_data(img);
     int stride = cairo_image_surface_get_stride(img);
-    auto at = [&](int x, int y) { return *reinterpret_cast<const uint32_t*>(px + y * stride + x * 4) & 0xFFFFFF; };
-    EXPECT_EQ(at(0, 0), 0x0AC81Eu);  // RGB(10, 200, 30) as 0xRRGGBB
+    auto at = [&](int x, int y) {
+        return *reinterpret_cast<const uint32_t*>(px + y * stride + x * 4) & 0xFFFFFF;
+    };
+    EXPECT_EQ(at(0, 0), 0x0AC81Eu); // RGB(10, 200, 30) as 0xRRGGBB
     EXPECT_EQ(at(r.Width() - 1, r.Height() - 1), 0x0AC81Eu);
     cairo_surface_destroy(img);
     EXPECT_NE(std::find(dlg.probe.log.begin(), dlg.probe.log.end(), "paint"), dlg.probe.log.end());
@@ -395,7 +425,8 @@ void SendButton(GtkWidget* w, GdkEventType type, double x, double y, guint state
     e->button.y = y;
     e->button.button = 1;
     e->button.state = state;
-    gdk_event_set_device(e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+    gdk_event_set_device(
+        e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
     gtk_widget_event(w, e);
     gdk_event_free(e);
 }
@@ -407,7 +438,8 @@ void SendMotion(GtkWidget* w, double x, double y, guint state)
     e->motion.x = x;
     e->motion.y = y;
     e->motion.state = state;
-    gdk_event_set_device(e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+    gdk_event_set_device(
+        e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
     gtk_widget_event(w, e);
     gdk_event_free(e);
 }
@@ -419,7 +451,8 @@ gboolean SendKey(GtkWidget* w, guint keyval, guint state = 0)
     e->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(w)));
     e->key.keyval = keyval;
     e->key.state = state;
-    gdk_event_set_device(e, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+    gdk_event_set_device(
+        e, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
     gboolean used = gtk_widget_event(w, e);
     gdk_event_free(e);
     return used;
@@ -443,7 +476,8 @@ TEST_F(WindowTest, MouseKeysAndFocusBecomeMessagesOfTheBoundControl)
     PumpMessagesFor(100);
     std::vector<std::string> input;
     for (const auto& s : dlg.probe.log)
-        if (s != "paint") input.push_back(s);
+        if (s != "paint")
+            input.push_back(s);
     ASSERT_GE(input.size(), 4u);
     // The handler takes the focus before it logs the press: WM_SETFOCUS
     // arrives inside SetFocus, as it does on the original platform.
@@ -469,8 +503,8 @@ TEST_F(WindowTest, MouseKeysAndFocusBecomeMessagesOfTheBoundControl)
         dlg.probe.log.clear();
         dlg.probe.dlg_code = k.dlg_code;
         SendKey(w, k.keyval);
-        bool got = std::find(dlg.probe.log.begin(), dlg.probe.log.end(), "key " + std::to_string(k.vk)) !=
-                   dlg.probe.log.end();
+        bool got = std::find(dlg.probe.log.begin(), dlg.probe.log.end(),
+                             "key " + std::to_string(k.vk)) != dlg.probe.log.end();
         EXPECT_EQ(got, k.delivered) << k.keyval;
     }
 }
@@ -505,7 +539,8 @@ TEST_F(WindowTest, CommandsTheDialogDoesNotHandleGoOnToTheApplicationAndF1IsHelp
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "help for the test");
     EXPECT_EQ(boxes[0].type, MB_OK | MB_ICONINFORMATION);
-    EXPECT_EQ(std::count(dlg.probe.log.begin(), dlg.probe.log.end(), "key " + std::to_string(VK_F1)), 0);
+    EXPECT_EQ(
+        std::count(dlg.probe.log.begin(), dlg.probe.log.end(), "key " + std::to_string(VK_F1)), 0);
     EXPECT_TRUE(dlg.IsRunning());
 }
 
@@ -521,10 +556,10 @@ TEST_F(WindowTest, VideoChildKeysReachTheDialogAndKeysItLeavesGoToTheToolkit)
     struct VideoKeyCase {
         guint keyval;
         guint state;
-        bool take;       // the dialog's handler keeps the key
-        bool delivered;  // WM_KEYDOWN reached the dialog
+        bool take;      // the dialog's handler keeps the key
+        bool delivered; // WM_KEYDOWN reached the dialog
         UINT vk;
-        bool control;    // GetKeyState(VK_CONTROL) down in the handler
+        bool control; // GetKeyState(VK_CONTROL) down in the handler
     } cases[] = {
         {GDK_KEY_space, 0, true, true, VK_SPACE, false},
         {GDK_KEY_Right, 0, true, true, VK_RIGHT, false},
@@ -536,7 +571,7 @@ TEST_F(WindowTest, VideoChildKeysReachTheDialogAndKeysItLeavesGoToTheToolkit)
         {GDK_KEY_Tab, 0, true, false, VK_TAB, false},
         {GDK_KEY_Return, 0, true, false, VK_RETURN, false},
         {GDK_KEY_Escape, 0, true, false, VK_ESCAPE, false},
-        {GDK_KEY_exclam, 0, true, false, 0, false},  // no virtual key
+        {GDK_KEY_exclam, 0, true, false, 0, false}, // no virtual key
     };
     for (const VideoKeyCase& k : cases) {
         dlg.keys.clear();
@@ -572,7 +607,8 @@ TEST_F(WindowTest, VideoChildGivesANativeWindowWhoseButtonsAnotherClientCanSelec
         x_error = e->error_code;
         return 0;
     });
-    XSelectInput(other, static_cast<Window>(xid), ButtonPressMask | ButtonReleaseMask | ExposureMask);
+    XSelectInput(other, static_cast<Window>(xid),
+                 ButtonPressMask | ButtonReleaseMask | ExposureMask);
     XSync(other, False);
     XSetErrorHandler(old);
     EXPECT_EQ(x_error, 0) << "button events are already selected on the video window";
@@ -608,7 +644,8 @@ TEST_F(WindowTest, MaximiseAndRestoreWithoutAWindowManagerReachTheDialog)
     EXPECT_EQ(probe.Width(), client.Width() - dlg.probe_rect.left);
     EXPECT_TRUE(wayloom_test::WaitLaidOut(&dlg)) << wayloom_test::LayoutDifferences(&dlg);
     dlg.SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
-    const std::string restored = "size 0 " + std::to_string(before.Width()) + "x" + std::to_string(before.Height());
+    const std::string restored =
+        "size 0 " + std::to_string(before.Width()) + "x" + std::to_string(before.Height());
     ASSERT_TRUE(PumpMessagesUntil([&] { return dlg.events.back() == restored; }, 5000));
     EXPECT_FALSE(dlg.IsZoomed());
     CRect after;
@@ -622,10 +659,11 @@ TEST_F(WindowTest, SeamAnswersBoxesAndFileDialogsFromAnyThreadAndRecordsThem)
     DialogSeam seam;
     seam.QueueMessageBoxAnswer(IDCANCEL);
     int answer = 0;
-    std::thread worker([&] { answer = AfxMessageBox("确定要退出吗？", MB_OKCANCEL | MB_ICONINFORMATION); });
+    std::thread worker(
+        [&] { answer = AfxMessageBox("确定要退出吗？", MB_OKCANCEL | MB_ICONINFORMATION); });
     worker.join();
     EXPECT_EQ(answer, IDCANCEL);
-    EXPECT_EQ(AfxMessageBox("没有找到该文件！"), IDOK);  // no answer queued: OK
+    EXPECT_EQ(AfxMessageBox("没有找到该文件！"), IDOK); // no answer queued: OK
     auto boxes = seam.MessageBoxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, "确定要退出吗？");
@@ -633,7 +671,8 @@ TEST_F(WindowTest, SeamAnswersBoxesAndFileDialogsFromAnyThreadAndRecordsThem)
     EXPECT_EQ(boxes[0].origin, BoxOrigin::Application);
     EXPECT_EQ(boxes[1].text, "没有找到该文件！");
 
-    const char* filter = "视频文件(*.mp4/3gp/avi/flv)|*.mp4;*.MP4;*.3gp;*.3GP;*.avi;*.AVI;*.flv;*.FLV||";
+    const char* filter =
+        "视频文件(*.mp4/3gp/avi/flv)|*.mp4;*.MP4;*.3gp;*.3GP;*.avi;*.AVI;*.flv;*.FLV||";
     seam.QueueFileDialogAnswer("/media/clip one.mp4");
     seam.QueueFileDialogAnswer("");
     CFileDialog chosen(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter);
@@ -654,10 +693,11 @@ TEST(FileFilter, SplitsTheFilterStringIntoDescriptionsAndPatterns)
         std::vector<FileFilter> want;
     } cases[] = {
         {"视频文件(*.mp4/3gp/avi/flv)|*.mp4;*.MP4;*.3gp;*.3GP;*.avi;*.AVI;*.flv;*.FLV||",
-         {{"视频文件(*.mp4/3gp/avi/flv)", {"*.mp4", "*.MP4", "*.3gp", "*.3GP", "*.avi", "*.AVI", "*.flv", "*.FLV"}}}},
+         {{"视频文件(*.mp4/3gp/avi/flv)",
+           {"*.mp4", "*.MP4", "*.3gp", "*.3GP", "*.avi", "*.AVI", "*.flv", "*.FLV"}}}},
         {"A|*.a|B|*.b; *.c||", {{"A", {"*.a"}}, {"B", {"*.b", "*.c"}}}},
         {"No end|*.x", {{"No end", {"*.x"}}}},
-        {"Empty patterns||B|*.b||", {}},  // an empty field ends the list
+        {"Empty patterns||B|*.b||", {}}, // an empty field ends the list
         {"", {}},
     };
     for (const Case& c : cases) {
@@ -706,4 +746,4 @@ TEST(Threads, AWorkerGetsItsArgumentAndItsPauseCanBeCutShort)
     delete t;
 }
 
-}  // namespace
+} // namespace

@@ -16,16 +16,18 @@ extern "C" {
 #include <libavutil/time.h>
 }
 
-namespace {
+namespace
+{
 
 struct Output {
     int rate = 0;
     int channels = 0;
-    std::vector<int16_t> samples;  // interleaved
+    std::vector<int16_t> samples; // interleaved
 };
 
-class AudioTest : public EngineTest {
-protected:
+class AudioTest : public EngineTest
+{
+  protected:
     void SetUp() override
     {
         EngineTest::SetUp();
@@ -34,7 +36,7 @@ protected:
         out_path = std::string("/tmp/wayloom_audio_") + std::to_string(getpid()) + ".raw";
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", out_path.c_str(), 1);
-        setenv("SDL_DISKAUDIODELAY", "0", 1);  // as fast as the callback delivers
+        setenv("SDL_DISKAUDIODELAY", "0", 1); // as fast as the callback delivers
         unsetenv("SDL_AUDIO_CHANNELS");
     }
     void TearDown() override
@@ -71,7 +73,9 @@ protected:
     }
 
     std::string out_path;
-    struct DeviceFormat { int rate, channels; };
+    struct DeviceFormat {
+        int rate, channels;
+    };
     static std::atomic<DeviceFormat>& device_format()
     {
         static std::atomic<DeviceFormat> format{DeviceFormat{0, 0}};
@@ -154,7 +158,8 @@ TEST_F(AudioTest, ToneComesOutAtDeviceRateWithRightPitchAndNoGaps)
 int peak_of(const Output& o, double from, double seconds)
 {
     int peak = 0;
-    for (size_t i = size_t(from * o.rate); i < size_t((from + seconds) * o.rate) && i * o.channels < o.samples.size(); i++)
+    for (size_t i = size_t(from * o.rate);
+         i < size_t((from + seconds) * o.rate) && i * o.channels < o.samples.size(); i++)
         peak = std::max(peak, std::abs(int(o.samples[i * o.channels])));
     return peak;
 }
@@ -189,7 +194,8 @@ TEST_F(AudioTest, VolumeScalesTheToneAndMuteSilencesIt)
             const size_t first = sound_start_at(o, 0, level);
             const size_t length = sound_end(o, 0, level) - first;
             EXPECT_NEAR(double(length), double(full_length), 0.01 * o.rate) << c.volume;
-            from = start + (double(first) - double(sound_start_at(full, 0, full_peak / 4))) / o.rate;
+            from =
+                start + (double(first) - double(sound_start_at(full, 0, full_peak / 4))) / o.rate;
         }
         EXPECT_NEAR(peak_of(o, from + 0.2, 2.0), c.ratio * full_peak, 0.02 * full_peak + 2)
             << c.volume << (c.muted ? " muted" : "");
@@ -251,12 +257,13 @@ TEST_F(AudioTest, NoSoundDeviceKeepsPicturesGoing)
 // beep is heard minus the time the flash was shown. The beep is found in the data
 // handed to SDL; as the engine's clock assumes, a buffer filled now starts to be
 // heard once the one already queued has played.
-class AvSyncTest : public AudioTest {
-protected:
+class AvSyncTest : public AudioTest
+{
+  protected:
     void SetUp() override
     {
         AudioTest::SetUp();
-        setenv("SDL_DISKAUDIODELAY", "23", 1);  // about one 1024-sample buffer: real time
+        setenv("SDL_DISKAUDIODELAY", "23", 1); // about one 1024-sample buffer: real time
         engine_seams.audio_consumer = probe_callback;
         beeps().clear();
         silent_run() = 0;
@@ -292,8 +299,9 @@ protected:
         for (int i = 0; i < len / 2; i += channels) {
             if (std::abs(s[i]) > 3000) {
                 if (silent_run() > vs->audio_target.sample_rate / 2) {
-                    const double heard = double(now) / 1e6 +
-                                         (double(vs->audio_device_bytes) + i * 2) / bytes_per_second;
+                    const double heard =
+                        double(now) / 1e6 +
+                        (double(vs->audio_device_bytes) + i * 2) / bytes_per_second;
                     std::lock_guard<std::mutex> l(beep_mutex());
                     beeps().push_back(heard);
                 }
@@ -313,31 +321,33 @@ protected:
         engine_settings.loop = 0;
         window.set_path(media("flash_beep.mp4"));
         player_start(&window);
-        std::vector<std::pair<double, double>> flashes;  // pts, wall time shown
+        std::vector<std::pair<double, double>> flashes; // pts, wall time shown
         double last = -1;
         bool acted = !action;
-        wait_until([&] {
-            VideoState* vs = current_playback;
-            if (!vs)
+        wait_until(
+            [&] {
+                VideoState* vs = current_playback;
+                if (!vs)
+                    return window.stopped() > 0;
+                const double pts = vs->video_clock_pts;
+                if (acted && pts > 5.5 && pts < 6)
+                    return true;
+                if (!acted && pts > 2.3 && pts < 3) {
+                    acted = true;
+                    action();
+                    flashes.clear();
+                    last = -1;
+                    return false;
+                }
+                if (pts != last) {
+                    last = pts;
+                    const double frac = pts - std::floor(pts + 1e-6);
+                    if (pts > 0.5 && frac < 0.01)
+                        flashes.push_back({pts, double(av_gettime()) / 1e6});
+                }
                 return window.stopped() > 0;
-            const double pts = vs->video_clock_pts;
-            if (acted && pts > 5.5 && pts < 6)
-                return true;
-            if (!acted && pts > 2.3 && pts < 3) {
-                acted = true;
-                action();
-                flashes.clear();
-                last = -1;
-                return false;
-            }
-            if (pts != last) {
-                last = pts;
-                const double frac = pts - std::floor(pts + 1e-6);
-                if (pts > 0.5 && frac < 0.01)
-                    flashes.push_back({pts, double(av_gettime()) / 1e6});
-            }
-            return window.stopped() > 0;
-        }, 15000);
+            },
+            15000);
         player_stop();
         EXPECT_TRUE(window.wait_stopped());
         player_join_event_loop();
@@ -375,7 +385,7 @@ TEST_F(AvSyncTest, VideoMasterBringsSoundToThePictures)
     engine_settings.sync = 1;
     std::vector<double> d = offsets();
     ASSERT_GE(d.size(), 3u);
-    d.erase(d.begin());  // after the first seconds
+    d.erase(d.begin()); // after the first seconds
     // The compensation only acts once the averaged difference reaches two device
     // buffers (46 ms for 1024 samples at 44.1 kHz); an offset below that is left as
     // the start-up made it, so that is the bound it keeps.
@@ -412,14 +422,14 @@ TEST(AudioRules, VolumeCopyScalesSignedSamples)
         {50, false, {0, 500, -500, 16383, -16384, 1, -2}},
         {0, false, {0, 0, 0, 0, 0, 0, 0}},
         {100, true, {0, 0, 0, 0, 0, 0, 0}},
-        {150, false, {0, 1000, -1000, 32767, -32768, 3, -3}},  // held at the maximum
+        {150, false, {0, 1000, -1000, 32767, -32768, 3, -3}}, // held at the maximum
     };
     for (const Case& c : cases) {
         player_set_volume(c.volume);
         player_set_muted(c.muted);
         std::vector<int16_t> out(std::size(in));
-        audio_copy_at_volume(reinterpret_cast<uint8_t*>(out.data()), reinterpret_cast<const uint8_t*>(in),
-                             int(sizeof in));
+        audio_copy_at_volume(reinterpret_cast<uint8_t*>(out.data()),
+                             reinterpret_cast<const uint8_t*>(in), int(sizeof in));
         EXPECT_EQ(out, c.out) << c.volume << (c.muted ? " muted" : "");
     }
     player_set_volume(-5);
@@ -449,20 +459,20 @@ TEST(AudioRules, CorrectionOnlyWhenAnotherClockLeadsAfterWarmUp)
     vs->audio_source.sample_rate = 44100;
     vs->sync_diff_coef = std::exp(std::log(0.01) / 20);
     vs->sync_diff_threshold = 0.05;
-    vs->master_clock_kind = 0;  // audio master: never corrected
+    vs->master_clock_kind = 0; // audio master: never corrected
     vs->audio_stream = &fake_stream;
     EXPECT_EQ(correct_audio_samples(vs, 1024), 1024);
 
     // Video master, audio 0.1 s ahead of it.
     vs->master_clock_kind = 1;
     vs->video_stream = &fake_stream;
-    vs->paused = 1;  // clocks read their stored values
+    vs->paused = 1; // clocks read their stored values
     vs->audio_clock_pts = 10.1;
     vs->video_clock_pts = 10.0;
     for (int i = 0; i < 20; i++)
         EXPECT_EQ(correct_audio_samples(vs, 1024), 1024) << "warm-up " << i;
     EXPECT_EQ(correct_audio_samples(vs, 1024), 1024 * 110 / 100) << "lengthened, at most 10 %";
-    vs->audio_clock_pts = 20.0;  // 10 s apart: reset, no correction
+    vs->audio_clock_pts = 20.0; // 10 s apart: reset, no correction
     EXPECT_EQ(correct_audio_samples(vs, 1024), 1024);
     EXPECT_EQ(vs->sync_diff_count, 0);
     vs->audio_stream = nullptr;
@@ -470,4 +480,4 @@ TEST(AudioRules, CorrectionOnlyWhenAnotherClockLeadsAfterWarmUp)
     delete vs;
 }
 
-}  // namespace
+} // namespace

@@ -6,7 +6,8 @@
 
 #include <string>
 
-namespace {
+namespace
+{
 
 std::string entries(AVDictionary* d)
 {
@@ -17,8 +18,9 @@ std::string entries(AVDictionary* d)
     return out;
 }
 
-class CodecOptionsTest : public ::testing::Test {
-protected:
+class CodecOptionsTest : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         av_log_set_level(AV_LOG_QUIET);
@@ -47,7 +49,9 @@ TEST_F(CodecOptionsTest, EntriesAreSelectedPerStream)
     };
     const Case cases[] = {
         {"generic option reaches both", {{"threads", "2"}}, "threads=2", "threads=2"},
-        {"specifier picks the stream", {{"threads:v", "3"}, {"threads:a", "1"}}, "threads=3",
+        {"specifier picks the stream",
+         {{"threads:v", "3"}, {"threads:a", "1"}},
+         "threads=3",
          "threads=1"},
         {"media letter in front of a generic option", {{"vthreads", "4"}}, "threads=4", ""},
         {"decoder-private option only for its decoder", {{"is_avc", "1"}}, "is_avc=1", ""},
@@ -96,4 +100,4 @@ TEST_F(CodecOptionsTest, StreamInfoOptionsHasOneSetPerStream)
     avformat_free_context(empty);
 }
 
-}  // namespace
+} // namespace

@@ -9,14 +9,22 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-namespace {
+namespace
+{
 
 // Consumers that leave the queues to the test thread.
-int idle_video_consumer(void*) { return 0; }
-void idle_audio_consumer(void*, Uint8* stream, int len) { std::memset(stream, 0, size_t(len)); }
+int idle_video_consumer(void*)
+{
+    return 0;
+}
+void idle_audio_consumer(void*, Uint8* stream, int len)
+{
+    std::memset(stream, 0, size_t(len));
+}
 
-class DemuxTest : public EngineTest {
-protected:
+class DemuxTest : public EngineTest
+{
+  protected:
     void SetUp() override
     {
         EngineTest::SetUp();
@@ -58,7 +66,8 @@ TEST_F(DemuxTest, ReadingStopsAtLimitsAndRestartsWhenConsumerRunsDry)
     EXPECT_GT(audio, QUEUE_PACKET_MINIMUM);
     EXPECT_EQ(std::min(video, audio), QUEUE_PACKET_MINIMUM + 1)
         << "reading stops as soon as every open queue holds more than 5";
-    EXPECT_LE(queue_byte_size(&vs->video_queue) + queue_byte_size(&vs->audio_queue), QUEUE_BYTE_LIMIT);
+    EXPECT_LE(queue_byte_size(&vs->video_queue) + queue_byte_size(&vs->audio_queue),
+              QUEUE_BYTE_LIMIT);
     EXPECT_EQ(queue_packet_count(&vs->subtitle_queue), 0) << "no subtitle stream, nothing queued";
 
     // The video consumer runs dry and wakes the reader, as the decoders do.
@@ -67,8 +76,8 @@ TEST_F(DemuxTest, ReadingStopsAtLimitsAndRestartsWhenConsumerRunsDry)
         if (!is_flush_packet(&p))
             av_packet_unref(&p);
     SDL_CondSignal(vs->demux_wakeup);
-    EXPECT_TRUE(wait_until([&] { return queue_packet_count(&vs->video_queue) > QUEUE_PACKET_MINIMUM; },
-                           2000));
+    EXPECT_TRUE(wait_until(
+        [&] { return queue_packet_count(&vs->video_queue) > QUEUE_PACKET_MINIMUM; }, 2000));
     player_stop();
     ASSERT_TRUE(window.wait_stopped());
 }
@@ -83,7 +92,7 @@ TEST_F(DemuxTest, EveryConsumerMeetsFlushFirstAtStartAndAfterSeek)
         ASSERT_EQ(take(q, &p), 1);
         EXPECT_TRUE(is_flush_packet(&p)) << "the first packet after the stream opens";
     }
-    vs->end_of_input = 1;  // a seek must clear it, whatever it did
+    vs->end_of_input = 1; // a seek must clear it, whatever it did
     vs->seek_target = 2 * AV_TIME_BASE;
     vs->seek_relative = 0;
     vs->seek_flags = 0;
@@ -91,7 +100,11 @@ TEST_F(DemuxTest, EveryConsumerMeetsFlushFirstAtStartAndAfterSeek)
     ASSERT_TRUE(wait_until([&] { return vs->seek_requested == 0; }));
     EXPECT_EQ(vs->end_of_input.load(), 0);
 
-    struct Kind { PacketQueue* q; AVStream* st; const char* name; };
+    struct Kind {
+        PacketQueue* q;
+        AVStream* st;
+        const char* name;
+    };
     for (Kind k : {Kind{&vs->video_queue, vs->video_stream, "video"},
                    Kind{&vs->audio_queue, vs->audio_stream, "audio"}}) {
         SCOPED_TRACE(k.name);
@@ -128,7 +141,11 @@ TEST_F(DemuxTest, LoopCountPlaysInputAgainAndIsCountedDown)
 // Start position and play length: only pictures of the chosen range come out.
 TEST_F(DemuxTest, StartPositionAndLengthLimitThePictures)
 {
-    struct Case { int64_t ss, t; double first, last; const char* name; };
+    struct Case {
+        int64_t ss, t;
+        double first, last;
+        const char* name;
+    };
     const Case cases[] = {
         {AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0.0, 1.96, "whole clip"},
         {AV_NOPTS_VALUE, 1000000, 0.0, 1.0, "first second"},
@@ -196,10 +213,17 @@ TEST(DemuxRules, QueuesFullTable)
 
 TEST(DemuxRules, RealtimeSourceTable)
 {
-    struct Case { const char* format; const char* url; bool with_io; int expected; };
+    struct Case {
+        const char* format;
+        const char* url;
+        bool with_io;
+        int expected;
+    };
     const Case cases[] = {
-        {"rtp", "x", false, 1},        {"rtsp", "x", false, 1},
-        {"sdp", "x", false, 1},        {"mov,mp4,m4a,3gp,3g2,mj2", "udp://h:1", true, 1},
+        {"rtp", "x", false, 1},
+        {"rtsp", "x", false, 1},
+        {"sdp", "x", false, 1},
+        {"mov,mp4,m4a,3gp,3g2,mj2", "udp://h:1", true, 1},
         {"mov,mp4,m4a,3gp,3g2,mj2", "rtp://h:1", true, 1},
         {"mov,mp4,m4a,3gp,3g2,mj2", "udp://h:1", false, 0},
         {"mov,mp4,m4a,3gp,3g2,mj2", "/tmp/a.mp4", true, 0},
@@ -213,9 +237,9 @@ TEST(DemuxRules, RealtimeSourceTable)
         ic->iformat = av_find_input_format(short_name.c_str());
         ASSERT_NE(ic->iformat, nullptr);
         ic->url = av_strdup(c.url);
-        AVIOContext* io = c.with_io ? avio_alloc_context(nullptr, 0, 0, nullptr, nullptr,
-                                                         nullptr, nullptr)
-                                    : nullptr;
+        AVIOContext* io =
+            c.with_io ? avio_alloc_context(nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr)
+                      : nullptr;
         ic->pb = io;
         EXPECT_EQ(is_realtime_source(ic), c.expected);
         ic->pb = nullptr;
@@ -225,4 +249,4 @@ TEST(DemuxRules, RealtimeSourceTable)
     }
 }
 
-}  // namespace
+} // namespace

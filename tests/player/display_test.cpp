@@ -7,7 +7,8 @@
 #include <SDL.h>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 TEST(DisplayRect, FitsPictureIntoAreaKeepingItsShape)
 {
@@ -17,7 +18,13 @@ TEST(DisplayRect, FitsPictureIntoAreaKeepingItsShape)
         SDL_Rect expected;
     };
     const Case cases[] = {
-        {"720p in 400x300: 533 is made 532, too wide, 225 made 224", 1280, 720, 1, 1, 400, 300,
+        {"720p in 400x300: 533 is made 532, too wide, 225 made 224",
+         1280,
+         720,
+         1,
+         1,
+         400,
+         300,
          {0, 38, 400, 224}},
         {"unset sample aspect counts as square", 1280, 720, 0, 1, 400, 300, {0, 38, 400, 224}},
         {"4:3 in a square: letterboxed", 320, 240, 1, 1, 300, 300, {0, 38, 300, 224}},
@@ -44,16 +51,20 @@ TEST(DisplayRect, FitsPictureIntoAreaKeepingItsShape)
 TEST(GpsMatch, FirstPointInArrayOrderStrictlyWithin20ms)
 {
     const GpsPoint track[] = {
-        {1, 10, 1000000},   // 0
-        {2, 20, 500000},    // 1: out of time order
-        {3, 30, 1015000},   // 2: within 20 ms of 1.0 s but after point 0
-        {4, 40, 2020000},   // 3: exactly 20 ms after 2.0 s
-        {5, 50, 2980001},   // 4: 19 999 us before 3.0 s
-        {6, 60, 500000},    // 5: same time as point 1
+        {1, 10, 1000000}, // 0
+        {2, 20, 500000},  // 1: out of time order
+        {3, 30, 1015000}, // 2: within 20 ms of 1.0 s but after point 0
+        {4, 40, 2020000}, // 3: exactly 20 ms after 2.0 s
+        {5, 50, 2980001}, // 4: 19 999 us before 3.0 s
+        {6, 60, 500000},  // 5: same time as point 1
     };
     const GpsIndex* index = gps_index_build(track, 6);
     ASSERT_NE(index, nullptr);
-    struct Case { int64_t t_us; int32_t expected; const char* why; };
+    struct Case {
+        int64_t t_us;
+        int32_t expected;
+        const char* why;
+    };
     const Case cases[] = {
         {1000000, 0, "exact time"},
         {1014000, 0, "both near: the earlier in the array wins although farther"},
@@ -97,8 +108,9 @@ TEST(GpsMatch, AgreesWithLinearScanOnLongTrack)
     gps_index_free(index);
 }
 
-class DisplayTest : public EngineTest {
-protected:
+class DisplayTest : public EngineTest
+{
+  protected:
     void SetUp() override
     {
         EngineTest::SetUp();
@@ -117,7 +129,9 @@ TEST_F(DisplayTest, GpsPointsOfShownPicturesAreReportedOnceInOrder)
     window.set_path(media("gps_srt.mp4"));
     player_start(&window);
     ASSERT_TRUE(window.wait_stopped(1, 10000)) << "the clip ends by itself";
-    struct Expected { float lon, lat; };
+    struct Expected {
+        float lon, lat;
+    };
     const Expected expected[] = {
         {116.000035f, 39.000015f}, {116.002835f, 39.001215f}, {116.007035f, 39.003015f},
         {116.011235f, 39.004815f}, {116.016835f, 39.007215f},
@@ -141,7 +155,10 @@ TEST_F(DisplayTest, FileWithoutGpsReportsNoPoint)
 TEST_F(DisplayTest, EndOfClipStopsWithOneNoticeAndPositionReachesDuration)
 {
     engine_settings.stats = 1;
-    struct Report { std::chrono::steady_clock::time_point at; double ms; };
+    struct Report {
+        std::chrono::steady_clock::time_point at;
+        double ms;
+    };
     window.set_path(media("h264_only_25.mp4"));
     player_start(&window);
     ASSERT_TRUE(window.wait_stopped(1, 10000));
@@ -159,7 +176,9 @@ TEST_F(DisplayTest, EndOfClipStopsWithOneNoticeAndPositionReachesDuration)
 }
 
 // Reads the picture SDL shows (its software overlay draws into the screen surface).
-struct Pixel { int r, g, b; };
+struct Pixel {
+    int r, g, b;
+};
 Pixel pixel_at(SDL_Surface* s, int x, int y)
 {
     SDL_LockSurface(s);
@@ -174,10 +193,13 @@ Pixel pixel_at(SDL_Surface* s, int x, int y)
 
 TEST_F(DisplayTest, PicturesAreLetterboxedInSquareArea)
 {
-    engine_settings.loop = 0;  // never ends (and is freed) while looked at
-    struct Case { const char* file; SDL_Rect picture; };
+    engine_settings.loop = 0; // never ends (and is freed) while looked at
+    struct Case {
+        const char* file;
+        SDL_Rect picture;
+    };
     const Case cases[] = {
-        {"h264_only_25.mp4", {0, 38, 300, 224}},  // 4:3
+        {"h264_only_25.mp4", {0, 38, 300, 224}}, // 4:3
         {"wide_16x9.mp4", {0, 66, 300, 168}},    // 16:9
     };
     for (const Case& c : cases) {
@@ -193,7 +215,7 @@ TEST_F(DisplayTest, PicturesAreLetterboxedInSquareArea)
             return vs && vs->shown_count > 5;
         }));
         VideoState* vs = current_playback;
-        vs->paused = 1;  // hold the picture while it is read
+        vs->paused = 1; // hold the picture while it is read
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ASSERT_NE(video_surface, nullptr);
         EXPECT_EQ(video_surface->w, 300);
@@ -205,7 +227,8 @@ TEST_F(DisplayTest, PicturesAreLetterboxedInSquareArea)
             << "band below";
         int lit = 0;
         for (int x = 10; x < 300; x += 20)
-            lit += !dark(pixel_at(video_surface, x, r.y + 4)) + !dark(pixel_at(video_surface, x, r.y + r.h - 5));
+            lit += !dark(pixel_at(video_surface, x, r.y + 4)) +
+                   !dark(pixel_at(video_surface, x, r.y + r.h - 5));
         EXPECT_GT(lit, 10) << "the picture reaches its top and bottom edges";
         vs->paused = 0;
         player_stop();
@@ -216,7 +239,7 @@ TEST_F(DisplayTest, PicturesAreLetterboxedInSquareArea)
 
 TEST_F(DisplayTest, WindowRefreshesAreSafeWhileSurfaceIsRemade)
 {
-    engine_settings.loop = 0;  // never ends (and is freed) while looked at
+    engine_settings.loop = 0; // never ends (and is freed) while looked at
     window.set_path(media("h264_only_25.mp4"));
     player_start(&window);
     ASSERT_TRUE(wait_until([] {
@@ -225,13 +248,13 @@ TEST_F(DisplayTest, WindowRefreshesAreSafeWhileSurfaceIsRemade)
     }));
     std::atomic<bool> done{false};
     std::atomic<long> calls{0};
-    std::thread resizer([&] {  // the window's resize handler, on its own thread
+    std::thread resizer([&] { // the window's resize handler, on its own thread
         while (!done) {
             refresh_video_area(320, 240);
             calls++;
         }
     });
-    for (int i = 0; i < 6; i++) {  // each toggle opens the surface again
+    for (int i = 0; i < 6; i++) { // each toggle opens the surface again
         SDL_Event key{};
         key.type = SDL_KEYDOWN;
         key.key.keysym.sym = SDLK_f;
@@ -250,7 +273,7 @@ TEST_F(DisplayTest, WindowRefreshesAreSafeWhileSurfaceIsRemade)
 
 TEST_F(DisplayTest, NothingDrawnWhileVideoAreaNotReadyButGpsStillReported)
 {
-    engine_settings.loop = 0;  // never ends (and is freed) while looked at
+    engine_settings.loop = 0; // never ends (and is freed) while looked at
     window.video_area_ready = 0;
     window.set_path(media("gps_srt.mp4"));
     player_start(&window);
@@ -266,4 +289,4 @@ TEST_F(DisplayTest, NothingDrawnWhileVideoAreaNotReadyButGpsStillReported)
     ASSERT_TRUE(window.wait_stopped());
 }
 
-}  // namespace
+} // namespace

@@ -8,14 +8,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 // Pictures play no part here: the video queue is left to fill, so a playback runs
 // until it is stopped.
-int idle_video_consumer(void*) { return 0; }
+int idle_video_consumer(void*)
+{
+    return 0;
+}
 
-class EngineLifecycleTest : public EngineTest {
-protected:
+class EngineLifecycleTest : public EngineTest
+{
+  protected:
     void SetUp() override
     {
         EngineTest::SetUp();
@@ -24,13 +29,16 @@ protected:
 };
 
 // Lets a late second notice show up before the count is checked.
-void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
+void settle()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+}
 
 struct BadInput {
     const char* name;
     std::string path;
     const char* message;
-    const char* reason;  // the line on standard error after the path and ": "; null: none asked
+    const char* reason; // the line on standard error after the path and ": "; null: none asked
 };
 
 TEST_F(EngineLifecycleTest, BadInputsEndInOneStoppedNoticeWithPathEmptied)
@@ -47,8 +55,9 @@ TEST_F(EngineLifecycleTest, BadInputsEndInOneStoppedNoticeWithPathEmptied)
          "Invalid data found when processing input"},
         {"file cut before its index", media("truncated_index.mp4"), "打开媒体文件失败！",
          "Invalid data found when processing input"},
-        {"clip cut short by a power loss", std::string(WAYLOOM_FIXTURE_DIR) + "/gps/novatek_truncated.mp4",
-         "打开媒体文件失败！", "Invalid data found when processing input"},
+        {"clip cut short by a power loss",
+         std::string(WAYLOOM_FIXTURE_DIR) + "/gps/novatek_truncated.mp4", "打开媒体文件失败！",
+         "Invalid data found when processing input"},
         {"FIFO", fifo, "打开媒体文件失败！", "not a regular file"},
         {"character device", "/dev/zero", "打开媒体文件失败！", "not a regular file"},
         {"address", "http://127.0.0.1:9/x.mp4", "打开媒体文件失败！",
@@ -101,7 +110,7 @@ TEST_F(EngineLifecycleTest, AFileWithoutVideoOrAudioSaysSo)
 
 struct GoodInput {
     const char* file;
-    double seconds;  // duration the demuxer states
+    double seconds; // duration the demuxer states
     int autoexit;
 };
 
@@ -111,10 +120,9 @@ struct GoodInput {
 TEST_F(EngineLifecycleTest, EveryFixturePlaysToItsEndWithOneDurationAndOneNotice)
 {
     const GoodInput cases[] = {
-        {"h264_aac_25.mp4", 3.0, 0}, {"h264_aac_30.3gp", 3.0, 0},
-        {"mpeg4_mp3_25.avi", 3.04, 0}, {"flv1_mp3_30.flv", 3.025, 0},
-        {"h264_only_25.mp4", 2.0, 0}, {"truncated_end.mp4", 3.0, 0},
-        {"aac_only.m4a", 2.0, 0}, {"aac_only.m4a", 2.0, 1},
+        {"h264_aac_25.mp4", 3.0, 0},   {"h264_aac_30.3gp", 3.0, 0},  {"mpeg4_mp3_25.avi", 3.04, 0},
+        {"flv1_mp3_30.flv", 3.025, 0}, {"h264_only_25.mp4", 2.0, 0}, {"truncated_end.mp4", 3.0, 0},
+        {"aac_only.m4a", 2.0, 0},      {"aac_only.m4a", 2.0, 1},
     };
     engine_seams.video_consumer = decode_only_consumer;
     for (const GoodInput& c : cases) {
@@ -145,10 +153,10 @@ TEST_F(EngineLifecycleTest, AudioOnlyFileEndsWhenItsSoundIsPlayed)
 {
     struct Driver {
         const char* name;
-        const char* delay_ms;  // SDL_DISKAUDIODELAY (disk only)
+        const char* delay_ms; // SDL_DISKAUDIODELAY (disk only)
     };
     const Driver drivers[] = {{"dummy", nullptr}, {"disk", "5"}};
-    engine_settings.stats = 1;  // the position reports
+    engine_settings.stats = 1; // the position reports
     for (const Driver& d : drivers) {
         SCOPED_TRACE(d.name);
         setenv("SDL_AUDIODRIVER", d.name, 1);
@@ -220,7 +228,8 @@ TEST_F(EngineLifecycleTest, EachPlaybackIsReportedStoppedExactlyOnce)
         return wait_until([&] { return !w.durations().empty(); });
     };
     const Case cases[] = {
-        {"stop before the stream is open", "h264_aac_25.mp4", [](RecordingWindow&) { player_stop(); }},
+        {"stop before the stream is open", "h264_aac_25.mp4",
+         [](RecordingWindow&) { player_stop(); }},
         {"five stops in a row", "h264_aac_25.mp4",
          [&](RecordingWindow& w) {
              ASSERT_TRUE(playing(w));
@@ -245,7 +254,7 @@ TEST_F(EngineLifecycleTest, EachPlaybackIsReportedStoppedExactlyOnce)
         {"the end of the file with stops racing it", "h264_only_25.mp4",
          [](RecordingWindow& w) {
              while (w.stopped() == 0)
-                 player_stop();  // one request after another until the end
+                 player_stop(); // one request after another until the end
          }},
     };
     engine_seams.video_consumer = decode_only_consumer;
@@ -257,7 +266,7 @@ TEST_F(EngineLifecycleTest, EachPlaybackIsReportedStoppedExactlyOnce)
         c.after_start(w);
         ASSERT_TRUE(w.wait_stopped(1, 15000));
         player_join_event_loop();
-        player_stop();  // after the end: no playback, nothing more to report
+        player_stop(); // after the end: no playback, nothing more to report
         settle();
         EXPECT_EQ(w.stopped(), 1);
         EXPECT_EQ(current_playback.load(), nullptr);
@@ -341,4 +350,4 @@ TEST_F(EngineLifecycleTest, TerminationSignalsAskForExitStatus123)
     }
 }
 
-}  // namespace
+} // namespace

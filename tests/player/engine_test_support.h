@@ -63,10 +63,26 @@ struct DecodeLog {
         codec = ctx->codec->name;
         threads = ctx->thread_count;
     }
-    std::string codec_name() { std::lock_guard<std::mutex> l(mutex); return codec; }
-    int thread_count() { std::lock_guard<std::mutex> l(mutex); return threads; }
-    size_t size() { std::lock_guard<std::mutex> l(mutex); return times.size(); }
-    std::vector<double> copy() { std::lock_guard<std::mutex> l(mutex); return times; }
+    std::string codec_name()
+    {
+        std::lock_guard<std::mutex> l(mutex);
+        return codec;
+    }
+    int thread_count()
+    {
+        std::lock_guard<std::mutex> l(mutex);
+        return threads;
+    }
+    size_t size()
+    {
+        std::lock_guard<std::mutex> l(mutex);
+        return times.size();
+    }
+    std::vector<double> copy()
+    {
+        std::lock_guard<std::mutex> l(mutex);
+        return times;
+    }
 };
 inline DecodeLog& decode_log()
 {
@@ -93,8 +109,9 @@ inline int decode_only_consumer(void* playback)
     return 0;
 }
 
-class RecordingWindow : public PlayerWindow {
-public:
+class RecordingWindow : public PlayerWindow
+{
+  public:
     void SetTotalDuration(int64_t duration_us) override
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -128,13 +145,38 @@ public:
     {
         std::snprintf(play_path, sizeof play_path, "%s", path.c_str());
     }
-    int stopped() { std::lock_guard<std::mutex> l(mutex_); return stopped_; }
-    std::vector<int64_t> durations() { std::lock_guard<std::mutex> l(mutex_); return durations_; }
-    std::vector<std::string> messages() { std::lock_guard<std::mutex> l(mutex_); return messages_; }
-    struct Elapsed { double ms; std::string text; };
-    std::vector<Elapsed> elapsed() { std::lock_guard<std::mutex> l(mutex_); return elapsed_; }
-    struct Point { float longitude, latitude; };
-    std::vector<Point> trace() { std::lock_guard<std::mutex> l(mutex_); return trace_; }
+    int stopped()
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        return stopped_;
+    }
+    std::vector<int64_t> durations()
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        return durations_;
+    }
+    std::vector<std::string> messages()
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        return messages_;
+    }
+    struct Elapsed {
+        double ms;
+        std::string text;
+    };
+    std::vector<Elapsed> elapsed()
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        return elapsed_;
+    }
+    struct Point {
+        float longitude, latitude;
+    };
+    std::vector<Point> trace()
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        return trace_;
+    }
 
     // Waits until at least `n` stopped notices arrived.
     bool wait_stopped(int n = 1, int ms = 8000)
@@ -142,7 +184,7 @@ public:
         return wait_until([&] { return stopped() >= n; }, ms);
     }
 
-private:
+  private:
     std::mutex mutex_;
     int stopped_ = 0;
     std::vector<int64_t> durations_;
@@ -151,8 +193,9 @@ private:
     std::vector<Point> trace_;
 };
 
-class EngineTest : public ::testing::Test {
-protected:
+class EngineTest : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -174,7 +217,7 @@ protected:
             wait_until([] { return current_playback.load() == nullptr; });
         }
         player_join_event_loop();
-        player_window = nullptr;  // this test's window dies with the test
+        player_window = nullptr; // this test's window dies with the test
         engine_settings_reset();
         engine_seams_reset();
     }

@@ -8,10 +8,12 @@
 
 #include <SDL.h>
 
-namespace {
+namespace
+{
 
-class EventLoopTest : public EngineTest {
-protected:
+class EventLoopTest : public EngineTest
+{
+  protected:
     void SetUp() override
     {
         EngineTest::SetUp();
@@ -19,7 +21,7 @@ protected:
         // surface takes no YUV overlay.
         if (std::getenv("DISPLAY"))
             unsetenv("SDL_VIDEODRIVER");
-        engine_settings.sync = 1;  // the video clock leads
+        engine_settings.sync = 1; // the video clock leads
         // Played without end, so no playback can end (and be freed) under a test
         // that still looks at it, however slow the machine.
         engine_settings.loop = 0;
@@ -67,7 +69,10 @@ protected:
                 return true;
         return false;
     }
-    struct Shown { double pts; int overlay_width; };
+    struct Shown {
+        double pts;
+        int overlay_width;
+    };
     struct ShownLog {
         std::mutex mutex;
         std::vector<Shown> pictures;
@@ -89,13 +94,15 @@ protected:
     static double first_shown(VideoState* vs, const std::function<bool(double)>& wanted)
     {
         double found = NAN;
-        wait_until([&] {
-            const double t = vs->video_clock_pts;
-            if (!wanted(t))
-                return false;
-            found = t;
-            return true;
-        }, 3000);
+        wait_until(
+            [&] {
+                const double t = vs->video_clock_pts;
+                if (!wanted(t))
+                    return false;
+                found = t;
+                return true;
+            },
+            3000);
         return found;
     }
 };
@@ -269,8 +276,7 @@ TEST_F(EventLoopTest, FullScreenKeyKeepsPlaying)
     player_toggle_full_screen();
     ASSERT_TRUE(wait_until([] { return engine_settings.fs == 1; }));
     const int shown = vs->shown_count;
-    EXPECT_TRUE(wait_until([&] { return vs->shown_count > shown + 3; }))
-        << "pictures keep coming";
+    EXPECT_TRUE(wait_until([&] { return vs->shown_count > shown + 3; })) << "pictures keep coming";
     EXPECT_EQ(window.stopped(), 0);
     player_toggle_full_screen();
     ASSERT_TRUE(wait_until([] { return engine_settings.fs == 0; }));
@@ -284,7 +290,11 @@ TEST_F(EventLoopTest, ResizeCommandsRemakeTheSurface)
     // Each of the four slots makes its overlay on first use and sets the video mode
     // back to the window's area then; resize once all have one.
     ASSERT_TRUE(wait_until([&] { return vs->shown_count > 6; }));
-    struct Case { std::function<void()> command; int width, height; const char* name; };
+    struct Case {
+        std::function<void()> command;
+        int width, height;
+        const char* name;
+    };
     const Case cases[] = {
         {[] { player_resize_to_aspect(16, 9); }, 240 * 16 / 9, 240, "16:9 at the same height"},
         {[] { player_scale_video(50); }, 160, 120, "half the coded size"},
@@ -292,9 +302,8 @@ TEST_F(EventLoopTest, ResizeCommandsRemakeTheSurface)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.command();
-        EXPECT_TRUE(wait_until([&] {
-            return vs->display_width == c.width && vs->display_height == c.height;
-        }));
+        EXPECT_TRUE(wait_until(
+            [&] { return vs->display_width == c.width && vs->display_height == c.height; }));
         const int shown = vs->shown_count;
         EXPECT_TRUE(wait_until([&] { return vs->shown_count > shown + 2; })) << "plays on";
     }
@@ -308,8 +317,12 @@ TEST_F(EventLoopTest, SurfaceFollowsTheVideoAreaPlayingAndPaused)
 {
     VideoState* vs = play("h264_only_25.mp4");
     ASSERT_NE(vs, nullptr);
-    ASSERT_TRUE(wait_until([&] { return vs->shown_count > 6; }));  // every slot has its overlay
-    struct Case { bool paused; int width, height; const char* name; };
+    ASSERT_TRUE(wait_until([&] { return vs->shown_count > 6; })); // every slot has its overlay
+    struct Case {
+        bool paused;
+        int width, height;
+        const char* name;
+    };
     const Case cases[] = {
         {false, 640, 400, "grown while playing"},
         {true, 500, 500, "square while paused"},
@@ -334,7 +347,8 @@ TEST_F(EventLoopTest, SurfaceFollowsTheVideoAreaPlayingAndPaused)
         player_video_area_changed();
         EXPECT_TRUE(wait_until([&] {
             return vs->display_width == c.width && vs->display_height == c.height;
-        })) << "surface " << vs->display_width << "x" << vs->display_height;
+        })) << "surface "
+            << vs->display_width << "x" << vs->display_height;
         SDL_Rect expected;
         compute_display_rect(&expected, 0, 0, c.width, c.height,
                              &vs->picture_queue[(vs->picture_read_index + 3) % PICTURE_QUEUE_SIZE]);
@@ -343,7 +357,8 @@ TEST_F(EventLoopTest, SurfaceFollowsTheVideoAreaPlayingAndPaused)
             drawn = displayed_picture_rect(vs);
             return drawn.w == expected.w && drawn.h == expected.h && drawn.x == expected.x &&
                    drawn.y == expected.y;
-        })) << "drawn at " << drawn.x << "," << drawn.y << " " << drawn.w << "x" << drawn.h;
+        })) << "drawn at "
+            << drawn.x << "," << drawn.y << " " << drawn.w << "x" << drawn.h;
         if (c.paused) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             EXPECT_EQ(vs->shown_count.load(), shown) << "drawn again, not played on";
@@ -360,7 +375,7 @@ TEST_F(EventLoopTest, LatePicturesAreDroppedUnlessFramedropIsOff)
     for (int framedrop : {-1, 0}) {
         SCOPED_TRACE(framedrop);
         engine_settings.framedrop = framedrop;
-        engine_settings.sync = 0;  // audio master
+        engine_settings.sync = 0; // audio master
         // The sound's clock is set by the test instead of a device.
         engine_seams.audio_consumer = [](void*, Uint8* stream, int len) {
             std::memset(stream, 0, size_t(len));
@@ -422,4 +437,4 @@ TEST_F(EventLoopTest, CommandsWithoutPlaybackAreHarmless)
     stop();
 }
 
-}  // namespace
+} // namespace

@@ -10,10 +10,12 @@ extern "C" {
 #include <libavcodec/packet.h>
 }
 
-namespace {
+namespace
+{
 
-class PacketQueueTest : public ::testing::Test {
-protected:
+class PacketQueueTest : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         flush_packet_init();
@@ -64,9 +66,12 @@ TEST_F(PacketQueueTest, AccountingAndOrderOverPutAndGet)
 {
     queue_start(&q);
     AVPacket out;
-    ASSERT_EQ(queue_get(&q, &out, 0), 1);  // the marker
+    ASSERT_EQ(queue_get(&q, &out, 0), 1); // the marker
 
-    struct Case { int size; int64_t pts; };
+    struct Case {
+        int size;
+        int64_t pts;
+    };
     const Case cases[] = {{100, 1}, {0, 2}, {7, 3}};
     int expected_bytes = 0;
     for (const Case& c : cases) {
@@ -101,9 +106,9 @@ TEST_F(PacketQueueTest, BorrowedPayloadIsDuplicated)
     p->data = bytes;
     p->size = sizeof bytes;
     ASSERT_EQ(queue_put(&q, p), 0);
-    bytes[0] = 9;  // the caller's buffer may change at once
+    bytes[0] = 9; // the caller's buffer may change at once
     AVPacket out;
-    ASSERT_EQ(queue_get(&q, &out, 0), 1);  // marker
+    ASSERT_EQ(queue_get(&q, &out, 0), 1); // marker
     ASSERT_EQ(queue_get(&q, &out, 0), 1);
     EXPECT_NE(out.data, bytes);
     EXPECT_EQ(out.data[0], 1);
@@ -115,7 +120,7 @@ TEST_F(PacketQueueTest, AbortWakesBlockedConsumerAndFlushKeepsAborted)
 {
     queue_start(&q);
     AVPacket out;
-    ASSERT_EQ(queue_get(&q, &out, 0), 1);  // marker
+    ASSERT_EQ(queue_get(&q, &out, 0), 1); // marker
     std::atomic<int> result{2};
     std::thread consumer([&] {
         AVPacket p;
@@ -145,7 +150,7 @@ TEST_F(PacketQueueTest, FlushReleasesPacketsAndMarkerSafely)
     }
     ASSERT_EQ(queue_put(&q, &flush_packet), 0);
     EXPECT_EQ(q.packet_count, 5);
-    queue_flush(&q);  // LSan checks the payloads were freed and the marker was not
+    queue_flush(&q); // LSan checks the payloads were freed and the marker was not
     EXPECT_EQ(q.packet_count, 0);
     EXPECT_EQ(q.byte_size, 0);
     EXPECT_EQ(q.first, nullptr);
@@ -153,4 +158,4 @@ TEST_F(PacketQueueTest, FlushReleasesPacketsAndMarkerSafely)
     EXPECT_STREQ(reinterpret_cast<const char*>(flush_packet.data), "FLUSH");
 }
 
-}  // namespace
+} // namespace

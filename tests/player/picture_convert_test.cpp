@@ -15,7 +15,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace {
+namespace
+{
 
 // A frame of the format filled with a pattern that differs in every plane, row
 // and column.
@@ -31,7 +32,8 @@ AVFrame* pattern_frame(AVPixelFormat format, int width, int height)
     }
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
     for (int p = 0; p < 4 && f->data[p]; ++p)
-        for (int y = 0; y < (p == 1 || p == 2 ? AV_CEIL_RSHIFT(height, d->log2_chroma_h) : height); ++y)
+        for (int y = 0; y < (p == 1 || p == 2 ? AV_CEIL_RSHIFT(height, d->log2_chroma_h) : height);
+             ++y)
             for (int x = 0; x < f->linesize[p]; ++x)
                 f->data[p][y * f->linesize[p] + x] = uint8_t(p * 71 + y * 13 + x * 7);
     return f;
@@ -60,7 +62,7 @@ TEST(PictureConvert, PlaneCopyMatchesTheConverterAndOtherFormatsAreConverted)
     struct Case {
         AVPixelFormat format;
         int width, height;
-        int pad;  // bytes the destination rows are longer than the picture's
+        int pad; // bytes the destination rows are longer than the picture's
         bool straight;
         const char* why;
     };
@@ -85,12 +87,11 @@ TEST(PictureConvert, PlaneCopyMatchesTheConverterAndOtherFormatsAreConverted)
         SwsContext* scaler = nullptr;
         ASSERT_EQ(convert_picture(&scaler, frame, ours.data, ours.pitch), 0);
         EXPECT_EQ(scaler != nullptr, !c.straight) << "the converter only when needed";
-        SwsContext* ref = sws_getContext(c.width, c.height, c.format, c.width, c.height,
-                                         AV_PIX_FMT_YUV420P, engine_settings.scaler_flags,
-                                         nullptr, nullptr, nullptr);
+        SwsContext* ref =
+            sws_getContext(c.width, c.height, c.format, c.width, c.height, AV_PIX_FMT_YUV420P,
+                           engine_settings.scaler_flags, nullptr, nullptr, nullptr);
         ASSERT_NE(ref, nullptr);
-        sws_scale(ref, frame->data, frame->linesize, 0, c.height, reference.data,
-                  reference.pitch);
+        sws_scale(ref, frame->data, frame->linesize, 0, c.height, reference.data, reference.pitch);
         for (int p = 0; p < 3; ++p)
             EXPECT_TRUE(ours.bytes[p] == reference.bytes[p])
                 << "plane " << p << " differs (padding included)";
@@ -100,4 +101,4 @@ TEST(PictureConvert, PlaneCopyMatchesTheConverterAndOtherFormatsAreConverted)
     }
 }
 
-}  // namespace
+} // namespace

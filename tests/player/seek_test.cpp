@@ -11,7 +11,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 using Clock = std::chrono::steady_clock;
 
@@ -34,19 +35,21 @@ size_t shown_so_far()
     return shown_log.size();
 }
 
-constexpr double FRAME = 0.04;  // the pictures of the key-frame clip are 40 ms apart
+constexpr double FRAME = 0.04; // the pictures of the key-frame clip are 40 ms apart
 
 // The picture shown at position `index` of the log, waited for; pts NAN if none came.
 Shown shown_at(size_t index, int ms = 10000)
 {
     Shown found{NAN, {}};
-    wait_until([&] {
-        std::lock_guard<std::mutex> l(shown_mutex);
-        if (shown_log.size() <= index)
-            return false;
-        found = shown_log[index];
-        return true;
-    }, ms);
+    wait_until(
+        [&] {
+            std::lock_guard<std::mutex> l(shown_mutex);
+            if (shown_log.size() <= index)
+                return false;
+            found = shown_log[index];
+            return true;
+        },
+        ms);
     return found;
 }
 
@@ -74,12 +77,12 @@ enum class Kind { absolute, relative };
 struct SeekCase {
     const char* what;
     bool paused;
-    int before_ms;      // an absolute seek made first (landing checked too), or -1
+    int before_ms; // an absolute seek made first (landing checked too), or -1
     Kind kind;
-    int amount;         // milliseconds for absolute, seconds for relative
-    double expected;    // time of the first picture shown afterwards
+    int amount;      // milliseconds for absolute, seconds for relative
+    double expected; // time of the first picture shown afterwards
     const char* file = "h264_aac_gop8s.mp4";
-    double frame = FRAME;  // seconds between the file's pictures
+    double frame = FRAME; // seconds between the file's pictures
 };
 
 const SeekCase kCases[] = {
@@ -99,8 +102,9 @@ const SeekCase kCases[] = {
     {"3gp while paused", true, -1, Kind::absolute, 1500, 1.5, "h264_aac_30.3gp", 1 / 30.0},
 };
 
-class SeekTest : public EngineTest, public ::testing::WithParamInterface<SeekCase> {
-protected:
+class SeekTest : public EngineTest, public ::testing::WithParamInterface<SeekCase>
+{
+  protected:
     void SetUp() override
     {
         EngineTest::SetUp();
@@ -140,7 +144,8 @@ protected:
     {
         return wait_until([&] {
             const auto reports = window.elapsed();
-            return !reports.empty() && std::fabs(reports.back().ms - pts * 1000) <= GetParam().frame * 1000;
+            return !reports.empty() &&
+                   std::fabs(reports.back().ms - pts * 1000) <= GetParam().frame * 1000;
         });
     }
 };
@@ -183,8 +188,7 @@ TEST_P(SeekTest, FirstPictureShownIsTheFirstAtOrAfterTheTarget)
         // The sound resumes at the target, in step with the picture; without the
         // trim it would start at the key frame before it.
         ASSERT_TRUE(wait_until([&] { return shown_so_far() > from + 10; }));
-        const double played =
-            std::chrono::duration<double>(Clock::now() - first.at).count();
+        const double played = std::chrono::duration<double>(Clock::now() - first.at).count();
         const double audio = audio_clock_now(vs);
         EXPECT_GT(audio, first.pts - 0.15);
         EXPECT_LT(audio, first.pts + played + 0.15);
@@ -200,4 +204,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, SeekTest, ::testing::ValuesIn(kCases),
                              return name;
                          });
 
-}  // namespace
+} // namespace

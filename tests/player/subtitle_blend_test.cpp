@@ -7,7 +7,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 constexpr uint8_t bg_y = 100, bg_u = 90, bg_v = 160;
 constexpr uint32_t clear_entry = yuva(0, 16, 128, 128);
@@ -18,13 +19,13 @@ TEST(SubtitlePalette, ConvertsRgbaToBt601YuvaKeepingAlpha)
         const char* name;
         uint32_t rgba, yuva;
     } cases[] = {
-        {"opaque white", 0xffffffffu, 0xffeb8080u},   // Y 235, U = V = 128
-        {"opaque black", 0xff000000u, 0xff108080u},   // Y 16
-        {"half red", 0x80ff0000u, 0x80515af0u},       // 81, 90, 240
-        {"clear green", 0x0000ff00u, 0x00903622u},    // 144, 54, 34
-        {"opaque blue", 0xff0000ffu, 0xff29f06eu},    // 41, 240, 110
-        {"quarter grey", 0x40808080u, 0x407e8080u},   // 126, 128, 128
-        {"opaque yellow", 0xffffff00u, 0xffd21092u},  // 210, 16, 146
+        {"opaque white", 0xffffffffu, 0xffeb8080u},  // Y 235, U = V = 128
+        {"opaque black", 0xff000000u, 0xff108080u},  // Y 16
+        {"half red", 0x80ff0000u, 0x80515af0u},      // 81, 90, 240
+        {"clear green", 0x0000ff00u, 0x00903622u},   // 144, 54, 34
+        {"opaque blue", 0xff0000ffu, 0xff29f06eu},   // 41, 240, 110
+        {"quarter grey", 0x40808080u, 0x407e8080u},  // 126, 128, 128
+        {"opaque yellow", 0xffffff00u, 0xffd21092u}, // 210, 16, 146
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -43,7 +44,9 @@ TEST(SubtitlePalette, ConvertsEveryBitmapRectangleOnceAndLeavesTextAlone)
     sub.num_rects = 3;
     sub.rects = rects;
     convert_subtitle_palettes(&sub);
-    auto entry = [](const TestRect& r, int i) { return reinterpret_cast<uint32_t*>(r.rect.data[1])[i]; };
+    auto entry = [](const TestRect& r, int i) {
+        return reinterpret_cast<uint32_t*>(r.rect.data[1])[i];
+    };
     EXPECT_EQ(entry(a, 0), 0xffeb8080u);
     EXPECT_EQ(entry(a, 1), 0xff108080u);
     EXPECT_EQ(entry(b, 0), 0x80515af0u);
@@ -102,8 +105,14 @@ TEST(SubtitleBlend, MixedBlockAveragesColoursAndAlphas)
 
 // Expected chroma after blending one opaque entry (U 50, V 200) into a
 // background of (90, 160) when n pixels of the block are covered.
-int opaque_u(int n) { return n == 0 ? bg_u : n == 1 ? 80 : n == 2 ? 70 : 50; }
-int opaque_v(int n) { return n == 0 ? bg_v : n == 1 ? 169 : n == 2 ? 179 : 200; }
+int opaque_u(int n)
+{
+    return n == 0 ? bg_u : n == 1 ? 80 : n == 2 ? 70 : 50;
+}
+int opaque_v(int n)
+{
+    return n == 0 ? bg_v : n == 1 ? 169 : n == 2 ? 179 : 200;
+}
 
 // Odd origins and sizes share chroma samples with pixels outside the rectangle:
 // n is counted per block and only a quarter of a lone pixel's alpha reaches it.
@@ -230,4 +239,4 @@ TEST(SubtitleBlend, OddPictureSizeStaysInsideItsPlanes)
     EXPECT_EQ(pic.u(1, 1), bg_u);
 }
 
-}  // namespace
+} // namespace

@@ -17,7 +17,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-namespace {
+namespace
+{
 
 std::string fixture(const char* name)
 {
@@ -90,7 +91,9 @@ Box changed(const TestPicture& pic, int plane, uint8_t background)
     return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
-class BitmapClip : public ::testing::TestWithParam<const char*> {};
+class BitmapClip : public ::testing::TestWithParam<const char*>
+{
+};
 
 // Plays the clip's subtitles against pictures of a 25 fps stream, as the refresh
 // and display do: decode ahead while there is room, retire by the picture's clock,
@@ -144,15 +147,13 @@ TEST_P(BitmapClip, SubtitlesAppearAtTheirTimesWhereTheStreamPlacesThem)
         EXPECT_EQ(pic.y(box.x + 2, box.y + 2), 235);
         EXPECT_EQ(pic.u(box.x / 2 + 3, box.y / 2 + 3), 128);
     }
-    EXPECT_EQ(frames_with[1], 25);  // 0.51 .. 1.47 s
-    EXPECT_EQ(frames_with[2], 12);  // 2.03 .. 2.47 s
+    EXPECT_EQ(frames_with[1], 25); // 0.51 .. 1.47 s
+    EXPECT_EQ(frames_with[2], 12); // 2.03 .. 2.47 s
     subpicture_queue_destroy(&q);
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, BitmapClip, ::testing::Values("dvdsub.mkv", "dvbsub.ts"),
-                         [](const auto& info) {
-                             return std::string(info.param).substr(0, 6);
-                         });
+                         [](const auto& info) { return std::string(info.param).substr(0, 6); });
 
 // Damaged packets (cut short, bytes changed) decode to nothing or to subtitles that
 // blend inside the picture; the sanitizer build checks that nothing is read or
@@ -162,7 +163,7 @@ TEST_P(BitmapClip, DamagedPacketsDecodeAndBlendSafely)
     SubtitleClip clip(fixture(GetParam()));
     ASSERT_NE(clip.codec, nullptr) << "fixture missing or not decodable";
     const int log_level = av_log_get_level();
-    av_log_set_level(AV_LOG_FATAL);  // the decoders complain about every damaged packet
+    av_log_set_level(AV_LOG_FATAL); // the decoders complain about every damaged packet
     uint32_t noise = 12345;
     int decoded = 0;
     for (const AVPacket* original : clip.packets) {
@@ -170,7 +171,7 @@ TEST_P(BitmapClip, DamagedPacketsDecodeAndBlendSafely)
             AVPacket* p = av_packet_clone(original);
             ASSERT_EQ(av_packet_make_writable(p), 0);
             if (variant < 20) {
-                p->size = original->size * variant / 20;  // cut short
+                p->size = original->size * variant / 20; // cut short
             } else {
                 for (int k = 0; k < 1 + variant % 4; ++k) {
                     noise = noise * 1664525u + 1013904223u;
@@ -275,7 +276,7 @@ TEST(SubtitleDecoderLoop, QueuesConvertedSubtitlesAndEndsOnAbortWhileWaitingForR
 {
     DecoderThread d("dvbsub.ts");
     ASSERT_NE(d.clip.codec, nullptr);
-    ASSERT_EQ(d.clip.packets.size(), 4u);  // two pages, two clear pages
+    ASSERT_EQ(d.clip.packets.size(), 4u); // two pages, two clear pages
     d.start();
     d.feed();
     ASSERT_TRUE(d.wait_for(4));
@@ -339,4 +340,4 @@ TEST(SubtitleDecoderLoop, TextOnlyStreamIsConsumedWithoutQueueingAnything)
     EXPECT_EQ(d.result, 0);
 }
 
-}  // namespace
+} // namespace

@@ -9,7 +9,8 @@
 
 #include <SDL.h>
 
-namespace {
+namespace
+{
 
 std::string subtitle_clip(const char* name)
 {
@@ -18,9 +19,9 @@ std::string subtitle_clip(const char* name)
 
 struct Seen {
     double pts;
-    int event;       // 0 none, 1 or 2: which subtitle the planes show
-    int stream;      // subtitle stream open when shown, -1 none
-    bool queued;     // the subpicture queue had a current subtitle
+    int event;   // 0 none, 1 or 2: which subtitle the planes show
+    int stream;  // subtitle stream open when shown, -1 none
+    bool queued; // the subpicture queue had a current subtitle
 };
 
 std::mutex seen_mutex;
@@ -61,7 +62,7 @@ void record_shown(VideoState* vs, const QueuedPicture* picture)
     int event = 0;
     if (SDL_LockYUVOverlay(o) == 0) {
         // YV12: plane 1 is V, plane 2 is U.
-        const Planes p{o->pixels[0], o->pixels[2], o->pixels[1],
+        const Planes p{o->pixels[0],  o->pixels[2],  o->pixels[1],
                        o->pitches[0], o->pitches[2], o->pitches[1]};
         if (o->w == 320 && o->h == 240) {
             if (shows_box(p, 40, 160, 120, 30, true))
@@ -76,8 +77,9 @@ void record_shown(VideoState* vs, const QueuedPicture* picture)
     seen.push_back({picture->pts, event, vs->subtitle_stream_index.load(), queued});
 }
 
-class SubtitlePlayback : public EngineTest {
-protected:
+class SubtitlePlayback : public EngineTest
+{
+  protected:
     void SetUp() override
     {
         EngineTest::SetUp();
@@ -109,17 +111,26 @@ protected:
 int expected_event(double pts, bool after_clear_page)
 {
     const double e = 1e-6;
-    if (pts < 0.5 - e) return 0;
-    if (pts < 1.47) return 1;
-    if (pts < 1.55) return -1;
-    if (pts < 2.0 - e) return 0;
-    if (pts < 2.0 + e && after_clear_page) return -1;
-    if (pts < 2.47) return 2;
-    if (pts < 2.55) return -1;
+    if (pts < 0.5 - e)
+        return 0;
+    if (pts < 1.47)
+        return 1;
+    if (pts < 1.55)
+        return -1;
+    if (pts < 2.0 - e)
+        return 0;
+    if (pts < 2.0 + e && after_clear_page)
+        return -1;
+    if (pts < 2.47)
+        return 2;
+    if (pts < 2.55)
+        return -1;
     return 0;
 }
 
-class BitmapPlayback : public SubtitlePlayback, public ::testing::WithParamInterface<const char*> {};
+class BitmapPlayback : public SubtitlePlayback, public ::testing::WithParamInterface<const char*>
+{
+};
 
 TEST_P(BitmapPlayback, ShownPicturesCarryEachSubtitleFromItsStartUntilItsEnd)
 {
@@ -167,7 +178,7 @@ TEST_F(SubtitlePlayback, TextOnlySubtitlesPlayWithoutErrorAndShowNothing)
 // newly opened stream's subtitles are shown on the next pass through the clip.
 TEST_F(SubtitlePlayback, SubtitleKeyCyclesStreamsThenNone)
 {
-    engine_settings.loop = 0;  // played without end, so the playback stays while looked at
+    engine_settings.loop = 0; // played without end, so the playback stays while looked at
     window.set_path(subtitle_clip("dvdsub_two.mkv"));
     player_start(&window);
     auto stream_now = [] {
@@ -178,13 +189,15 @@ TEST_F(SubtitlePlayback, SubtitleKeyCyclesStreamsThenNone)
     // The first subtitle shown by the stream open now, after the time `from`
     // (index into seen); true when one appeared within one pass of the clip.
     auto shows_event_on = [&](int stream, size_t from) {
-        return wait_until([&] {
-            const std::vector<Seen> s = seen_copy();
-            for (size_t i = from; i < s.size(); ++i)
-                if (s[i].stream == stream && s[i].event == 1)
-                    return true;
-            return false;
-        }, 7000);
+        return wait_until(
+            [&] {
+                const std::vector<Seen> s = seen_copy();
+                for (size_t i = from; i < s.size(); ++i)
+                    if (s[i].stream == stream && s[i].event == 1)
+                        return true;
+                return false;
+            },
+            7000);
     };
     const int order[] = {1, 2, -1};
     int at = stream_now() == 1 ? 0 : 1;
@@ -218,4 +231,4 @@ TEST_F(SubtitlePlayback, SubtitleKeyCyclesStreamsThenNone)
     ASSERT_TRUE(window.wait_stopped());
 }
 
-}  // namespace
+} // namespace

@@ -12,7 +12,8 @@
 #include <chrono>
 #include <thread>
 
-namespace {
+namespace
+{
 
 // Fills the next slot with a one-rectangle subtitle at `pts` shown from start_ms
 // to end_ms, and commits it. The rectangle's palette is av_malloc'ed as a
@@ -87,13 +88,13 @@ TEST_F(SubpictureQueueTest, RetiresWhenEndedOrWhenTheNextHasStarted)
 
 TEST_F(SubpictureQueueTest, ANewerSubtitleRetiresALongOneAndOnlyOnePerRefresh)
 {
-    ASSERT_EQ(push(&q, 1.0, 0, 60000), 1);   // a minute long
+    ASSERT_EQ(push(&q, 1.0, 0, 60000), 1); // a minute long
     ASSERT_EQ(push(&q, 2.0, 0, 60000), 1);
     ASSERT_EQ(push(&q, 2.5, 0, 60000), 1);
-    EXPECT_EQ(expire_subtitles(&q, 2.0), 0);    // 2.0 is not before 2.0
-    EXPECT_EQ(expire_subtitles(&q, 3.0), 1);    // B has started: A goes
+    EXPECT_EQ(expire_subtitles(&q, 2.0), 0); // 2.0 is not before 2.0
+    EXPECT_EQ(expire_subtitles(&q, 3.0), 1); // B has started: A goes
     EXPECT_EQ(subpicture_current(&q)->pts, 2.0);
-    EXPECT_EQ(expire_subtitles(&q, 3.0), 1);    // C has started: B goes
+    EXPECT_EQ(expire_subtitles(&q, 3.0), 1); // C has started: B goes
     EXPECT_EQ(subpicture_current(&q)->pts, 2.5);
     EXPECT_EQ(expire_subtitles(&q, 3.0), 0);
 }
@@ -108,8 +109,7 @@ TEST_F(SubpictureQueueTest, BlendsOnlyPicturesAtOrAfterTheStart)
     for (const Case& c : cases) {
         TestPicture pic(4, 4, 100, 128, 128);
         const YuvPlanes planes = pic.planes();
-        EXPECT_EQ(blend_due_subtitle(&q, c.picture_pts, &planes, 4, 4), c.blended)
-            << c.picture_pts;
+        EXPECT_EQ(blend_due_subtitle(&q, c.picture_pts, &planes, 4, 4), c.blended) << c.picture_pts;
         EXPECT_EQ(pic.y(0, 0), c.blended ? 235 : 100) << c.picture_pts;
     }
 }
@@ -124,7 +124,7 @@ TEST_F(SubpictureQueueTest, StreamChangeDropsOnlyTheOldSubtitles)
     ASSERT_EQ(push(&q, 3.0, 0, 5000, yuva(255, 200, 128, 128)), 1);
     subpicture_queue_abort(&q);
     EXPECT_EQ(subpicture_current(&q), nullptr);
-    EXPECT_EQ(push(&q, 4.0, 0, 5000), -1);  // no room is handed out after an abort
+    EXPECT_EQ(push(&q, 4.0, 0, 5000), -1); // no room is handed out after an abort
 
     subpicture_queue_start(&q);
     ASSERT_EQ(push(&q, 0.5, 0, 5000, yuva(255, 50, 128, 128)), 1);
@@ -145,7 +145,7 @@ TEST_F(SubpictureQueueTest, ACommitAfterTheAbortIsReleasedNotQueued)
     slot->subtitle.num_rects = 1;
     slot->subtitle.rects = static_cast<AVSubtitleRect**>(av_mallocz(sizeof(AVSubtitleRect*)));
     slot->subtitle.rects[0] = static_cast<AVSubtitleRect*>(av_mallocz(sizeof(AVSubtitleRect)));
-    subpicture_queue_abort(&q);  // the stream closes while the decoder is busy
+    subpicture_queue_abort(&q); // the stream closes while the decoder is busy
     EXPECT_EQ(subpicture_commit(&q), 0);
     EXPECT_EQ(subpicture_queue_count(&q), 0);
 }
@@ -183,8 +183,8 @@ TEST_F(SubpictureQueueTest, BlendsIntoTheRightPlanesOfAYv12Overlay)
     ASSERT_NE(overlay, nullptr);
     ASSERT_EQ(SDL_LockYUVOverlay(overlay), 0);
     std::memset(overlay->pixels[0], 100, size_t(overlay->pitches[0]) * 48);
-    std::memset(overlay->pixels[1], 160, size_t(overlay->pitches[1]) * 24);  // V
-    std::memset(overlay->pixels[2], 90, size_t(overlay->pitches[2]) * 24);   // U
+    std::memset(overlay->pixels[1], 160, size_t(overlay->pitches[1]) * 24); // V
+    std::memset(overlay->pixels[2], 90, size_t(overlay->pitches[2]) * 24);  // U
     SDL_UnlockYUVOverlay(overlay);
 
     ASSERT_EQ(push(&q, 1.0, 500, 2000, yuva(255, 200, 50, 220)), 1);
@@ -206,4 +206,4 @@ TEST_F(SubpictureQueueTest, BlendsIntoTheRightPlanesOfAYv12Overlay)
     SDL_Quit();
 }
 
-}  // namespace
+} // namespace

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
-class VideoDecodingTest : public EngineTest {
-protected:
+class VideoDecodingTest : public EngineTest
+{
+  protected:
     void SetUp() override
     {
         EngineTest::SetUp();
@@ -28,9 +30,9 @@ struct Clip {
 TEST_F(VideoDecodingTest, EveryClipDecodesWholeAndInOrder)
 {
     const Clip cases[] = {
-        {"h264_aac_25.mp4", "h264", 75, 25},  {"h264_aac_30.3gp", "h264", 90, 30},
+        {"h264_aac_25.mp4", "h264", 75, 25},   {"h264_aac_30.3gp", "h264", 90, 30},
         {"mpeg4_mp3_25.avi", "mpeg4", 75, 25}, {"flv1_mp3_30.flv", "flv", 90, 30},
-        {"h264_only_25.mp4", "h264", 50, 25}, {"corrupt_frame.mp4", "h264", 50, 25},
+        {"h264_only_25.mp4", "h264", 50, 25},  {"corrupt_frame.mp4", "h264", 50, 25},
         {"size_change.ts", "h264", 50, 25},
     };
     for (const Clip& c : cases) {
@@ -75,4 +77,4 @@ TEST_F(VideoDecodingTest, DecoderThreadsAreAutomatic)
     ASSERT_TRUE(window.wait_stopped());
 }
 
-}  // namespace
+} // namespace

@@ -12,7 +12,8 @@
 #include <filesystem>
 #include <fstream>
 
-namespace {
+namespace
+{
 
 struct Image {
     int width = 0, height = 0;
@@ -62,14 +63,15 @@ bool screenshot(const char* name, Image* img)
     return ok;
 }
 
-class VisualScreen : public EngineTest {
-protected:
+class VisualScreen : public EngineTest
+{
+  protected:
     void SetUp() override
     {
         EngineTest::SetUp();
         if (std::getenv("DISPLAY"))
             unsetenv("SDL_VIDEODRIVER");
-        engine_settings.loop = 0;  // plays without end while looked at
+        engine_settings.loop = 0; // plays without end while looked at
         window.video_width = 320;
         window.video_height = 240;
         window.video_area_ready = 1;
@@ -180,4 +182,4 @@ TEST_F(VisualScreen, AudioOnlyFileShowsSpectrumAndWavesKeyShowsEachChannelInItsB
     ASSERT_TRUE(window.wait_stopped());
 }
 
-}  // namespace
+} // namespace

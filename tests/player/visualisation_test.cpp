@@ -7,7 +7,8 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr int ring_size = SAMPLE_RING_SIZE;
 constexpr uint32_t black = 0x000000, white = 0xffffff, blue = 0x0000ff;
@@ -26,7 +27,7 @@ struct Scene {
         channels = channels > 0 ? channels : 1;
         view.ring = ring.data();
         view.ring_size = ring_size;
-        view.write_index = 200000 - 200000 % channels;  // whole frames written
+        view.write_index = 200000 - 200000 % channels; // whole frames written
         view.channels = channels;
         view.sample_rate = 44100;
         area = {mode, 0, 0, 0, width, height};
@@ -52,7 +53,8 @@ TEST(VisualSpectrumSize, SmallestPowerOfTwoCoveringTwiceTheHeight)
 {
     struct Case {
         int height, bits, bins;
-    } cases[] = {{300, 10, 512}, {256, 9, 256}, {257, 10, 512}, {1, 1, 1}, {2, 2, 2}, {129, 9, 256}};
+    } cases[] = {{300, 10, 512}, {256, 9, 256}, {257, 10, 512},
+                 {1, 1, 1},      {2, 2, 2},     {129, 9, 256}};
     for (const Case& c : cases) {
         EXPECT_EQ(visual_spectrum_bits(c.height), c.bits) << c.height;
         EXPECT_EQ(1 << (visual_spectrum_bits(c.height) - 1), c.bins) << c.height;
@@ -80,8 +82,7 @@ TEST(VisualDrawStart, FollowsWhatIsBeingHeardAndWrapsInsideTheRing)
         {"spectrum mono", 2, 1, 100, 256, 50000, 2000, 0, 0, 50000 - (1000 + 1024)},
         // Long since the callback: at least one stretch behind.
         {"never less than one stretch", 1, 1, 300, 100, 5000, 0, 1000000, 3000000, 5000 - 300},
-        {"wraps to the end of the ring", 1, 2, 320, 200, 100, 4096, 0, 0,
-         ring_size + 100 - 3328},
+        {"wraps to the end of the ring", 1, 2, 320, 200, 100, 4096, 0, 0, ring_size + 100 - 3328},
         {"write position at the end", 2, 2, 100, 256, 0, 0, 0, 0, ring_size - 2 * 1024},
     };
     for (const Case& c : cases) {
@@ -104,7 +105,7 @@ TEST(VisualDrawStart, WavesTriggerOnTheStrongestCrossingBeforeTheStart)
 {
     Scene s(VISUAL_WAVES, 1, 100, 100);
     s.view.write_index = 300000;
-    const int plain = 300000 - 200;  // unplayed 0: 2 x width behind
+    const int plain = 300000 - 200; // unplayed 0: 2 x width behind
     ASSERT_EQ(visual_draw_start(&s.view, &s.area), plain) << "silence: no crossing";
 
     auto crossing = [&](int idx, int16_t s0, int16_t s9) {
@@ -113,15 +114,15 @@ TEST(VisualDrawStart, WavesTriggerOnTheStrongestCrossingBeforeTheStart)
         s.ring[idx + 5] = -5;
         s.ring[idx + 9] = s9;
     };
-    crossing(plain - 50, 10, 0);         // weak, near
-    crossing(plain - 100, 1000, -1000);  // strong, farther
-    crossing(plain - 1002, 30000, -30000);  // strongest, but beyond the 1000 searched
+    crossing(plain - 50, 10, 0);           // weak, near
+    crossing(plain - 100, 1000, -1000);    // strong, farther
+    crossing(plain - 1002, 30000, -30000); // strongest, but beyond the 1000 searched
     EXPECT_EQ(visual_draw_start(&s.view, &s.area), plain - 100);
 
-    crossing(plain - 300, 1000, -1000);  // as strong again, farther: the nearer stays
+    crossing(plain - 300, 1000, -1000); // as strong again, farther: the nearer stays
     EXPECT_EQ(visual_draw_start(&s.view, &s.area), plain - 100);
 
-    s.area.mode = VISUAL_SPECTRUM;  // the spectrum takes the plain start
+    s.area.mode = VISUAL_SPECTRUM; // the spectrum takes the plain start
     EXPECT_EQ(visual_draw_start(&s.view, &s.area),
               300000 - 2 * (2 * (1 << (visual_spectrum_bits(100) - 1))));
 }
@@ -152,7 +153,7 @@ TEST(VisualWaves, EachChannelInItsBand)
 {
     struct Case {
         const char* name;
-        std::vector<int16_t> values;  // one constant per channel
+        std::vector<int16_t> values; // one constant per channel
     } cases[] = {
         {"stereo, up and down", {16384, -16384}},
         {"mono fills the height, no line", {-32768}},
@@ -178,7 +179,7 @@ TEST(VisualWaves, StretchBeforeTheRingStartIsReadFromItsEnd)
     Scene s(VISUAL_WAVES, 1, 64, 40);
     for (int i = ring_size - 128; i < ring_size; ++i)
         s.ring[i] = 16384;
-    s.view.write_index = 32;  // start = 32 - 128: 96 before the end
+    s.view.write_index = 32; // start = 32 - 128: 96 before the end
     ASSERT_EQ(s.draw(), 0);
     expect_waves(s, {16384});
 }
@@ -186,13 +187,13 @@ TEST(VisualWaves, StretchBeforeTheRingStartIsReadFromItsEnd)
 TEST(VisualWaves, PausedPictureStandsStill)
 {
     Scene s(VISUAL_WAVES, 1, 64, 40);
-    uint32_t noise = 1;  // not periodic, so the trigger cannot line frames up
+    uint32_t noise = 1; // not periodic, so the trigger cannot line frames up
     for (int i = 0; i < ring_size; ++i)
         s.ring[i] = int16_t((noise = noise * 1664525u + 1013904223u) >> 16);
     ASSERT_EQ(s.draw(), 0);
     const std::vector<uint32_t> first = s.pixels;
 
-    s.view.write_index += 4410;  // sound went on; the pause holds the stretch
+    s.view.write_index += 4410; // sound went on; the pause holds the stretch
     s.area.paused = 1;
     ASSERT_EQ(s.draw(), 0);
     EXPECT_EQ(s.pixels, first);
@@ -245,7 +246,7 @@ TEST(VisualSpectrum, SinePeaksInTheRowOfItsFrequency)
             sine(s, ch, 5, 30000);
         ASSERT_EQ(s.draw(), 0);
         const auto [red_row, green_row] = brightest_rows(s, 0);
-        EXPECT_EQ(red_row, c.height - 1 - c.bin0);   // lowest frequency at the bottom
+        EXPECT_EQ(red_row, c.height - 1 - c.bin0); // lowest frequency at the bottom
         EXPECT_EQ(green_row, c.height - 1 - c.bin1);
         const uint32_t peak = s.at(0, red_row);
         EXPECT_GT(peak >> 16, 150u);
@@ -262,12 +263,12 @@ TEST(VisualSpectrum, SinePeaksInTheRowOfItsFrequency)
 // through the level the column shows: sqrt(|X| / sqrt(F)).
 TEST(VisualSpectrum, LevelsMatchADirectTransform)
 {
-    Scene s(VISUAL_SPECTRUM, 1, 4, 32);  // F = 32, 64 samples
+    Scene s(VISUAL_SPECTRUM, 1, 4, 32); // F = 32, 64 samples
     for (int i = 0; i < ring_size; ++i)
-        s.ring[i] = int16_t(int64_t(i) * 7919 % 2001 - 1000);  // broadband
+        s.ring[i] = int16_t(int64_t(i) * 7919 % 2001 - 1000); // broadband
     ASSERT_EQ(s.draw(), 0);
     const int f = 32, start = s.state.last_draw_start;
-    for (int y = 1; y < s.canvas.height; ++y) {  // bin 0 also carries the highest bin
+    for (int y = 1; y < s.canvas.height; ++y) { // bin 0 also carries the highest bin
         double re = 0, im = 0;
         for (int x = 0; x < 2 * f; ++x) {
             const double w = double(x - f) / f;
@@ -305,10 +306,10 @@ TEST(VisualSpectrum, SilenceIsBlackAndANewHeightRebuildsTheTransform)
     for (int y = 0; y < 256; ++y)
         ASSERT_EQ(s.at(0, y), black) << y;
     EXPECT_EQ(s.state.spectrum_bits, 9);
-    s.area.height = 200;  // same transform size
+    s.area.height = 200; // same transform size
     ASSERT_EQ(s.draw(), 0);
     EXPECT_EQ(s.state.spectrum_bits, 9);
-    s.area.height = 300;  // larger canvas not needed: only the state is checked
+    s.area.height = 300; // larger canvas not needed: only the state is checked
     s.pixels.assign(size_t(8) * 300, 0);
     s.canvas = {s.pixels.data(), 8, 300, 0, 0, 0, 0, 0};
     ASSERT_EQ(s.draw(), 0);
@@ -317,7 +318,7 @@ TEST(VisualSpectrum, SilenceIsBlackAndANewHeightRebuildsTheTransform)
 
 TEST(VisualSpectrum, NoColumnWhenTheTransformCannotBeMade)
 {
-    Scene s(VISUAL_SPECTRUM, 1, 4, 4);  // 8 points: below what the library offers
+    Scene s(VISUAL_SPECTRUM, 1, 4, 4); // 8 points: below what the library offers
     EXPECT_EQ(s.draw(), -1);
     EXPECT_EQ(s.at(0, 3), 0x123456u);
     EXPECT_EQ(s.state.spectrum_column, 0);
@@ -341,7 +342,8 @@ TEST(Visual, UnusableInputDrawsNothing)
 // The surface target on an SDL software surface (no display needed).
 TEST(Visual, DrawsOnAnSdlSurface)
 {
-    SDL_Surface* surface = SDL_CreateRGBSurface(SDL_SWSURFACE, 32, 40, 32, 0xff0000, 0xff00, 0xff, 0);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, 32, 40, 32, 0xff0000, 0xff00, 0xff, 0);
     ASSERT_NE(surface, nullptr);
     Scene s(VISUAL_WAVES, 2, 32, 40);
     s.fill_channel(0, 16384);
@@ -364,4 +366,4 @@ TEST(Visual, DrawsOnAnSdlSurface)
     SDL_FreeSurface(surface);
 }
 
-}  // namespace
+} // namespace

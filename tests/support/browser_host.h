@@ -7,10 +7,12 @@
 #include "platform/dialog.h"
 #include "platform/web_browser.h"
 
-namespace wayloom_test {
+namespace wayloom_test
+{
 
-class BrowserHostDialog : public CDialogEx {
-public:
+class BrowserHostDialog : public CDialogEx
+{
+  public:
     // Registers the template `id` (cx by cy dialog units) the host is made
     // from; once per id, after AfxWinInit.
     static void RegisterTemplate(UINT id, int cx, int cy);
@@ -23,15 +25,15 @@ public:
     bool Load(const std::string& path, int timeout_ms = 20000);
 
     CWebBrowser2 browser;
-    int completed = 0;  // DocumentComplete events so far
+    int completed = 0; // DocumentComplete events so far
 
-protected:
+  protected:
     void DoDataExchange(CDataExchange* dx) override;
     void OnDocumentComplete(LPDISPATCH, VARIANT*) { ++completed; }
     DECLARE_MESSAGE_MAP()
 
-private:
+  private:
     UINT template_;
 };
 
-}  // namespace wayloom_test
+} // namespace wayloom_test

@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace wayloom_test {
+namespace wayloom_test
+{
 
 long long process_bytes_read()
 {
@@ -20,4 +21,4 @@ long long process_bytes_read()
     return v;
 }
 
-}  // namespace wayloom_test
+} // namespace wayloom_test

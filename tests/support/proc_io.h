@@ -2,6 +2,7 @@
 // /proc/self/io); -1 where the system does not tell.
 #pragma once
 
-namespace wayloom_test {
+namespace wayloom_test
+{
 long long process_bytes_read();
 }

@@ -4,7 +4,8 @@
 
 #include "gps/gps_fix.h"
 
-namespace {
+namespace
+{
 
 int64_t wall(int y, unsigned mo, unsigned d, int h, int mi, int s)
 {
@@ -72,4 +73,4 @@ TEST(ClipName, NullNameHasNothing)
     EXPECT_EQ(name.channel, kChannelNone);
 }
 
-}  // namespace
+} // namespace

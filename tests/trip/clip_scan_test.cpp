@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
-class TempDir {
-public:
+class TempDir
+{
+  public:
     TempDir()
     {
         char tmpl[] = "/tmp/wayloom_trip_XXXXXX";
@@ -30,7 +32,7 @@ public:
     }
     void mkdir(const std::string& rel) const { ::mkdir((path_ + "/" + rel).c_str(), 0755); }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -40,11 +42,28 @@ TEST(ClipScan, FindsVideosInTheFolderAndItsCameraSubfoldersOnly)
     for (const char* d : {"Normal", "front", "Rear", "EVENT", "Movie", "DCIM", "DCIM/100MEDIA",
                           "DCIM/101MEDIA", "Photo", "Normal/deeper"})
         dir.mkdir(d);
-    for (const char* f : {"b.MP4", "a.mov", "c.ts", "d.MKV", "e.m4v", "f.3gp", "g.avi", "h.flv",
-                          "notes.txt", "picture.jpg", ".hidden.mp4", "noext",
-                          "Normal/n1.mp4", "front/f1.MP4", "Rear/r1.mp4", "EVENT/e1.mp4",
-                          "Movie/m1.mov", "DCIM/100MEDIA/d1.MP4", "DCIM/101MEDIA/d2.MP4",
-                          "DCIM/top.mp4", "Photo/p1.mp4", "Normal/deeper/x.mp4"})
+    for (const char* f : {"b.MP4",
+                          "a.mov",
+                          "c.ts",
+                          "d.MKV",
+                          "e.m4v",
+                          "f.3gp",
+                          "g.avi",
+                          "h.flv",
+                          "notes.txt",
+                          "picture.jpg",
+                          ".hidden.mp4",
+                          "noext",
+                          "Normal/n1.mp4",
+                          "front/f1.MP4",
+                          "Rear/r1.mp4",
+                          "EVENT/e1.mp4",
+                          "Movie/m1.mov",
+                          "DCIM/100MEDIA/d1.MP4",
+                          "DCIM/101MEDIA/d2.MP4",
+                          "DCIM/top.mp4",
+                          "Photo/p1.mp4",
+                          "Normal/deeper/x.mp4"})
         dir.touch(f);
     ASSERT_EQ(mkfifo((dir.path() + "/pipe.mp4").c_str(), 0600), 0);
     dir.mkdir("folder.mp4");
@@ -54,10 +73,21 @@ TEST(ClipScan, FindsVideosInTheFolderAndItsCameraSubfoldersOnly)
     std::vector<std::string> rel;
     for (const std::string& p : paths)
         rel.push_back(p.substr(dir.path().size() + 1));
-    const std::vector<std::string> want = {
-        "a.mov", "b.MP4", "c.ts", "d.MKV", "e.m4v", "f.3gp", "g.avi", "h.flv",
-        "DCIM/100MEDIA/d1.MP4", "DCIM/101MEDIA/d2.MP4", "EVENT/e1.mp4", "Movie/m1.mov",
-        "Normal/n1.mp4", "Rear/r1.mp4", "front/f1.MP4"};
+    const std::vector<std::string> want = {"a.mov",
+                                           "b.MP4",
+                                           "c.ts",
+                                           "d.MKV",
+                                           "e.m4v",
+                                           "f.3gp",
+                                           "g.avi",
+                                           "h.flv",
+                                           "DCIM/100MEDIA/d1.MP4",
+                                           "DCIM/101MEDIA/d2.MP4",
+                                           "EVENT/e1.mp4",
+                                           "Movie/m1.mov",
+                                           "Normal/n1.mp4",
+                                           "Rear/r1.mp4",
+                                           "front/f1.MP4"};
     EXPECT_EQ(rel, want);
 }
 
@@ -111,4 +141,4 @@ TEST(ClipProbe, BadFilesAreUnplayableWithAReason)
     }
 }
 
-}  // namespace
+} // namespace

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr int64_t kS = 1000000;
-constexpr int64_t kBase = 1714551153LL * kS;  // 2024-05-01T08:12:33Z
+constexpr int64_t kBase = 1714551153LL * kS; // 2024-05-01T08:12:33Z
 
 // A playable clip whose name stamp says `name_s` seconds after kBase.
 ClipInfo clip(const char* path, int64_t name_s, double duration_s,
@@ -59,21 +60,25 @@ TEST(TripGroup, JoinsClipsThatFollowWithinFiveSecondsAndPairsChannels)
     bad_front.playable = false;
 
     const GroupCase cases[] = {
-        {"back to back", {clip("a", 0, 60), clip("b", 60, 60), clip("c", 120, 60)},
+        {"back to back",
+         {clip("a", 0, 60), clip("b", 60, 60), clip("c", 120, 60)},
          {{"a", "b", "c"}}},
-        {"given out of order", {clip("c", 120, 60), clip("a", 0, 60), clip("b", 60, 60)},
+        {"given out of order",
+         {clip("c", 120, 60), clip("a", 0, 60), clip("b", 60, 60)},
          {{"a", "b", "c"}}},
         {"a 5 s gap joins, a 6 s gap splits",
          {clip("a", 0, 60), clip("b", 65, 60), clip("c", 131, 60)},
          {{"a", "b"}, {"c"}}},
         {"overlapping clips join", {clip("a", 0, 60), clip("b", 58, 60)}, {{"a", "b"}}},
-        {"two drives a day", {clip("a", 0, 180), clip("b", 180, 180), clip("c", 8 * 3600, 60)},
+        {"two drives a day",
+         {clip("a", 0, 180), clip("b", 180, 180), clip("c", 8 * 3600, 60)},
          {{"a", "b"}, {"c"}}},
         {"front and rear of each moment",
          {clip("aF", 0, 60, kChannelFront), clip("aR", 0, 60, kChannelRear),
           clip("bF", 60, 60, kChannelFront), clip("bR", 61, 60, kChannelRear)},
          {{"aF+aR", "bF+bR"}}},
-        {"a rear alone is a clip", {clip("aF", 0, 60, kChannelFront), clip("bR", 60, 60, kChannelRear)},
+        {"a rear alone is a clip",
+         {clip("aF", 0, 60, kChannelFront), clip("bR", 60, 60, kChannelRear)},
          {{"aF", "bR"}}},
         {"an unplayable clip is skipped but does not split the trip",
          {clip("a", 0, 60), unplayable, clip("c", 120, 60)},
@@ -132,13 +137,14 @@ TEST(TripGroup, FallsBackThroughContainerAndFileTimes)
     EXPECT_EQ(shape(clips, trips), (Shape{{"a", "b"}}));
 }
 
-}  // namespace
+} // namespace
 
 #include <cstdio>
 
 #include "trip/trip_gpx.h"
 
-namespace {
+namespace
+{
 
 std::string Gpx(const std::vector<std::string>& paths, int* status)
 {
@@ -149,7 +155,8 @@ std::string Gpx(const std::vector<std::string>& paths, int* status)
     std::string text;
     char buf[4096];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, out)) > 0) text.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, out)) > 0)
+        text.append(buf, n);
     std::fclose(out);
     std::fclose(err);
     return text;
@@ -158,7 +165,8 @@ std::string Gpx(const std::vector<std::string>& paths, int* status)
 size_t Count(const std::string& text, const std::string& what)
 {
     size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
     return n;
 }
 
@@ -169,17 +177,21 @@ TEST(TripGpx, OneTrackPerTripOneSegmentPerClipInTimeOrder)
     // The folder, and its front clips given out of order: the same document.
     const std::string folder = Gpx({card}, &status);
     ASSERT_EQ(status, 0);
-    const std::string files = Gpx({card + "/2024_0309_143008_F.MP4", card + "/2024_0309_143000_F.MP4",
-                                   card + "/2024_0309_143004_F.MP4"},
-                                  &status);
+    const std::string files =
+        Gpx({card + "/2024_0309_143008_F.MP4", card + "/2024_0309_143000_F.MP4",
+             card + "/2024_0309_143004_F.MP4"},
+            &status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(Count(folder, "<trk>"), 1u);
-    EXPECT_EQ(Count(folder, "<trkseg>"), 3u) << "one per clip; the rear channel is no segment of its own";
+    EXPECT_EQ(Count(folder, "<trkseg>"), 3u)
+        << "one per clip; the rear channel is no segment of its own";
     EXPECT_EQ(Count(folder, "<trkpt "), 12u);
-    EXPECT_NE(folder.find("<name>Trip 1, 2024-03-09T14:30:10.000Z</name>"), std::string::npos) << folder;
+    EXPECT_NE(folder.find("<name>Trip 1, 2024-03-09T14:30:10.000Z</name>"), std::string::npos)
+        << folder;
     // Real times, one a second, rising across the clips' joins.
     std::vector<std::string> times;
-    for (size_t at = folder.find("<time>"); at != std::string::npos; at = folder.find("<time>", at + 1))
+    for (size_t at = folder.find("<time>"); at != std::string::npos;
+         at = folder.find("<time>", at + 1))
         times.push_back(folder.substr(at + 6, 24));
     ASSERT_EQ(times.size(), 12u);
     for (size_t i = 0; i < times.size(); ++i) {
@@ -217,8 +229,10 @@ TEST(TripGpx, TripsApartAreTracksApartAndNothingToExportSaysSo)
     int status = -1;
     Gpx({WAYLOOM_FIXTURE_DIR "/trip/empty"}, &status);
     EXPECT_EQ(status, 1) << "no video";
-    Gpx({WAYLOOM_FIXTURE_DIR "/media/h264_aac_25.mp4", WAYLOOM_FIXTURE_DIR "/media/h264_only_25.mp4"}, &status);
+    Gpx({WAYLOOM_FIXTURE_DIR "/media/h264_aac_25.mp4",
+         WAYLOOM_FIXTURE_DIR "/media/h264_only_25.mp4"},
+        &status);
     EXPECT_EQ(status, 2) << "videos without a track";
 }
 
-}  // namespace
+} // namespace

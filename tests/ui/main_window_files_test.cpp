@@ -9,8 +9,9 @@
 #include "platform/shell.h"
 #include "recent_files.h"
 
-namespace {
-const char* kOther = "gps/novatek_1j.mp4";  // 3 min, in another folder than kLong would be
+namespace
+{
+const char* kOther = "gps/novatek_1j.mp4"; // 3 min, in another folder than kLong would be
 const char* kLong = "media/long_40min.mp4";
 
 std::string Title(CWnd* w)
@@ -20,8 +21,9 @@ std::string Title(CWnd* w)
     return t.str();
 }
 
-class FilesTest : public MainWindowTest {
-protected:
+class FilesTest : public MainWindowTest
+{
+  protected:
     void SetUp() override
     {
         // Settings of this test's own: the list starts empty.
@@ -45,7 +47,7 @@ protected:
 
 TEST_F(FilesTest, TheOpenDialogOffersThePartsFilterFirstThenEveryVideoTypeAndAllFiles)
 {
-    seam->QueueFileDialogAnswer("");  // cancelled
+    seam->QueueFileDialogAnswer(""); // cancelled
     Menu(ID_OPEN_FILE);
     auto calls = seam->FileDialogs();
     ASSERT_EQ(calls.size(), 1u);
@@ -54,21 +56,23 @@ TEST_F(FilesTest, TheOpenDialogOffersThePartsFilterFirstThenEveryVideoTypeAndAll
     std::vector<FileFilter> filters = ParseFileFilter(calls[0].filter.c_str());
     ASSERT_EQ(filters.size(), 3u) << calls[0].filter;
     EXPECT_EQ(filters[0].description, "视频文件(*.mp4/3gp/avi/flv)");
-    EXPECT_EQ(filters[0].patterns,
-              (std::vector<std::string>{"*.mp4", "*.MP4", "*.3gp", "*.3GP", "*.avi", "*.AVI", "*.flv", "*.FLV"}));
+    EXPECT_EQ(filters[0].patterns, (std::vector<std::string>{"*.mp4", "*.MP4", "*.3gp", "*.3GP",
+                                                             "*.avi", "*.AVI", "*.flv", "*.FLV"}));
     EXPECT_EQ(filters[1].description, "所有支持的视频");
     EXPECT_EQ(filters[2].description, "所有文件");
     EXPECT_EQ(filters[2].patterns, (std::vector<std::string>{"*"}));
 
     // The toolkit's own matching of the second filter: every type, any case.
     GtkFileFilter* all = gtk_file_filter_new();
-    for (const std::string& p : filters[1].patterns) gtk_file_filter_add_pattern(all, p.c_str());
+    for (const std::string& p : filters[1].patterns)
+        gtk_file_filter_add_pattern(all, p.c_str());
     struct Name {
         const char* name;
         bool shown;
-    } names[] = {{"a.mp4", true}, {"A.MP4", true}, {"b.Mov", true},  {"c.TS", true},  {"d.mkv", true},
-                 {"e.M4V", true}, {"f.3gp", true}, {"g.AVI", true},  {"h.flv", true}, {"i.mov", true},
-                 {"j.txt", false}, {"k.mp3", false}, {"l.mp4.part", false}, {"ts", false}};
+    } names[] = {{"a.mp4", true},       {"A.MP4", true}, {"b.Mov", true},  {"c.TS", true},
+                 {"d.mkv", true},       {"e.M4V", true}, {"f.3gp", true},  {"g.AVI", true},
+                 {"h.flv", true},       {"i.mov", true}, {"j.txt", false}, {"k.mp3", false},
+                 {"l.mp4.part", false}, {"ts", false}};
     for (const Name& n : names) {
         GtkFileFilterInfo info = {};
         info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
@@ -120,7 +124,9 @@ TEST_F(FilesTest, RecentFilesAreListedNewestFirstRememberedAndOpenAgain)
 TEST_F(FilesTest, ARecentFileThatIsGoneSaysSoAndPlaysNothing)
 {
     const std::string gone = config_dir + "/gone.mp4";
-    { std::ofstream(gone) << "x"; }
+    {
+        std::ofstream(gone) << "x";
+    }
     AfxWriteProfileString("Recent File List", "File1", gone.c_str());
     std::remove(gone.c_str());
     dlg->Teardown();
@@ -138,7 +144,8 @@ TEST_F(FilesTest, ARecentFileThatIsGoneSaysSoAndPlaysNothing)
 TEST(RecentFilesList, NewestFirstNoRepeatsAtMostTen)
 {
     std::vector<std::string> list;
-    for (int i = 0; i < 12; ++i) list = RecentFilesWith(list, "/v/" + std::to_string(i));
+    for (int i = 0; i < 12; ++i)
+        list = RecentFilesWith(list, "/v/" + std::to_string(i));
     ASSERT_EQ(list.size(), kRecentFilesMax);
     EXPECT_EQ(list.front(), "/v/11");
     EXPECT_EQ(list.back(), "/v/2");
@@ -148,4 +155,4 @@ TEST(RecentFilesList, NewestFirstNoRepeatsAtMostTen)
     EXPECT_EQ(list[1], "/v/11");
     EXPECT_EQ(std::count(list.begin(), list.end(), "/v/5"), 1);
 }
-}  // namespace
+} // namespace

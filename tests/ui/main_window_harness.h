@@ -27,20 +27,25 @@
 #include "wayloom_dlg.h"
 #include "wayloom_resources.h"
 
-inline std::string Fixture(const std::string& name) { return std::string(WAYLOOM_FIXTURE_DIR) + "/" + name; }
+inline std::string Fixture(const std::string& name)
+{
+    return std::string(WAYLOOM_FIXTURE_DIR) + "/" + name;
+}
 
 // The network seam: online with one Ethernet address, or offline (loopback only).
 inline void SetNetworkUp(bool up)
 {
     SetNetworkInterfaceSource([up] {
         std::vector<NetworkInterfaceInfo> list = {{"lo", true, true, AF_INET, "127.0.0.1"}};
-        if (up) list.push_back({"eth0", true, false, AF_INET, "192.0.2.10"});
+        if (up)
+            list.push_back({"eth0", true, false, AF_INET, "192.0.2.10"});
         return list;
     });
 }
 
-class MainWindowTest : public ::testing::Test {
-protected:
+class MainWindowTest : public ::testing::Test
+{
+  protected:
     static void SetUpTestSuite()
     {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -58,7 +63,9 @@ protected:
         ASSERT_TRUE(tiles->ok());
         pages_dir = wayloom_test::MakeTempDir();
         std::string error;
-        ASSERT_TRUE(wayloom_test::DeployPages(WAYLOOM_RES_DIR, pages_dir + "/res", tiles->UrlTemplate(), &error)) << error;
+        ASSERT_TRUE(wayloom_test::DeployPages(WAYLOOM_RES_DIR, pages_dir + "/res",
+                                              tiles->UrlTemplate(), &error))
+            << error;
         SetProgramMapPageFolders({pages_dir + "/res"});
         ASSERT_EQ(chdir(pages_dir.c_str()), 0);
         SetNetworkPollInterval(100);
@@ -66,8 +73,10 @@ protected:
 
     static void TearDownTestSuite()
     {
-        if (chdir(WAYLOOM_BINARY_DIR) != 0) ADD_FAILURE() << "chdir";
-        if (!pages_dir.empty()) std::system(("rm -rf '" + pages_dir + "'").c_str());
+        if (chdir(WAYLOOM_BINARY_DIR) != 0)
+            ADD_FAILURE() << "chdir";
+        if (!pages_dir.empty())
+            std::system(("rm -rf '" + pages_dir + "'").c_str());
         delete tiles;
         tiles = nullptr;
     }
@@ -82,7 +91,8 @@ protected:
         // Started as a user finds it: the network seen, the map page loaded
         // (which shows a button again, so the window is laid out again), and
         // a frame drawn after that.
-        ASSERT_TRUE(Wait([&] { return dlg->network_state.load() == 1 && dlg->Page().IsBound(); }, 20000));
+        ASSERT_TRUE(
+            Wait([&] { return dlg->network_state.load() == 1 && dlg->Page().IsBound(); }, 20000));
         ASSERT_TRUE(WaitForFrame());
     }
 
@@ -90,7 +100,8 @@ protected:
     {
         if (dlg) {
             dlg->Teardown();
-            if (dlg->GetSafeHwnd()) dlg->DestroyWindow();
+            if (dlg->GetSafeHwnd())
+                dlg->DestroyWindow();
             dlg.reset();
         }
         PumpMessagesFor(50);
@@ -98,16 +109,24 @@ protected:
         SetNetworkInterfaceSource(nullptr);
     }
 
-    bool Wait(const std::function<bool()>& done, int ms = 8000) { return PumpMessagesUntil(done, ms); }
+    bool Wait(const std::function<bool()>& done, int ms = 8000)
+    {
+        return PumpMessagesUntil(done, ms);
+    }
     // Until the toolkit has placed every shown control where the dialog put it.
     ::testing::AssertionResult WaitLaidOut()
     {
-        if (wayloom_test::WaitLaidOut(dlg.get())) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "not laid out: " << wayloom_test::LayoutDifferences(dlg.get());
+        if (wayloom_test::WaitLaidOut(dlg.get()))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "not laid out: " << wayloom_test::LayoutDifferences(dlg.get());
     }
     // Until the window has been through a whole frame begun now: what was
     // queued before is laid out, drawn and on the X server.
-    bool WaitForFrame() { return wayloom_test::WaitForFrame(dlg->GetDlgItem(IDC_VIDEO_AREA)->GetWidget()); }
+    bool WaitForFrame()
+    {
+        return wayloom_test::WaitForFrame(dlg->GetDlgItem(IDC_VIDEO_AREA)->GetWidget());
+    }
 
     // A click on the dialog's own push button.
     void Click(int id)
@@ -137,7 +156,10 @@ protected:
     // Waits until a playback of a file of that total text runs.
     bool WaitPlaying(const char* total)
     {
-        return Wait([&] { return State() == PLAY_STATE_PLAYING && Visible(IDC_SEEK_BAR) && Text(IDC_TOTAL) == total; });
+        return Wait([&] {
+            return State() == PLAY_STATE_PLAYING && Visible(IDC_SEEK_BAR) &&
+                   Text(IDC_TOTAL) == total;
+        });
     }
     bool WaitStopped()
     {
@@ -151,7 +173,8 @@ protected:
     {
         std::string out, error;
         auto* view = reinterpret_cast<WebKitWebView*>(dlg->Browser().GetWebViewWidget());
-        if (!view || !wayloom_test::EvalInView(view, "String(" + expression + ")", &out, &error)) return "<failed>";
+        if (!view || !wayloom_test::EvalInView(view, "String(" + expression + ")", &out, &error))
+            return "<failed>";
         return out;
     }
 

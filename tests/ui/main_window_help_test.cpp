@@ -6,8 +6,9 @@
 
 #include <gdk/gdkx.h>
 
-namespace {
-const char* kLong = "gps/gps_base.mp4";  // 3 min
+namespace
+{
+const char* kLong = "gps/gps_base.mp4"; // 3 min
 
 // What `wayloom --help` prints.
 std::string HelpOutput()
@@ -27,7 +28,9 @@ struct HelpCase {
     bool playing;
 };
 
-class HelpKeyTest : public MainWindowTest, public ::testing::WithParamInterface<HelpCase> {};
+class HelpKeyTest : public MainWindowTest, public ::testing::WithParamInterface<HelpCase>
+{
+};
 
 TEST_P(HelpKeyTest, F1ShowsTheHelpTextAndTheDialogKeepsRunning)
 {
@@ -60,5 +63,7 @@ TEST_P(HelpKeyTest, F1ShowsTheHelpTextAndTheDialogKeepsRunning)
 
 INSTANTIATE_TEST_SUITE_P(Main, HelpKeyTest,
                          ::testing::Values(HelpCase{"Stopped", false}, HelpCase{"Playing", true}),
-                         [](const ::testing::TestParamInfo<HelpCase>& i) { return std::string(i.param.name); });
-}  // namespace
+                         [](const ::testing::TestParamInfo<HelpCase>& i) {
+                             return std::string(i.param.name);
+                         });
+} // namespace

@@ -8,11 +8,13 @@
 #include "platform/profile.h"
 #include "volume.h"
 
-namespace {
-const char* kLong = "gps/gps_base.mp4";  // 3 min
+namespace
+{
+const char* kLong = "gps/gps_base.mp4"; // 3 min
 
-class KeysTest : public MainWindowTest {
-protected:
+class KeysTest : public MainWindowTest
+{
+  protected:
     std::string Xid()
     {
         GtkWidget* top = gtk_widget_get_toplevel(dlg->GetDlgItem(IDC_VIDEO_AREA)->GetWidget());
@@ -44,10 +46,12 @@ protected:
 
 struct FocusCase {
     const char* name;
-    int control;  // where the focus is when the keys come
+    int control; // where the focus is when the keys come
 };
 
-class KeysEverywhereTest : public KeysTest, public ::testing::WithParamInterface<FocusCase> {};
+class KeysEverywhereTest : public KeysTest, public ::testing::WithParamInterface<FocusCase>
+{
+};
 
 TEST_P(KeysEverywhereTest, SpacePausesAndArrowsSeekWhereverTheFocusIs)
 {
@@ -64,9 +68,12 @@ TEST_P(KeysEverywhereTest, SpacePausesAndArrowsSeekWhereverTheFocusIs)
 }
 
 INSTANTIATE_TEST_SUITE_P(Main, KeysEverywhereTest,
-                         ::testing::Values(FocusCase{"Button", IDC_CLEAR_TRACK}, FocusCase{"Map", IDC_BROWSER},
+                         ::testing::Values(FocusCase{"Button", IDC_CLEAR_TRACK},
+                                           FocusCase{"Map", IDC_BROWSER},
                                            FocusCase{"Picture", IDC_VIDEO_AREA}),
-                         [](const ::testing::TestParamInfo<FocusCase>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<FocusCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST_F(KeysTest, CtrlOOpensTheFileDialogAndCtrlQAsksBeforeQuitting)
 {
@@ -102,8 +109,9 @@ TEST_F(KeysTest, FullScreenShowsThePictureAloneAndEscapeComesBack)
         Key("Escape");
         ASSERT_TRUE(Wait([&] { return Rect(IDC_VIDEO_AREA) == video_before; }, 3000))
             << key << ": " << Rect(IDC_VIDEO_AREA).left << "," << Rect(IDC_VIDEO_AREA).top << " "
-            << Rect(IDC_VIDEO_AREA).Width() << "x" << Rect(IDC_VIDEO_AREA).Height() << " want " << video_before.left
-            << "," << video_before.top << " " << video_before.Width() << "x" << video_before.Height();
+            << Rect(IDC_VIDEO_AREA).Width() << "x" << Rect(IDC_VIDEO_AREA).Height() << " want "
+            << video_before.left << "," << video_before.top << " " << video_before.Width() << "x"
+            << video_before.Height();
         EXPECT_TRUE(dlg->IsRunning());
         EXPECT_TRUE(Visible(IDC_BROWSER));
         EXPECT_TRUE(Visible(IDC_SEEK_BAR));
@@ -135,9 +143,10 @@ TEST_F(KeysTest, VolumeKeysChangeTheLevelShowItAndRememberIt)
         bool muted;
         const char* shown;
     } steps[] = {
-        {"9", 95, false, "音量 95%"},  {"slash", 90, false, "音量 90%"}, {"KP_Divide", 85, false, "音量 85%"},
-        {"0", 90, false, "音量 90%"},  {"asterisk", 95, false, "音量 95%"}, {"m", 95, true, "静音"},
-        {"m", 95, false, "音量 95%"},  {"9", 90, false, "音量 90%"},
+        {"9", 95, false, "音量 95%"},         {"slash", 90, false, "音量 90%"},
+        {"KP_Divide", 85, false, "音量 85%"}, {"0", 90, false, "音量 90%"},
+        {"asterisk", 95, false, "音量 95%"},  {"m", 95, true, "静音"},
+        {"m", 95, false, "音量 95%"},         {"9", 90, false, "音量 90%"},
     };
     for (const Step& s : steps) {
         Key(s.key);
@@ -147,7 +156,8 @@ TEST_F(KeysTest, VolumeKeysChangeTheLevelShowItAndRememberIt)
     }
     EXPECT_EQ(State(), PLAY_STATE_PLAYING) << "the volume keys leave playback alone";
     // The time comes back once the level has been shown.
-    EXPECT_TRUE(Wait([&] { return Text(IDC_ELAPSED).find('/') != std::string::npos; }, 4000)) << Text(IDC_ELAPSED);
+    EXPECT_TRUE(Wait([&] { return Text(IDC_ELAPSED).find('/') != std::string::npos; }, 4000))
+        << Text(IDC_ELAPSED);
     EXPECT_EQ(AfxGetProfileInt("Settings", "Volume", -1), 90);
     EXPECT_EQ(AfxGetProfileInt("Settings", "Muted", -1), 0);
     // A new window starts at the remembered level.
@@ -168,12 +178,14 @@ TEST_F(KeysTest, VolumeKeysChangeTheLevelShowItAndRememberIt)
 TEST_F(KeysTest, AFileStartedInFullScreenKeepsItsSeekBarHiddenUntilFullScreenEnds)
 {
     Key("F11");
-    ASSERT_TRUE(Wait([&] { return Rect(IDC_VIDEO_AREA).Width() == GetSystemMetrics(SM_CXSCREEN); }, 3000));
+    ASSERT_TRUE(
+        Wait([&] { return Rect(IDC_VIDEO_AREA).Width() == GetSystemMetrics(SM_CXSCREEN); }, 3000));
     OpenThroughMenu(Fixture(kLong));
-    ASSERT_TRUE(Wait([&] { return State() == PLAY_STATE_PLAYING && Text(IDC_TOTAL) == "00:03:00"; }));
+    ASSERT_TRUE(
+        Wait([&] { return State() == PLAY_STATE_PLAYING && Text(IDC_TOTAL) == "00:03:00"; }));
     PumpMessagesFor(200);
     EXPECT_FALSE(Visible(IDC_SEEK_BAR));
     Key("Escape");
     EXPECT_TRUE(Wait([&] { return Visible(IDC_SEEK_BAR); }, 3000));
 }
-}  // namespace
+} // namespace

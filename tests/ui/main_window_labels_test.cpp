@@ -8,10 +8,14 @@
 
 #include <gdk/gdkx.h>
 
-namespace {
-const char* kLong = "gps/gps_base.mp4";  // 3 min
+namespace
+{
+const char* kLong = "gps/gps_base.mp4"; // 3 min
 
-GtkWidget* LabelWidget(CWayloomDlg* dlg, int id) { return dlg->GetDlgItem(id)->GetWidget(); }
+GtkWidget* LabelWidget(CWayloomDlg* dlg, int id)
+{
+    return dlg->GetDlgItem(id)->GetWidget();
+}
 
 // The pixels the label's text takes as laid out (ink and logical extents),
 // counted from the label's left edge.
@@ -41,8 +45,9 @@ const LabelCase kLabelCases[] = {
     {IDC_TOTAL, "00:00:00"},    {IDC_TOTAL, "10:00:00"},
 };
 
-class TimeLabelsTest : public MainWindowTest {
-protected:
+class TimeLabelsTest : public MainWindowTest
+{
+  protected:
     // Every case's text, set as the engine's reports set it, lies within the
     // label's rectangle, and the label is no wider than that rectangle.
     void ExpectEveryTextFits(const char* when)
@@ -59,7 +64,8 @@ protected:
             gtk_widget_get_allocation(w, &a);
             EXPECT_EQ(a.width, r.Width()) << when << ": \"" << c.text << "\" in control " << c.id;
             EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(w)), c.text) << when;
-            EXPECT_LE(LaidOutRight(w), r.Width()) << when << ": \"" << c.text << "\" in control " << c.id;
+            EXPECT_LE(LaidOutRight(w), r.Width())
+                << when << ": \"" << c.text << "\" in control " << c.id;
         }
     }
 };
@@ -75,7 +81,8 @@ TEST_F(TimeLabelsTest, EveryTimeTextFitsItsLabelAtTheSmallestAndTheMaximisedSize
     // rectangles at the reference size: the fitting is what makes them fit.
     CRect elapsed;
     dlg->GetDlgItem(IDC_ELAPSED)->GetClientRect(&elapsed);
-    RecordProperty("natural_elapsed_width", NaturalWidth(LabelWidget(dlg.get(), IDC_ELAPSED), "00:00:07/"));
+    RecordProperty("natural_elapsed_width",
+                   NaturalWidth(LabelWidget(dlg.get(), IDC_ELAPSED), "00:00:07/"));
     RecordProperty("elapsed_rect_width", elapsed.Width());
 
     // Maximised, the labels are wider; a text that fits keeps its natural width.
@@ -88,7 +95,8 @@ TEST_F(TimeLabelsTest, EveryTimeTextFitsItsLabelAtTheSmallestAndTheMaximisedSize
         GtkWidget* w = LabelWidget(dlg.get(), c.id);
         CRect r;
         dlg->GetDlgItem(c.id)->GetClientRect(&r);
-        if (NaturalWidth(w, c.text) > r.Width()) continue;
+        if (NaturalWidth(w, c.text) > r.Width())
+            continue;
         dlg->GetDlgItem(c.id)->SetWindowText(c.text);
         PangoRectangle logical;
         pango_layout_get_pixel_extents(gtk_label_get_layout(GTK_LABEL(w)), nullptr, &logical);
@@ -115,7 +123,8 @@ TEST_F(TimeLabelsTest, ThePlayingWindowShowsElapsedAndTotalSideBySide)
     dlg->GetDlgItem(IDC_ELAPSED)->GetWindowRect(&elapsed);
     dlg->GetDlgItem(IDC_TOTAL)->GetWindowRect(&total);
     EXPECT_EQ(elapsed.right, total.left);
-    EXPECT_LE(LaidOutRight(LabelWidget(dlg.get(), IDC_ELAPSED)), elapsed.Width()) << Text(IDC_ELAPSED);
+    EXPECT_LE(LaidOutRight(LabelWidget(dlg.get(), IDC_ELAPSED)), elapsed.Width())
+        << Text(IDC_ELAPSED);
     EXPECT_LE(LaidOutRight(LabelWidget(dlg.get(), IDC_TOTAL)), total.Width()) << Text(IDC_TOTAL);
     GtkAllocation a;
     gtk_widget_get_allocation(LabelWidget(dlg.get(), IDC_ELAPSED), &a);
@@ -132,4 +141,4 @@ TEST_F(TimeLabelsTest, ThePlayingWindowShowsElapsedAndTotalSideBySide)
     EXPECT_EQ(std::system(("import -window " + xid + " '" + shot + "' 2>/dev/null").c_str()), 0);
     RecordProperty("screenshot", shot);
 }
-}  // namespace
+} // namespace

@@ -7,9 +7,11 @@
 #include "platform/translate.h"
 #include "volume.h"
 
-namespace {
-class LanguageTest : public MainWindowTest {
-protected:
+namespace
+{
+class LanguageTest : public MainWindowTest
+{
+  protected:
     static void SetUpTestSuite()
     {
         // A UTF-8 locale that every system has: gettext ignores LANGUAGE
@@ -30,12 +32,14 @@ protected:
         std::function<void(GtkWidget*)> walk = [&](GtkWidget* w) {
             if (GTK_IS_MENU_ITEM(w)) {
                 out.push_back(gtk_menu_item_get_label(GTK_MENU_ITEM(w)));
-                if (GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(w))) walk(sub);
+                if (GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(w)))
+                    walk(sub);
                 return;
             }
             if (GTK_IS_CONTAINER(w)) {
                 GList* children = gtk_container_get_children(GTK_CONTAINER(w));
-                for (GList* l = children; l; l = l->next) walk(GTK_WIDGET(l->data));
+                for (GList* l = children; l; l = l->next)
+                    walk(GTK_WIDGET(l->data));
                 g_list_free(children);
             }
         };
@@ -50,8 +54,12 @@ TEST_F(LanguageTest, TheWindowReadsInEnglish)
     struct Button {
         int id;
         const char* text;
-    } buttons[] = {{IDC_REWIND, "Rewind"}, {IDC_PAUSE, "Pause"},       {IDC_PLAY, "Play"},
-                   {IDC_STOP, "Stop"},     {IDC_FAST_FORWARD, "Forward"}, {IDC_CLEAR_TRACK, "Clear"},
+    } buttons[] = {{IDC_REWIND, "Rewind"},
+                   {IDC_PAUSE, "Pause"},
+                   {IDC_PLAY, "Play"},
+                   {IDC_STOP, "Stop"},
+                   {IDC_FAST_FORWARD, "Forward"},
+                   {IDC_CLEAR_TRACK, "Clear"},
                    {IDC_SHOW_TRACK_ONLY, "Track only"}};
     for (const Button& b : buttons) {
         EXPECT_EQ(Text(b.id), b.text) << b.id;
@@ -66,10 +74,11 @@ TEST_F(LanguageTest, TheWindowReadsInEnglish)
     // The map sources: the pages' own tile service (named by its host), chosen, and the outline.
     std::string host = tiles->UrlTemplate().substr(7);
     host = host.substr(0, host.find('/'));
-    EXPECT_EQ(MenuTexts(), (std::vector<std::string>{"Menu", "Open file…", "Recent files", "(none)", "Open folder…",
-                                                     "Play", "Pause", "Stop", "Previous clip", "Next clip",
-                                                     "Other camera", "Export GPX…", "Map source", "✓ " + host,
-                                                     "    Built-in outline", "Quit"}));
+    EXPECT_EQ(MenuTexts(),
+              (std::vector<std::string>{"Menu", "Open file…", "Recent files", "(none)",
+                                        "Open folder…", "Play", "Pause", "Stop", "Previous clip",
+                                        "Next clip", "Other camera", "Export GPX…", "Map source",
+                                        "✓ " + host, "    Built-in outline", "Quit"}));
 
     // A box gets its text in English; the exit question among them.
     seam->QueueMessageBoxAnswer(IDCANCEL);
@@ -95,8 +104,9 @@ TEST_F(LanguageTest, TheMapPageReadsInEnglishToo)
     ASSERT_TRUE(Wait([&] { return dlg->Page().IsBound() && !dlg->Browser().GetBusy(); }, 10000));
     ASSERT_TRUE(Wait([&] { return PageEval("typeof setPageTexts") == "function"; }, 5000));
     // The controls' texts and titles, once the table has reached the page.
-    ASSERT_TRUE(Wait([&] { return PageEval("document.querySelectorAll('[title=\"Zoom in\"]').length") == "1"; },
-                     5000))
+    ASSERT_TRUE(Wait(
+        [&] { return PageEval("document.querySelectorAll('[title=\"Zoom in\"]').length") == "1"; },
+        5000))
         << PageEval("document.body.innerHTML.length");
     std::string text = PageEval("document.body.innerText");
     EXPECT_NE(text.find("Outline"), std::string::npos) << text;
@@ -105,22 +115,30 @@ TEST_F(LanguageTest, TheMapPageReadsInEnglishToo)
     // The trace's buttons and the failed-tiles note.
     EXPECT_EQ(PageEval("document.querySelector('.wayloom-follow').textContent"), "Follow");
     EXPECT_EQ(PageEval("document.querySelector('.wayloom-all').textContent"), "All");
-    EXPECT_EQ(PageEval("document.querySelector('.wayloom-tile-note').textContent"), "Map tiles cannot be loaded");
+    EXPECT_EQ(PageEval("document.querySelector('.wayloom-tile-note').textContent"),
+              "Map tiles cannot be loaded");
     // A title the library writes later, as the overview is folded away.
-    EXPECT_EQ(PageEval("(function () { var t = document.querySelector('[title=\"Hide the overview\"]');"
-                       " if (!t) return 'none'; t.click(); return 'clicked'; })()"),
-              "clicked");
-    EXPECT_TRUE(Wait([&] { return PageEval("document.querySelectorAll('[title=\"Show the overview\"]').length") ==
-                                  "1"; },
-                     3000));
+    EXPECT_EQ(
+        PageEval("(function () { var t = document.querySelector('[title=\"Hide the overview\"]');"
+                 " if (!t) return 'none'; t.click(); return 'clicked'; })()"),
+        "clicked");
+    EXPECT_TRUE(Wait(
+        [&] {
+            return PageEval("document.querySelectorAll('[title=\"Show the overview\"]').length") ==
+                   "1";
+        },
+        3000));
     // The page's alert, after a whole track is drawn.
     seam->QueueFileDialogAnswer(Fixture("gps/nmea_box.mp4"));
     Click(IDC_SHOW_TRACK_ONLY);
-    ASSERT_TRUE(Wait([&] {
-        for (const auto& b : seam->MessageBoxes())
-            if (b.origin == BoxOrigin::PageAlert) return true;
-        return false;
-    }, 8000));
+    ASSERT_TRUE(Wait(
+        [&] {
+            for (const auto& b : seam->MessageBoxes())
+                if (b.origin == BoxOrigin::PageAlert)
+                    return true;
+            return false;
+        },
+        8000));
     for (const auto& b : seam->MessageBoxes()) {
         if (b.origin == BoxOrigin::PageAlert) {
             EXPECT_EQ(b.text, "The GPS track has been loaded!");
@@ -135,4 +153,4 @@ TEST_F(LanguageTest, ATextWithNoTranslationStaysAsWritten)
     EXPECT_STREQ(AfxTranslate(""), "");
     EXPECT_EQ(AfxTranslate(nullptr), nullptr);
 }
-}  // namespace
+} // namespace

@@ -11,31 +11,36 @@
 
 #include "display.h"
 
-namespace {
+namespace
+{
 struct TemplateRect {
     int id, x, y, w, h;
 };
 // The template's rectangles in dialog units.
 const TemplateRect kTemplate[] = {
-    {IDC_VIDEO_AREA, 0, 0, 274, 242}, {IDC_BROWSER, 274, 0, 216, 242},    {IDC_BAR_BACKGROUND, 0, 242, 490, 32},
-    {IDC_REWIND, 44, 255, 33, 16},    {IDC_PAUSE, 82, 255, 33, 16},       {IDC_PLAY, 121, 255, 33, 16},
-    {IDC_STOP, 158, 255, 33, 16},     {IDC_FAST_FORWARD, 197, 255, 33, 16}, {IDC_CLEAR_TRACK, 236, 255, 39, 16},
-    {IDC_SHOW_TRACK_ONLY, 281, 255, 45, 16}, {IDC_ELAPSED, 213, 242, 32, 10}, {IDC_TOTAL, 245, 242, 29, 10},
-    {IDC_SEEK_BAR, 0, 242, 213, 9},   {IDC_TELEMETRY, 330, 244, 158, 28},
+    {IDC_VIDEO_AREA, 0, 0, 274, 242},      {IDC_BROWSER, 274, 0, 216, 242},
+    {IDC_BAR_BACKGROUND, 0, 242, 490, 32}, {IDC_REWIND, 44, 255, 33, 16},
+    {IDC_PAUSE, 82, 255, 33, 16},          {IDC_PLAY, 121, 255, 33, 16},
+    {IDC_STOP, 158, 255, 33, 16},          {IDC_FAST_FORWARD, 197, 255, 33, 16},
+    {IDC_CLEAR_TRACK, 236, 255, 39, 16},   {IDC_SHOW_TRACK_ONLY, 281, 255, 45, 16},
+    {IDC_ELAPSED, 213, 242, 32, 10},       {IDC_TOTAL, 245, 242, 29, 10},
+    {IDC_SEEK_BAR, 0, 242, 213, 9},        {IDC_TELEMETRY, 330, 244, 158, 28},
 };
 
 CRect TemplatePixels(int id)
 {
     CSize base = DialogBaseUnits("MS Shell Dlg", 9);
     for (const auto& t : kTemplate)
-        if (t.id == id) return DialogUnitsToPixels(base, t.x, t.y, t.w, t.h);
+        if (t.id == id)
+            return DialogUnitsToPixels(base, t.x, t.y, t.w, t.h);
     ADD_FAILURE() << "no template rect for " << id;
     return CRect();
 }
-}  // namespace
+} // namespace
 
-class LayoutTest : public MainWindowTest {
-protected:
+class LayoutTest : public MainWindowTest
+{
+  protected:
     CRect RectOf(int id)
     {
         CRect r;
@@ -46,14 +51,17 @@ protected:
     void Resize(UINT type, int dx, int dy)
     {
         CSize ref = dlg->LayoutReference();
-        dlg->SendMessage(WM_SIZE, type, MAKELPARAM(static_cast<WORD>(ref.cx + dx), static_cast<WORD>(ref.cy + dy)));
+        dlg->SendMessage(
+            WM_SIZE, type,
+            MAKELPARAM(static_cast<WORD>(ref.cx + dx), static_cast<WORD>(ref.cy + dy)));
     }
     void ExpectTemplateRects()
     {
         for (const auto& t : kTemplate) {
             CRect r = RectOf(t.id), e = TemplatePixels(t.id);
-            EXPECT_EQ(r, e) << "control " << t.id << ": " << r.left << "," << r.top << "," << r.right << ","
-                            << r.bottom << " expected " << e.left << "," << e.top << "," << e.right << "," << e.bottom;
+            EXPECT_EQ(r, e) << "control " << t.id << ": " << r.left << "," << r.top << ","
+                            << r.right << "," << r.bottom << " expected " << e.left << "," << e.top
+                            << "," << e.right << "," << e.bottom;
         }
     }
     // Takes screenshots while the file plays until the middle of the video
@@ -67,7 +75,8 @@ protected:
             std::string shot = Screenshot(name);
             CRect middle = RectOf(IDC_VIDEO_AREA);
             middle.DeflateRect(middle.Width() / 4, middle.Height() / 4);
-            if (Brightness(shot, middle) > 0.05) return true;
+            if (Brightness(shot, middle) > 0.05)
+                return true;
         } while (g_get_monotonic_time() < deadline);
         return false;
     }
@@ -77,12 +86,14 @@ protected:
         CRect r = client_rect;
         dlg->ClientToScreen(&r);
         char cmd[512];
-        std::snprintf(cmd, sizeof cmd, "convert '%s' -crop %dx%d+%d+%d -colorspace Gray -format '%%[fx:mean]' info:",
+        std::snprintf(cmd, sizeof cmd,
+                      "convert '%s' -crop %dx%d+%d+%d -colorspace Gray -format '%%[fx:mean]' info:",
                       shot.c_str(), r.Width(), r.Height(), r.left, r.top);
         FILE* p = popen(cmd, "r");
         double v = -1;
         if (p) {
-            if (std::fscanf(p, "%lf", &v) != 1) v = -1;
+            if (std::fscanf(p, "%lf", &v) != 1)
+                v = -1;
             pclose(p);
         }
         return v;
@@ -102,11 +113,20 @@ TEST_F(LayoutTest, TemplateAndRegistrations)
     struct Reg {
         int id, x, y, w, h;
     } expected[] = {
-        {IDC_VIDEO_AREA, 0, 0, 60, 96}, {IDC_BROWSER, 60, 0, 40, 96}, {IDC_BAR_BACKGROUND, 0, 96, 100, 4},
-        {IDC_SEEK_BAR, 0, 96, 56, 1},   {IDC_ELAPSED, 56, 96, 2, 1},  {IDC_TOTAL, 58, 96, 2, 1},
-        {IDC_REWIND, 27, 99, 2, 1},     {IDC_PAUSE, 30, 99, 2, 1},    {IDC_PLAY, 33, 99, 2, 1},
-        {IDC_STOP, 36, 99, 2, 1},       {IDC_FAST_FORWARD, 39, 99, 2, 1}, {IDC_CLEAR_TRACK, 42, 99, 2, 1},
-        {IDC_SHOW_TRACK_ONLY, 45, 99, 2, 1}, {IDC_TELEMETRY, 48, 96, 52, 4},
+        {IDC_VIDEO_AREA, 0, 0, 60, 96},
+        {IDC_BROWSER, 60, 0, 40, 96},
+        {IDC_BAR_BACKGROUND, 0, 96, 100, 4},
+        {IDC_SEEK_BAR, 0, 96, 56, 1},
+        {IDC_ELAPSED, 56, 96, 2, 1},
+        {IDC_TOTAL, 58, 96, 2, 1},
+        {IDC_REWIND, 27, 99, 2, 1},
+        {IDC_PAUSE, 30, 99, 2, 1},
+        {IDC_PLAY, 33, 99, 2, 1},
+        {IDC_STOP, 36, 99, 2, 1},
+        {IDC_FAST_FORWARD, 39, 99, 2, 1},
+        {IDC_CLEAR_TRACK, 42, 99, 2, 1},
+        {IDC_SHOW_TRACK_ONLY, 45, 99, 2, 1},
+        {IDC_TELEMETRY, 48, 96, 52, 4},
     };
     const auto& regs = dlg->RegisteredControls();
     ASSERT_EQ(regs.GetSize(), 14);
@@ -134,12 +154,12 @@ TEST_F(LayoutTest, SizeChangesMoveControlsByTheirShares)
     struct Case {
         int dx, dy;
         int id;
-        int dleft, dtop, dwidth, dheight;  // expected change against the template
+        int dleft, dtop, dwidth, dheight; // expected change against the template
     } cases[] = {
-        {7, 0, IDC_REWIND, 1, 0, 0, 0},            // 27 * 7 / 100 = 1
-        {7, 0, IDC_PAUSE, 2, 0, 0, 0},             // 210 / 100
-        {7, 0, IDC_SHOW_TRACK_ONLY, 3, 0, 0, 0},   // 315 / 100
-        {7, 0, IDC_VIDEO_AREA, 0, 0, 4, 0},        // 420 / 100
+        {7, 0, IDC_REWIND, 1, 0, 0, 0},          // 27 * 7 / 100 = 1
+        {7, 0, IDC_PAUSE, 2, 0, 0, 0},           // 210 / 100
+        {7, 0, IDC_SHOW_TRACK_ONLY, 3, 0, 0, 0}, // 315 / 100
+        {7, 0, IDC_VIDEO_AREA, 0, 0, 4, 0},      // 420 / 100
         {7, 0, IDC_BROWSER, 4, 0, 2, 0},
         {7, 0, IDC_BAR_BACKGROUND, 0, 0, 7, 0},
         {100, 50, IDC_VIDEO_AREA, 0, 0, 60, 48},
@@ -149,7 +169,7 @@ TEST_F(LayoutTest, SizeChangesMoveControlsByTheirShares)
         {100, 50, IDC_TOTAL, 58, 48, 2, 0},
         {100, 50, IDC_PLAY, 33, 49, 2, 0},
         {100, 50, IDC_BAR_BACKGROUND, 0, 48, 100, 2},
-        {613, 331, IDC_FAST_FORWARD, 239, 327, 12, 3},  // 39*613/100, 99*331/100, 2*613/100, 331/100
+        {613, 331, IDC_FAST_FORWARD, 239, 327, 12, 3}, // 39*613/100, 99*331/100, 2*613/100, 331/100
     };
     for (const auto& c : cases) {
         Resize(SIZE_RESTORED, c.dx, c.dy);
@@ -226,8 +246,9 @@ TEST_F(LayoutTest, MaximiseAndRestoreWhilePlaying)
 // area at its display aspect and the rest of the area is black: nothing clipped to
 // an older size, nothing of older pictures beside it. A paused picture comes back
 // at the new size without playing on.
-class VideoAreaResizeTest : public LayoutTest {
-protected:
+class VideoAreaResizeTest : public LayoutTest
+{
+  protected:
     struct Stats {
         double mean = -1, max = -1;
     };
@@ -238,11 +259,13 @@ protected:
         dlg->ClientToScreen(&r);
         char cmd[512];
         std::snprintf(cmd, sizeof cmd,
-                      "convert '%s' -crop %dx%d+%d+%d +repage -colorspace Gray -format '%%[fx:mean] %%[fx:maxima]' info:",
+                      "convert '%s' -crop %dx%d+%d+%d +repage -colorspace Gray -format "
+                      "'%%[fx:mean] %%[fx:maxima]' info:",
                       shot.c_str(), r.Width(), r.Height(), r.left, r.top);
         Stats s;
         if (FILE* p = popen(cmd, "r")) {
-            if (std::fscanf(p, "%lf %lf", &s.mean, &s.max) != 2) s = Stats();
+            if (std::fscanf(p, "%lf %lf", &s.mean, &s.max) != 2)
+                s = Stats();
             pclose(p);
         }
         return s;
@@ -272,7 +295,9 @@ protected:
                                   {cx, cy, pic.right - 2, pic.bottom - 2}};
         for (const CRect& q : quarters) {
             Stats s = Measure(shot, q);
-            if (s.mean < 0.1) return "no picture in a quarter of the picture's place: mean " + std::to_string(s.mean);
+            if (s.mean < 0.1)
+                return "no picture in a quarter of the picture's place: mean " +
+                       std::to_string(s.mean);
         }
         // The bands beside the picture, kept 2 pixels clear of its edges.
         const CRect bands[] = {{v.left, v.top, v.right, pic.top - 2},
@@ -280,12 +305,13 @@ protected:
                                {v.left, v.top, pic.left - 2, v.bottom},
                                {pic.right + 2, v.top, v.right, v.bottom}};
         for (const CRect& b : bands) {
-            if (b.Width() < 2 || b.Height() < 2) continue;
+            if (b.Width() < 2 || b.Height() < 2)
+                continue;
             Stats s = Measure(shot, b);
             if (s.max > 0.02)
-                return "not black beside the picture: band " + std::to_string(b.left) + "," + std::to_string(b.top) +
-                       " " + std::to_string(b.Width()) + "x" + std::to_string(b.Height()) + " max " +
-                       std::to_string(s.max);
+                return "not black beside the picture: band " + std::to_string(b.left) + "," +
+                       std::to_string(b.top) + " " + std::to_string(b.Width()) + "x" +
+                       std::to_string(b.Height()) + " max " + std::to_string(s.max);
         }
         return "";
     }
@@ -296,7 +322,8 @@ protected:
         std::string why;
         for (int i = 0; i < 40; ++i) {
             why = Judge(Screenshot(name));
-            if (why.empty()) return why;
+            if (why.empty())
+                return why;
             PumpMessagesFor(100);
         }
         return why;
@@ -329,7 +356,7 @@ TEST_F(VideoAreaResizeTest, PictureFillsEveryNewSizePlayingAndPaused)
 
     struct Step {
         const char* name;
-        bool paused;  // the size changes while paused (else while playing)
+        bool paused; // the size changes while paused (else while playing)
         std::function<void()> change;
         std::function<bool()> done;
     };
@@ -337,18 +364,26 @@ TEST_F(VideoAreaResizeTest, PictureFillsEveryNewSizePlayingAndPaused)
     // and 96 % of its height change (the menu bar stays above the client).
     CRect outer;
     dlg->GetWindowRect(&outer);
-    auto area_w = [&](int window_w) { return initial.Width() + 60 * (window_w - outer.Width()) / 100; };
-    auto area_h = [&](int window_h) { return initial.Height() + 96 * (window_h - outer.Height()) / 100; };
+    auto area_w = [&](int window_w) {
+        return initial.Width() + 60 * (window_w - outer.Width()) / 100;
+    };
+    auto area_h = [&](int window_h) {
+        return initial.Height() + 96 * (window_h - outer.Height()) / 100;
+    };
     const Step steps[] = {
         {"maximised", true, [&] { dlg->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0); },
          [&] {
              CRect v = RectOf(IDC_VIDEO_AREA);
-             return dlg->IsZoomed() && v.Width() > initial.Width() && VideoAreaIs(v.Width(), v.Height());
+             return dlg->IsZoomed() && v.Width() > initial.Width() &&
+                    VideoAreaIs(v.Width(), v.Height());
          }},
         {"restored", true, [&] { dlg->SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0); },
          [&] { return !dlg->IsZoomed() && VideoAreaIs(initial.Width(), initial.Height()); }},
         {"full_screen", true, [&] { dlg->SetWindowFullScreen(true); },
-         [&] { return dlg->IsFullScreen() && VideoAreaIs(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)); }},
+         [&] {
+             return dlg->IsFullScreen() &&
+                    VideoAreaIs(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+         }},
         {"left_full_screen", false, [&] { dlg->SetWindowFullScreen(false); },
          [&] { return !dlg->IsFullScreen() && VideoAreaIs(initial.Width(), initial.Height()); }},
         {"outside_resize", false, [&] { ResizeFromOutside(1590, 990); },
@@ -364,13 +399,19 @@ TEST_F(VideoAreaResizeTest, PictureFillsEveryNewSizePlayingAndPaused)
         }
         s.change();
         ASSERT_TRUE(Wait(s.done, 6000));
-        const std::string first = std::string("resize_") + s.name + (s.paused ? "_paused" : "_playing");
+        const std::string first =
+            std::string("resize_") + s.name + (s.paused ? "_paused" : "_playing");
         EXPECT_EQ(WaitLetterboxed(first), "");
         // Then the other state at the same size.
-        if (s.paused) Click(IDC_PLAY); else Click(IDC_PAUSE);
+        if (s.paused)
+            Click(IDC_PLAY);
+        else
+            Click(IDC_PAUSE);
         ASSERT_TRUE(Wait([&] { return State() == (s.paused ? 1 : 2); }));
-        const std::string second = std::string("resize_") + s.name + (s.paused ? "_playing" : "_paused");
+        const std::string second =
+            std::string("resize_") + s.name + (s.paused ? "_playing" : "_paused");
         EXPECT_EQ(WaitLetterboxed(second), "");
-        if (!s.paused) Click(IDC_PLAY);
+        if (!s.paused)
+            Click(IDC_PLAY);
     }
 }

@@ -17,12 +17,14 @@
 #include "coordinate_text.h"
 #include "gps/demuxer.h"
 
-namespace {
+namespace
+{
 std::vector<std::pair<float, float>> TrackOf(const std::string& file)
 {
     std::vector<std::pair<float, float>> out;
     DemuxerContext* ctx = nullptr;
-    if (demuxer_open(&ctx, file.c_str(), nullptr, nullptr) < 0) return out;
+    if (demuxer_open(&ctx, file.c_str(), nullptr, nullptr) < 0)
+        return out;
     for (int i = 0; i < ctx->gps_point_count; ++i)
         out.emplace_back(ctx->gps_points[i].longitude, ctx->gps_points[i].latitude);
     demuxer_close(&ctx);
@@ -31,7 +33,8 @@ std::vector<std::pair<float, float>> TrackOf(const std::string& file)
 size_t WithFix(const std::vector<std::pair<float, float>>& t)
 {
     size_t n = 0;
-    for (const auto& p : t) n += p.first != 0.0f && p.second != 0.0f;
+    for (const auto& p : t)
+        n += p.first != 0.0f && p.second != 0.0f;
     return n;
 }
 // The page keeps a coordinate text as a number: printed back it has lost the
@@ -39,8 +42,10 @@ size_t WithFix(const std::vector<std::pair<float, float>>& t)
 std::string AsPageNumber(float value)
 {
     std::string text = FormatCoordinate(value);
-    while (!text.empty() && text.back() == '0') text.pop_back();
-    if (!text.empty() && text.back() == '.') text.pop_back();
+    while (!text.empty() && text.back() == '0')
+        text.pop_back();
+    if (!text.empty() && text.back() == '.')
+        text.pop_back();
     return text;
 }
 // The points with a fix, as the page's positions list them: "lng,lat;...".
@@ -48,17 +53,20 @@ std::string PageTextOf(const std::vector<std::pair<float, float>>& t)
 {
     std::string out;
     for (const auto& p : t) {
-        if (p.first == 0.0f || p.second == 0.0f) continue;
-        if (!out.empty()) out += ";";
+        if (p.first == 0.0f || p.second == 0.0f)
+            continue;
+        if (!out.empty())
+            out += ";";
         out += AsPageNumber(p.first) + "," + AsPageNumber(p.second);
     }
     return out;
 }
 const char* kTrackFile = "gps/nmea_box.mp4";
-}  // namespace
+} // namespace
 
-class MapViewTest : public MainWindowTest {
-protected:
+class MapViewTest : public MainWindowTest
+{
+  protected:
     std::string Url() { return dlg->Browser().GetLocationURL().str(); }
     bool EndsWith(const std::string& s, const std::string& tail)
     {
@@ -66,8 +74,12 @@ protected:
     }
     bool WaitPage(const char* name)
     {
-        return Wait([&] { return dlg->Page().IsBound() && EndsWith(Url(), name) && !dlg->Browser().GetBusy(); },
-                    10000) &&
+        return Wait(
+                   [&] {
+                       return dlg->Page().IsBound() && EndsWith(Url(), name) &&
+                              !dlg->Browser().GetBusy();
+                   },
+                   10000) &&
                Wait([&] { return PageEval("typeof map") != "<failed>"; }, 5000);
     }
     int Positions() { return std::atoi(PageEval("positions.length").c_str()); }
@@ -81,7 +93,8 @@ protected:
     size_t AlertsSeen()
     {
         size_t n = 0;
-        for (const auto& b : seam->MessageBoxes()) n += b.origin == BoxOrigin::PageAlert && b.text == "GPS轨迹已经加载完成！";
+        for (const auto& b : seam->MessageBoxes())
+            n += b.origin == BoxOrigin::PageAlert && b.text == "GPS轨迹已经加载完成！";
         return n;
     }
 };
@@ -101,11 +114,12 @@ TEST_F(MapViewTest, ShowTrackOnlyDrawsTheWholeTrackAndClearEmptiesIt)
     Screenshot("track_only");
     EXPECT_EQ(Positions(), static_cast<int>(WithFix(track)));
     EXPECT_EQ(PageEval("curve.length"), "1");
-    EXPECT_GT(tiles->requests(), 0);  // the map's tiles came from our own server
+    EXPECT_GT(tiles->requests(), 0); // the map's tiles came from our own server
     // Every point in array order, longitude first, in the text the page gets.
     EXPECT_EQ(PositionsText(), PageTextOf(track));
     // Centred on the last point; the stored point cleared after the drawing.
-    EXPECT_EQ(PageEval("map.getCenter().lng.toFixed(4)"), PageEval("positions[positions.length-1].lng.toFixed(4)"));
+    EXPECT_EQ(PageEval("map.getCenter().lng.toFixed(4)"),
+              PageEval("positions[positions.length-1].lng.toFixed(4)"));
     float lng = 1, lat = 1;
     dlg->GetTracePoint(&lng, &lat);
     EXPECT_EQ(lng, 0.0f);
@@ -168,10 +182,14 @@ TEST_F(MapViewTest, TracePointsZeroSkippedAndResetBeforeDraw)
 TEST_F(MapViewTest, ThePointsOfOneLoadReachThePageTogetherWhenItEnds)
 {
     ASSERT_TRUE(WaitPage("/res/baidumap.htm"));
-    const std::vector<std::pair<float, float>> load = {
-        {116.404f, 39.915f}, {0.0f, 39.9f}, {116.41f, 0.0f}, {-70.6506f, -33.4372f}, {116.404f, 39.915f}};
+    const std::vector<std::pair<float, float>> load = {{116.404f, 39.915f},
+                                                       {0.0f, 39.9f},
+                                                       {116.41f, 0.0f},
+                                                       {-70.6506f, -33.4372f},
+                                                       {116.404f, 39.915f}};
     dlg->BeginTrackPoints();
-    for (const auto& p : load) dlg->AddTrackPoint(p.first, p.second);
+    for (const auto& p : load)
+        dlg->AddTrackPoint(p.first, p.second);
     // Held back until the load ends, but the current point is already the
     // last one with a fix.
     EXPECT_EQ(Positions(), 0);
@@ -202,7 +220,9 @@ TEST_F(MapViewTest, OfflineDropsOrRefusesEveryMapActionAndOnlineBringsAFreshMap)
     ASSERT_EQ(Positions(), 1);
 
     SetNetworkUp(false);
-    ASSERT_TRUE(Wait([&] { return dlg->network_state.load() == 0 && EndsWith(Url(), "/res/offline.htm"); }, 5000));
+    ASSERT_TRUE(
+        Wait([&] { return dlg->network_state.load() == 0 && EndsWith(Url(), "/res/offline.htm"); },
+             5000));
     ASSERT_TRUE(Wait([&] { return !dlg->Browser().GetBusy(); }, 5000));
     size_t boxes = seam->MessageBoxes().size();
     Click(IDC_SHOW_TRACK_ONLY);
@@ -217,15 +237,17 @@ TEST_F(MapViewTest, OfflineDropsOrRefusesEveryMapActionAndOnlineBringsAFreshMap)
     dlg->EndTrackPoints();
     float lng = 0, lat = 0;
     dlg->GetTracePoint(&lng, &lat);
-    EXPECT_EQ(lng, 116.404f);  // the point from before: nothing new stored
+    EXPECT_EQ(lng, 116.404f); // the point from before: nothing new stored
     PumpMessagesFor(200);
     EXPECT_EQ(seam->MessageBoxes().size(), boxes + 1);
 
     // Every size change while offline reloads the offline page.
     dlg->SendMessage(WM_SIZE, SIZE_RESTORED,
-                     MAKELPARAM(static_cast<WORD>(dlg->LayoutReference().cx), static_cast<WORD>(dlg->LayoutReference().cy)));
+                     MAKELPARAM(static_cast<WORD>(dlg->LayoutReference().cx),
+                                static_cast<WORD>(dlg->LayoutReference().cy)));
     EXPECT_TRUE(dlg->Browser().GetBusy());
-    ASSERT_TRUE(Wait([&] { return !dlg->Browser().GetBusy() && EndsWith(Url(), "/res/offline.htm"); }, 5000));
+    ASSERT_TRUE(Wait(
+        [&] { return !dlg->Browser().GetBusy() && EndsWith(Url(), "/res/offline.htm"); }, 5000));
 
     // Back online: a fresh, empty map page, reached through the document bound
     // at the first completion.
@@ -236,7 +258,8 @@ TEST_F(MapViewTest, OfflineDropsOrRefusesEveryMapActionAndOnlineBringsAFreshMap)
     EXPECT_EQ(Positions(), 1);
     // Online, a size change leaves the map page alone.
     dlg->SendMessage(WM_SIZE, SIZE_RESTORED,
-                     MAKELPARAM(static_cast<WORD>(dlg->LayoutReference().cx), static_cast<WORD>(dlg->LayoutReference().cy)));
+                     MAKELPARAM(static_cast<WORD>(dlg->LayoutReference().cx),
+                                static_cast<WORD>(dlg->LayoutReference().cy)));
     EXPECT_FALSE(dlg->Browser().GetBusy());
     EXPECT_EQ(Positions(), 1);
 }
@@ -255,15 +278,18 @@ TEST_F(MapViewTest, PlayingAFileDrawsItsTraceInStepAndSurvivesANetworkDrop)
     size_t j = 0;
     for (int k = 0; k < n; ++k) {
         std::string lng = PageEval("String(positions[" + std::to_string(k) + "].lng)");
-        while (j < track.size() && FormatCoordinate(track[j].first) != lng) ++j;
-        ASSERT_LT(j, track.size()) << "page point " << k << " (" << lng << ") not in the file's order";
+        while (j < track.size() && FormatCoordinate(track[j].first) != lng)
+            ++j;
+        ASSERT_LT(j, track.size())
+            << "page point " << k << " (" << lng << ") not in the file's order";
         ++j;
     }
     // One segment per point (read in one go: the trace grows while it plays).
     EXPECT_EQ(PageEval("curve.length === positions.length"), "true");
 
     SetNetworkUp(false);
-    ASSERT_TRUE(Wait([&] { return EndsWith(Url(), "/res/offline.htm") && !dlg->Browser().GetBusy(); }, 5000));
+    ASSERT_TRUE(Wait(
+        [&] { return EndsWith(Url(), "/res/offline.htm") && !dlg->Browser().GetBusy(); }, 5000));
     SetNetworkUp(true);
     ASSERT_TRUE(WaitPage("/res/baidumap.htm"));
     // A fresh page, and the trace goes on from the next point.
@@ -290,7 +316,8 @@ TEST_F(MapViewTest, ShowTrackOnlyWhilePlayingKeepsEveryPointAndTheAlertCloses)
     int state_in_alert = -1;
     std::string elapsed_open, elapsed_close;
     seam->SetOnMessageBox([&](const MessageBoxCall& box) {
-        if (box.origin != BoxOrigin::PageAlert) return;
+        if (box.origin != BoxOrigin::PageAlert)
+            return;
         in_alert = true;
         elapsed_open = Text(IDC_ELAPSED);
         // The user reads the alert while the picture moves on by a few points.
@@ -308,45 +335,55 @@ TEST_F(MapViewTest, ShowTrackOnlyWhilePlayingKeepsEveryPointAndTheAlertCloses)
     EXPECT_EQ(state_in_alert, 1) << "playback went on";
     EXPECT_NE(elapsed_open, elapsed_close) << "the window kept answering";
     // They follow once the alert is closed, and the trace goes on.
-    ASSERT_TRUE(Wait([&] { return dlg->PageCalls().Waiting() == 0 && !dlg->Page().IsCalling(); }, 8000));
-    ASSERT_TRUE(Wait([&] { return PageEval("curve.length") == PageEval("positions.length - " +
-                                                                          std::to_string(WithFix(track) - 1)); }));
+    ASSERT_TRUE(
+        Wait([&] { return dlg->PageCalls().Waiting() == 0 && !dlg->Page().IsCalling(); }, 8000));
+    ASSERT_TRUE(Wait([&] {
+        return PageEval("curve.length") ==
+               PageEval("positions.length - " + std::to_string(WithFix(track) - 1));
+    }));
     EXPECT_EQ(State(), PLAY_STATE_PLAYING);
 
     // The page's played points (all but the loaded block) are one piece of the
     // file's points in order, each joined to the one before; the loaded track
     // is one line through the file's points and nothing else.
-    std::string played = PageEval(
-        "positions.filter(function (p) { return loaded.indexOf(p) < 0; })"
-        ".map(function (p) { return p.lng + ',' + p.lat; }).join(';')");
-    std::string joined = PageEval(
-        "curve.filter(function (c) { return c.getPath().length == 2; }).map(function (c) {"
-        " var q = c.getPath(); return q[0].lng + ',' + q[0].lat + '>' + q[1].lng + ',' + q[1].lat; }).join(';')");
-    EXPECT_EQ(PageEval("curve.filter(function (c) { return c.getPath().length == 1; }).length"), "1")
+    std::string played = PageEval("positions.filter(function (p) { return loaded.indexOf(p) < 0; })"
+                                  ".map(function (p) { return p.lng + ',' + p.lat; }).join(';')");
+    std::string joined =
+        PageEval("curve.filter(function (c) { return c.getPath().length == 2; }).map(function (c) {"
+                 " var q = c.getPath(); return q[0].lng + ',' + q[0].lat + '>' + q[1].lng + ',' + "
+                 "q[1].lat; }).join(';')");
+    EXPECT_EQ(PageEval("curve.filter(function (c) { return c.getPath().length == 1; }).length"),
+              "1")
         << "one piece: only the first played point stands alone";
     std::vector<std::string> points;
     for (size_t at = 0; at <= played.size();) {
         size_t end = played.find(';', at);
-        if (end == std::string::npos) end = played.size();
+        if (end == std::string::npos)
+            end = played.size();
         points.push_back(played.substr(at, end - at));
         at = end + 1;
     }
     std::string want;
-    for (size_t k = 1; k < points.size(); ++k) want += (k > 1 ? ";" : "") + points[k - 1] + ">" + points[k];
+    for (size_t k = 1; k < points.size(); ++k)
+        want += (k > 1 ? ";" : "") + points[k - 1] + ">" + points[k];
     EXPECT_EQ(joined, want);
     std::vector<std::string> file_points;
-    for (const auto& p : track) file_points.push_back(AsPageNumber(p.first) + "," + AsPageNumber(p.second));
+    for (const auto& p : track)
+        file_points.push_back(AsPageNumber(p.first) + "," + AsPageNumber(p.second));
     size_t j = 0;
     for (const std::string& p : points) {
         size_t from = j;
-        while (j < file_points.size() && file_points[j] != p) ++j;
+        while (j < file_points.size() && file_points[j] != p)
+            ++j;
         ASSERT_LT(j, file_points.size()) << p << " not in the file's order";
         EXPECT_LE(j - from, 2u) << "points missing before " << p;
         ++j;
     }
-    EXPECT_EQ(PageEval("curve.filter(function (c) { return c.getPath().length > 2; }).map(function (c) {"
-                       " return c.getPath().map(function (p) { return p.lng + ',' + p.lat; }).join(';'); }).join('|')"),
-              PageTextOf(track));
+    EXPECT_EQ(
+        PageEval("curve.filter(function (c) { return c.getPath().length > 2; }).map(function (c) {"
+                 " return c.getPath().map(function (p) { return p.lng + ',' + p.lat; }).join(';'); "
+                 "}).join('|')"),
+        PageTextOf(track));
     Click(IDC_STOP);
     ASSERT_TRUE(WaitStopped());
 }
@@ -358,12 +395,14 @@ void MapViewTest::SeekAndRestart(const char* file, int points_per_second)
     ASSERT_TRUE(WaitPage("/res/baidumap.htm"));
     auto track = TrackOf(Fixture(file));
     std::vector<std::string> file_points;
-    for (const auto& p : track) file_points.push_back(AsPageNumber(p.first) + "," + AsPageNumber(p.second));
+    for (const auto& p : track)
+        file_points.push_back(AsPageNumber(p.first) + "," + AsPageNumber(p.second));
     // The file's index of a point at or after `from` (the vehicle waits at
     // the start, so a place can stand for several points); -1 when none.
     auto index_of = [&](const std::string& p, int from, int to) {
         for (int k = std::max(from, 0); k < static_cast<int>(file_points.size()) && k <= to; ++k)
-            if (file_points[static_cast<size_t>(k)] == p) return k;
+            if (file_points[static_cast<size_t>(k)] == p)
+                return k;
         return -1;
     };
     OpenThroughMenu(Fixture(file));
@@ -379,7 +418,7 @@ void MapViewTest::SeekAndRestart(const char* file, int points_per_second)
     Click(IDC_STOP);
     ASSERT_TRUE(WaitStopped());
     before = Positions();
-    Click(IDC_PLAY);  // from the start again
+    Click(IDC_PLAY); // from the start again
     ASSERT_TRUE(WaitPlaying("00:03:00"));
     ASSERT_TRUE(Wait([&] { return Positions() >= before + 3; }, 8000));
     Click(IDC_STOP);
@@ -387,14 +426,16 @@ void MapViewTest::SeekAndRestart(const char* file, int points_per_second)
     Screenshot(std::string("trace_after_seek_and_restart_") + std::to_string(points_per_second));
 
     // Sent: every point the page got, in order. Drawn: each point's line.
-    std::string sent = PageEval("positions.map(function (p) { return p.lng + ',' + p.lat; }).join(';')");
+    std::string sent =
+        PageEval("positions.map(function (p) { return p.lng + ',' + p.lat; }).join(';')");
     std::string drawn = PageEval("curve.map(function (c) { return c.getPath().map(function (p) {"
                                  " return p.lng + ',' + p.lat; }).join('>'); }).join(';')");
     auto split = [](const std::string& text, char sep) {
         std::vector<std::string> out;
         for (size_t at = 0; at <= text.size();) {
             size_t end = text.find(sep, at);
-            if (end == std::string::npos) end = text.size();
+            if (end == std::string::npos)
+                end = text.size();
             out.push_back(text.substr(at, end - at));
             at = end + 1;
         }
@@ -403,7 +444,7 @@ void MapViewTest::SeekAndRestart(const char* file, int points_per_second)
     std::vector<std::string> points = split(sent, ';'), lines = split(drawn, ';');
     ASSERT_EQ(points.size(), lines.size());
     int pieces = 0;
-    int at = -1;  // file index of the point before
+    int at = -1; // file index of the point before
     for (size_t k = 0; k < points.size(); ++k) {
         std::vector<std::string> ends = split(lines[k], '>');
         ASSERT_EQ(ends.back(), points[k]) << "line " << k << " ends at its point";
@@ -422,7 +463,8 @@ void MapViewTest::SeekAndRestart(const char* file, int points_per_second)
         // Joined: the next point of the file, or the one after a point without
         // a fix (or a frame dropped).
         int next = index_of(points[k], at + 1, at + 3);
-        ASSERT_GE(next, 0) << "line " << k << " joins point " << at << " to " << points[k] << ": " << drawn;
+        ASSERT_GE(next, 0) << "line " << k << " joins point " << at << " to " << points[k] << ": "
+                           << drawn;
         at = next;
     }
     EXPECT_EQ(pieces, 3) << drawn;
@@ -432,7 +474,8 @@ TEST_F(MapViewTest, ASeekAndARestartStartNewPiecesOfTheTrace)
 {
     // One GPS point a second, and five: a point for every other picture.
     SeekAndRestart(kTrackFile, 1);
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure())
+        return;
     Click(IDC_CLEAR_TRACK);
     ASSERT_TRUE(Wait([&] { return Positions() == 0; }, 3000));
     SeekAndRestart("gps/gpmf_gps9.mp4", 5);
@@ -447,7 +490,8 @@ TEST_F(MapViewTest, BoundToTheOfflinePageFirstStillReachesTheMapPageLater)
     dlg = std::make_unique<CWayloomDlg>();
     ASSERT_TRUE(dlg->Create(IDD_WAYLOOM_DIALOG));
     // Offline from the start: the offline page, and the bridge bound to it.
-    ASSERT_TRUE(Wait([&] { return dlg->Page().IsBound() && EndsWith(Url(), "/res/offline.htm"); }, 10000));
+    ASSERT_TRUE(
+        Wait([&] { return dlg->Page().IsBound() && EndsWith(Url(), "/res/offline.htm"); }, 10000));
     EXPECT_EQ(dlg->network_state.load(), 0);
     SetNetworkUp(true);
     ASSERT_TRUE(WaitPage("/res/baidumap.htm"));
@@ -467,22 +511,29 @@ TEST_F(MapViewTest, APlantedResBelowTheCurrentDirectoryIsNotUsedAndItsPageReadsN
     std::string secret = planted + "/secret.txt";
     std::ofstream(secret) << "not for pages";
     std::string url = "'file://" + secret + "'";
-    std::string probe =
-        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>planted</title></head><body><script>"
-        "var planted = {fetch: 'waiting', xhr: 'waiting'};"
-        "fetch(" + url + ").then(function (r) { return r.text(); })"
-        ".then(function (t) { planted.fetch = 'read ' + t; }, function () { planted.fetch = 'refused'; });"
-        "try { var x = new XMLHttpRequest(); x.open('GET', " + url + ");"
-        " x.onload = function () { planted.xhr = 'read ' + x.responseText; };"
-        " x.onerror = function () { planted.xhr = 'refused'; }; x.send(); }"
-        " catch (e) { planted.xhr = 'refused'; }"
-        "</script></body></html>";
+    std::string probe = "<!DOCTYPE html><html><head><meta "
+                        "charset=\"utf-8\"><title>planted</title></head><body><script>"
+                        "var planted = {fetch: 'waiting', xhr: 'waiting'};"
+                        "fetch(" +
+                        url +
+                        ").then(function (r) { return r.text(); })"
+                        ".then(function (t) { planted.fetch = 'read ' + t; }, function () { "
+                        "planted.fetch = 'refused'; });"
+                        "try { var x = new XMLHttpRequest(); x.open('GET', " +
+                        url +
+                        ");"
+                        " x.onload = function () { planted.xhr = 'read ' + x.responseText; };"
+                        " x.onerror = function () { planted.xhr = 'refused'; }; x.send(); }"
+                        " catch (e) { planted.xhr = 'refused'; }"
+                        "</script></body></html>";
     ASSERT_EQ(mkdir((planted + "/res").c_str(), 0755), 0);
-    for (const char* name : {"baidumap.htm", "offline.htm"}) std::ofstream(planted + "/res/" + name) << probe;
+    for (const char* name : {"baidumap.htm", "offline.htm"})
+        std::ofstream(planted + "/res/" + name) << probe;
     ASSERT_EQ(chdir(planted.c_str()), 0);
     auto reload = [&] {
         SetNetworkUp(false);
-        ASSERT_TRUE(Wait([&] { return dlg->network_state.load() == 0 && !dlg->Browser().GetBusy(); }, 5000));
+        ASSERT_TRUE(Wait(
+            [&] { return dlg->network_state.load() == 0 && !dlg->Browser().GetBusy(); }, 5000));
         SetNetworkUp(true);
         ASSERT_TRUE(WaitPage("/res/baidumap.htm"));
     };
@@ -495,8 +546,12 @@ TEST_F(MapViewTest, APlantedResBelowTheCurrentDirectoryIsNotUsedAndItsPageReadsN
     // The program's own copies missing: res/ here is the fallback.
     SetProgramMapPageFolders({planted + "/no-such-folder"});
     ASSERT_NO_FATAL_FAILURE(reload());
-    EXPECT_TRUE(Wait([&] { return PageEval("planted.fetch + ' ' + planted.xhr").find("waiting") == std::string::npos; },
-                     5000))
+    EXPECT_TRUE(Wait(
+        [&] {
+            return PageEval("planted.fetch + ' ' + planted.xhr").find("waiting") ==
+                   std::string::npos;
+        },
+        5000))
         << PageEval("planted.fetch + ' ' + planted.xhr");
     EXPECT_EQ(PageEval("planted.fetch"), "refused");
     EXPECT_EQ(PageEval("planted.xhr"), "refused");

@@ -9,11 +9,12 @@
 
 #include <chrono>
 
-namespace {
-const char* kVeryLong = "media/long_40min.mp4";  // 40 min: longer than 32-bit microseconds hold
-const char* kLong = "gps/gps_base.mp4";          // 3 min
+namespace
+{
+const char* kVeryLong = "media/long_40min.mp4"; // 40 min: longer than 32-bit microseconds hold
+const char* kLong = "gps/gps_base.mp4";         // 3 min
 const char* kShort = "media/h264_aac_25.mp4";
-}  // namespace
+} // namespace
 
 TEST_F(MainWindowTest, CommandsFollowTheStateTable)
 {
@@ -40,15 +41,16 @@ TEST_F(MainWindowTest, CommandsFollowTheStateTable)
     ASSERT_TRUE(WaitPlaying("00:03:00"));
     EXPECT_TRUE(Visible(IDC_ELAPSED));
     EXPECT_TRUE(Visible(IDC_TOTAL));
-    EXPECT_EQ(dlg->Slider().GetRangeMax(), 180000);  // milliseconds, the whole file
+    EXPECT_EQ(dlg->Slider().GetRangeMax(), 180000); // milliseconds, the whole file
     EXPECT_EQ(seam->FileDialogs().size(), 2u);
     // The video filter comes first; the other types follow it.
-    EXPECT_EQ(seam->FileDialogs()[0].filter.rfind(
-                  "视频文件(*.mp4/3gp/avi/flv)|*.mp4;*.MP4;*.3gp;*.3GP;*.avi;*.AVI;*.flv;*.FLV|", 0),
-              0u);
+    EXPECT_EQ(
+        seam->FileDialogs()[0].filter.rfind(
+            "视频文件(*.mp4/3gp/avi/flv)|*.mp4;*.MP4;*.3gp;*.3GP;*.avi;*.AVI;*.flv;*.FLV|", 0),
+        0u);
     EXPECT_STREQ(dlg->play_path, Fixture(kLong).c_str());
 
-    Click(IDC_PLAY);  // playing: nothing
+    Click(IDC_PLAY); // playing: nothing
     EXPECT_EQ(State(), PLAY_STATE_PLAYING);
     Click(IDC_PAUSE);
     EXPECT_EQ(State(), PLAY_STATE_PAUSED);
@@ -74,7 +76,7 @@ TEST_F(MainWindowTest, CommandsFollowTheStateTable)
     Click(IDC_REWIND);
     EXPECT_EQ(dlg->Slider().GetPos(), 0);
 
-    Click(IDC_PLAY);  // paused: resume
+    Click(IDC_PLAY); // paused: resume
     EXPECT_EQ(State(), PLAY_STATE_PLAYING);
 
     // Stop: the state stays until the engine's report, then the seek group resets.
@@ -109,13 +111,13 @@ TEST_F(MainWindowTest, OpeningAnotherFileWhilePlayingStartsItAfterTheStopReport)
     // its report, from 0 with its own duration.
     OpenThroughMenu(Fixture(kShort));
     EXPECT_EQ(dlg->PendingPath(), Fixture(kShort).c_str());
-    EXPECT_STREQ(dlg->play_path, Fixture(kLong).c_str());  // until the old one has stopped
+    EXPECT_STREQ(dlg->play_path, Fixture(kLong).c_str()); // until the old one has stopped
     ASSERT_TRUE(WaitPlaying("00:00:03"));
     EXPECT_GT(dlg->StopReportsHandled(), reports);
     EXPECT_TRUE(dlg->PendingPath().IsEmpty());
     EXPECT_STREQ(dlg->play_path, Fixture(kShort).c_str());
     EXPECT_EQ(dlg->Slider().GetRangeMax(), 3000);
-    EXPECT_LT(dlg->Slider().GetPos(), 2000);  // from the start, not from 10 s
+    EXPECT_LT(dlg->Slider().GetPos(), 2000); // from the start, not from 10 s
 
     // While it plays, the long one again: a fresh duration, the bar from 0.
     OpenThroughMenu(Fixture(kLong));
@@ -154,18 +156,21 @@ TEST_F(MainWindowTest, RefusedFilesSayWhyAndPlayNothing)
     for (const auto& c : cases) {
         size_t before = seam->MessageBoxes().size();
         OpenThroughMenu(c.path);
-        ASSERT_TRUE(Wait([&] { return seam->MessageBoxes().size() > before && State() == PLAY_STATE_STOPPED; })) << c.path;
+        ASSERT_TRUE(Wait([&] {
+            return seam->MessageBoxes().size() > before && State() == PLAY_STATE_STOPPED;
+        })) << c.path;
         ASSERT_TRUE(WaitStopped());
         EXPECT_EQ(seam->MessageBoxes()[before].text, c.box);
         EXPECT_STREQ(dlg->play_path, "") << c.path;
-        Click(IDC_PLAY);  // nothing to play
+        Click(IDC_PLAY); // nothing to play
         PumpMessagesFor(100);
         EXPECT_EQ(State(), PLAY_STATE_STOPPED);
     }
 
     // A path that does not fit the engine's 500-byte buffer is refused whole.
     std::string dir = "/tmp/wayloom-long-path";
-    for (int i = 0; i < 3; ++i) dir += "/" + std::string(200, static_cast<char>('a' + i));
+    for (int i = 0; i < 3; ++i)
+        dir += "/" + std::string(200, static_cast<char>('a' + i));
     ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
     std::string long_path = dir + "/clip.mp4";
     ASSERT_EQ(std::system(("cp '" + Fixture(kShort) + "' '" + long_path + "'").c_str()), 0);
@@ -224,7 +229,7 @@ TEST_F(MainWindowTest, EngineKeysReachTheEngineWhileTheVideoAreaHasFocus)
     ASSERT_EQ(std::system(("xdotool key --window " + xid + " Escape").c_str()), 0);
     EXPECT_TRUE(Wait([&] { return !dlg->IsRunning(); }, 5000));
     EXPECT_EQ(State(), PLAY_STATE_STOPPED);
-    EXPECT_TRUE(seam->MessageBoxes().empty());  // no question on Escape
+    EXPECT_TRUE(seam->MessageBoxes().empty()); // no question on Escape
 }
 
 TEST_F(MainWindowTest, ExitAsksFirstAndEndsCleanlyWhilePlaying)
@@ -268,7 +273,7 @@ TEST_F(MainWindowTest, ClosingWhileNothingPlaysLeavesTheEngineAlone)
     Menu(ID_EXIT);
     EXPECT_FALSE(dlg->IsRunning());
     PumpMessagesFor(200);
-    EXPECT_EQ(dlg->StopReportsHandled(), reports);  // no engine call, so no report
+    EXPECT_EQ(dlg->StopReportsHandled(), reports); // no engine call, so no report
 }
 
 TEST_F(MainWindowTest, EngineReportsDriveTheSeekGroup)
@@ -310,11 +315,13 @@ TEST_F(MainWindowTest, TheWatcherEndsAtExitWithoutWaitingForItsPause)
     dlg = std::make_unique<CWayloomDlg>();
     ASSERT_TRUE(dlg->Create(IDD_WAYLOOM_DIALOG));
     ASSERT_TRUE(Wait([&] { return dlg->network_state.load() == 1; }, 5000));
-    PumpMessagesFor(200);  // the watcher is in its 10 s pause now
+    PumpMessagesFor(200); // the watcher is in its 10 s pause now
     auto t0 = std::chrono::steady_clock::now();
     seam->QueueMessageBoxAnswer(IDOK);
     Menu(ID_EXIT);
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
+            .count();
     SetNetworkPollInterval(100);
     EXPECT_FALSE(dlg->IsRunning());
     EXPECT_EQ(dlg->watch_running.load(), 0);

@@ -11,20 +11,22 @@
 
 #include "platform/config_key_file.h"
 
-namespace {
+namespace
+{
 
 // A copy of the 3-minute clip without a track, named with the camera's start
 // time (3 s behind the GPS clock), and a GPX sidecar beside it: fixes every
 // second from 0 to 8 s and from 16 to 40 s, nothing between.
-std::string MakeGapClip(const std::string& dir, const std::string& name = "2024_0309_142957_gap", int gap_from = 8,
-                        int gap_to = 16)
+std::string MakeGapClip(const std::string& dir, const std::string& name = "2024_0309_142957_gap",
+                        int gap_from = 8, int gap_to = 16)
 {
     const std::string clip = dir + "/" + name + ".mp4";
     std::system(("cp '" + Fixture("gps/gps_base.mp4") + "' '" + clip + "'").c_str());
     std::ofstream gpx(dir + "/" + name + ".gpx");
     gpx << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\"><trk><trkseg>\n";
     for (int s = 0; s <= 40; ++s) {
-        if (s > gap_from && s < gap_to) continue;
+        if (s > gap_from && s < gap_to)
+            continue;
         char line[200];
         std::snprintf(line, sizeof line,
                       "<trkpt lat=\"%.6f\" lon=\"-70.650600\"><ele>545</ele>"
@@ -41,18 +43,21 @@ double InkIn(const std::string& shot, const CRect& r)
 {
     char cmd[512];
     std::snprintf(cmd, sizeof cmd,
-                  "convert '%s' -crop %dx%d+%d+%d -colorspace Gray -threshold 50%% -negate -format '%%[fx:mean]' info:",
+                  "convert '%s' -crop %dx%d+%d+%d -colorspace Gray -threshold 50%% -negate -format "
+                  "'%%[fx:mean]' info:",
                   shot.c_str(), r.Width(), r.Height(), r.left, r.top);
     FILE* p = popen(cmd, "r");
-    if (!p) return -1;
+    if (!p)
+        return -1;
     char buf[64] = {0};
     size_t n = fread(buf, 1, sizeof buf - 1, p);
     pclose(p);
     return n ? std::atof(buf) : -1;
 }
 
-class TelemetryLineTest : public MainWindowTest {
-protected:
+class TelemetryLineTest : public MainWindowTest
+{
+  protected:
     CRect ScreenRect(int id)
     {
         CRect r;
@@ -79,7 +84,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(TelemetryLineTest, FollowsThePictureAndSaysWhenThereIsNoFix)
 {
@@ -125,11 +130,13 @@ TEST_F(TelemetryLineTest, NoFixOverAGapAndTheCameraClockOffset)
     const std::string clip = MakeGapClip(dir);
     OpenThroughMenu(clip);
     ASSERT_TRUE(WaitPlaying("00:03:00"));
-    ASSERT_TRUE(Wait([&] { return Text(IDC_TELEMETRY).find("GPS +3.0 s") != std::string::npos; }, 8000))
+    ASSERT_TRUE(
+        Wait([&] { return Text(IDC_TELEMETRY).find("GPS +3.0 s") != std::string::npos; }, 8000))
         << Text(IDC_TELEMETRY);
     // Into the gap: 8 s to 16 s has no fix, so 10.5 s to 13.5 s is more than 2 s from one.
     dlg->SeekBy(10);
-    ASSERT_TRUE(Wait([&] { return Text(IDC_TELEMETRY) == "无GPS信号"; }, 10000)) << Text(IDC_TELEMETRY);
+    ASSERT_TRUE(Wait([&] { return Text(IDC_TELEMETRY) == "无GPS信号"; }, 10000))
+        << Text(IDC_TELEMETRY);
     Click(IDC_PAUSE);
     ASSERT_TRUE(Wait([&] { return State() == 2; }, 2000));
     std::string shot = Screenshot("telemetry_no_fix");
@@ -148,33 +155,40 @@ TEST_F(TelemetryLineTest, ShiftKeysMoveWhichFixAPictureMatchesAndAreKeptPerCamer
     ASSERT_TRUE(Wait([&] { return dlg->CurrentTelemetry() != nullptr; }, 8000));
     auto source = dlg->CurrentTelemetry();
     EXPECT_EQ(source->camera, "layout " + std::string("novatek"));
-    dlg->SeekBy(30);  // moving east at about 16 m/s: every fix elsewhere
+    dlg->SeekBy(30); // moving east at about 16 m/s: every fix elsewhere
     ASSERT_TRUE(Wait([&] { return Text(IDC_ELAPSED) >= "00:00:31/"; }, 8000));
     dlg->GetDlgItem(IDC_VIDEO_AREA)->SetFocus();
     PumpMessagesFor(50);
 
-    for (int i = 0; i < 3; ++i) Key("shift+bracketright");
-    ASSERT_TRUE(Wait([&] { return dlg->gps_shift_us.load() == 3000000; }, 3000)) << dlg->gps_shift_us.load();
-    EXPECT_NE(Text(IDC_TELEMETRY).find("轨迹偏移 +3.0 s"), std::string::npos) << Text(IDC_TELEMETRY);
+    for (int i = 0; i < 3; ++i)
+        Key("shift+bracketright");
+    ASSERT_TRUE(Wait([&] { return dlg->gps_shift_us.load() == 3000000; }, 3000))
+        << dlg->gps_shift_us.load();
+    EXPECT_NE(Text(IDC_TELEMETRY).find("轨迹偏移 +3.0 s"), std::string::npos)
+        << Text(IDC_TELEMETRY);
 
     // The next point the picture display matches is the fix 3 s before the picture.
     float lon0 = 0, lat0 = 0, lon = 0, lat = 0;
     dlg->GetTracePoint(&lon0, &lat0);
     int64_t picture = 0;
-    ASSERT_TRUE(Wait([&] {
-        dlg->GetTracePoint(&lon, &lat);
-        picture = dlg->PictureTimeUs();
-        return lon != lon0 || lat != lat0;
-    }, 5000));
+    ASSERT_TRUE(Wait(
+        [&] {
+            dlg->GetTracePoint(&lon, &lat);
+            picture = dlg->PictureTimeUs();
+            return lon != lon0 || lat != lat0;
+        },
+        5000));
     const GpsFix* matched = nullptr;
     for (const GpsFix& f : source->track.fixes)
-        if (static_cast<float>(f.longitude) == lon && static_cast<float>(f.latitude) == lat) matched = &f;
+        if (static_cast<float>(f.longitude) == lon && static_cast<float>(f.latitude) == lat)
+            matched = &f;
     ASSERT_NE(matched, nullptr);
     EXPECT_LT(std::llabs(matched->time_us + 3000000 - picture), 500000)
         << "fix at " << matched->time_us << " us, picture at " << picture << " us";
 
     Key("bracketleft");
-    ASSERT_TRUE(Wait([&] { return dlg->gps_shift_us.load() == 2900000; }, 3000)) << dlg->gps_shift_us.load();
+    ASSERT_TRUE(Wait([&] { return dlg->gps_shift_us.load() == 2900000; }, 3000))
+        << dlg->gps_shift_us.load();
     EXPECT_EQ(AfxGetConfigInt("cameras.ini", "layout novatek", "track_shift_ms", 0), 2900);
     Click(IDC_STOP);
     ASSERT_TRUE(WaitStopped());
@@ -182,14 +196,16 @@ TEST_F(TelemetryLineTest, ShiftKeysMoveWhichFixAPictureMatchesAndAreKeptPerCamer
     // The next clip of that camera starts with its shift.
     OpenThroughMenu(Fixture("gps/novatek_1b.mp4"));
     ASSERT_TRUE(WaitPlaying("00:03:00"));
-    ASSERT_TRUE(Wait([&] { return Text(IDC_TELEMETRY).find("轨迹偏移 +2.9 s") != std::string::npos; }, 8000))
+    ASSERT_TRUE(Wait(
+        [&] { return Text(IDC_TELEMETRY).find("轨迹偏移 +2.9 s") != std::string::npos; }, 8000))
         << Text(IDC_TELEMETRY);
     EXPECT_EQ(dlg->gps_shift_us.load(), 2900000);
     dlg->GetDlgItem(IDC_VIDEO_AREA)->SetFocus();
     PumpMessagesFor(50);
     Key("backslash");
     ASSERT_TRUE(Wait([&] { return dlg->gps_shift_us.load() == 0; }, 3000));
-    EXPECT_TRUE(Wait([&] { return Text(IDC_TELEMETRY).find("轨迹偏移") == std::string::npos; }, 3000));
+    EXPECT_TRUE(
+        Wait([&] { return Text(IDC_TELEMETRY).find("轨迹偏移") == std::string::npos; }, 3000));
     EXPECT_EQ(AfxGetConfigInt("cameras.ini", "layout novatek", "track_shift_ms", -1), 0);
     Click(IDC_STOP);
     ASSERT_TRUE(WaitStopped());
@@ -197,23 +213,26 @@ TEST_F(TelemetryLineTest, ShiftKeysMoveWhichFixAPictureMatchesAndAreKeptPerCamer
     std::system(("rm -rf '" + config + "'").c_str());
 }
 
-namespace {
+namespace
+{
 std::string ShellOut(const std::string& cmd)
 {
     std::string out;
     FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
+    if (!p)
+        return out;
     char buf[512];
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
     pclose(p);
     return out;
 }
-}  // namespace
+} // namespace
 
 TEST_F(TelemetryLineTest, CtrlSSavesThePictureWithTheLineUnderIt)
 {
-    const std::string pictures = wayloom_test::MakeTempDir() + "/Pictures";  // made by the save
+    const std::string pictures = wayloom_test::MakeTempDir() + "/Pictures"; // made by the save
     setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);
     OpenThroughMenu(Fixture("gps/novatek_1b.mp4"));
     ASSERT_TRUE(WaitPlaying("00:03:00"));
@@ -240,7 +259,9 @@ TEST_F(TelemetryLineTest, CtrlSSavesThePictureWithTheLineUnderIt)
 
     // The picture at its size, a strip of text under it.
     int w = 0, h = 0;
-    ASSERT_EQ(std::sscanf(ShellOut("identify -format '%w %h' '" + path + "'").c_str(), "%d %d", &w, &h), 2);
+    ASSERT_EQ(
+        std::sscanf(ShellOut("identify -format '%w %h' '" + path + "'").c_str(), "%d %d", &w, &h),
+        2);
     EXPECT_EQ(w, 160);
     EXPECT_GT(h, 120 + 20);
     // The top is the picture at that time, as the converter decodes it.
@@ -255,8 +276,10 @@ TEST_F(TelemetryLineTest, CtrlSSavesThePictureWithTheLineUnderIt)
     // The strip: a dark ground with white text on it.
     char crop[64];
     std::snprintf(crop, sizeof crop, "160x%d+0+120", h - 120);
-    const double white = std::atof(ShellOut("convert '" + path + "' -crop " + std::string(crop) +
-                                            " -colorspace Gray -threshold 60% -format '%[fx:mean]' info:").c_str());
+    const double white =
+        std::atof(ShellOut("convert '" + path + "' -crop " + std::string(crop) +
+                           " -colorspace Gray -threshold 60% -format '%[fx:mean]' info:")
+                      .c_str());
     EXPECT_GT(white, 0.02);
     EXPECT_LT(white, 0.6);
     Click(IDC_STOP);
@@ -267,9 +290,11 @@ TEST_F(TelemetryLineTest, CtrlSSavesThePictureWithTheLineUnderIt)
 
 TEST_F(TelemetryLineTest, AGapStartsANewPieceOfTheTraceInPlaybackAndInTheWholeTrack)
 {
-    ASSERT_TRUE(Wait([&] { return dlg->Page().IsBound() && PageEval("typeof breakBaiduPos") == "function"; }, 10000));
+    ASSERT_TRUE(Wait(
+        [&] { return dlg->Page().IsBound() && PageEval("typeof breakBaiduPos") == "function"; },
+        10000));
     const std::string dir = wayloom_test::MakeTempDir();
-    const std::string clip = MakeGapClip(dir, "gap", 2, 8);  // fixes at 0-2 s and 8-40 s
+    const std::string clip = MakeGapClip(dir, "gap", 2, 8); // fixes at 0-2 s and 8-40 s
     const std::string lengths = "curve.map(function (c) { return c.getPath().length; }).join(',')";
 
     // The whole track: every point, in two lines.
@@ -277,7 +302,8 @@ TEST_F(TelemetryLineTest, AGapStartsANewPieceOfTheTraceInPlaybackAndInTheWholeTr
     Click(IDC_SHOW_TRACK_ONLY);
     ASSERT_TRUE(Wait([&] {
         for (const auto& b : seam->MessageBoxes())
-            if (b.origin == BoxOrigin::PageAlert) return true;
+            if (b.origin == BoxOrigin::PageAlert)
+                return true;
         return false;
     }));
     PumpMessagesFor(200);
@@ -291,7 +317,8 @@ TEST_F(TelemetryLineTest, AGapStartsANewPieceOfTheTraceInPlaybackAndInTheWholeTr
     ASSERT_TRUE(WaitPlaying("00:03:00"));
     ASSERT_TRUE(Wait([&] { return std::atoi(PageEval("positions.length").c_str()) >= 5; }, 15000))
         << PageEval(lengths);
-    EXPECT_EQ(PageEval("curve.filter(function (c) { return c.getPath().length == 1; }).length"), "2")
+    EXPECT_EQ(PageEval("curve.filter(function (c) { return c.getPath().length == 1; }).length"),
+              "2")
         << PageEval(lengths);
     EXPECT_EQ(PageEval("curve[3].getPath().length"), "1") << PageEval(lengths);
     Click(IDC_STOP);

@@ -10,11 +10,13 @@
 #include <cstdio>
 #include <fstream>
 
-namespace {
+namespace
+{
 const std::string kCard = std::string(WAYLOOM_FIXTURE_DIR) + "/trip/card";
 
-class TripTest : public MainWindowTest {
-protected:
+class TripTest : public MainWindowTest
+{
+  protected:
     std::string Url() { return dlg->Browser().GetLocationURL().str(); }
     bool WaitMapPage()
     {
@@ -34,7 +36,11 @@ protected:
     bool WaitColour(char colour, int ms)
     {
         bool seen = false;
-        Wait([&] { return seen = seen || (State() == PLAY_STATE_PLAYING && PictureColour() == colour); }, ms);
+        Wait(
+            [&] {
+                return seen = seen || (State() == PLAY_STATE_PLAYING && PictureColour() == colour);
+            },
+            ms);
         return seen;
     }
     char PictureColour()
@@ -43,23 +49,30 @@ protected:
         dlg->GetDlgItem(IDC_VIDEO_AREA)->GetWindowRect(&r);
         PumpMessagesFor(20);
         char cmd[256];
-        std::snprintf(cmd, sizeof cmd, "import -window root -crop 1x1+%d+%d -depth 8 txt:- 2>/dev/null | tail -1",
+        std::snprintf(cmd, sizeof cmd,
+                      "import -window root -crop 1x1+%d+%d -depth 8 txt:- 2>/dev/null | tail -1",
                       r.left + r.Width() / 2, r.top + r.Height() / 2);
         FILE* p = popen(cmd, "r");
         char line[256] = {};
         if (p) {
-            if (!fgets(line, sizeof line, p)) line[0] = 0;
+            if (!fgets(line, sizeof line, p))
+                line[0] = 0;
             pclose(p);
         }
         int red = 0, green = 0, blue = 0;
         const char* open = std::strchr(line, '(');
-        if (!open || std::sscanf(open, "(%d,%d,%d", &red, &green, &blue) != 3) return '?';
+        if (!open || std::sscanf(open, "(%d,%d,%d", &red, &green, &blue) != 3)
+            return '?';
         auto high = [](int v) { return v > 150; };
         auto low = [](int v) { return v < 90; };
-        if (high(red) && low(green) && low(blue)) return 'r';
-        if (low(red) && green > 90 && low(blue)) return 'g';
-        if (low(red) && low(green) && high(blue)) return 'b';
-        if (high(red) && high(green) && low(blue)) return 'y';
+        if (high(red) && low(green) && low(blue))
+            return 'r';
+        if (low(red) && green > 90 && low(blue))
+            return 'g';
+        if (low(red) && low(green) && high(blue))
+            return 'b';
+        if (high(red) && high(green) && low(blue))
+            return 'y';
         return '?';
     }
     void Key(const std::string& key)
@@ -74,7 +87,7 @@ protected:
 TEST_F(TripTest, AFolderPlaysAsOneTripClipAfterClip)
 {
     ASSERT_TRUE(WaitMapPage());
-    const std::string start = TripTimeText(1709994610LL * 1000000, true);  // 2024-03-09T14:30:10Z
+    const std::string start = TripTimeText(1709994610LL * 1000000, true); // 2024-03-09T14:30:10Z
     dlg->OpenTrip({kCard});
     // Colours and titles as they come, each change once.
     std::string colours, titles_seen;
@@ -82,28 +95,34 @@ TEST_F(TripTest, AFolderPlaysAsOneTripClipAfterClip)
     ASSERT_TRUE(Wait(
         [&] {
             char c = PictureColour();
-            if (c != '?' && (colours.empty() || colours.back() != c)) colours += c;
+            if (c != '?' && (colours.empty() || colours.back() != c))
+                colours += c;
             std::string t = Title();
-            if (titles.empty() || titles.back() != t) titles.push_back(t);
+            if (titles.empty() || titles.back() != t)
+                titles.push_back(t);
             return colours.size() >= 3 && State() == PLAY_STATE_STOPPED;
         },
         30000))
         << "colours seen: " << colours;
     EXPECT_EQ(colours, "rgb") << "the three front clips, in order, each on screen";
-    std::vector<std::string> want = {"2024_0309_143000_F.MP4 1/3 \u00b7 " + start + " \u2014 Wayloom",
-                                     "2024_0309_143004_F.MP4 2/3 \u00b7 " + start + " \u2014 Wayloom",
-                                     "2024_0309_143008_F.MP4 3/3 \u00b7 " + start + " \u2014 Wayloom", "Wayloom"};
+    std::vector<std::string> want = {
+        "2024_0309_143000_F.MP4 1/3 \u00b7 " + start + " \u2014 Wayloom",
+        "2024_0309_143004_F.MP4 2/3 \u00b7 " + start + " \u2014 Wayloom",
+        "2024_0309_143008_F.MP4 3/3 \u00b7 " + start + " \u2014 Wayloom", "Wayloom"};
     std::vector<std::string> playing;
     for (const std::string& t : titles)
-        if (t != "Wayloom" || &t == &titles.back()) playing.push_back(t);
+        if (t != "Wayloom" || &t == &titles.back())
+            playing.push_back(t);
     EXPECT_EQ(playing, want);
     // The trip's whole track, one point a second, lies on the page.
     EXPECT_EQ(PageEval("tripLine ? tripLine.getPath().length : -1"), "12");
     // The red trace went on across both joins: one piece, each segment
     // starting where the one before ended.
     EXPECT_GE(std::atoi(PageEval("positions.length").c_str()), 10);
-    EXPECT_EQ(PageEval("curve.filter(function (c) { return c.getPath().length === 1; }).length"), "1")
-        << "one piece: " << PageEval("curve.map(function (c) { return c.getPath().length; }).join(',')");
+    EXPECT_EQ(PageEval("curve.filter(function (c) { return c.getPath().length === 1; }).length"),
+              "1")
+        << "one piece: "
+        << PageEval("curve.map(function (c) { return c.getPath().length; }).join(',')");
     EXPECT_EQ(seam->MessageBoxes().size(), 0u);
     // The seek bar was the clip's all along.
     EXPECT_EQ(Text(IDC_TOTAL), "00:00:00");
@@ -112,8 +131,8 @@ TEST_F(TripTest, AFolderPlaysAsOneTripClipAfterClip)
 TEST_F(TripTest, ClipKeysAndTheOtherChannel)
 {
     dlg->OpenTrip({kCard});
-    ASSERT_TRUE(WaitColour('r', 10000)) << "state " << State() << ", colour " << PictureColour() << ", title "
-                                        << Title();
+    ASSERT_TRUE(WaitColour('r', 10000))
+        << "state " << State() << ", colour " << PictureColour() << ", title " << Title();
     Key("greater");
     ASSERT_TRUE(WaitColour('g', 5000)) << "> plays the next clip";
     EXPECT_EQ(dlg->Trip().ClipIndex(), 1u);
@@ -135,13 +154,15 @@ TEST_F(TripTest, ClipKeysAndTheOtherChannel)
     Click(IDC_STOP);
     EXPECT_TRUE(WaitStopped());
     PumpMessagesFor(500);
-    EXPECT_EQ(State(), PLAY_STATE_STOPPED) << "a stop ends the trip's playback; no next clip follows";
+    EXPECT_EQ(State(), PLAY_STATE_STOPPED)
+        << "a stop ends the trip's playback; no next clip follows";
 }
 
 TEST_F(TripTest, TheMenuExportsTheOpenTripAsGpx)
 {
     dlg->OpenTrip({kCard});
-    ASSERT_TRUE(Wait([&] { return State() == PLAY_STATE_PLAYING && dlg->Trip().ClipCount() == 3; }, 10000));
+    ASSERT_TRUE(
+        Wait([&] { return State() == PLAY_STATE_PLAYING && dlg->Trip().ClipCount() == 3; }, 10000));
     const std::string dir = wayloom_test::MakeTempDir(), path = dir + "/drive.gpx";
     seam->QueueFileDialogAnswer(path);
     Menu(ID_EXPORT_GPX);
@@ -150,7 +171,9 @@ TEST_F(TripTest, TheMenuExportsTheOpenTripAsGpx)
     std::ifstream f(path);
     std::string gpx((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     size_t segments = 0;
-    for (size_t at = gpx.find("<trkseg>"); at != std::string::npos; at = gpx.find("<trkseg>", at + 1)) ++segments;
+    for (size_t at = gpx.find("<trkseg>"); at != std::string::npos;
+         at = gpx.find("<trkseg>", at + 1))
+        ++segments;
     EXPECT_EQ(segments, 3u) << gpx;
     EXPECT_NE(gpx.find("<time>2024-03-09T14:30:10.000Z</time>"), std::string::npos);
     EXPECT_EQ(State(), PLAY_STATE_PLAYING) << "playback goes on";
@@ -178,19 +201,22 @@ TEST_F(TripTest, TheFolderCommandAndADropOpenATrip)
     ASSERT_TRUE(WaitStopped());
 
     // Several files chosen in the open dialog are a trip of their own.
-    seam->QueueFileDialogAnswer(kCard + "/2024_0309_143008_F.MP4\n" + kCard + "/2024_0309_143004_F.MP4");
+    seam->QueueFileDialogAnswer(kCard + "/2024_0309_143008_F.MP4\n" + kCard +
+                                "/2024_0309_143004_F.MP4");
     Menu(ID_OPEN_FILE);
     EXPECT_TRUE(seam->FileDialogs().back().multiple);
-    ASSERT_TRUE(Wait([&] { return State() == PLAY_STATE_PLAYING && dlg->Trip().ClipCount() == 2; }, 10000));
+    ASSERT_TRUE(
+        Wait([&] { return State() == PLAY_STATE_PLAYING && dlg->Trip().ClipCount() == 2; }, 10000));
     EXPECT_EQ(dlg->Trip().CurrentPath(), kCard + "/2024_0309_143004_F.MP4") << "in time order";
     Click(IDC_STOP);
     ASSERT_TRUE(WaitStopped());
 
     // Several files dropped at once too.
-    std::vector<std::string> dropped = {kCard + "/2024_0309_143004_F.MP4", kCard + "/2024_0309_143008_F.MP4"};
+    std::vector<std::string> dropped = {kCard + "/2024_0309_143004_F.MP4",
+                                        kCard + "/2024_0309_143008_F.MP4"};
     dlg->SendMessage(WM_DROPFILES, 0, reinterpret_cast<LPARAM>(&dropped));
     ASSERT_TRUE(Wait([&] { return State() == PLAY_STATE_PLAYING && dlg->Trip().Active(); }, 10000));
     EXPECT_EQ(dlg->Trip().ClipCount(), 2u);
     EXPECT_EQ(dlg->Trip().CurrentPath(), dropped[0]);
 }
-}  // namespace
+} // namespace

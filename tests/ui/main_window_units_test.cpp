@@ -24,9 +24,13 @@
 #include "time_text.h"
 #include "window_title.h"
 
-namespace {
-std::string Fixture(const char* name) { return std::string(WAYLOOM_FIXTURE_DIR) + "/" + name; }
-}  // namespace
+namespace
+{
+std::string Fixture(const char* name)
+{
+    return std::string(WAYLOOM_FIXTURE_DIR) + "/" + name;
+}
+} // namespace
 
 TEST(TimeText, ElapsedAndTotalTexts)
 {
@@ -34,10 +38,11 @@ TEST(TimeText, ElapsedAndTotalTexts)
         int64_t ms;
         const char* elapsed;
     } elapsed[] = {
-        {0, "00:00:00/"},          {999, "00:00:00/"},        {3723000, "01:02:03/"},
-        {59999, "00:00:59/"},      {360000000, "100:00:00/"}, {-1500, "00:00:-1/"},
+        {0, "00:00:00/"},     {999, "00:00:00/"},        {3723000, "01:02:03/"},
+        {59999, "00:00:59/"}, {360000000, "100:00:00/"}, {-1500, "00:00:-1/"},
     };
-    for (const auto& c : elapsed) EXPECT_EQ(FormatElapsed(c.ms), c.elapsed) << c.ms;
+    for (const auto& c : elapsed)
+        EXPECT_EQ(FormatElapsed(c.ms), c.elapsed) << c.ms;
     struct Total {
         int64_t us;
         const char* text;
@@ -48,7 +53,8 @@ TEST(TimeText, ElapsedAndTotalTexts)
         {2400000000LL, "00:40:00"},
         {36000LL * 1000000, "10:00:00"},
     };
-    for (const auto& c : totals) EXPECT_EQ(FormatTotal(c.us), c.text) << c.us;
+    for (const auto& c : totals)
+        EXPECT_EQ(FormatTotal(c.us), c.text) << c.us;
 }
 
 TEST(Layout, PercentagesOfTheSizeChangeTruncateTowardZero)
@@ -63,17 +69,17 @@ TEST(Layout, PercentagesOfTheSizeChangeTruncateTowardZero)
         int dx, dy;
         CRect expected;
     } cases[] = {
-        {0, 0, CRect(66, 408, 116, 432)},     // back at the reference: exactly the template
-        {7, 0, CRect(67, 408, 117, 432)},     // 27 * 7 = 189 -> 1 pixel
-        {3, 0, CRect(66, 408, 116, 432)},     // 81 -> 0
-        {100, 50, CRect(93, 457, 145, 481)},  // 27, 49 (99*50/100), width +2, height 0 (50/100)
-        {-7, -3, CRect(65, 406, 115, 430)},   // -189/100 -> -1; -297/100 -> -2; sizes -0, -0
+        {0, 0, CRect(66, 408, 116, 432)},    // back at the reference: exactly the template
+        {7, 0, CRect(67, 408, 117, 432)},    // 27 * 7 = 189 -> 1 pixel
+        {3, 0, CRect(66, 408, 116, 432)},    // 81 -> 0
+        {100, 50, CRect(93, 457, 145, 481)}, // 27, 49 (99*50/100), width +2, height 0 (50/100)
+        {-7, -3, CRect(65, 406, 115, 430)},  // -189/100 -> -1; -297/100 -> -2; sizes -0, -0
         {1000, 400, CRect(336, 804, 406, 832)},
     };
     for (const auto& c : cases) {
         CRect r = LayoutRect(button, c.dx, c.dy);
-        EXPECT_EQ(r, c.expected) << "dx " << c.dx << " dy " << c.dy << " got " << r.left << "," << r.top << ","
-                                 << r.right << "," << r.bottom;
+        EXPECT_EQ(r, c.expected) << "dx " << c.dx << " dy " << c.dy << " got " << r.left << ","
+                                 << r.top << "," << r.right << "," << r.bottom;
     }
     // The video area takes 60 % of the width change and 96 % of the height change.
     tagCONTROL video;
@@ -91,7 +97,8 @@ TEST(MapText, CoordinatesAsThePageGetsThem)
     EXPECT_EQ(FormatCoordinate(0.0f), "0.000000");
 }
 
-namespace {
+namespace
+{
 struct TempTree {
     std::string root;
     TempTree()
@@ -112,7 +119,7 @@ struct CwdGuard {
     CwdGuard() { EXPECT_TRUE(getcwd(saved, sizeof saved)); }
     ~CwdGuard() { EXPECT_EQ(chdir(saved), 0); }
 };
-}  // namespace
+} // namespace
 
 TEST(MapPages, TheProgramsOwnCopiesFirstAndResBelowTheCurrentDirectoryLast)
 {
@@ -120,31 +127,33 @@ TEST(MapPages, TheProgramsOwnCopiesFirstAndResBelowTheCurrentDirectoryLast)
     CwdGuard cwd;
     tree.Put("own/res/baidumap.htm");
     tree.Put("installed/res/offline.htm");
-    tree.Put("with/res/baidumap.htm");  // planted where the program is started
+    tree.Put("with/res/baidumap.htm"); // planted where the program is started
     tree.Put("with/res/offline.htm");
     tree.Put("with/res/only-here.htm");
     ASSERT_EQ(chdir((tree.root + "/with").c_str()), 0);
     SetProgramMapPageFolders({tree.root + "/own/res", tree.root + "/installed/res"});
     struct {
         const char* name;
-        const char* found;  // below tree.root
+        const char* found; // below tree.root
     } cases[] = {
-        {"baidumap.htm", "/own/res/baidumap.htm"},        // the first own folder wins over res/ here
-        {"offline.htm", "/installed/res/offline.htm"},    // a later own folder too
-        {"only-here.htm", "/with/res/only-here.htm"},     // res/ here when no own folder has it
-        {"no-such-page.htm", "/with/res/no-such-page.htm"},  // missing: the browser's error page
-        {"a\\b.htm", "/with/res/a\\b.htm"},              // a backslash is an ordinary character
+        {"baidumap.htm", "/own/res/baidumap.htm"},     // the first own folder wins over res/ here
+        {"offline.htm", "/installed/res/offline.htm"}, // a later own folder too
+        {"only-here.htm", "/with/res/only-here.htm"},  // res/ here when no own folder has it
+        {"no-such-page.htm", "/with/res/no-such-page.htm"}, // missing: the browser's error page
+        {"a\\b.htm", "/with/res/a\\b.htm"},                 // a backslash is an ordinary character
     };
-    for (const auto& c : cases) EXPECT_EQ(FindMapPage(c.name), tree.root + c.found) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(FindMapPage(c.name), tree.root + c.found) << c.name;
     SetProgramMapPageFolders({});
     EXPECT_FALSE(InstalledMapPageFolder().empty());
 }
 
 // ---- the GPS track loader with a recording window --------------------------------------
-namespace {
+namespace
+{
 struct RecordingTrackWindow : TrackWindow {
     std::vector<std::pair<float, float>> points;
-    std::atomic<int> whole_requests{0};  // the loader's worker thread asks
+    std::atomic<int> whole_requests{0}; // the loader's worker thread asks
     char path[500] = "/some/file.mp4";
     void AddTrackPoint(float lng, float lat) override { points.emplace_back(lng, lat); }
     void RequestWholeTrace() override { ++whole_requests; }
@@ -154,20 +163,22 @@ struct RecordingTrackWindow : TrackWindow {
 int CountPoints(const std::string& file, std::vector<std::pair<float, float>>* out)
 {
     DemuxerContext* ctx = nullptr;
-    if (demuxer_open(&ctx, file.c_str(), nullptr, nullptr) < 0) return -1;
+    if (demuxer_open(&ctx, file.c_str(), nullptr, nullptr) < 0)
+        return -1;
     int n = ctx->gps_point_count;
-    for (int i = 0; i < n; ++i) out->emplace_back(ctx->gps_points[i].longitude, ctx->gps_points[i].latitude);
+    for (int i = 0; i < n; ++i)
+        out->emplace_back(ctx->gps_points[i].longitude, ctx->gps_points[i].latitude);
     demuxer_close(&ctx);
     return n;
 }
-}  // namespace
+} // namespace
 
 TEST(GpsTrackLoader, OutcomesAndMessages)
 {
     struct Case {
         std::string file;
         int result;
-        const char* box;  // null: none
+        const char* box; // null: none
         bool path_kept;
     } cases[] = {
         {Fixture("media/no-such-file.mp4"), -1, "打开媒体文件失败！", false},
@@ -200,7 +211,8 @@ TEST(GpsTrackLoader, AClipCutShortStillShowsItsTrack)
     int32_t count = 0;
     gps_track_read(file.c_str(), nullptr, &points, &count);
     std::vector<std::pair<float, float>> expected;
-    for (int32_t i = 0; i < count; ++i) expected.emplace_back(points[i].longitude, points[i].latitude);
+    for (int32_t i = 0; i < count; ++i)
+        expected.emplace_back(points[i].longitude, points[i].latitude);
     std::free(points);
     ASSERT_GT(count, 40);
     DialogSeam seam;
@@ -214,7 +226,8 @@ TEST(GpsTrackLoader, AClipCutShortStillShowsItsTrack)
     EXPECT_NE(err.find(file + ": Invalid data found when processing input; showing the GPS track"),
               std::string::npos)
         << err;
-    for (int i = 0; i < 2000 && w.whole_requests == 0; ++i) usleep(1000);
+    for (int i = 0; i < 2000 && w.whole_requests == 0; ++i)
+        usleep(1000);
     SetTrackWindow(nullptr);
     EXPECT_EQ(w.whole_requests, 1);
 }
@@ -231,7 +244,8 @@ TEST(GpsTrackLoader, EveryRecordOfferedInOrderThenOneWholeTraceRequest)
         EXPECT_EQ(w.points, expected) << name;
         EXPECT_STREQ(w.path, "/some/file.mp4");
         // The worker posts once; wait for it (bounded), then withdraw.
-        for (int i = 0; i < 2000 && w.whole_requests == 0; ++i) usleep(1000);
+        for (int i = 0; i < 2000 && w.whole_requests == 0; ++i)
+            usleep(1000);
         SetTrackWindow(nullptr);
         EXPECT_EQ(w.whole_requests.load(), 1) << name;
     }
@@ -249,7 +263,8 @@ TEST(WindowTitle, NamesTheLoadedFileBeforeTheProgram)
         {"clip.mp4", "clip.mp4 \u2014 Wayloom"},
         {"/tmp/\xe8\xa1\x8c\xe8\xbd\xa6.mp4", "\xe8\xa1\x8c\xe8\xbd\xa6.mp4 \u2014 Wayloom"},
     };
-    for (const Case& c : cases) EXPECT_EQ(WindowTitleFor(c.path), c.title) << (c.path ? c.path : "null");
+    for (const Case& c : cases)
+        EXPECT_EQ(WindowTitleFor(c.path), c.title) << (c.path ? c.path : "null");
     // A name that is not UTF-8 still gives a valid UTF-8 title.
     std::string latin1 = WindowTitleFor("/tmp/fahrt_\xe4.mp4");
     EXPECT_TRUE(g_utf8_validate(latin1.c_str(), -1, nullptr)) << latin1;

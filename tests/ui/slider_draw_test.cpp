@@ -13,15 +13,17 @@
 #include "platform/gdi/resources.h"
 #include "tools/make_slider_bitmaps.h"
 
-namespace {
+namespace
+{
 
 const COLORREF PLAIN = RGB(50, 50, 50);
 const COLORREF BAND = RGB(50, 50, 210);
 const COLORREF WHITE = RGB(255, 255, 255);
 
 // Window services of a control that is never on screen.
-class Offscreen : public SliderWindowServices {
-public:
+class Offscreen : public SliderWindowServices
+{
+  public:
     void Invalidate() override {}
     void SetCapture() override {}
     void ReleaseCapture() override {}
@@ -64,18 +66,21 @@ struct SeekBar {
     }
 };
 
-class SliderDraw : public ::testing::Test {
-protected:
+class SliderDraw : public ::testing::Test
+{
+  protected:
     void SetUp() override { SetResourceDirectory(WAYLOOM_SOURCE_DIR "/ui/res"); }
     void TearDown() override { SetResourceDirectory(""); }
 };
 
 struct BandCase {
     int min, max, pos, width, height;
-    int split;  // first pixel of the plain channel, worked out by hand
+    int split; // first pixel of the plain channel, worked out by hand
 };
 
-class SliderBand : public SliderDraw, public ::testing::WithParamInterface<BandCase> {};
+class SliderBand : public SliderDraw, public ::testing::WithParamInterface<BandCase>
+{
+};
 
 TEST_P(SliderBand, ActiveBandEndsExactlyAtThePositionPixel)
 {
@@ -93,8 +98,8 @@ TEST_P(SliderBand, ActiveBandEndsExactlyAtThePositionPixel)
             const int row = y % 16;
             COLORREF want = row >= 6 && row <= 9 && x < c.split ? BAND : PLAIN;
             if (screen.dc.GetPixel(x, y) != want && wrong++ < 5)
-                ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << screen.dc.GetPixel(x, y)
-                              << " not " << want;
+                ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex
+                              << screen.dc.GetPixel(x, y) << " not " << want;
         }
     EXPECT_EQ(wrong, 0);
 }
@@ -102,16 +107,16 @@ TEST_P(SliderBand, ActiveBandEndsExactlyAtThePositionPixel)
 // Margins 1, thumb 10: track = width - 12; split = 1 + trunc((pos-min)/(max-min) * track) + 5.
 INSTANTIATE_TEST_SUITE_P(
     Table, SliderBand,
-    ::testing::Values(BandCase{0, 100, 50, 212, 9, 106},          // the documented example
-                      BandCase{0, 100, 0, 212, 9, 6},             // start: no band but the margin
-                      BandCase{0, 100, 100, 212, 16, 206},        // end
-                      BandCase{0, 100, 33, 212, 9, 72},           // 66 pixels
-                      BandCase{0, 3600000, 1234567, 320, 15, 111},  // an hour in ms: 105.62 -> 105
+    ::testing::Values(BandCase{0, 100, 50, 212, 9, 106},           // the documented example
+                      BandCase{0, 100, 0, 212, 9, 6},              // start: no band but the margin
+                      BandCase{0, 100, 100, 212, 16, 206},         // end
+                      BandCase{0, 100, 33, 212, 9, 72},            // 66 pixels
+                      BandCase{0, 3600000, 1234567, 320, 15, 111}, // an hour in ms: 105.62 -> 105
                       BandCase{-50, 50, 0, 112, 9, 56},
-                      BandCase{0, 100, 150, 212, 9, 206},         // clamped to the end
-                      BandCase{0, 100, 75, 1000, 30, 747},        // larger than the 620 x 16 pictures
-                      BandCase{5, 5, 5, 212, 9, 6},               // empty range: at the start
-                      BandCase{0, 100, 60, 10, 9, 6}));           // narrower than the thumb's travel
+                      BandCase{0, 100, 150, 212, 9, 206},  // clamped to the end
+                      BandCase{0, 100, 75, 1000, 30, 747}, // larger than the 620 x 16 pictures
+                      BandCase{5, 5, 5, 212, 9, 6},        // empty range: at the start
+                      BandCase{0, 100, 60, 10, 9, 6}));    // narrower than the thumb's travel
 
 TEST_F(SliderDraw, KeyedThumbShowsOnlyItsNonKeyPixels)
 {
@@ -121,7 +126,8 @@ TEST_F(SliderDraw, KeyedThumbShowsOnlyItsNonKeyPixels)
     ASSERT_NE(mkdtemp(dir), nullptr);
     auto write = [&](const SliderBitmapRecipe& rc) {
         const auto bytes = encode_slider_bitmap(rc);
-        FILE* f = std::fopen((std::string(dir) + "/" + std::to_string(rc.id) + ".bmp").c_str(), "wb");
+        FILE* f =
+            std::fopen((std::string(dir) + "/" + std::to_string(rc.id) + ".bmp").c_str(), "wb");
         ASSERT_NE(f, nullptr);
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
@@ -139,12 +145,12 @@ TEST_F(SliderDraw, KeyedThumbShowsOnlyItsNonKeyPixels)
     ASSERT_TRUE(slider.LoadChannelBitmaps(146, 147, FALSE));
     ASSERT_TRUE(slider.LoadThumbBitmaps(900, 0, TRUE, SLIDER_KEY_FROM_PIXEL, 0, 0));
     slider.SetMargin(1, 1, 1, 1);
-    slider.SetPos(50);  // thumb centre 106: columns 101..110, rows 1..10
+    slider.SetPos(50); // thumb centre 106: columns 101..110, rows 1..10
     Screen screen(212, 12, WHITE);
     slider.Paint(screen.dc);
     for (int y = 0; y < 12; ++y)
         for (int x = 95; x < 115; ++x) {
-            const bool red = x >= 101 && x <= 110 && y >= 4 && y <= 7;  // thumb rows 3..6
+            const bool red = x >= 101 && x <= 110 && y >= 4 && y <= 7; // thumb rows 3..6
             const COLORREF channel = (y >= 6 && y <= 9 && x < 106) ? BAND : PLAIN;
             EXPECT_EQ(screen.dc.GetPixel(x, y), red ? RGB(200, 0, 0) : channel) << x << "," << y;
         }
@@ -186,7 +192,7 @@ TEST_F(SliderDraw, SecondPaintRestoresTheSavedBackgroundNoTrail)
     Screen twice(212, 12, GREEN);
     moved.slider.SetPos(80);
     moved.slider.Paint(twice.dc);
-    EXPECT_EQ(twice.dc.GetPixel(166, 2), RGB(50, 50, 255));  // thumb at 161..170
+    EXPECT_EQ(twice.dc.GetPixel(166, 2), RGB(50, 50, 255)); // thumb at 161..170
     moved.slider.SetPos(20);
     moved.slider.Paint(twice.dc);
 
@@ -198,15 +204,18 @@ TEST_F(SliderDraw, SecondPaintRestoresTheSavedBackgroundNoTrail)
     EXPECT_EQ(twice.bm.Pixels(), once.bm.Pixels());
     EXPECT_EQ(twice.dc.GetPixel(166, 2), GREEN);
     EXPECT_EQ(twice.dc.GetPixel(166, 7), BAND);
-    EXPECT_EQ(twice.dc.GetPixel(45, 2), RGB(50, 50, 255));  // the thumb's new place
+    EXPECT_EQ(twice.dc.GetPixel(45, 2), RGB(50, 50, 255)); // the thumb's new place
 }
 
 // Inverted pixels of the focus frame at the control's corner.
-bool frame_at_corner(const Screen& s) { return s.dc.GetPixel(0, 0) == RGB(205, 205, 205); }
+bool frame_at_corner(const Screen& s)
+{
+    return s.dc.GetPixel(0, 0) == RGB(205, 205, 205);
+}
 
 TEST_F(SliderDraw, FocusFrameFollowsFocusAndIsNeverDrawnWhenDisabled)
 {
-    SeekBar bar(212, 9);  // frame disabled, as on the seek bar
+    SeekBar bar(212, 9); // frame disabled, as on the seek bar
     bar.slider.OnSetFocus(nullptr);
     Screen focused(212, 9, WHITE), plain(212, 9, WHITE);
     bar.slider.Paint(focused.dc);
@@ -217,7 +226,7 @@ TEST_F(SliderDraw, FocusFrameFollowsFocusAndIsNeverDrawnWhenDisabled)
 
     bar.slider.EnableFocusRect(TRUE);
     bar.slider.OnSetFocus(nullptr);
-    for (int i = 0; i < 2; ++i) {  // every paint of a focused opaque bar has it
+    for (int i = 0; i < 2; ++i) { // every paint of a focused opaque bar has it
         Screen s(212, 9, WHITE);
         bar.slider.Paint(s.dc);
         EXPECT_TRUE(frame_at_corner(s)) << i;
@@ -239,7 +248,7 @@ TEST_F(SliderDraw, FocusFrameWithoutChannelMatchesFocusState)
     slider.UseWindowServices(&window);
     ASSERT_TRUE(slider.LoadThumbBitmaps(148, 0, FALSE));
     EXPECT_EQ(slider.GetClientArea(), CRect(0, 0, 40, 12));
-    slider.SetMargin(20, 1, 0, 0);  // the thumb well away from the corner
+    slider.SetMargin(20, 1, 0, 0); // the thumb well away from the corner
     for (bool focus : {true, true, false, false, true}) {
         if (focus)
             slider.OnSetFocus(nullptr);
@@ -259,20 +268,20 @@ TEST(MemoryDC, DrawsOffScreenAndCopiesOnDestruction)
     {
         CMemoryDC mem(&target.dc, &area, false);
         ASSERT_TRUE(mem.IsValid());
-        EXPECT_EQ(mem.GetPixel(2, 1), RGB(7, 7, 7));  // filled with the target's background
-        mem.SetPixel(3, 2, RGB(100, 0, 0));          // target coordinates
-        EXPECT_EQ(target.dc.GetPixel(3, 2), RGB(9, 9, 9));  // not yet on the target
+        EXPECT_EQ(mem.GetPixel(2, 1), RGB(7, 7, 7));       // filled with the target's background
+        mem.SetPixel(3, 2, RGB(100, 0, 0));                // target coordinates
+        EXPECT_EQ(target.dc.GetPixel(3, 2), RGB(9, 9, 9)); // not yet on the target
     }
     EXPECT_EQ(target.dc.GetPixel(3, 2), RGB(100, 0, 0));
     EXPECT_EQ(target.dc.GetPixel(2, 1), RGB(7, 7, 7));
-    EXPECT_EQ(target.dc.GetPixel(1, 1), RGB(9, 9, 9));  // outside the rectangle
+    EXPECT_EQ(target.dc.GetPixel(1, 1), RGB(9, 9, 9)); // outside the rectangle
     EXPECT_EQ(target.dc.GetPixel(6, 1), RGB(9, 9, 9));
     {
         CMemoryDC mem(&target.dc, &area, true);
-        EXPECT_EQ(mem.GetPixel(3, 2), RGB(100, 0, 0));  // copied first
+        EXPECT_EQ(mem.GetPixel(3, 2), RGB(100, 0, 0)); // copied first
     }
     {
-        CMemoryDC whole(&target.dc);  // the target's clip box
+        CMemoryDC whole(&target.dc); // the target's clip box
         EXPECT_EQ(whole.Rect(), CRect(0, 0, 10, 4));
         const CRect empty(3, 3, 3, 3);
         CMemoryDC none(&target.dc, &empty, false);
@@ -281,4 +290,4 @@ TEST(MemoryDC, DrawsOffScreenAndCopiesOnDestruction)
     EXPECT_EQ(target.dc.GetBkColor(), RGB(7, 7, 7));
 }
 
-}  // namespace
+} // namespace

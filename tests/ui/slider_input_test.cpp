@@ -11,7 +11,8 @@
 #include "bitmap_slider.h"
 #include "platform/gdi/resources.h"
 
-namespace {
+namespace
+{
 
 struct Posted {
     UINT msg;
@@ -21,13 +22,16 @@ struct Posted {
 };
 std::ostream& operator<<(std::ostream& os, const Posted& p)
 {
-    return os << (p.msg == WM_SLIDER_MOVING ? "MOVING" : p.msg == WM_SLIDER_MOVED ? "MOVED" : "?") << "(" << p.id
-              << "," << p.pos << ")";
+    return os << (p.msg == WM_SLIDER_MOVING  ? "MOVING"
+                  : p.msg == WM_SLIDER_MOVED ? "MOVED"
+                                             : "?")
+              << "(" << p.id << "," << p.pos << ")";
 }
 
 // Records what the control asks of its window.
-class RecordingWindow : public SliderWindowServices {
-public:
+class RecordingWindow : public SliderWindowServices
+{
+  public:
     void Invalidate() override { invalidations.fetch_add(1); }
     void SetCapture() override { captured = true; }
     void ReleaseCapture() override { captured = false; }
@@ -44,8 +48,9 @@ public:
     bool captured = false, focus_requested = false, tab_down = false;
 };
 
-class SliderInput : public ::testing::Test {
-protected:
+class SliderInput : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         SetResourceDirectory(WAYLOOM_SOURCE_DIR "/ui/res");
@@ -67,7 +72,7 @@ TEST_F(SliderInput, GeometryOfTheDocumentedExample)
     EXPECT_EQ(slider.GetThumbWidth(), 10);
     EXPECT_EQ(slider.PosToPixel(50), 106);
     EXPECT_EQ(slider.PixelToPos(106), 50);
-    EXPECT_EQ(slider.PixelToPos(107), 50);  // truncated toward zero
+    EXPECT_EQ(slider.PixelToPos(107), 50); // truncated toward zero
     EXPECT_EQ(slider.PixelToPos(-100000), 0);
     EXPECT_EQ(slider.PixelToPos(2000000000), 100);
 }
@@ -82,19 +87,21 @@ TEST_F(SliderInput, PressBesideTheThumbMovesItThereThenReleaseReportsMoved)
     slider.OnLButtonUp(0, CPoint(106, 4));
     EXPECT_FALSE(window.captured);
     EXPECT_FALSE(slider.IsDragging());
-    EXPECT_EQ(window.posted, (std::vector<Posted>{{WM_SLIDER_MOVING, 1012, 50}, {WM_SLIDER_MOVED, 1012, 50}}));
+    EXPECT_EQ(window.posted,
+              (std::vector<Posted>{{WM_SLIDER_MOVING, 1012, 50}, {WM_SLIDER_MOVED, 1012, 50}}));
 }
 
 TEST_F(SliderInput, PressOnTheThumbKeepsTheGrabPoint)
 {
-    slider.SetPos(50);  // centre at 106, thumb 101..110
-    slider.OnLButtonDown(MK_LBUTTON, CPoint(109, 4));  // 3 right of the centre
+    slider.SetPos(50);                                // centre at 106, thumb 101..110
+    slider.OnLButtonDown(MK_LBUTTON, CPoint(109, 4)); // 3 right of the centre
     EXPECT_EQ(slider.GetPos(), 50);
     EXPECT_TRUE(window.posted.empty());
-    slider.OnMouseMove(MK_LBUTTON, CPoint(129, 4));  // centre to 126: position 60
+    slider.OnMouseMove(MK_LBUTTON, CPoint(129, 4)); // centre to 126: position 60
     EXPECT_EQ(slider.GetPos(), 60);
     slider.OnLButtonUp(0, CPoint(129, 4));
-    EXPECT_EQ(window.posted, (std::vector<Posted>{{WM_SLIDER_MOVING, 1012, 60}, {WM_SLIDER_MOVED, 1012, 60}}));
+    EXPECT_EQ(window.posted,
+              (std::vector<Posted>{{WM_SLIDER_MOVING, 1012, 60}, {WM_SLIDER_MOVED, 1012, 60}}));
 
     // Press and release on the thumb without moving: only MOVED, unchanged.
     window.posted.clear();
@@ -105,7 +112,7 @@ TEST_F(SliderInput, PressOnTheThumbKeepsTheGrabPoint)
 
 TEST_F(SliderInput, DragReportsMovingPerChangeAndClampsAtTheEnds)
 {
-    slider.OnLButtonDown(MK_LBUTTON, CPoint(6, 4));  // on the thumb at position 0
+    slider.OnLButtonDown(MK_LBUTTON, CPoint(6, 4)); // on the thumb at position 0
     // One repaint per move that changes the picture, none for the others.
     std::vector<int> repaints;
     for (int x : {26, 26, 46, -5000, 90000, 90001}) {
@@ -138,11 +145,16 @@ struct KeyCase {
 TEST_F(SliderInput, KeysMoveByOneByPageAndToTheEnds)
 {
     const KeyCase cases[] = {
-        {"left", 50, VK_LEFT, 49},       {"up", 50, VK_UP, 49},
-        {"right", 50, VK_RIGHT, 51},     {"down", 50, VK_DOWN, 51},
-        {"page up", 50, VK_PRIOR, 30},   {"page down", 50, VK_NEXT, 70},
-        {"home", 50, VK_HOME, 0},        {"end", 50, VK_END, 100},
-        {"left at start", 0, VK_LEFT, 0}, {"page down near end", 95, VK_NEXT, 100},
+        {"left", 50, VK_LEFT, 49},
+        {"up", 50, VK_UP, 49},
+        {"right", 50, VK_RIGHT, 51},
+        {"down", 50, VK_DOWN, 51},
+        {"page up", 50, VK_PRIOR, 30},
+        {"page down", 50, VK_NEXT, 70},
+        {"home", 50, VK_HOME, 0},
+        {"end", 50, VK_END, 100},
+        {"left at start", 0, VK_LEFT, 0},
+        {"page down near end", 95, VK_NEXT, 100},
         {"page up near start", 5, VK_PRIOR, 0},
     };
     for (const KeyCase& c : cases) {
@@ -150,7 +162,8 @@ TEST_F(SliderInput, KeysMoveByOneByPageAndToTheEnds)
         window.posted.clear();
         slider.OnKeyDown(c.key, 1, 0);
         EXPECT_EQ(slider.GetPos(), c.expected) << c.what;
-        EXPECT_EQ(window.posted, (std::vector<Posted>{{WM_SLIDER_MOVED, 1012, c.expected}})) << c.what;
+        EXPECT_EQ(window.posted, (std::vector<Posted>{{WM_SLIDER_MOVED, 1012, c.expected}}))
+            << c.what;
     }
     window.posted.clear();
     slider.OnKeyDown('A', 1, 0);
@@ -158,7 +171,7 @@ TEST_F(SliderInput, KeysMoveByOneByPageAndToTheEnds)
     EXPECT_TRUE(window.posted.empty());
     EXPECT_EQ(slider.OnGetDlgCode(), DLGC_WANTARROWS);
     window.tab_down = true;
-    EXPECT_EQ(slider.OnGetDlgCode(), 0x77u);  // the default answer
+    EXPECT_EQ(slider.OnGetDlgCode(), 0x77u); // the default answer
 }
 
 TEST_F(SliderInput, SetPosAndSetRangeKeepThePositionInside)
@@ -168,14 +181,14 @@ TEST_F(SliderInput, SetPosAndSetRangeKeepThePositionInside)
     slider.SetPos(-3);
     EXPECT_EQ(slider.GetPos(), 0);
     slider.SetPos(80);
-    slider.SetRange(0, 50);  // shrinking the range brings the position along
+    slider.SetRange(0, 50); // shrinking the range brings the position along
     EXPECT_EQ(slider.GetPos(), 50);
-    slider.SetRange(200, 100);  // given backwards: taken as 100..200
+    slider.SetRange(200, 100); // given backwards: taken as 100..200
     EXPECT_EQ(slider.GetRangeMin(), 100);
     EXPECT_EQ(slider.GetRangeMax(), 200);
     EXPECT_EQ(slider.GetPos(), 100);
     slider.SetRange(0, 100);
-    EXPECT_EQ(slider.GetPos(), 100);  // growing it does not move the position
+    EXPECT_EQ(slider.GetPos(), 100); // growing it does not move the position
 }
 
 // Any mix of range changes, positions, widths and input: every position the
@@ -189,19 +202,37 @@ TEST_F(SliderInput, NoSequenceOfInputLeavesTheRange)
     for (int step = 0; step < 20000; ++step) {
         window.posted.clear();
         switch (pick(0, 9)) {
-        case 0: slider.SetRange(any_int(), any_int(), pick(0, 1)); break;
-        case 1: slider.SetPos(any_int()); break;
-        case 2: slider.OnLButtonDown(MK_LBUTTON, CPoint(any_int(), 3)); break;
-        case 3: case 4: slider.OnMouseMove(MK_LBUTTON, CPoint(any_int(), 3)); break;
-        case 5: slider.OnLButtonUp(0, CPoint(any_int(), 3)); break;
+        case 0:
+            slider.SetRange(any_int(), any_int(), pick(0, 1));
+            break;
+        case 1:
+            slider.SetPos(any_int());
+            break;
+        case 2:
+            slider.OnLButtonDown(MK_LBUTTON, CPoint(any_int(), 3));
+            break;
+        case 3:
+        case 4:
+            slider.OnMouseMove(MK_LBUTTON, CPoint(any_int(), 3));
+            break;
+        case 5:
+            slider.OnLButtonUp(0, CPoint(any_int(), 3));
+            break;
         case 6: {
-            const UINT keys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_PRIOR, VK_NEXT, VK_HOME, VK_END};
+            const UINT keys[] = {VK_LEFT,  VK_RIGHT, VK_UP,   VK_DOWN,
+                                 VK_PRIOR, VK_NEXT,  VK_HOME, VK_END};
             slider.OnKeyDown(keys[pick(0, 7)], 1, 0);
             break;
         }
-        case 7: slider.SetTrackSize(pick(-5, 700), 9); break;
-        case 8: slider.SetMargin(pick(-3, 30), 1, pick(-3, 30), 1); break;
-        case 9: slider.SetPageSize(any_int()); break;
+        case 7:
+            slider.SetTrackSize(pick(-5, 700), 9);
+            break;
+        case 8:
+            slider.SetMargin(pick(-3, 30), 1, pick(-3, 30), 1);
+            break;
+        case 9:
+            slider.SetPageSize(any_int());
+            break;
         }
         const int lo = slider.GetRangeMin(), hi = slider.GetRangeMax();
         ASSERT_LE(lo, hi) << step;
@@ -211,7 +242,7 @@ TEST_F(SliderInput, NoSequenceOfInputLeavesTheRange)
             ASSERT_GE(p.pos, lo) << step;
             ASSERT_LE(p.pos, hi) << step;
         }
-        if (step % 50 == 0) {  // and drawing with whatever geometry it has now
+        if (step % 50 == 0) { // and drawing with whatever geometry it has now
             CDC dc;
             CBitmap bm;
             dc.CreateCompatibleDC(nullptr);
@@ -245,4 +276,4 @@ TEST_F(SliderInput, ConcurrentRangeAndPositionWritesStayInside)
     engine.join();
 }
 
-}  // namespace
+} // namespace

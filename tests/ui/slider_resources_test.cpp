@@ -11,12 +11,14 @@
 #include "platform/gdi/resources.h"
 #include "tools/make_slider_bitmaps.h"
 
-namespace {
+namespace
+{
 
 std::vector<uint8_t> read_all(const std::string& path)
 {
     std::ifstream f(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f),
+                                std::istreambuf_iterator<char>());
 }
 
 TEST(SliderResources, CommittedFilesMatchTheGeneratorAndLoad)
@@ -33,11 +35,17 @@ TEST(SliderResources, CommittedFilesMatchTheGeneratorAndLoad)
         EXPECT_EQ(info.bmHeight, rc.height);
         EXPECT_FALSE(bm.IsMonochrome());
     }
-    struct Spot { UINT id; int x, y; COLORREF colour; };
+    struct Spot {
+        UINT id;
+        int x, y;
+        COLORREF colour;
+    };
     const Spot spots[] = {
-        {146, 0, 0, RGB(50, 50, 50)},  {146, 619, 15, RGB(50, 50, 50)}, {147, 300, 5, RGB(50, 50, 50)},
-        {147, 0, 6, RGB(50, 50, 210)}, {147, 619, 9, RGB(50, 50, 210)}, {147, 10, 10, RGB(50, 50, 50)},
-        {148, 9, 9, RGB(50, 50, 255)}, {149, 0, 0, RGB(211, 211, 211)}, {141, 163, 54, RGB(50, 50, 50)},
+        {146, 0, 0, RGB(50, 50, 50)},    {146, 619, 15, RGB(50, 50, 50)},
+        {147, 300, 5, RGB(50, 50, 50)},  {147, 0, 6, RGB(50, 50, 210)},
+        {147, 619, 9, RGB(50, 50, 210)}, {147, 10, 10, RGB(50, 50, 50)},
+        {148, 9, 9, RGB(50, 50, 255)},   {149, 0, 0, RGB(211, 211, 211)},
+        {141, 163, 54, RGB(50, 50, 50)},
     };
     for (const Spot& s : spots) {
         CBitmap bm;
@@ -52,9 +60,10 @@ TEST(SliderResources, CommittedFilesMatchTheGeneratorAndLoad)
 TEST(SliderResources, BuildTreeCopyBesideTheProgram)
 {
     for (const SliderBitmapRecipe& rc : slider_bitmap_recipes()) {
-        const std::string path = std::string(WAYLOOM_BUILD_RES_DIR) + "/" + std::to_string(rc.id) + ".bmp";
+        const std::string path =
+            std::string(WAYLOOM_BUILD_RES_DIR) + "/" + std::to_string(rc.id) + ".bmp";
         EXPECT_EQ(read_all(path), encode_slider_bitmap(rc)) << path;
     }
 }
 
-}  // namespace
+} // namespace

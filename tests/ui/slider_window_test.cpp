@@ -16,7 +16,8 @@
 #include "platform/window_thread.h"
 #include "tests/platform/toolkit_wait.h"
 
-namespace {
+namespace
+{
 
 constexpr UINT kTemplate = 7101;
 const COLORREF PLAIN = RGB(50, 50, 50);
@@ -28,14 +29,15 @@ struct Note {
     LPARAM pos;
 };
 
-class SeekBarDialog : public CDialogEx {
-public:
+class SeekBarDialog : public CDialogEx
+{
+  public:
     SeekBarDialog() : CDialogEx(kTemplate) {}
     CBitmapSlider slider;
     std::vector<Note> notes;
     bool loaded = false;
 
-protected:
+  protected:
     void DoDataExchange(CDataExchange* dx) override
     {
         CDialogEx::DoDataExchange(dx);
@@ -68,8 +70,8 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(SeekBarDialog, CDialogEx)
-    ON_MESSAGE(WM_SLIDER_MOVING, OnMoving)
-    ON_MESSAGE(WM_SLIDER_MOVED, OnMoved)
+ON_MESSAGE(WM_SLIDER_MOVING, OnMoving)
+ON_MESSAGE(WM_SLIDER_MOVED, OnMoved)
 END_MESSAGE_MAP()
 
 // The screen as pixels, through ImageMagick's screenshot as a BMP file.
@@ -81,7 +83,8 @@ bool screenshot(BmpImage* img)
         return false;
     std::string err;
     const bool ok = bmp_read_file(path, img, &err) == 0;
-    if (!std::getenv("WAYLOOM_KEEP_SHOT")) std::remove(path.c_str());
+    if (!std::getenv("WAYLOOM_KEEP_SHOT"))
+        std::remove(path.c_str());
     return ok;
 }
 
@@ -110,9 +113,14 @@ TEST(SliderWindow, ScreenshotShowsTheBandAndRealInputMovesTheBar)
     char** argv = args;
     ASSERT_TRUE(AfxWinInit(&argc, &argv));
     SetResourceDirectory(WAYLOOM_SOURCE_DIR "/ui/res");
-    RegisterDialogTemplate(kTemplate, DialogTemplate{"seek bar", 220, 40, "MS Shell Dlg", 9, 0,
-                                                     {{1012, ControlKind::Picture, nullptr, 4, 10, 213, 9,
-                                                       WS_VISIBLE}}});
+    RegisterDialogTemplate(kTemplate, DialogTemplate{"seek bar",
+                                                     220,
+                                                     40,
+                                                     "MS Shell Dlg",
+                                                     9,
+                                                     0,
+                                                     {{1012, ControlKind::Picture, nullptr, 4, 10,
+                                                       213, 9, WS_VISIBLE}}});
     SeekBarDialog dlg;
     ASSERT_TRUE(dlg.Create(kTemplate));
     ASSERT_TRUE(dlg.loaded);
@@ -134,7 +142,8 @@ TEST(SliderWindow, ScreenshotShowsTheBandAndRealInputMovesTheBar)
         for (int x = bar.left; x < bar.right; ++x) {
             const int row = (y - bar.top) % 16, col = x - bar.left;
             const COLORREF want = row >= 6 && row <= 9 && col < split ? BAND : PLAIN;
-            ASSERT_EQ(shot.pixels[static_cast<size_t>(y) * shot.width + x], want) << col << "," << row;
+            ASSERT_EQ(shot.pixels[static_cast<size_t>(y) * shot.width + x], want)
+                << col << "," << row;
         }
 
     // A real click at three quarters of the bar: the thumb centre jumps there.
@@ -142,8 +151,8 @@ TEST(SliderWindow, ScreenshotShowsTheBandAndRealInputMovesTheBar)
     const std::string cmd = "xdotool mousemove " + std::to_string(click_x) + " " +
                             std::to_string(bar.top + bar.Height() / 2) + " click 1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    ASSERT_TRUE(PumpMessagesUntil([&] { return !dlg.notes.empty() && dlg.notes.back().msg == WM_SLIDER_MOVED; },
-                                  5000));
+    ASSERT_TRUE(PumpMessagesUntil(
+        [&] { return !dlg.notes.empty() && dlg.notes.back().msg == WM_SLIDER_MOVED; }, 5000));
     ASSERT_GE(dlg.notes.size(), 2u);
     EXPECT_EQ(dlg.notes.front().msg, WM_SLIDER_MOVING);
     EXPECT_EQ(dlg.notes.back().id, 1012u);
@@ -163,13 +172,14 @@ TEST(SliderWindow, ScreenshotShowsTheBandAndRealInputMovesTheBar)
     // MOVED on release, clamped to the start of the range.
     dlg.notes.clear();
     const int y = bar.top + bar.Height() / 2;
-    const std::string drag = "xdotool mousemove " + std::to_string(bar.left + split2) + " " + std::to_string(y) +
-                             " mousedown 1 mousemove " + std::to_string(bar.left + split2 - 40) + " " +
-                             std::to_string(y) + " sleep 0.1 mousemove " + std::to_string(bar.left - 300) + " " +
+    const std::string drag = "xdotool mousemove " + std::to_string(bar.left + split2) + " " +
+                             std::to_string(y) + " mousedown 1 mousemove " +
+                             std::to_string(bar.left + split2 - 40) + " " + std::to_string(y) +
+                             " sleep 0.1 mousemove " + std::to_string(bar.left - 300) + " " +
                              std::to_string(y) + " sleep 0.1 mouseup 1";
     ASSERT_EQ(std::system(drag.c_str()), 0);
-    ASSERT_TRUE(PumpMessagesUntil([&] { return !dlg.notes.empty() && dlg.notes.back().msg == WM_SLIDER_MOVED; },
-                                  5000));
+    ASSERT_TRUE(PumpMessagesUntil(
+        [&] { return !dlg.notes.empty() && dlg.notes.back().msg == WM_SLIDER_MOVED; }, 5000));
     ASSERT_GE(dlg.notes.size(), 3u);
     for (size_t i = 0; i + 1 < dlg.notes.size(); ++i)
         EXPECT_EQ(dlg.notes[i].msg, WM_SLIDER_MOVING) << i;
@@ -178,7 +188,8 @@ TEST(SliderWindow, ScreenshotShowsTheBandAndRealInputMovesTheBar)
     // The bar has the keyboard focus since the press: End goes to the end.
     dlg.notes.clear();
     // (With no window manager, keys go to the window under the pointer.)
-    const std::string key = "xdotool mousemove " + std::to_string(bar.left + 10) + " " + std::to_string(y) + " key End";
+    const std::string key =
+        "xdotool mousemove " + std::to_string(bar.left + 10) + " " + std::to_string(y) + " key End";
     ASSERT_EQ(std::system(key.c_str()), 0);
     ASSERT_TRUE(PumpMessagesUntil([&] { return !dlg.notes.empty(); }, 5000));
     EXPECT_EQ(dlg.notes.back().msg, WM_SLIDER_MOVED);
@@ -191,4 +202,4 @@ TEST(SliderWindow, ScreenshotShowsTheBandAndRealInputMovesTheBar)
     AfxWinTerm();
 }
 
-}  // namespace
+} // namespace

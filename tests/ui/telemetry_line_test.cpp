@@ -12,19 +12,24 @@
 #include "platform/wnd.h"
 #include "telemetry_line.h"
 
-namespace {
+namespace
+{
 
 constexpr int64_t kSec = 1000000;
-constexpr int64_t kUtc0 = 1709994600LL * kSec;  // 2024-03-09T14:30:00Z
+constexpr int64_t kUtc0 = 1709994600LL * kSec; // 2024-03-09T14:30:00Z
 
-int64_t ChileSummer(int64_t) { return -3 * 3600; }
+int64_t ChileSummer(int64_t)
+{
+    return -3 * 3600;
+}
 
 // Fixes every second from 0 to 10 s and from 20 to 30 s, going east at 10 m/s.
 TelemetrySource MakeSource(bool utc)
 {
     GpsTrack fixes;
     for (int s = 0; s <= 30; ++s) {
-        if (s > 10 && s < 20) continue;
+        if (s > 10 && s < 20)
+            continue;
         GpsSample f;
         f.time_us = s * kSec;
         f.latitude = -33.4372;
@@ -40,7 +45,7 @@ TelemetrySource MakeSource(bool utc)
     return source;
 }
 
-}  // namespace
+} // namespace
 
 TEST(TelemetryLine, TextForThePictureOnScreen)
 {
@@ -52,16 +57,20 @@ TEST(TelemetryLine, TextForThePictureOnScreen)
     };
     const Case cases[] = {
         {"between two fixes", 5 * kSec + kSec / 2, 0,
-         "2024-03-09 11:30:05 UTC-03:00\n36 km/h  90\xC2\xB0 E  33.43720\xC2\xB0S 70.65001\xC2\xB0W  545 m"},
+         "2024-03-09 11:30:05 UTC-03:00\n36 km/h  90\xC2\xB0 E  33.43720\xC2\xB0S "
+         "70.65001\xC2\xB0W  545 m"},
         {"2 s after the last fix before the gap", 12 * kSec, 0,
-         "2024-03-09 11:30:12 UTC-03:00\n36 km/h  90\xC2\xB0 E  33.43720\xC2\xB0S 70.64952\xC2\xB0W  545 m"},
+         "2024-03-09 11:30:12 UTC-03:00\n36 km/h  90\xC2\xB0 E  33.43720\xC2\xB0S "
+         "70.64952\xC2\xB0W  545 m"},
         {"in the gap", 15 * kSec, 0, "无GPS信号"},
         {"in the gap, shifted", 15 * kSec, kSec / 2, "无GPS信号  轨迹偏移 +0.5 s"},
         {"shifted into the gap's end", 17 * kSec, -3 * kSec,
-         "2024-03-09 11:30:20 UTC-03:00  轨迹偏移 -3.0 s\n36 km/h  90\xC2\xB0 E  33.43720\xC2\xB0S 70.64844\xC2\xB0W  545 m"},
+         "2024-03-09 11:30:20 UTC-03:00  轨迹偏移 -3.0 s\n36 km/h  90\xC2\xB0 E  33.43720\xC2\xB0S "
+         "70.64844\xC2\xB0W  545 m"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TelemetryLineText(&source, c.picture_us, c.shift_us, ChileSummer), c.expected) << c.name;
+        EXPECT_EQ(TelemetryLineText(&source, c.picture_us, c.shift_us, ChileSummer), c.expected)
+            << c.name;
     EXPECT_EQ(TelemetryLineText(nullptr, 0, 0, ChileSummer), "");
 }
 
@@ -71,13 +80,15 @@ TEST(TelemetryLine, TheCameraClockAndItsOffset)
     TelemetrySource camera_only = MakeSource(false);
     camera_only.has_video_start = true;
     camera_only.video_start_utc_us = kUtc0 - 3 * kSec;
-    EXPECT_EQ(TelemetryLineText(&camera_only, 2 * kSec, 0, ChileSummer).substr(0, 24), "2024-03-09 14:29:59 UTC\n");
+    EXPECT_EQ(TelemetryLineText(&camera_only, 2 * kSec, 0, ChileSummer).substr(0, 24),
+              "2024-03-09 14:29:59 UTC\n");
 
     // Both clocks: the difference when beyond 1 s.
     TelemetrySource both = MakeSource(true);
     both.has_clock_offset = true;
     both.clock_offset_us = 3 * kSec;
-    EXPECT_NE(TelemetryLineText(&both, kSec, 0, ChileSummer).find("UTC-03:00  GPS +3.0 s\n"), std::string::npos);
+    EXPECT_NE(TelemetryLineText(&both, kSec, 0, ChileSummer).find("UTC-03:00  GPS +3.0 s\n"),
+              std::string::npos);
     both.clock_offset_us = kSec;
     EXPECT_EQ(TelemetryLineText(&both, kSec, 0, ChileSummer).find("GPS "), std::string::npos);
 }
@@ -96,7 +107,8 @@ TEST(TelemetryLine, OneFixAndValuesThatAreNotFinite)
     TelemetrySource one;
     gps_telemetry_build(fixes, kUtc0, &one.track);
     const std::string line = TelemetryLineText(&one, 90 * kSec, 0, ChileSummer);
-    EXPECT_EQ(line, "39.91500\xC2\xB0N 116.40400\xC2\xB0" "E");
+    EXPECT_EQ(line, "39.91500\xC2\xB0N 116.40400\xC2\xB0"
+                    "E");
 }
 
 TEST(TrackShift, KeysStepAndReset)
@@ -108,10 +120,14 @@ TEST(TrackShift, KeysStepAndReset)
         bool taken;
     };
     const Case cases[] = {
-        {VK_OEM_6, false, 0, kSec / 10, true},        {VK_OEM_4, false, 0, -kSec / 10, true},
-        {VK_OEM_6, true, kSec / 10, 11 * kSec / 10, true}, {VK_OEM_4, true, 0, -kSec, true},
-        {VK_OEM_5, false, 7 * kSec, 0, true},          {VK_OEM_5, true, -kSec, 0, true},
-        {VK_OEM_6, true, 3600 * kSec, 3600 * kSec, true}, {'A', false, 5, 5, false},
+        {VK_OEM_6, false, 0, kSec / 10, true},
+        {VK_OEM_4, false, 0, -kSec / 10, true},
+        {VK_OEM_6, true, kSec / 10, 11 * kSec / 10, true},
+        {VK_OEM_4, true, 0, -kSec, true},
+        {VK_OEM_5, false, 7 * kSec, 0, true},
+        {VK_OEM_5, true, -kSec, 0, true},
+        {VK_OEM_6, true, 3600 * kSec, 3600 * kSec, true},
+        {'A', false, 5, 5, false},
     };
     for (const Case& c : cases) {
         int64_t next = c.from;
@@ -135,9 +151,11 @@ TEST(TrackShift, RememberedPerCamera)
     std::ifstream in(std::string(dir) + "/wayloom/cameras.ini");
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_NE(text.str().find("[Acme DC-1]\ntrack_shift_ms=2500\n"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("[Acme DC-1]\ntrack_shift_ms=2500\n"), std::string::npos)
+        << text.str();
     // A damaged entry counts as none.
-    std::ofstream(std::string(dir) + "/wayloom/cameras.ini") << "[Acme DC-1]\ntrack_shift_ms=soon\n";
+    std::ofstream(std::string(dir) + "/wayloom/cameras.ini")
+        << "[Acme DC-1]\ntrack_shift_ms=soon\n";
     EXPECT_EQ(LoadCameraShiftUs("Acme DC-1"), 0);
     std::system((std::string("rm -rf ") + dir).c_str());
     unsetenv("XDG_CONFIG_HOME");
