@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the format (scripts/format.sh), builds, and
-# runs the tests in three builds: a normal
-# one, one with AddressSanitizer and UndefinedBehaviorSanitizer, and one with
-# ThreadSanitizer (all but one test; see there).
+# runs the tests in three builds: a normal one, one with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and one with ThreadSanitizer (all but one test;
+# see there).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
