@@ -109,7 +109,8 @@ class MainWindowTest : public ::testing::Test
         SetNetworkInterfaceSource(nullptr);
     }
 
-    bool Wait(const std::function<bool()>& done, int ms = 8000)
+    // A limit, not a pace: sanitizer builds on a busy machine are slow.
+    bool Wait(const std::function<bool()>& done, int ms = 20000)
     {
         return PumpMessagesUntil(done, ms);
     }
