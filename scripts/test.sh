@@ -37,4 +37,9 @@ echo "== tests: ThreadSanitizer build"
 # above. The suppressions are for system libraries only (tests/tsan.supp says why).
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 export TSAN_OPTIONS="second_deadlock_stack=1:suppressions=$root/tests/tsan.supp"
-CTEST_SELECT="-E ^main_window_keys_test$" run_suite build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWAYLOOM_TSAN=ON
+# main_window_playback_test runs after the others, alone: beside fourteen other
+# sanitized programs its first playback's duration has been seen to take over
+# 20 s to reach the window, which alone it never does.
+CTEST_SELECT="-E ^(main_window_keys_test|main_window_playback_test)$" run_suite build-tsan \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWAYLOOM_TSAN=ON
+(cd build-tsan && ctest --output-on-failure -R '^main_window_playback_test$')
