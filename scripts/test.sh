@@ -37,9 +37,11 @@ echo "== tests: ThreadSanitizer build"
 # above. The suppressions are for system libraries only (tests/tsan.supp says why).
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 export TSAN_OPTIONS="second_deadlock_stack=1:suppressions=$root/tests/tsan.supp"
-# main_window_playback_test runs after the others, alone: beside fourteen other
-# sanitized programs its first playback's duration has been seen to take over
-# 20 s to reach the window, which alone it never does.
-CTEST_SELECT="-E ^(main_window_keys_test|main_window_playback_test)$" run_suite build-tsan \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWAYLOOM_TSAN=ON
-(cd build-tsan && ctest --output-on-failure -R '^main_window_playback_test$')
+# Half as many at a time as the other builds, and the two programs that time
+# whole playbacks (main_window_playback_test, program_test) alone after the
+# others: beside fourteen other sanitized programs a playback's start has been
+# seen to take over 20 s to reach the window, which alone it never does.
+bash scripts/build.sh build-tsan -DWAYLOOM_TILE_URL= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWAYLOOM_TSAN=ON
+(cd build-tsan && ctest --output-on-failure -j "$(( ($(nproc) + 1) / 2 ))" \
+  -E '^(main_window_keys_test|main_window_playback_test|program_test)$')
+(cd build-tsan && ctest --output-on-failure -R '^(main_window_playback_test|program_test)$')

@@ -298,7 +298,7 @@ TEST(Program, PlaysTheFileGivenOnTheCommandLineAndEndsOnEscape)
     EXPECT_TRUE(picture);
     int st = 0;
     Shell("xdotool windowfocus --sync " + window + " key Escape 2>/dev/null", &st);
-    EXPECT_EQ(WaitExit(pid, 10000), 0);
+    EXPECT_EQ(WaitExit(pid, 30000), 0);
 }
 
 TEST(Program, StaysAfterTheEndOfTheFileAndEndsOnEnter)
@@ -313,7 +313,7 @@ TEST(Program, StaysAfterTheEndOfTheFileAndEndsOnEnter)
     std::this_thread::sleep_for(std::chrono::milliseconds(2600)); // past the 2 s clip's end
     int st = 0;
     Shell("xdotool windowfocus --sync " + window + " key Return 2>/dev/null", &st);
-    EXPECT_EQ(WaitExit(pid, 10000), 0);
+    EXPECT_EQ(WaitExit(pid, 30000), 0);
 }
 
 TEST(Program, RealBoxesTheEngineFailureAndTheExitQuestion)
@@ -352,7 +352,7 @@ TEST(Program, RealBoxesTheEngineFailureAndTheExitQuestion)
     question = ask();
     ASSERT_FALSE(question.empty()) << "no exit question the second time";
     Shell("xdotool windowfocus --sync " + question + " key Return 2>/dev/null", &st);
-    EXPECT_EQ(WaitExit(pid, 10000), 1) << "the file on the command line could not be played";
+    EXPECT_EQ(WaitExit(pid, 30000), 1) << "the file on the command line could not be played";
 }
 
 // A file named on the command line that cannot be played: the engine's box,
@@ -393,7 +393,7 @@ TEST(Program, AFileThatCannotBePlayedEndsWithStatusOne)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         Shell("xdotool windowfocus --sync " + window + " key Escape 2>/dev/null", &st);
-        EXPECT_EQ(WaitExit(pid, 10000), 1);
+        EXPECT_EQ(WaitExit(pid, 30000), 1);
         const std::string err = ReadFile(errors);
         EXPECT_NE(err.find(c.file + ": " + c.reason + "\n"), std::string::npos) << err;
     }
