@@ -31,7 +31,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/test
 run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DWAYLOOM_SANITIZE=ON
 
 echo "== tests: ThreadSanitizer build"
-# Every test but one: main_window_keys_test shows the dialog full screen, and
+# Every test but two. main_window_keys_test shows the dialog full screen, and
 # painting 1600 x 1200 pixels through our drawing layer with the sanitizer's
 # checks on every store outlasts the test's time limit; it runs in the two builds
 # above. The suppressions are for system libraries only (tests/tsan.supp says why).
