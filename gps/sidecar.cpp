@@ -32,40 +32,6 @@ const char* find(const char* p, const char* end, const char* what)
     return nullptr;
 }
 
-// Decimal number with optional sign, no exponent; skips leading spaces.
-bool number_at(const char* p, const char* end, double* out, const char** after)
-{
-    while (p < end && (*p == ' ' || *p == '\t'))
-        ++p;
-    bool neg = false;
-    if (p < end && (*p == '-' || *p == '+'))
-        neg = *p++ == '-';
-    double v = 0, scale = 1;
-    bool point = false, digits = false;
-    int count = 0;
-    for (; p < end && count < 24; ++p, ++count) {
-        if (*p == '.' && !point) {
-            point = true;
-        } else if (*p >= '0' && *p <= '9') {
-            digits = true;
-            if (point) {
-                scale /= 10;
-                v += (*p - '0') * scale;
-            } else {
-                v = v * 10 + (*p - '0');
-            }
-        } else {
-            break;
-        }
-    }
-    if (!digits)
-        return false;
-    *out = neg ? -v : v;
-    if (after)
-        *after = p;
-    return true;
-}
-
 bool digits_at(const char* p, const char* end, int n, int* out)
 {
     return end - p >= n && gps_parse_digits(p, size_t(n), out);
@@ -132,7 +98,7 @@ bool attribute(const char* p, const char* end, const char* name, double* out)
             continue;
         const char quote = *r++;
         const char* after = nullptr;
-        if (!number_at(r, end, out, &after) || after >= end || *after != quote)
+        if (!gps_parse_decimal(r, end, out, &after) || after >= end || *after != quote)
             return false;
         return true;
     }

@@ -21,40 +21,6 @@ bool digits_at(const char* p, const char* end, int n, int* out)
     return end - p >= n && gps_parse_digits(p, size_t(n), out);
 }
 
-// Decimal number with optional sign, no exponent; skips leading blanks.
-bool number_at(const char* p, const char* end, double* out, const char** after)
-{
-    while (p < end && (*p == ' ' || *p == '\t'))
-        ++p;
-    bool neg = false;
-    if (p < end && (*p == '-' || *p == '+'))
-        neg = *p++ == '-';
-    double v = 0, scale = 1;
-    bool point = false, any = false;
-    int count = 0;
-    for (; p < end && count < 24; ++p, ++count) {
-        if (*p == '.' && !point) {
-            point = true;
-        } else if (*p >= '0' && *p <= '9') {
-            any = true;
-            if (point) {
-                scale /= 10;
-                v += (*p - '0') * scale;
-            } else {
-                v = v * 10 + (*p - '0');
-            }
-        } else {
-            break;
-        }
-    }
-    if (!any)
-        return false;
-    *out = neg ? -v : v;
-    if (after)
-        *after = p;
-    return true;
-}
-
 const char* find(Span s, const char* what)
 {
     const size_t n = std::strlen(what);
@@ -131,14 +97,14 @@ bool gps_paren(Span s, Cue* c)
             continue;
         const char* after = nullptr;
         double a, b;
-        if (!number_at(p + 1, s.end, &a, &after) || after >= s.end || *after != ',' ||
-            !number_at(after + 1, s.end, &b, &after))
+        if (!gps_parse_decimal(p + 1, s.end, &a, &after) || after >= s.end || *after != ',' ||
+            !gps_parse_decimal(after + 1, s.end, &b, &after))
             continue;
         c->paren = true;
         c->a = a;
         c->b = b;
         double alt;
-        if (after < s.end && *after == ',' && number_at(after + 1, s.end, &alt, &after)) {
+        if (after < s.end && *after == ',' && gps_parse_decimal(after + 1, s.end, &alt, &after)) {
             c->has_alt = true;
             c->alt = alt;
             c->alt_m = after < s.end && (*after == 'M' || *after == 'm');
@@ -162,7 +128,8 @@ bool value_after(Span s, const char* const* keys, double* out)
             const char* r = q + n;
             while (r < s.end && (*r == ' ' || *r == '"'))
                 ++r;
-            if (r < s.end && (*r == ':' || *r == '=') && number_at(r + 1, s.end, out, nullptr))
+            if (r < s.end && (*r == ':' || *r == '=') &&
+                gps_parse_decimal(r + 1, s.end, out, nullptr))
                 return true;
         }
     }
@@ -184,7 +151,7 @@ void speed_of(Span s, Cue* c)
 {
     if (const char* h = find(s, "H.S ")) {
         double v;
-        if (number_at(h + 4, s.end, &v, nullptr)) {
+        if (gps_parse_decimal(h + 4, s.end, &v, nullptr)) {
             c->has_speed = true;
             c->speed = v; // m/s
         }
