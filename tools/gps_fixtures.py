@@ -598,6 +598,38 @@ def make_gpmd_samples(base, dst, sample, size, tmp):
            '-f', 'mov', dst)
 
 
+def make_freegps_track(base, dst, tmp):
+    """freeGPS blocks (1J, one a second) as the samples of a track whose
+    handler is 'gps ', as some Novatek-style cameras write them instead of a
+    'gps ' index: written as a 'gpmd' data track, then its handler and its
+    sample entry renamed. ExifTool 12.57 does not read the sample table of a
+    track with that handler; its mdat scan finds the blocks instead, which
+    keeps up only with 0x8000-byte blocks (see novatek_scan), so the samples
+    have that size."""
+    make_gpmd_samples(base, dst + '.tmp.mov', lambda t: novatek_1j(t, t in VOID, size=0x8000), 0x8000, tmp)
+    data = open(dst + '.tmp.mov', 'rb').read()
+    os.remove(dst + '.tmp.mov')
+    tops = top_level(data)
+    moov_t = next(t for t in tops if t[0] == b'moov')
+    assert moov_t[1] + moov_t[2] == len(data), 'moov must be last'
+    moov = parse_boxes(data, moov_t[1] + 8, moov_t[1] + moov_t[2])
+    for typ, body in moov:
+        if typ != b'trak':
+            continue
+        mdia = find(body, b'mdia')
+        for box in mdia:
+            if box[0] == b'hdlr' and box[1][8:12] == b'meta':
+                box[1] = box[1][:8] + b'gps ' + box[1][12:]
+                stbl = find(mdia, b'minf', b'stbl')
+                for b in stbl:
+                    if b[0] == b'stsd':
+                        b[1] = b[1].replace(b'gpmd', b'gps ', 1)
+    moov_bytes = build([[b'moov', moov]])
+    assert len(moov_bytes) == moov_t[2]
+    with open(dst, 'wb') as f:
+        f.write(data[:moov_t[1]] + moov_bytes)
+
+
 def make_text_forms(base, dst, text_for, tmp):
     """A QuickTime 'text' track with `text_for(t)` as cue t (void seconds: a
     cue without a position)."""
@@ -783,6 +815,7 @@ def make_all(out):
     make_camm(base, os.path.join(out, 'camm_text.mp4'), 'text', tmp)
     make_gpmf(base, os.path.join(out, 'gpmf_glpi.mp4'), 'glpi', tmp)
     make_freegps_variants(base, out)
+    make_freegps_track(base, os.path.join(out, 'freegps_track.mp4'), tmp)
     make_box_layouts(base, out)
     for name in ('sidecar_nmea', 'sidecar_gpx', 'sidecar_srt') + DRONE_SRT:
         dst = os.path.join(out, name + '.mp4')

@@ -16,6 +16,10 @@
 #include <iterator>
 #include <set>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 using namespace gps_test;
 
 namespace
@@ -159,6 +163,14 @@ const BadCase kBad[] = {
          }
      },
      168, 168, "does not decode"},
+    {"blocks of a GPS track holding no record", "freegps_track.mp4",
+     [](Bytes* b) {
+         for (int k = 50; k < 60; ++k) {
+             const size_t at = freegps_block(*b, k);
+             std::fill(b->begin() + long(at + 12), b->begin() + long(at + 0x100), uint8_t(0));
+         }
+     },
+     168, 168, "unknown GPS record variant"},
     {"ring buffer records scrambled", "freegps_ring.mp4",
      [](Bytes* b) {
          for (int k = 5; k < 12; ++k) {
@@ -228,8 +240,13 @@ TEST_P(BadInput, OpensWithTheValidPointsOnly)
     }
     demuxer_close(&ctx);
     if (c.issue) {
+        // Through the opened file, as the demuxer collects it (the tracks
+        // of the file are read only then).
+        AVFormatContext* fmt = nullptr;
+        ASSERT_GE(demuxer_open_input(&fmt, path.c_str(), nullptr, nullptr), 0) << c.what;
         GpsTrack track;
-        gps_track_collect(path.c_str(), nullptr, &track);
+        gps_track_collect(path.c_str(), fmt, &track);
+        avformat_close_input(&fmt);
         bool said = false;
         for (const GpsIssue& i : track.issues)
             said = said || i.what.find(c.issue) != std::string::npos;

@@ -76,6 +76,7 @@ const Layout kLayouts[] = {
     {"freegps_plus16.mp4", Reader::exiftool, 178, 0, 1},
     {"freegps_f7n.mp4", Reader::exiftool, 178, 0, 1, kKph, false, -1, -1},
     {"freegps_s1.mp4", Reader::exiftool, 178, 0, 1, kKph, false, -1, 1},
+    {"freegps_track.mp4", Reader::exiftool, 178, 0, 1},
     {"freegps_type2.mp4", Reader::exiftool, 28, 0, 1},
     {"freegps_type3b.mp4", Reader::exiftool, 28, 0, 1, kKph, false, -1, 1},
     {"freegps_ring.mp4", Reader::exiftool, 28, 0, 1},
