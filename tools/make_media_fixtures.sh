@@ -72,9 +72,12 @@ clip h264_only_25.mp4      2   25   "${h264[@]}" -an
 ff -f lavfi -i "$(video_src 10 25)" -f lavfi -i "$(audio_src 10)" \
    -g 200 -sc_threshold 0 "${h264[@]}" "${aac[@]}" "$tmp/h264_aac_gop8s.mp4"
 ff -f lavfi -i "$(audio_src 2)" "${aac[@]}" "$tmp/aac_only.m4a"
-# 40 minutes in four pictures: longer than a 32-bit microsecond count holds.
-ff -f lavfi -i "color=c=gray:size=64x48:rate=1/600:duration=2400" \
-   "${h264[@]}" -r 1/600 "$tmp/long_40min.mp4"
+# 40 minutes, longer than a 32-bit microsecond count holds, in a picture every
+# 5 s: the display takes a step of 10 s or more for a jump in the time stamps
+# and shows the next picture at once, so sparser pictures would play the
+# whole file in a moment.
+ff -f lavfi -i "color=c=gray:size=64x48:rate=1/5:duration=2400" \
+   "${h264[@]}" -r 1/5 "$tmp/long_40min.mp4"
 # Moov box in front: a cut file opens and ends early. Moov at the end: a cut file
 # cannot be opened at all.
 clip h264_aac_tail.mp4     3   25   "${h264[@]}" "${aac[@]}"

@@ -112,7 +112,15 @@ class MainWindowTest : public ::testing::Test
     // A limit, not a pace: sanitizer builds on a busy machine are slow.
     bool Wait(const std::function<bool()>& done, int ms = 20000)
     {
-        return PumpMessagesUntil(done, ms);
+        if (PumpMessagesUntil(done, ms))
+            return true;
+        // WAYLOOM_STACKS_ON_TIMEOUT=1: a wait that runs out says where every
+        // thread is at that moment (gdb, attached from a child process).
+        if (std::getenv("WAYLOOM_STACKS_ON_TIMEOUT"))
+            std::system(("gdb -p " + std::to_string(getpid()) +
+                         " -batch -ex 'thread apply all bt 25' 2>&1 | grep -v '^\\[New LWP' >&2")
+                            .c_str());
+        return false;
     }
     // Until the toolkit has placed every shown control where the dialog put it.
     ::testing::AssertionResult WaitLaidOut()

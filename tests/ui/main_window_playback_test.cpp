@@ -168,7 +168,8 @@ TEST_F(MainWindowTest, RefusedFilesSayWhyAndPlayNothing)
     }
 
     // A path that does not fit the engine's 500-byte buffer is refused whole.
-    std::string dir = "/tmp/wayloom-long-path";
+    const std::string mine = "/tmp/wayloom-" + std::to_string(getpid());
+    std::string dir = mine + "-long-path";
     for (int i = 0; i < 3; ++i)
         dir += "/" + std::string(200, static_cast<char>('a' + i));
     ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
@@ -181,10 +182,10 @@ TEST_F(MainWindowTest, RefusedFilesSayWhyAndPlayNothing)
     EXPECT_EQ(seam->MessageBoxes()[before].text, "文件路径太长，无法打开该文件！");
     EXPECT_EQ(State(), PLAY_STATE_STOPPED);
     EXPECT_STREQ(dlg->play_path, "");
-    std::system("rm -rf /tmp/wayloom-long-path");
+    std::system(("rm -rf '" + mine + "-long-path'").c_str());
 
     // A backslash is an ordinary character of a file name: used unchanged.
-    std::string odd = "/tmp/wayloom-back\\slash.mp4";
+    std::string odd = mine + "-back\\slash.mp4";
     ASSERT_EQ(std::system(("cp '" + Fixture(kShort) + "' '" + odd + "'").c_str()), 0);
     OpenThroughMenu(odd);
     ASSERT_TRUE(WaitPlaying("00:00:03"));
