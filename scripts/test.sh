@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the format (scripts/format.sh), builds, and
 # runs the tests in three builds: a normal one, one with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and one with ThreadSanitizer (all but one test;
-# see there).
+# UndefinedBehaviorSanitizer, and one with ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -31,16 +30,14 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/test
 run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DWAYLOOM_SANITIZE=ON
 
 echo "== tests: ThreadSanitizer build"
-# Every test but one. main_window_keys_test shows the dialog full screen, and
-# painting 1600 x 1200 pixels through our drawing layer with the sanitizer's
-# checks on every store outlasts the test's time limit; it runs in the two builds
-# above. The suppressions are for system libraries only (tests/tsan.supp says why).
+# The whole suite. The suppressions are for system libraries only
+# (tests/tsan.supp says why).
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 export TSAN_OPTIONS="second_deadlock_stack=1:suppressions=$root/tests/tsan.supp"
 # Half as many at a time as the other builds; the two that time whole
 # playbacks alone after the others.
 bash scripts/build.sh build-tsan -DWAYLOOM_TILE_URL= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWAYLOOM_TSAN=ON
 (cd build-tsan && ctest --output-on-failure -j "$(( ($(nproc) + 1) / 2 ))" \
-  -E '^(main_window_keys_test|main_window_playback_test|program_test)$')
+  -E '^(main_window_playback_test|program_test)$')
 (cd build-tsan && ctest --output-on-failure -R '^main_window_playback_test$')
 (cd build-tsan && ctest --output-on-failure -R '^program_test$')
