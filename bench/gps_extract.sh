@@ -68,6 +68,7 @@ done <<'LIST'
 freeGPS-index novatek_1j.mp4 -GPSLatitude
 freeGPS-encrypted freegps_encrypted.mp4 -GPSLatitude
 freeGPS-scan freegps_ring.mp4 -GPSLatitude
+freeGPS-track freegps_track.mp4 -GPSLatitude
 gps0 gps0_plain.mp4 -GPSLatitude
 pittasoft-box nmea_box.mp4 -GPSLatitude
 udat udat_nmea.mp4 -GPSLatitude

@@ -1,8 +1,10 @@
 // CPaintDC: the drawing context of one WM_PAINT. It is a CDC over a colour
-// bitmap of the window's client size, first filled with the dialog background
-// colour; a handler draws into it (directly or through an off-screen context
-// that copies into it) and, when the CPaintDC is destroyed, its pixels are put
-// on screen in one step.
+// bitmap of the part of the client area being redrawn (its window origin at
+// that part's corner, so a handler draws in client coordinates and whatever
+// falls outside is dropped; GetClipBox says which part it is), first filled
+// with the dialog background colour; a handler draws into it (directly or
+// through an off-screen context that copies into it) and, when the CPaintDC is
+// destroyed, its pixels are put on screen in one step.
 //
 // Thread: window thread, inside the window's WM_PAINT handler. Created outside
 // a paint it draws nowhere: the pixels are dropped (invalidate instead).
@@ -31,6 +33,7 @@ class CPaintDC : public CDC
 
   private:
     CWnd* wnd_;
+    CRect part_;
     CBitmap surface_;
     CBitmap* displaced_ = nullptr;
 };

@@ -255,7 +255,10 @@ class Program
             return -1;
         size_t begin = out.rfind('\r', end - 1);
         begin = begin == std::string::npos ? 0 : begin + 1;
-        return std::atof(out.substr(begin, end - begin).c_str());
+        const double clock = std::atof(out.substr(begin, end - begin).c_str());
+        // A line printed before a file's first picture shows a clock never set
+        // yet, which reads as the wall clock's seconds: no position in a clip.
+        return clock > 1e6 ? -1 : clock;
     }
 
     std::vector<std::string> Events()
