@@ -1,6 +1,7 @@
 #include "gps_sources.h"
 
 #include "freegps_scan.h"
+#include "freegps_track.h"
 #include "garmin_uuid.h"
 #include "gps0_box.h"
 #include "insta360_trailer.h"
@@ -32,6 +33,10 @@ bool has_boxes(const GpsSourceInput& in)
 {
     return in.file != nullptr;
 }
+bool has_format_and_boxes(const GpsSourceInput& in)
+{
+    return in.format != nullptr && in.file != nullptr;
+}
 bool always(const GpsSourceInput&)
 {
     return true;
@@ -40,6 +45,11 @@ bool always(const GpsSourceInput&)
 bool read_tracks(const GpsSourceInput& in, GpsTrack* found)
 {
     return track_streams_read(in.path, in.format, found);
+}
+
+bool read_novatek_track(const GpsSourceInput& in, GpsTrack* found)
+{
+    return freegps_track_read(in.format, in.file, found);
 }
 
 bool read_novatek(const GpsSourceInput& in, GpsTrack* found)
@@ -119,6 +129,7 @@ bool read_phone_location(const GpsSourceInput& in, GpsTrack* found)
 
 const GpsSource kSources[] = {
     // name          applies to        read
+    {"novatek-track", has_format_and_boxes, read_novatek_track},
     {"track", has_format, read_tracks},
     {"novatek", has_boxes, read_novatek},
     {"nmea-box", has_boxes, read_nmea_box},

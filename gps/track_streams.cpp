@@ -5,7 +5,6 @@
 #include "gpmd_dashcam.h"
 #include "gpmf.h"
 #include "nmea.h"
-#include "novatek.h"
 #include "text_telemetry.h"
 
 #include <cstring>
@@ -19,7 +18,7 @@ extern "C" {
 namespace
 {
 
-enum class Kind { none, text, gpmd, camm, data, freegps };
+enum class Kind { none, text, gpmd, camm, data };
 
 Kind stream_kind(const AVStream* st)
 {
@@ -145,30 +144,6 @@ void add_camm_sample(const AVPacket* pkt, int64_t pts_us, GpsTrack* track)
     }
 }
 
-bool is_freegps_block(const AVPacket* pkt)
-{
-    return pkt->size >= 12 && std::memcmp(pkt->data + 4, "freeGPS ", 8) == 0;
-}
-
-void add_freegps_sample(const AVPacket* pkt, int64_t pts_us, GpsTrack* track)
-{
-    NovatekRecord rec;
-    const char* error = nullptr;
-    if (!novatek_parse_block(ByteView{pkt->data, size_t(pkt->size)}, &rec, &error)) {
-        gps_issue_add(track, pkt->pos, error);
-        return;
-    }
-    if (!rec.valid)
-        return;
-    GpsSample fix(rec.extra);
-    fix.latitude = rec.latitude;
-    fix.longitude = rec.longitude;
-    fix.time_us = pts_us;
-    fix.has_utc = rec.has_utc;
-    fix.utc_us = rec.utc_us;
-    gps_fix_add(track, fix);
-}
-
 void add_dashcam_sample(const AVPacket* pkt, int64_t pts_us, GpsTrack* track)
 {
     GpsSample fix;
@@ -182,7 +157,7 @@ void add_dashcam_sample(const AVPacket* pkt, int64_t pts_us, GpsTrack* track)
     gps_fix_add(track, fix);
 }
 
-bool read_stream(const char* path, int index, Kind* kind_io, GpsTrack* track)
+bool read_stream(const char* path, int index, Kind kind, GpsTrack* track)
 {
     AVFormatContext* fmt = nullptr;
     if (demuxer_open_input(&fmt, path, nullptr, nullptr) < 0)
@@ -197,18 +172,12 @@ bool read_stream(const char* path, int index, Kind* kind_io, GpsTrack* track)
     AVPacket* pkt = av_packet_alloc();
     PendingPayload pending;
     int64_t line_base = 1;
-    Kind& kind = *kind_io;
     while (pkt && av_read_frame(fmt, pkt) >= 0) {
         if (pkt->stream_index == index && pkt->data) {
             const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
             const int64_t pts_us = ts == AV_NOPTS_VALUE ? 0 : to_us(ts, tb);
-            // Other timed data is told by its first sample: freeGPS blocks
-            // (a track with the 'gps ' handler), NMEA text, or something else.
-            if (kind == Kind::data && line_base == 1 && is_freegps_block(pkt))
-                kind = Kind::freegps;
-            if (kind == Kind::freegps) {
-                add_freegps_sample(pkt, pts_us, track);
-            } else if (kind == Kind::text || kind == Kind::data) {
+            if (kind == Kind::text || kind == Kind::data) {
+                // A data track that does not start like NMEA is something else.
                 if (kind == Kind::data && line_base == 1 && !looks_like_nmea(pkt))
                     break;
                 add_text_sample(pkt, kind == Kind::text, pts_us, line_base, track);
@@ -245,15 +214,12 @@ bool track_streams_read(const char* path, const AVFormatContext* opened, GpsTrac
     if (!opened)
         return false;
     for (unsigned i = 0; i < opened->nb_streams; ++i) {
-        Kind kind = stream_kind(opened->streams[i]);
+        const Kind kind = stream_kind(opened->streams[i]);
         if (kind == Kind::none)
             continue;
         GpsTrack found;
-        if (read_stream(path, int(i), &kind, &found)) {
-            found.source = kind == Kind::gpmd      ? "gpmf"
-                           : kind == Kind::camm    ? "camm"
-                           : kind == Kind::freegps ? "novatek-track"
-                                                   : "nmea-track";
+        if (read_stream(path, int(i), kind, &found)) {
+            found.source = kind == Kind::gpmd ? "gpmf" : kind == Kind::camm ? "camm" : "nmea-track";
             *track = std::move(found);
             return true;
         }

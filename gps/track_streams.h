@@ -8,8 +8,6 @@
 // - GPMF in a 'gpmd' data track (see gpmf.h for its time rule), or a dash
 //   cam's own records under that tag (gpmd_dashcam.h): the packet pts.
 // - camm records in a 'camm' data track (camm.h): the packet pts.
-// - "freeGPS " blocks (novatek.h) as the samples of a track with the 'gps '
-//   handler, told by the first sample: the packet pts.
 #pragma once
 #include "gps_fix.h"
 
