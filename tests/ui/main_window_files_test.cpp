@@ -2,6 +2,7 @@
 // the dialog is asked to show (through the framework's seam), what the menu
 // "最近打开" lists, and the title while a file is loaded.
 #include "main_window_harness.h"
+#include "tests/support/scoped_env.h"
 
 #include <fstream>
 
@@ -28,12 +29,13 @@ class FilesTest : public MainWindowTest
     {
         // Settings of this test's own: the list starts empty.
         config_dir = wayloom_test::MakeTempDir();
-        setenv("XDG_CONFIG_HOME", config_dir.c_str(), 1);
+        settings = std::make_unique<wayloom_test::ScopedEnv>("XDG_CONFIG_HOME", config_dir);
         MainWindowTest::SetUp();
     }
     void TearDown() override
     {
         MainWindowTest::TearDown();
+        settings.reset();
         std::system(("rm -rf '" + config_dir + "'").c_str());
     }
     std::vector<std::string> RecentMenu() { return dlg->MenuItemTexts(ID_RECENT_MENU); }
@@ -43,6 +45,7 @@ class FilesTest : public MainWindowTest
         ASSERT_TRUE(WaitStopped());
     }
     std::string config_dir;
+    std::unique_ptr<wayloom_test::ScopedEnv> settings;
 };
 
 TEST_F(FilesTest, TheOpenDialogOffersThePartsFilterFirstThenEveryVideoTypeAndAllFiles)

@@ -2,6 +2,7 @@
 // real dialog with the focus on a button, on the map or in the picture; the
 // shortcuts Ctrl+O and Ctrl+Q; full screen with F11 and f, left with Escape.
 #include "main_window_harness.h"
+#include "tests/support/scoped_env.h"
 
 #include <gdk/gdkx.h>
 
@@ -131,9 +132,7 @@ TEST_F(KeysTest, FullScreenShowsThePictureAloneAndEscapeComesBack)
 TEST_F(KeysTest, VolumeKeysChangeTheLevelShowItAndRememberIt)
 {
     std::string config = wayloom_test::MakeTempDir();
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    const std::string old_config = old ? old : "";
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    wayloom_test::ScopedEnv settings("XDG_CONFIG_HOME", config);
     player_set_volume(kVolumeMax);
     player_set_muted(false);
     PlayLong();
@@ -168,10 +167,6 @@ TEST_F(KeysTest, VolumeKeysChangeTheLevelShowItAndRememberIt)
     ASSERT_TRUE(dlg->Create(IDD_WAYLOOM_DIALOG));
     EXPECT_EQ(player_volume(), 90);
     player_set_volume(kVolumeMax);
-    if (old_config.empty())
-        unsetenv("XDG_CONFIG_HOME");
-    else
-        setenv("XDG_CONFIG_HOME", old_config.c_str(), 1);
     std::system(("rm -rf '" + config + "'").c_str());
 }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "platform/config_key_file.h"
+#include "tests/support/scoped_env.h"
 
 namespace
 {
@@ -149,7 +150,7 @@ TEST_F(TelemetryLineTest, NoFixOverAGapAndTheCameraClockOffset)
 TEST_F(TelemetryLineTest, ShiftKeysMoveWhichFixAPictureMatchesAndAreKeptPerCamera)
 {
     const std::string config = wayloom_test::MakeTempDir();
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    wayloom_test::ScopedEnv settings("XDG_CONFIG_HOME", config);
     OpenThroughMenu(Fixture("gps/novatek_1b.mp4"));
     ASSERT_TRUE(WaitPlaying("00:03:00"));
     ASSERT_TRUE(Wait([&] { return dlg->CurrentTelemetry() != nullptr; }, 8000));
@@ -209,7 +210,6 @@ TEST_F(TelemetryLineTest, ShiftKeysMoveWhichFixAPictureMatchesAndAreKeptPerCamer
     EXPECT_EQ(AfxGetConfigInt("cameras.ini", "layout novatek", "track_shift_ms", -1), 0);
     Click(IDC_STOP);
     ASSERT_TRUE(WaitStopped());
-    unsetenv("XDG_CONFIG_HOME");
     std::system(("rm -rf '" + config + "'").c_str());
 }
 

@@ -11,6 +11,7 @@
 #include "platform/config_key_file.h"
 #include "platform/wnd.h"
 #include "telemetry_line.h"
+#include "tests/support/scoped_env.h"
 
 namespace
 {
@@ -140,7 +141,7 @@ TEST(TrackShift, RememberedPerCamera)
 {
     char dir[] = "/tmp/wayloom_cameras_XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
-    setenv("XDG_CONFIG_HOME", dir, 1);
+    wayloom_test::ScopedEnv settings("XDG_CONFIG_HOME", dir);
     EXPECT_EQ(LoadCameraShiftUs("Acme DC-1"), 0);
     ASSERT_TRUE(SaveCameraShiftUs("Acme DC-1", 2500000));
     ASSERT_TRUE(SaveCameraShiftUs("layout novatek", -300000));
@@ -158,5 +159,4 @@ TEST(TrackShift, RememberedPerCamera)
         << "[Acme DC-1]\ntrack_shift_ms=soon\n";
     EXPECT_EQ(LoadCameraShiftUs("Acme DC-1"), 0);
     std::system((std::string("rm -rf ") + dir).c_str());
-    unsetenv("XDG_CONFIG_HOME");
 }
