@@ -155,23 +155,37 @@ void read_gps5(const StreamState& st, const uint8_t* d, size_t ss, size_t repeat
     }
 }
 
+// Where each field of a '?' structure laid out by TYPE starts (the first
+// kMaxFields of them), with their count and the structure's size. False when
+// TYPE names a type we cannot size.
+constexpr size_t kMaxFields = 16;
+bool field_offsets(const std::string& layout, size_t* offs, size_t* count, size_t* size)
+{
+    size_t n = 0, off = 0;
+    for (char t : layout) {
+        if (n == kMaxFields)
+            break;
+        const size_t sz = type_size(t);
+        if (sz == 0)
+            return false;
+        offs[n++] = off;
+        off += sz;
+    }
+    *count = n;
+    *size = off;
+    return true;
+}
+
 void read_gps9(const StreamState& st, char type, const uint8_t* d, size_t ss, size_t repeat,
                std::vector<GpmfSample>* out)
 {
     // Layout from TYPE (default: lat, lon, alt, speed2d, speed3d as 'l', days
     // 'l', seconds 'l', dop 'S', fix 'S').
     std::string layout = type == '?' && !st.type.empty() ? st.type : std::string("lllllllSS");
-    size_t offs[16];
+    size_t offs[kMaxFields];
     size_t n = 0, off = 0;
-    for (char t : layout) {
-        if (n == 16)
-            break;
-        const size_t sz = type_size(t);
-        if (sz == 0)
-            return;
-        offs[n++] = off;
-        off += sz;
-    }
+    if (!field_offsets(layout, offs, &n, &off))
+        return;
     if (n < 2 || off > ss)
         return;
     for (size_t k = 0; k < repeat; ++k) {
@@ -213,17 +227,10 @@ void read_drone(const StreamState& st, bool gpri, const uint8_t* d, size_t ss, s
 {
     const std::string layout =
         !st.type.empty() ? st.type : std::string(gpri ? "JlllSSSSBB" : "LllllsssS");
-    size_t offs[16];
+    size_t offs[kMaxFields];
     size_t n = 0, off = 0;
-    for (char t : layout) {
-        if (n == 16)
-            break;
-        const size_t sz = type_size(t);
-        if (sz == 0)
-            return;
-        offs[n++] = off;
-        off += sz;
-    }
+    if (!field_offsets(layout, offs, &n, &off))
+        return;
     if (n < 9 || off > ss)
         return;
     for (size_t k = 0; k < repeat; ++k) {

@@ -25,18 +25,6 @@ struct Export {
     std::string out, err;
 };
 
-std::string slurp(FILE* f)
-{
-    std::string s;
-    std::rewind(f);
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        s.append(buf, n);
-    std::fclose(f);
-    return s;
-}
-
 Export run_export(const std::string& path)
 {
     FILE* out = std::tmpfile();

@@ -28,18 +28,6 @@ struct Csv {
     std::string header, err;
 };
 
-std::string slurp(FILE* f)
-{
-    std::string s;
-    std::rewind(f);
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        s.append(buf, n);
-    std::fclose(f);
-    return s;
-}
-
 Csv run_csv(const std::string& path)
 {
     FILE* out = std::tmpfile();

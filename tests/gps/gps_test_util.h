@@ -61,6 +61,19 @@ inline std::string run(const std::string& command, int* status = nullptr)
     return out;
 }
 
+// All a temporary file holds (an export's standard output or error); closes it.
+inline std::string slurp(FILE* f)
+{
+    std::string s;
+    std::rewind(f);
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        s.append(buf, n);
+    std::fclose(f);
+    return s;
+}
+
 inline bool have_exiftool()
 {
     int status = -1;
