@@ -223,7 +223,9 @@ var traceView = (function () {
   note = L.DomUtil.create("div", "wayloom-tile-note", container);
   note.textContent = "地图图块无法加载";
   note.setAttribute("role", "status");
-  note.style.cssText = "position:absolute;z-index:1000;left:50%;top:10px;transform:translateX(-50%);" +
+  // Below the row of the zoom and map-type controls, so that a narrow map
+  // never puts it over them.
+  note.style.cssText = "position:absolute;z-index:1000;left:50%;top:52px;transform:translateX(-50%);" +
     "padding:3px 10px;border-radius:4px;background:rgba(255,255,255,0.9);color:#8a1c1c;" +
     "font:13px sans-serif;box-shadow:0 1px 4px rgba(0,0,0,0.3);pointer-events:none;display:none";
 
