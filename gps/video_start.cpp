@@ -32,6 +32,15 @@ bool separator(char c)
     return c == '_' || c == '-' || c == ' ' || c == '.' || c == ':' || c == 'T';
 }
 
+// Days in `month` (1-12) of `year`: a name's 29 February counts only in a
+// leap year, and no month has a 31st it lacks.
+int64_t days_in_month(int64_t year, int64_t month)
+{
+    static const int64_t days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
 // Reads the fields from `at` with field widths `w` (the first a year of 4 or
 // 2 digits), each followed optionally by one separator.
 bool fields_at(const std::string& s, size_t at, int year_digits, int64_t* utc_us)
@@ -50,7 +59,7 @@ bool fields_at(const std::string& s, size_t at, int year_digits, int64_t* utc_us
         return false; // a longer number than a time stamp
     if (year_digits == 2)
         f[0] += 2000;
-    if (f[0] < 2000 || f[0] > 2099)
+    if (f[0] < 2000 || f[0] > 2099 || f[1] < 1 || f[1] > 12 || f[2] > days_in_month(f[0], f[1]))
         return false;
     return gps_utc_from_civil(f[0], f[1], f[2], f[3], f[4], f[5], 0, utc_us);
 }

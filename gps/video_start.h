@@ -10,7 +10,8 @@ struct AVFormatContext;
 // Reads "YYYY?MM?DD?hh?mm?ss" (any one separator or none between the fields,
 // e.g. "2024_0309_143000", "20240309-143000", "2024-03-09 14.30.00") or a
 // two-digit year before "MMDD" and "hhmmss" ("240309_143000"), the first such
-// run of digits in the base name of `path`. Years 2000-2099. Pure function.
+// run of digits in the base name of `path`. Years 2000-2099, and only dates
+// that exist (no 29 February outside a leap year). Pure function.
 bool gps_time_from_file_name(const std::string& path, int64_t* utc_us);
 
 // Parses an ISO 8601 UTC time as containers store it

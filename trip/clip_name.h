@@ -1,12 +1,12 @@
 // What a dash cam's file name tells: the date and time the clip began and the
 // camera channel that recorded it.
 //
-// Understood stamps (separators '_', '-', '.' anywhere between the digits):
+// The stamp is read as the GPS clock reads one (gps_time_from_file_name: one
+// separator or none between the fields; years 2000-2099, real dates only):
 //   YYYYMMDDhhmmss   2024_0501_081233_F.MP4, 20240501_081233_NF.mp4,
 //                    NO20240501-081233-000123F.MP4, 2024-05-01-08-12-33.mov
 //   YYMMDDhhmmss     FILE240501-081233F.MP4, 240501_081233_0012.MP4
-// The first run of digits and separators that reads as a valid date and time
-// (years 2000-2099) is the stamp; a leading clip counter before it is skipped.
+// A leading clip counter before it is skipped.
 // Channel marks are the letters at the end of the name, before the extension:
 // F or A (front, the first channel), R or B (rear, the second), optionally
 // after one mode letter (N normal, E event, P parking, M manual), as in NF,

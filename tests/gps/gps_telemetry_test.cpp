@@ -327,6 +327,8 @@ TEST(VideoStart, TimeStampsInFileNames)
         {"/2024_0309_143000/clip.mp4", false, 0}, // only the base name counts
         {"IMG_0001.MP4", false, 0},
         {"2024_1309_143000.mp4", false, 0}, // month 13
+        {"20230229_120000.mp4", false, 0},  // no 29 February in 2023
+        {"20240431_120000.mp4", false, 0},  // nor an April 31st
         {"12345678901234567890.mp4", false, 0},
     };
     for (const Case& c : cases) {
