@@ -56,3 +56,6 @@ constexpr UINT WM_VIDEO_AREA_PAINTED = WM_USER + 6;
 // A batch of clips read for a trip: wParam the scan's number, lParam a
 // TripScanBatch* the handler deletes (ui/trip_scan.h).
 constexpr UINT WM_TRIP_CLIPS = WM_USER + 20;
+// A still picture saved (or not) by Ctrl+S: wParam 0, lParam a StillSaved*
+// the handler deletes (ui/still_worker.h).
+constexpr UINT WM_STILL_SAVED = WM_USER + 21;

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "resource.h"
-#include "still_capture.h"
+#include "still_worker.h"
 #include "wayloom_dlg.h"
 
 void CWayloomDlg::SetPictureTime(int64_t pts_us)
@@ -118,17 +118,27 @@ bool CWayloomDlg::SaveStillPicture()
     std::shared_ptr<const TelemetrySource> source = CurrentTelemetry();
     // The line as it is for that picture, without the note of an earlier still.
     const std::string text = TelemetryLineText(source.get(), picture, gps_shift_us.load());
-    std::string saved, error;
-    const bool ok = SaveStill(play_path, picture, text, &saved, &error);
-    if (ok)
-        last_still_path = saved;
+    // Decoded and written on a worker; OnStillSaved says how it went. A key
+    // pressed while the last one is still being saved is taken and does nothing.
+    StartStillSave(this, WM_STILL_SAVED, play_path, picture, text);
+    return true;
+}
+
+LRESULT CWayloomDlg::OnStillSaved(WPARAM, LPARAM lp)
+{
+    std::unique_ptr<StillSaved> result(reinterpret_cast<StillSaved*>(lp));
+    if (!result || closing)
+        return 0;
+    if (result->ok)
+        last_still_path = result->saved;
     {
         std::lock_guard<std::mutex> hold(telemetry->lock);
-        telemetry->note =
-            ok ? TelemetryMessage("已保存 %s", saved) : TelemetryMessage("无法保存图片：%s", error);
+        telemetry->note = result->ok ? TelemetryMessage("已保存 %s", result->saved)
+                                     : TelemetryMessage("无法保存图片：%s", result->error);
         telemetry->note_until = std::chrono::steady_clock::now() + std::chrono::seconds(6);
         telemetry->shown.clear();
     }
-    UpdateTelemetryLine(picture);
-    return ok;
+    const int64_t picture = picture_time_us.load();
+    UpdateTelemetryLine(picture != INT64_MIN ? picture : result->picture_us);
+    return 0;
 }

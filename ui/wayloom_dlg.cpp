@@ -11,6 +11,7 @@
 #include "platform/shell.h"
 #include "platform/window_thread.h"
 #include "resource.h"
+#include "still_worker.h"
 #include "trip_scan.h"
 
 BEGIN_MESSAGE_MAP(CWayloomDlg, CDialogEx)
@@ -31,6 +32,7 @@ ON_COMMAND(ID_PREV_CLIP, OnPrevClip)
 ON_COMMAND(ID_SWITCH_CHANNEL, OnSwitchChannel)
 ON_COMMAND(ID_EXPORT_GPX, OnExportGpx)
 ON_MESSAGE(WM_TRIP_CLIPS, OnTripClips)
+ON_MESSAGE(WM_STILL_SAVED, OnStillSaved)
 ON_WM_DROPFILES()
 ON_COMMAND(ID_PLAY, OnPlayButton)
 ON_COMMAND(ID_PAUSE, OnPauseButton)
@@ -335,6 +337,7 @@ void CWayloomDlg::Teardown()
     torn_down = true;
     closing = true;
     StopTripScan();
+    StopStillSave();
     play_path[0] = '\0';
     pending_path.Empty();
     if (play_state.load() != PLAY_STATE_STOPPED) {

@@ -187,6 +187,7 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     afx_msg void OnExportGpx();
     afx_msg void OnDropFiles(const std::vector<std::string>& paths);
     afx_msg LRESULT OnTripClips(WPARAM wp, LPARAM lp);
+    afx_msg LRESULT OnStillSaved(WPARAM wp, LPARAM lp);
     afx_msg void OnPlayButton();
     afx_msg void OnPauseButton();
     afx_msg void OnStopButton();
@@ -285,8 +286,8 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     // Window thread.
     bool ShiftTrack(unsigned vk);
     // Ctrl+S: saves the picture on screen with the telemetry line under it
-    // (still_capture.h) and says in the line where it went. False when
-    // nothing plays. Window thread; blocks it while the picture is decoded.
+    // (still_capture.h) on a worker (still_worker.h); the line says where it
+    // went once it is written. False when nothing plays. Window thread.
     bool SaveStillPicture();
     // The path of the last still saved ("" none). Window thread.
     const std::string& LastStillPath() const { return last_still_path; }

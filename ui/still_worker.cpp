@@ -1,0 +1,42 @@
+#include "still_worker.h"
+
+#include <atomic>
+#include <thread>
+
+#include "still_capture.h"
+
+namespace
+{
+// Window thread: the worker; `running` is cleared by the worker when done.
+std::thread worker;
+std::atomic<bool> running{false};
+
+void Run(HWND window, UINT message, std::string clip, int64_t picture_us, std::string text)
+{
+    auto result = new StillSaved;
+    result->picture_us = picture_us;
+    result->ok = SaveStill(clip, picture_us, text, &result->saved, &result->error);
+    CWnd* w = CWnd::FromHandle(window);
+    if (!w || !w->PostMessage(message, 0, reinterpret_cast<LPARAM>(result)))
+        delete result;
+    running.store(false);
+}
+} // namespace
+
+bool StartStillSave(CWnd* window, UINT message, const std::string& clip, int64_t picture_us,
+                    const std::string& text)
+{
+    if (running.load())
+        return false;
+    if (worker.joinable())
+        worker.join(); // the last save, already done
+    running.store(true);
+    worker = std::thread(Run, window->GetSafeHwnd(), message, clip, picture_us, text);
+    return true;
+}
+
+void StopStillSave()
+{
+    if (worker.joinable())
+        worker.join();
+}
