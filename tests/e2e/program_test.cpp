@@ -140,16 +140,36 @@ std::vector<std::string> VisibleWindows()
 
 // A window that was not in `before` (a message box that opened), polled for
 // at most ms; "" if none.
+// Whether the window is a menu's popup (override-redirect), not a dialog.
+bool IsPopup(const std::string& id)
+{
+    int st = 0;
+    return Shell("xwininfo -id " + id + " 2>/dev/null", &st).find("Override Redirect State: yes") !=
+           std::string::npos;
+}
+
+// A dialog or box shown since `before`, polled for at most ms; "" if none.
+// The menu's popups are passed over: they carry the program's name too.
 std::string NewWindow(const std::vector<std::string>& before, int ms)
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
         for (const auto& id : VisibleWindows())
-            if (std::find(before.begin(), before.end(), id) == before.end())
+            if (std::find(before.begin(), before.end(), id) == before.end() && !IsPopup(id))
                 return id;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return "";
+}
+
+// The menu popups shown since `before`.
+std::vector<std::string> NewPopups(const std::vector<std::string>& before)
+{
+    std::vector<std::string> out;
+    for (const auto& id : VisibleWindows())
+        if (std::find(before.begin(), before.end(), id) == before.end() && IsPopup(id))
+            out.push_back(id);
+    return out;
 }
 
 // Whether the window has gone from the screen, polled for at most ms.
@@ -333,13 +353,25 @@ TEST(Program, RealBoxesTheEngineFailureAndTheExitQuestion)
 
     // 退出 from the menu asks; Escape (Cancel) keeps the program.
     auto ask = [&] {
-        std::vector<std::string> open = VisibleWindows();
-        Shell("xdotool windowfocus --sync " + window +
-                  " key F10 sleep 0.3 key Down Down Down Down Down Down Down Down Down Down Down "
-                  "Down sleep 0.2 "
-                  "key Return 2>/dev/null",
-              &st);
-        return NewWindow(open, 5000);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            std::vector<std::string> open = VisibleWindows();
+            Shell("xdotool windowfocus --sync " + window +
+                      " key F10 sleep 0.3 key Down Down Down Down Down Down Down Down Down Down "
+                      "Down Down sleep 0.2 "
+                      "key Return 2>/dev/null",
+                  &st);
+            std::string question = NewWindow(open, 5000);
+            if (!question.empty())
+                return question;
+            // A key lost on a slow build leaves the menu open (or a submenu of
+            // it): Escape until it has gone (one more would reach the window,
+            // which ends on Escape), then try again.
+            for (int k = 0; k < 4 && !NewPopups(open).empty(); ++k) {
+                Shell("xdotool key Escape 2>/dev/null", &st);
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            }
+        }
+        return std::string();
     };
     std::string question = ask();
     ASSERT_FALSE(question.empty()) << "no exit question";
