@@ -154,16 +154,6 @@ bool decode_nmea_text(ByteView v, size_t from, NovatekRecord* out, const char** 
     return true;
 }
 
-bool is_nmea_1b(ByteView v)
-{
-    if (!bv_has(v, 0x34, 14))
-        return false;
-    for (size_t i = 0x34; i < 0x34 + 14; ++i)
-        if (v.data[i] < '0' || v.data[i] > '9')
-            return false;
-    return true;
-}
-
 bool is_a119(ByteView v)
 {
     return zeros(v, 0x25, 3) && at(v, 0x28) == 'A' && is_ns(at(v, 0x29)) && is_ew(at(v, 0x2A));
@@ -330,7 +320,7 @@ struct Variant {
 // In the order the signatures must be tested: later ones match more.
 const Variant kIndexed[] = {
     {"encrypted-ascii", is_encrypted_ascii, decode_encrypted_ascii},
-    {"nmea", is_nmea_1b,
+    {"nmea", novatek_is_1b,
      [](ByteView v, NovatekRecord* o, const char** e) { return decode_nmea_text(v, 0x42, o, e); }},
     {"a119", is_a119, decode_a119},
     {"gpmd-chunk", is_gpmd_chunk, decode_gpmd_chunk},

@@ -137,6 +137,8 @@ inline int64_t gps_sub_sat(int64_t a, int64_t b)
 
 // Days since 1970-01-01 for a proleptic Gregorian date (month 1-12).
 int64_t gps_days_from_civil(int64_t year, unsigned month, unsigned day);
+// Its inverse: the date of a day counted from 1970-01-01.
+void gps_civil_from_days(int64_t days, int64_t* year, unsigned* month, unsigned* day);
 
 // UTC in microseconds since 1970 from a civil date and time (seconds may
 // carry a fraction, in microseconds). Returns false for a field out of range

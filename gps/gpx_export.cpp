@@ -14,20 +14,6 @@ extern "C" {
 namespace
 {
 
-// Inverse of gps_days_from_civil (Howard Hinnant's civil_from_days).
-void civil_from_days(int64_t z, int64_t* y, unsigned* m, unsigned* d)
-{
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    *d = doy - (153 * mp + 2) / 5 + 1;
-    *m = mp < 10 ? mp + 3 : mp - 9;
-    *y = static_cast<int64_t>(yoe) + era * 400 + (*m <= 2);
-}
-
 // Length of the valid UTF-8 sequence at s[i], or 0.
 size_t utf8_length(const std::string& s, size_t i)
 {
@@ -89,7 +75,7 @@ std::string gps_format_utc(int64_t utc_us)
     int64_t rest = ms - days * 86400000;
     int64_t y;
     unsigned m, d;
-    civil_from_days(days, &y, &m, &d);
+    gps_civil_from_days(days, &y, &m, &d);
     char buf[64];
     std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ",
                   static_cast<long long>(y), m, d, static_cast<long long>(rest / 3600000),

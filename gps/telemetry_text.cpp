@@ -1,5 +1,7 @@
 #include "telemetry_text.h"
 
+#include "gps_fix.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -19,19 +21,6 @@ std::string degrees(double v, char positive, char negative)
 int64_t floor_div(int64_t a, int64_t b)
 {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-
-void civil_from_days(int64_t z, int64_t* y, unsigned* m, unsigned* d)
-{
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    *d = doy - (153 * mp + 2) / 5 + 1;
-    *m = mp < 10 ? mp + 3 : mp - 9;
-    *y = static_cast<int64_t>(yoe) + era * 400 + (*m <= 2);
 }
 
 } // namespace
@@ -65,7 +54,7 @@ std::string gps_format_clock(int64_t utc_us, bool zone_known, int64_t zone_offse
     const int64_t rest = s - days * 86400;
     int64_t y;
     unsigned m, d;
-    civil_from_days(days, &y, &m, &d);
+    gps_civil_from_days(days, &y, &m, &d);
     char buf[80];
     if (!zone_known) {
         std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u %02lld:%02lld:%02lld UTC",
