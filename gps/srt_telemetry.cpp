@@ -166,33 +166,32 @@ struct CueText {
     int64_t lines;    // lines including the empty one
 };
 
+// Whether the line at p is blank (white space only); *line_end gets where it
+// ends (its '\n', or end), *next where the next line starts.
+bool blank_line(const char* p, const char* end, const char** line_end, const char** next)
+{
+    const char* e = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+    *line_end = e ? e : end;
+    *next = e ? e + 1 : end;
+    while (p < *line_end && (*p == '\r' || *p == ' ' || *p == '\t'))
+        ++p;
+    return p == *line_end;
+}
+
 CueText next_cue(const char* p, const char* end)
 {
     CueText c{p, p, p, 0};
+    const char *le = nullptr, *next = nullptr;
     // Skip empty lines before the cue.
-    while (p < end) {
-        const char* e = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
-        const char* le = e ? e : end;
-        const char* s = p;
-        while (s < le && (*s == '\r' || *s == ' ' || *s == '\t'))
-            ++s;
-        if (s != le)
-            break;
+    while (p < end && blank_line(p, end, &le, &next)) {
         ++c.lines;
-        p = e ? e + 1 : end;
+        p = next;
     }
     c.begin = p;
-    while (p < end) {
-        const char* e = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
-        const char* le = e ? e : end;
-        const char* s = p;
-        while (s < le && (*s == '\r' || *s == ' ' || *s == '\t'))
-            ++s;
-        if (s == le)
-            break;
+    while (p < end && !blank_line(p, end, &le, &next)) {
         ++c.lines;
         c.end = le;
-        p = e ? e + 1 : end;
+        p = next;
     }
     c.next = p;
     return c;
