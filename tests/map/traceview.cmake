@@ -10,3 +10,4 @@ target_compile_definitions(map_traceview_test PRIVATE
   WAYLOOM_RES_DIR="${WAYLOOM_RES_DIR}"
   WAYLOOM_PAGE_SHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}/page_shots")
 add_dependencies(map_traceview_test wayloom_map_pages)
+target_include_directories(map_traceview_test PRIVATE ${PROJECT_SOURCE_DIR})

@@ -16,6 +16,7 @@
 #include "map_tiles.h"
 #include "platform/profile.h"
 #include "tiles/tile_service.h"
+#include "tests/support/tile_colours.h"
 
 namespace
 {
@@ -24,12 +25,8 @@ using wayloom_test::Rgb;
 // tools/make_mbtiles.py's colour of a level.
 Rgb LevelColour(int z)
 {
-    static const Rgb table[20] = {
-        {230, 25, 75},  {60, 180, 75},   {255, 225, 25}, {0, 130, 200},   {245, 130, 48},
-        {145, 30, 180}, {70, 240, 240},  {240, 50, 230}, {210, 245, 60},  {250, 190, 212},
-        {0, 128, 128},  {220, 190, 255}, {170, 110, 40}, {128, 0, 0},     {170, 255, 195},
-        {128, 128, 0},  {255, 215, 180}, {0, 0, 128},    {128, 128, 128}, {40, 40, 40}};
-    return table[z % 20];
+    const wayloom_test::LevelRgb c = wayloom_test::MbtilesLevelColour(z);
+    return Rgb{c.r, c.g, c.b};
 }
 
 std::string Tiles(const std::string& name)
