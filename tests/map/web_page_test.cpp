@@ -27,6 +27,21 @@ constexpr UINT WM_PROBE = WM_USER + 7;
 const std::string kPageA = WAYLOOM_SOURCE_DIR "/tests/map/web_page_test.htm";
 const std::string kPageB = WAYLOOM_SOURCE_DIR "/tests/map/web_page_other.htm";
 
+// Texts that would change a script built from them by hand: quotes, back
+// slashes, line breaks of both kinds, a closing script tag, an argument list
+// closed early.
+const std::vector<std::string> kHostileTexts = {"",
+                                                "114.057865",
+                                                "quote \" and 'single'",
+                                                "back\\slash\\",
+                                                "line\nbreak\r\ttab",
+                                                "</script><script>calls.push(1)</script>",
+                                                "中文 轨迹",
+                                                "sep\xE2\x80\xA8"
+                                                "ara\xE2\x80\xA9tor",
+                                                "\");calls.push('injected');(\"",
+                                                "e,]);calls.push(2);//"};
+
 class BrowserDialog : public CDialogEx
 {
   public:
@@ -228,17 +243,7 @@ TEST_F(WebPageTest, ArgumentsArriveFirstFirstAndAnEmptyListIsEmpty)
     EXPECT_EQ(r.lVal, 3);
     VariantClear(&r);
     // Texts reach the page unchanged, whatever they hold.
-    const char* texts[] = {"",
-                           "114.057865",
-                           "quote \" and 'single'",
-                           "back\\slash\\",
-                           "line\nbreak\r\ttab",
-                           "</script><script>calls.push(1)</script>",
-                           "中文 轨迹",
-                           "sep\xE2\x80\xA8"
-                           "ara\xE2\x80\xA9tor",
-                           "\");calls.push('injected');(\""};
-    for (const char* t : texts)
+    for (const std::string& t : kHostileTexts)
         EXPECT_EQ(Call("echo", {t}), t);
     EXPECT_EQ(page.LastError(), ""); // successes leave it alone
 }
@@ -277,17 +282,7 @@ TEST_F(WebPageTest, ForEachCallsInOrderWithTheTextsUnchanged)
         static_cast<IDispatchMany*>(many)->Release();
     script->Release();
 
-    const std::vector<std::string> texts = {"",
-                                            "114.057865",
-                                            "quote \" and 'single'",
-                                            "back\\slash\\",
-                                            "line\nbreak\r\ttab",
-                                            "</script><script>calls.push(1)</script>",
-                                            "中文 轨迹",
-                                            "sep\xE2\x80\xA8"
-                                            "ara\xE2\x80\xA9tor",
-                                            "\");calls.push('injected');(\"",
-                                            "e,]);calls.push(2);//"};
+    const std::vector<std::string>& texts = kHostileTexts;
     std::vector<std::vector<std::string>> lists;
     for (size_t k = 0; k < texts.size(); ++k)
         lists.push_back({texts[k], "#" + std::to_string(k)});
