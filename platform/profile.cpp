@@ -1,10 +1,9 @@
 #include "platform/profile.h"
 
+#include "platform/key_file_io.h"
+
 #include <glib.h>
 #include <gtk/gtk.h>
-
-#include <cstdio>
-#include <cstdlib>
 
 namespace
 {
@@ -13,26 +12,12 @@ std::string profile_name = "wayloom"; // window thread
 // The settings as they are on disk now (an empty key file when there are none).
 GKeyFile* Load()
 {
-    GKeyFile* file = g_key_file_new();
-    g_key_file_load_from_file(file, AfxProfilePath().c_str(), G_KEY_FILE_KEEP_COMMENTS, nullptr);
-    return file;
+    return LoadKeyFile(AfxProfilePath());
 }
 
 bool Save(GKeyFile* file)
 {
-    const std::string path = AfxProfilePath();
-    gchar* dir = g_path_get_dirname(path.c_str());
-    g_mkdir_with_parents(dir, 0700);
-    g_free(dir);
-    GError* error = nullptr;
-    // Written to a new file that then replaces the old one.
-    bool ok = g_key_file_save_to_file(file, path.c_str(), &error);
-    if (!ok) {
-        std::fprintf(stderr, "wayloom: cannot save the settings to %s: %s\n", path.c_str(),
-                     error ? error->message : "unknown error");
-        g_clear_error(&error);
-    }
-    return ok;
+    return SaveKeyFile(file, AfxProfilePath(), "the settings to ");
 }
 } // namespace
 
@@ -43,12 +28,7 @@ void AfxSetProfileName(const char* program)
 
 std::string AfxProfilePath()
 {
-    // Read each time, not through GLib's cached value, so that a changed
-    // XDG_CONFIG_HOME (a test's) is honoured.
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string base =
-        config && *config == '/' ? config : std::string(g_get_home_dir()) + "/.config";
-    return base + "/" + profile_name + "/settings.ini";
+    return UserConfigFolder() + "/" + profile_name + "/settings.ini";
 }
 
 std::string AfxGetProfileString(const char* section, const char* entry, const char* fallback)
