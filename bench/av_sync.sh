@@ -12,9 +12,8 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${1:-build-bench}
 modes=${2:-012}
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
+source bench/common.sh
+bench_configure "$build"
 cmake --build "$build" --target av_sync_bench >/dev/null
 media=$build/bench-media
 bash tools/make_media_fixtures.sh --bench "$media"

@@ -11,9 +11,8 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${1:-build-gps}
 mb=${2:-520}
-if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
+source bench/common.sh
+bench_configure "$build"
 cmake --build "$build" --target gps_extract_bench >/dev/null
 file=$build/bench/gps_bench_${mb}mb.mp4
 mkdir -p "$(dirname "$file")"

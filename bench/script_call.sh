@@ -11,8 +11,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${1:-build-bench}
 calls=${2:-36000}
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
+source bench/common.sh
+bench_configure "$build"
 cmake --build "$build" --target script_call >/dev/null
 "$root/tests/with_display.sh" "$build/bench/script_call" "$calls"

@@ -10,9 +10,8 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${1:-build-bench}
 runs=${2:-7}
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
+source bench/common.sh
+bench_configure "$build"
 cmake --build "$build" --target wayloom wayloom_map_pages >/dev/null
 build=$(realpath "$build")
 out=$build/bench-startup

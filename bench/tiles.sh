@@ -10,9 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${1:-build-bench}
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWAYLOOM_TILE_URL= >/dev/null
-fi
+source bench/common.sh
+bench_configure "$build" -DWAYLOOM_TILE_URL=
 cmake --build "$build" --target tiles_bench wayloom_map_pages >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -7,9 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${1:-build-bench}
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
+source bench/common.sh
+bench_configure "$build"
 cmake --build "$build" --target track_only_bench wayloom_map_pages slider_bitmaps >/dev/null
 build=$(realpath "$build")
 out=$build/bench-track-only
