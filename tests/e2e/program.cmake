@@ -5,6 +5,7 @@ if(TARGET wayloom AND EXISTS ${PROJECT_SOURCE_DIR}/ui/wayloom_dlg.h)
     WAYLOOM_PROGRAM="$<TARGET_FILE:wayloom>"
     WAYLOOM_BINARY_DIR="${CMAKE_BINARY_DIR}"
     WAYLOOM_RES_DIR="${WAYLOOM_RES_DIR}")
+  target_include_directories(program_test PRIVATE ${PROJECT_SOURCE_DIR})
   add_dependencies(program_test wayloom)
   if(TARGET wayloom_map_pages)
     add_dependencies(program_test wayloom_map_pages)

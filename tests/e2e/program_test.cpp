@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/shell_output.h"
+
 namespace
 {
 std::string Program()
@@ -31,17 +33,7 @@ std::string Fixture(const std::string& name)
 // Runs a shell command; its standard output, and its exit status in *status.
 std::string Shell(const std::string& cmd, int* status)
 {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    int st = pclose(p);
-    *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
+    return wayloom_test::ShellOutput(cmd, status);
 }
 
 // A folder holding a copy of the program with, in res/ beside it, a copy of

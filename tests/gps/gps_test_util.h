@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/shell_output.h"
+
 namespace gps_test
 {
 
@@ -44,21 +46,10 @@ inline const std::vector<KnownPoint>& known_track()
     return track;
 }
 
-// Runs a command and returns its standard output.
+// Runs a command and returns its standard output (its exit status in *status).
 inline std::string run(const std::string& command, int* status = nullptr)
 {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        out.append(buf.data(), n);
-    const int st = pclose(p);
-    if (status)
-        *status = st;
-    return out;
+    return wayloom_test::ShellOutput(command, status);
 }
 
 // All a temporary file holds (an export's standard output or error); closes it.

@@ -11,6 +11,7 @@
 
 #include "platform/config_key_file.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/shell_output.h"
 
 namespace
 {
@@ -217,16 +218,7 @@ namespace
 {
 std::string ShellOut(const std::string& cmd)
 {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
+    return wayloom_test::ShellOutput(cmd);
 }
 } // namespace
 
