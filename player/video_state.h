@@ -176,7 +176,7 @@ struct VideoState {
     std::atomic<double> video_clock_pts;
     std::atomic<double> video_clock_drift;
     std::atomic<int64_t> video_clock_pos;
-    int late_drops;
+    std::atomic<int> late_drops;   // counted here, read by the status line and tests
     std::atomic<int> shown_count;  // pictures the refresh has shown
     std::atomic<double> shown_pts; // time of the picture shown last
     std::atomic<int> refresh_pending;
