@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 constexpr double kMinSpeedDt = 0.5;
 constexpr double kMaxSpeedDt = 3.0;
@@ -101,8 +102,7 @@ std::vector<TrackEvent> track_events_find(const SeriesSample* speed, size_t spee
     return all;
 }
 
-std::vector<SeriesSample> series_horizontal_g(const double* time_s, const float* xyz,
-                                              size_t count)
+std::vector<SeriesSample> series_horizontal_g(const double* time_s, const float* xyz, size_t count)
 {
     std::vector<SeriesSample> out;
     if (count == 0)

@@ -47,8 +47,7 @@ std::vector<TrackEvent> track_events_find(const SeriesSample* speed, size_t spee
 // mean lies nearest to 1 g in size is taken as the vertical one (it carries
 // gravity), the other two make the horizontal magnitude. `xyz` holds three
 // values per sample. Empty for no samples.
-std::vector<SeriesSample> series_horizontal_g(const double* time_s, const float* xyz,
-                                              size_t count);
+std::vector<SeriesSample> series_horizontal_g(const double* time_s, const float* xyz, size_t count);
 
 // The index of the first mark starting after `time_s` (plus a small slack so
 // that a jump to a mark and a second press moves on), or -1; and of the last

@@ -8,7 +8,8 @@
 #include "gps/series_columns.h"
 #include "gps/track_events.h"
 
-namespace {
+namespace
+{
 
 std::vector<SeriesSample> series(std::initializer_list<std::pair<double, float>> values)
 {
@@ -48,8 +49,8 @@ TEST(SeriesColumns, ColumnOfATimeAndBackAgreeAndOddRangesAreSafe)
         double t, begin, end;
         int columns, column;
     } cases[] = {
-        {0, 0, 10, 100, 0},    {9.999, 0, 10, 100, 99}, {10, 0, 10, 100, 100},
-        {-0.1, 0, 10, 100, -1}, {5, 5, 5, 100, 0},       {NAN, 0, 10, 100, 0},
+        {0, 0, 10, 100, 0},      {9.999, 0, 10, 100, 99}, {10, 0, 10, 100, 100},
+        {-0.1, 0, 10, 100, -1},  {5, 5, 5, 100, 0},       {NAN, 0, 10, 100, 0},
         {5, 0, INFINITY, 10, 0}, {5, 0, 10, 0, 0},
     };
     for (const Case& c : cases)
