@@ -79,8 +79,7 @@ int main(int argc, char** argv)
     std::sort(per_frame.begin(), per_frame.end());
     const double median = per_frame[per_frame.size() / 2];
     const double p95 = per_frame[per_frame.size() * 95 / 100];
-    std::printf("timeline: %d fixes, %zu G-sensor samples, 1600 x 64 pixels\n", 36000,
-                d.g.size());
+    std::printf("timeline: %d fixes, %zu G-sensor samples, 1600 x 64 pixels\n", 36000, d.g.size());
     std::printf("first paint (columns summed up): %.2f ms\n", first);
     std::printf("paint per frame: median %.3f ms, p95 %.3f ms, worst %.3f ms over %d frames\n",
                 median, p95, per_frame.back(), frames);

@@ -14,8 +14,10 @@ bool is_separator(char c)
     return c == '_' || c == '-' || c == '.';
 }
 
-ClipChannel channel_of(const std::string& stem)
+// The channel mark at the end of the stem; *mode gets its mode letter (0 for none).
+ClipChannel channel_of(const std::string& stem, char* mode_letter)
 {
+    *mode_letter = 0;
     size_t letters = 0;
     while (letters < stem.size() &&
            std::isalpha(static_cast<unsigned char>(stem[stem.size() - 1 - letters])))
@@ -33,11 +35,15 @@ ClipChannel channel_of(const std::string& stem)
         if (!std::strchr("NEPM", mode))
             return kChannelNone;
     }
+    ClipChannel channel = kChannelNone;
     if (mark == 'F' || mark == 'A')
-        return kChannelFront;
-    if (mark == 'R' || mark == 'B')
-        return kChannelRear;
-    return kChannelNone;
+        channel = kChannelFront;
+    else if (mark == 'R' || mark == 'B')
+        channel = kChannelRear;
+    if (channel != kChannelNone && letters == 2)
+        *mode_letter =
+            static_cast<char>(std::toupper(static_cast<unsigned char>(stem[stem.size() - 2])));
+    return channel;
 }
 
 } // namespace
@@ -54,6 +60,6 @@ bool clip_name_parse(const char* file_name, ClipName* out)
         stem.resize(dot);
     // The same reading of a stamp as the GPS clock's (gps/video_start.h).
     out->has_time = gps_time_from_file_name(stem, &out->wall_us);
-    out->channel = channel_of(stem);
+    out->channel = channel_of(stem, &out->mode);
     return out->has_time;
 }

@@ -23,6 +23,7 @@ struct ClipName {
     // not tell.
     int64_t wall_us = 0;
     ClipChannel channel = kChannelNone;
+    char mode = 0; // the mode letter before the channel mark (N, E, P, M), 0 for none
 };
 
 // Reads the stamp and the channel mark of `file_name` (a name, or a path whose

@@ -20,9 +20,8 @@ constexpr float kMinGScale = 0.5f;      // g
 // The sample nearest to t within kValueReachS; null when none is.
 const SeriesSample* nearest(const std::vector<SeriesSample>& s, double t)
 {
-    auto it = std::lower_bound(s.begin(), s.end(), t, [](const SeriesSample& a, double time) {
-        return a.time_s < time;
-    });
+    auto it = std::lower_bound(s.begin(), s.end(), t,
+                               [](const SeriesSample& a, double time) { return a.time_s < time; });
     const SeriesSample* best = nullptr;
     if (it != s.end())
         best = &*it;
@@ -189,8 +188,8 @@ void CTimelineStrip::DrawBackground(CDC& like, const CRect& area)
 
     const auto speed = series_columns(data_.speed_mps.data(), data_.speed_mps.size(), data_.begin_s,
                                       data_.end_s, w);
-    const auto height = series_columns(data_.height_m.data(), data_.height_m.size(), data_.begin_s,
-                                       data_.end_s, w);
+    const auto height =
+        series_columns(data_.height_m.data(), data_.height_m.size(), data_.begin_s, data_.end_s, w);
     float lo = 0, hi = 0;
     float speed_scale = kMinSpeedScale;
     if (series_columns_range(speed, &lo, &hi))
@@ -220,7 +219,8 @@ void CTimelineStrip::DrawBackground(CDC& like, const CRect& area)
         }
     }
     if (has_g) {
-        const auto g = series_columns(data_.g.data(), data_.g.size(), data_.begin_s, data_.end_s, w);
+        const auto g =
+            series_columns(data_.g.data(), data_.g.size(), data_.begin_s, data_.end_s, w);
         float g_lo = 0, g_hi = 0;
         float g_scale = kMinGScale;
         if (series_columns_range(g, &g_lo, &g_hi))
@@ -232,12 +232,11 @@ void CTimelineStrip::DrawBackground(CDC& like, const CRect& area)
         }
     }
     for (const TrackEvent& e : data_.events) {
-        const int x0 = std::clamp(series_column_of(e.start_s, data_.begin_s, data_.end_s, w), 0,
-                                  w - 1);
-        const int x1 = std::clamp(series_column_of(e.end_s, data_.begin_s, data_.end_s, w), x0,
-                                  w - 1);
-        dc.FillSolidRect(x0, 0, std::max(2, x1 - x0 + 1), kMarkHeight,
-                         TimelineMarkColour(e.kind));
+        const int x0 =
+            std::clamp(series_column_of(e.start_s, data_.begin_s, data_.end_s, w), 0, w - 1);
+        const int x1 =
+            std::clamp(series_column_of(e.end_s, data_.begin_s, data_.end_s, w), x0, w - 1);
+        dc.FillSolidRect(x0, 0, std::max(2, x1 - x0 + 1), kMarkHeight, TimelineMarkColour(e.kind));
     }
     dc.SelectObject(old);
 }

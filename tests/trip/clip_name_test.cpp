@@ -1,4 +1,5 @@
 #include "trip/clip_name.h"
+#include "trip/clip_lock.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,34 @@ TEST(ClipName, NullNameHasNothing)
     EXPECT_FALSE(clip_name_parse(nullptr, &name));
     EXPECT_FALSE(name.has_time);
     EXPECT_EQ(name.channel, kChannelNone);
+}
+
+TEST(ClipLock, EventFoldersAndEventMarksAreLockedOthersNot)
+{
+    const struct {
+        const char* path;
+        bool locked;
+    } cases[] = {
+        {"/media/sd/DCIM/Event/2024_0501_081233_F.MP4", true},
+        {"/media/sd/EMER/20240501_081233_F.mp4", true},
+        {"/media/sd/Movie/RO/FILE240501-081233F.MP4", true},
+        {"/media/sd/protected/clip.mp4", true},
+        {"/media/sd/Record/20240501_081233_EF.mp4", true},
+        {"/media/sd/Record/20240501_081233_ER.mp4", true},
+        {"/media/sd/Record/20240501_081233_NF.mp4", false},
+        {"/media/sd/Record/20240501_081233_PF.mp4", false},
+        // A word that only contains a folder name, a file called like one,
+        // and an E that is no mode letter.
+        {"/media/sd/Eventual/20240501_081233_F.mp4", false},
+        {"/media/sd/Normal/event", false},
+        {"/media/sd/Normal/20240501_081233_EX.mp4", false},
+        {"event.mp4", false},
+    };
+    for (const auto& c : cases) {
+        ClipName name;
+        clip_name_parse(c.path, &name);
+        EXPECT_EQ(clip_is_locked(c.path, name), c.locked) << c.path;
+    }
 }
 
 } // namespace
