@@ -6,8 +6,8 @@ namespace
 {
 
 // Folder names the cameras keep locked clips in, compared without case.
-const char* const kLockedFolders[] = {"event", "events", "emer", "emergency", "protect",
-                                      "protected", "lock", "locked", "ro", "sos"};
+const char* const kLockedFolders[] = {"event",     "events", "emer",   "emergency", "protect",
+                                      "protected", "lock",   "locked", "ro",        "sos"};
 
 bool is_locked_folder(const std::string& folder)
 {

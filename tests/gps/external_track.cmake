@@ -1,0 +1,5 @@
+# A track from another device: GPX, NMEA and CSV files matched to a clip by UTC.
+wayloom_add_gtest(gps_external_track_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/gps_external_track_test.cpp
+  LIBS wayloom_gps
+  TIMEOUT 60)
