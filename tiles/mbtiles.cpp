@@ -80,6 +80,9 @@ bool MbtilesFile::OpenOnce(bool immutable, std::string* error)
         return false;
     }
     sqlite3_busy_timeout(db_, 1000);
+    // No value a query makes may be larger than a tile (a view can make one
+    // of 900 MB out of nothing).
+    sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, static_cast<int>(kMaxTileBytes) + 1);
     sqlite3_progress_handler(db_, 1000, Progress, this);
     deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(kMbtilesQuerySeconds);
     // The first query reads the header: a file that is not SQLite fails here.
@@ -163,16 +166,19 @@ int MbtilesFile::Step(int z, int x, int y, std::string* data, std::string* error
         sqlite3_reset(statement_);
         return 0;
     }
+    std::string tile = std::to_string(z) + "/" + std::to_string(x) + "/" + std::to_string(y);
     if (rc != SQLITE_ROW) {
         int result = Malformed(rc) ? -3 : rc == SQLITE_INTERRUPT ? -2 : -1;
-        *error = path_ + ": " +
-                 (rc == SQLITE_INTERRUPT ? "a query took longer than " +
-                                               std::to_string(kMbtilesQuerySeconds) + " s"
-                                         : std::string(sqlite3_errmsg(db_)));
+        if (rc == SQLITE_INTERRUPT)
+            *error = path_ + ": a query took longer than " + std::to_string(kMbtilesQuerySeconds) +
+                     " s";
+        else if (rc == SQLITE_TOOBIG)
+            *error = path_ + ": tile " + tile + " is more than a tile may have";
+        else
+            *error = path_ + ": " + sqlite3_errmsg(db_);
         sqlite3_reset(statement_);
         return result;
     }
-    std::string tile = std::to_string(z) + "/" + std::to_string(x) + "/" + std::to_string(y);
     sqlite3_int64 length = sqlite3_column_int64(statement_, 0);
     if (sqlite3_column_type(statement_, 1) != SQLITE_BLOB) {
         *error = length > static_cast<sqlite3_int64>(kMaxTileBytes)
