@@ -5,9 +5,7 @@
 #include "platform/browser_folders.h"
 
 #include <gio/gio.h>
-#include <sys/stat.h>
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -15,12 +13,13 @@
 #include <string>
 #include <utility>
 
+#include "platform/folder_file.h"
 #include "platform/webkit_api.h"
 #include "platform/window_thread.h"
 
 namespace
 {
-// Larger files are refused rather than read into memory whole.
+// Larger files are refused before a byte of them is read.
 constexpr gsize kMaxServedBytes = 64u << 20;
 
 // Window thread only (the library calls the handler there too).
@@ -74,12 +73,6 @@ void SchemeAndHost(GUri* parsed, std::string* scheme, std::string* host)
         c = g_ascii_tolower(c);
 }
 
-std::string RealPath(const std::string& path)
-{
-    char buffer[PATH_MAX];
-    return realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
-}
-
 void Fail(const WebKitApi* api, WebKitURISchemeRequest* request, GIOErrorEnum code,
           const std::string& text)
 {
@@ -107,21 +100,11 @@ std::string FileOf(const char* uri, std::string* why)
         g_free(path);
         return "";
     }
-    std::string folder = RealPath(it->second);
     std::string wanted = it->second + path;
     g_free(path);
-    std::string file = RealPath(wanted);
-    struct stat st;
-    if (folder.empty() || file.empty() || stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::string file = AfxFileInFolder(it->second, wanted);
+    if (file.empty())
         *why = wanted + ": no such file";
-        return "";
-    }
-    // A file that only a link leads to lies outside: as far as the folder
-    // goes, there is no such file.
-    if (file.compare(0, folder.size() + 1, folder + "/") != 0) {
-        *why = wanted + ": no such file";
-        return "";
-    }
     return file;
 }
 
@@ -188,25 +171,12 @@ void OnRequest(WebKitURISchemeRequest* request, gpointer)
         Fail(api, request, G_IO_ERROR_NOT_FOUND, why);
         return;
     }
-    gchar* data = nullptr;
-    gsize length = 0;
-    GError* error = nullptr;
-    if (!g_file_get_contents(file.c_str(), &data, &length, &error)) {
-        Fail(api, request, G_IO_ERROR_FAILED,
-             file + ": " + (error ? error->message : "cannot be read"));
-        if (error)
-            g_error_free(error);
+    std::string data;
+    if (AfxReadRegularFile(file, kMaxServedBytes, &data, &why) <= 0) {
+        Fail(api, request, G_IO_ERROR_FAILED, why.empty() ? file + ": no such file" : why);
         return;
     }
-    if (length > kMaxServedBytes) {
-        g_free(data);
-        Fail(api, request, G_IO_ERROR_FAILED, file + ": too large");
-        return;
-    }
-    GInputStream* stream =
-        g_memory_input_stream_new_from_data(data, static_cast<gssize>(length), g_free);
-    api->uri_scheme_request_finish(request, stream, static_cast<gint64>(length), MimeTypeOf(file));
-    g_object_unref(stream);
+    Finish(api, request, std::move(data), MimeTypeOf(file));
 }
 } // namespace
 

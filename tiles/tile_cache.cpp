@@ -1,7 +1,9 @@
 #include "tiles/tile_cache.h"
 
 #include <glib.h>
+#include <glib/gstdio.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -9,7 +11,38 @@ bool Exec(sqlite3* db, const char* sql)
 {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
+
+// The files SQLite keeps beside a database.
+constexpr const char* kSideFiles[] = {"", "-wal", "-shm", "-journal"};
+
+bool Malformed(int rc)
+{
+    return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
+}
 } // namespace
+
+void TileCache::NoteLocked(int rc)
+{
+    if (Malformed(rc))
+        broken_ = true;
+}
+
+bool TileCache::Broken() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return broken_;
+}
+
+void TileCache::Remove(const std::string& path)
+{
+    for (const char* side : kSideFiles) {
+        std::string file = path + side;
+        struct stat st;
+        // A link goes, never what it leads to; a folder in the way stays.
+        if (lstat(file.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+            g_unlink(file.c_str());
+    }
+}
 
 TileCache::~TileCache()
 {
@@ -29,8 +62,21 @@ bool TileCache::Open(const std::string& path, int64_t max_bytes, std::string* er
     gchar* folder = g_path_get_dirname(path.c_str());
     g_mkdir_with_parents(folder, 0700);
     g_free(folder);
+    // Only regular files of the folder, never through a link: a link in
+    // their place would have the cache write into another database or make
+    // a file elsewhere. SQLite itself follows no link for them either.
+    broken_ = false;
+    for (const char* side : kSideFiles) {
+        struct stat st;
+        if (lstat((path + side).c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            *error = path + side + ": not a regular file";
+            broken_ = true;
+            return false;
+        }
+    }
     if (sqlite3_open_v2(path.c_str(), &db_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX |
+                            SQLITE_OPEN_NOFOLLOW,
                         nullptr) != SQLITE_OK) {
         *error = path + ": " + (db_ ? sqlite3_errmsg(db_) : "cannot be opened");
         if (db_)
@@ -46,8 +92,12 @@ bool TileCache::Open(const std::string& path, int64_t max_bytes, std::string* er
     if (!Exec(db_, "CREATE TABLE IF NOT EXISTS tiles (url TEXT PRIMARY KEY, data BLOB NOT NULL, "
                    "mime TEXT NOT NULL,"
                    " expires INTEGER NOT NULL, used INTEGER NOT NULL);"
-                   "CREATE INDEX IF NOT EXISTS tiles_used ON tiles(used)")) {
+                   "CREATE INDEX IF NOT EXISTS tiles_used ON tiles(used)") ||
+        !Exec(db_, "SELECT url, data, mime, expires, used FROM tiles LIMIT 0")) {
         *error = path + ": not a tile cache (" + sqlite3_errmsg(db_) + ")";
+        // Malformed or made for something else, as opposed to busy or unwritable.
+        int rc = sqlite3_errcode(db_);
+        broken_ = Malformed(rc) || rc == SQLITE_ERROR;
         sqlite3_close(db_);
         db_ = nullptr;
         return false;
@@ -75,7 +125,9 @@ bool TileCache::Lookup(const std::string& url, int64_t now, std::string* data, s
     if (sqlite3_prepare_v2(db_, "SELECT data, mime, expires FROM tiles WHERE url = ?1", -1, &q,
                            nullptr) == SQLITE_OK) {
         sqlite3_bind_text(q, 1, url.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(q) == SQLITE_ROW) {
+        int rc = sqlite3_step(q);
+        NoteLocked(rc);
+        if (rc == SQLITE_ROW) {
             const void* blob = sqlite3_column_blob(q, 0);
             data->assign(static_cast<const char*>(blob ? blob : ""),
                          static_cast<size_t>(sqlite3_column_bytes(q, 0)));
@@ -123,7 +175,9 @@ void TileCache::Store(const std::string& url, const std::string& data, const std
         sqlite3_bind_text(put, 3, mime.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_int64(put, 4, expires);
         sqlite3_bind_int64(put, 5, now);
-        if (sqlite3_step(put) == SQLITE_DONE)
+        int rc = sqlite3_step(put);
+        NoteLocked(rc);
+        if (rc == SQLITE_DONE)
             total_ += static_cast<int64_t>(data.size());
     }
     sqlite3_finalize(put);

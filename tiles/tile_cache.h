@@ -18,9 +18,20 @@ class TileCache
     TileCache(const TileCache&) = delete;
     TileCache& operator=(const TileCache&) = delete;
 
-    // Opens (or makes) the cache file and the folders to it; false with *error.
+    // Opens (or makes) the cache file and the folders to it; false with
+    // *error when it or a file SQLite keeps beside it is not a regular file
+    // (a link, say: never followed) or is not a tile cache. Nothing is
+    // overwritten.
     bool Open(const std::string& path, int64_t max_bytes, std::string* error);
     bool IsOpen() const;
+    // true once a read or write found the file malformed, or after an Open
+    // that failed because the file is not a regular file or not a tile cache
+    // (rather than busy or unwritable): it is to be made anew.
+    bool Broken() const;
+    // Removes the cache file at `path` and the files beside it (a link, not
+    // what it leads to), so that Open makes a new one. Any thread, while no
+    // TileCache has it open.
+    static void Remove(const std::string& path);
 
     // The cached tile of `url`: true with its bytes and type; *fresh tells
     // whether it is still within its time (now in seconds since the epoch).
@@ -34,7 +45,9 @@ class TileCache
 
   private:
     void TrimLocked();
-    mutable std::mutex lock_;
+    void NoteLocked(int sqlite_result);
+    mutable std::mutex lock_; // guards the fields below
+    bool broken_ = false;
     sqlite3* db_ = nullptr;
     int64_t max_bytes_ = 0;
     int64_t total_ = 0;
@@ -44,3 +57,5 @@ class TileCache
 std::string DefaultTileCachePath();
 constexpr int64_t kDefaultTileCacheBytes = int64_t(500) << 20;
 constexpr int64_t kTileKeptAtLeastSeconds = 7 * 24 * 3600;
+// However long a service says a tile keeps, it is asked again after a year.
+constexpr int64_t kTileKeptAtMostSeconds = 365 * 24 * 3600;

@@ -8,21 +8,19 @@
 // (no such file, not an MBTiles file, a truncated one) and an online tile
 // that can be neither fetched nor found in the cache are answered with an
 // error, and the reason goes to standard error once.
+//
+// Every request has a time limit: one that is not answered within it (a file
+// that blocks, a service that stalls) is answered with an error then, its
+// worker is left behind and another takes its place; nothing waits for a
+// worker left behind, the service's end neither.
 #pragma once
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tiles/tile_source.h"
-
-class TileCache;
 
 struct TileReply {
     bool ok = false;
@@ -31,22 +29,34 @@ struct TileReply {
     std::string error;
 };
 
+// A tile request not answered within this many seconds is answered with an error.
+constexpr int kTileRequestSeconds = 20;
+
 class TileService
 {
   public:
     TileService();
-    ~TileService(); // finishes the requests taken, drops the rest, joins the workers
+    // Drops the requests not yet taken; waits a moment for the ones being
+    // served, then leaves them (their answers are dropped). Never waits for
+    // a stuck worker.
+    ~TileService();
     TileService(const TileService&) = delete;
     TileService& operator=(const TileService&) = delete;
 
     // The source of the requests that follow. Any thread.
     void SetSource(const TileSource& source);
     TileSource Source() const;
-    // Where online tiles are kept (opened on first use); "" keeps none. Any thread.
+    // Where online tiles are kept (opened on first use); "" keeps none. A
+    // cache file that is not a regular file or cannot be read as a cache is
+    // made anew (it only held copies). Any thread.
     void SetCache(const std::string& path, int64_t max_bytes);
+    // The time limit of the requests that follow, in milliseconds
+    // (kTileRequestSeconds unless set). Any thread.
+    void SetTimeLimit(int milliseconds);
 
     // Asks for tile (z, x, y), rows counted from the north; `done` runs once,
-    // on a worker. Any thread.
+    // on a worker (or, at the time limit, on the service's timer thread), or
+    // never once the service has begun to end. Any thread.
     void Request(int z, int x, int y, std::function<void(TileReply)> done);
 
     // "/z/x/y" (a query and an extension such as ".png" are ignored): false
@@ -56,32 +66,11 @@ class TileService
     // The reasons reported so far (the lines written to standard error).
     std::vector<std::string> Reported() const;
 
-  private:
-    struct Job {
-        int z, x, y;
-        std::shared_ptr<const TileSource> source;
-        uint64_t generation;
-        std::function<void(TileReply)> done;
-    };
-    void Work();
-    void Report(const std::string& reason);
-    TileReply Serve(const Job& job, struct WorkerState* state);
-    TileReply ServeOnline(const Job& job, struct WorkerState* state);
-    TileCache* Cache();
+    struct Shared;
 
-    mutable std::mutex lock_;
-    std::condition_variable wake_;
-    std::deque<Job> jobs_;
-    std::vector<std::thread> workers_;
-    bool stopping_ = false;
-    std::shared_ptr<const TileSource> source_;
-    uint64_t generation_ = 0;
-    std::set<std::string> reported_;
-    std::vector<std::string> reported_order_;
-    std::string cache_path_;
-    int64_t cache_bytes_ = 0;
-    std::unique_ptr<TileCache> cache_;
-    bool cache_tried_ = false;
+  private:
+    // Held by the workers too, so that one left behind outlives the service.
+    std::shared_ptr<Shared> shared_;
 };
 
 // A transparent 1 x 1 PNG: a tile a local source does not hold.

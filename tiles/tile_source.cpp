@@ -187,3 +187,16 @@ std::string FolderTilePath(const std::string& url, int z, int x, int y)
     }
     return FillTileTemplate(path, "", z, x, y);
 }
+
+std::string FolderOfTileSource(const std::string& url)
+{
+    std::string path = LocalPath(url);
+    size_t brace = path.find('{');
+    if (brace != std::string::npos) {
+        size_t slash = path.rfind('/', brace);
+        path = slash == std::string::npos ? "." : path.substr(0, slash);
+    }
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path.empty() ? "/" : path;
+}

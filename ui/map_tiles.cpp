@@ -7,6 +7,7 @@
 
 #include "map_pages.h"
 #include "platform/browser_folders.h"
+#include "platform/folder_file.h"
 #include "platform/profile.h"
 #include "platform/translate.h"
 #include "tiles/tile_cache.h"
@@ -69,14 +70,14 @@ std::string ScriptString(const std::string& text)
     return out + "\"";
 }
 
-std::string ReadFile(const std::string& path)
+// A page's script, read as the browser reads the pages' files: a FIFO or a
+// huge file in its place gives "" instead of holding the window.
+std::string ReadPageScript(const std::string& path)
 {
-    gchar* data = nullptr;
-    gsize length = 0;
-    if (!g_file_get_contents(path.c_str(), &data, &length, nullptr))
-        return "";
-    std::string text(data, length);
-    g_free(data);
+    constexpr size_t kMostScriptBytes = 64u << 20;
+    std::string text, error;
+    if (AfxReadRegularFile(path, kMostScriptBytes, &text, &error) < 0)
+        std::fprintf(stderr, "wayloom: map sources: %s\n", error.c_str());
     return text;
 }
 
@@ -150,7 +151,7 @@ void SetupMapTiles()
     if (s.list.empty()) {
         // The map library's own setting, as it is deployed.
         TileSource page;
-        if (ParseDeploymentSetting(ReadFile(FindMapPage("getscript.htm")), &page) &&
+        if (ParseDeploymentSetting(ReadPageScript(FindMapPage("getscript.htm")), &page) &&
             KindOfTileSource(page) != TileSourceKind::Outline) {
             page.name = HostOf(page.url);
             s.list.push_back(page);

@@ -60,9 +60,9 @@ const std::string& PagesFolder()
     return dir;
 }
 
-// Starts the copy of the program in the background in its folder, its
-// standard error into `errors` when given; returns its pid.
-pid_t Start(const std::string& file, const std::string& errors = "")
+// Starts the copy of the program in the background in its folder with
+// `args`, its standard error into `errors` when given; returns its pid.
+pid_t StartWith(const std::vector<std::string>& args, const std::string& errors = "")
 {
     const std::string& folder = PagesFolder();
     pid_t pid = fork();
@@ -74,10 +74,19 @@ pid_t Start(const std::string& file, const std::string& errors = "")
         if (!errors.empty())
             freopen(errors.c_str(), "w", stderr);
         std::string prog = folder + "/wayloom";
-        execl(prog.c_str(), prog.c_str(), file.c_str(), static_cast<char*>(nullptr));
+        std::vector<char*> argv{const_cast<char*>(prog.c_str())};
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(prog.c_str(), argv.data());
         _exit(127);
     }
     return pid;
+}
+
+pid_t Start(const std::string& file, const std::string& errors = "")
+{
+    return StartWith({file}, errors);
 }
 
 // Waits for the process to end, at most ms; its exit status, or -1 (killed then).
@@ -421,4 +430,32 @@ TEST(Program, AFileThatCannotBePlayedEndsWithStatusOne)
         const std::string err = ReadFile(errors);
         EXPECT_NE(err.find(c.file + ": " + c.reason + "\n"), std::string::npos) << err;
     }
+}
+
+// A tile folder whose tiles block when read (FIFOs): the map shows without
+// them, the reason goes to standard error, and closing the window ends the
+// program; no tile worker holds it.
+TEST(Program, ClosingTheWindowEndsItWhateverTheTileFolderHolds)
+{
+    TempDir dir;
+    int st = 0;
+    // One file for all the tiles of a level, each of them a FIFO.
+    for (int z = 0; z <= 19; ++z)
+        Shell("mkfifo '" + dir.path + "/level" + std::to_string(z) + ".png'", &st);
+    const std::string errors = dir.path + "/stderr.txt";
+    pid_t pid = StartWith({"--tiles", dir.path + "/level{z}.png"}, errors);
+    ASSERT_GT(pid, 0);
+    std::string window = FindWindow(10000);
+    ASSERT_FALSE(window.empty());
+    // The map has asked for its tiles and been told why there are none.
+    bool told = false;
+    for (int i = 0; i < 300 && !told; ++i) {
+        told = ReadFile(errors).find(".png: not a regular file") != std::string::npos;
+        if (!told)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(told) << ReadFile(errors);
+    VideoBrightness(window, "program_fifo_tiles");
+    Shell("xdotool windowfocus --sync " + window + " key Escape 2>/dev/null", &st);
+    EXPECT_EQ(WaitExit(pid, 30000), 0);
 }

@@ -4,6 +4,7 @@
 // served or loaded from a file: address, can fetch or XMLHttpRequest a local
 // file. Pictures from file: addresses (local tile folders) still show.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
@@ -162,6 +163,46 @@ TEST_F(BrowserFolders, AServedPageGetsItsOwnFilesAndNothingOutsideItsFolder)
             },
             5000))
             << bad << ": " << Eval("document.documentElement.outerHTML");
+    }
+}
+
+TEST_F(BrowserFolders, AFileThatIsNoPageIsRefusedWithoutReadingIt)
+{
+    // Files read once long ago: a read would set their access time anew
+    // (a file system mounted with relatime does, for a time older than the
+    // last change).
+    const struct timespec kLongAgo[2] = {{1000000000, 0}, {0, UTIME_NOW}};
+    struct {
+        const char* name;
+        void (*make)(const std::string& path);
+        const char* says;
+    } cases[] = {
+        // A hole of 65 MB: refused by its size, before a byte is read.
+        {"big.js",
+         [](const std::string& path) {
+             Write(path, "var big = true;\n");
+             ASSERT_EQ(truncate(path.c_str(), off_t(65) << 20), 0);
+         },
+         "big.js: too large"},
+        {"fifo.js", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); },
+         "fifo.js: no such file"},
+    };
+    AfxServeFolder("wltest", "pages", root_ + "/pages");
+    for (const auto& c : cases) {
+        std::string path = root_ + "/pages/" + c.name;
+        ASSERT_NO_FATAL_FAILURE(c.make(path));
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), kLongAgo, 0), 0) << path;
+        ASSERT_TRUE(dlg_.Load(std::string("wltest://pages/") + c.name));
+        EXPECT_TRUE(PumpMessagesUntil(
+            [&] {
+                std::string page = Eval("document.documentElement.outerHTML");
+                return page.find(c.says) != std::string::npos;
+            },
+            5000))
+            << c.name << ": " << Eval("document.documentElement.outerHTML");
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_atim.tv_sec, kLongAgo[0].tv_sec) << c.name << " was read";
     }
 }
 

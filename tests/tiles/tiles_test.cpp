@@ -22,13 +22,15 @@
 #include "tiles/tile_service.h"
 #include "tiles/tile_source.h"
 #include "tests/support/tile_colours.h"
+#include "tests/tiles/tile_test_support.h"
 
 namespace
 {
-std::string TileFixture(const std::string& name)
-{
-    return std::string(WAYLOOM_FIXTURE_DIR) + "/tiles/" + name;
-}
+using tile_test::Ask;
+using tile_test::BeijingTile;
+using tile_test::RemoveTree;
+using tile_test::TempDir;
+using tile_test::TileFixture;
 
 struct Rgb {
     int r, g, b;
@@ -60,80 +62,34 @@ Rgb MiddleColour(const std::string& bytes)
     return c;
 }
 
-// The map's start view, whose tiles the fixtures hold (radius 4 around it).
-void BeijingTile(int z, int* x, int* y)
-{
-    double lng = 116.404, lat = 39.915;
-    int n = 1 << z;
-    *x = static_cast<int>((lng + 180.0) / 360.0 * n);
-    double r = lat * G_PI / 180.0;
-    *y = static_cast<int>((1.0 - std::log(std::tan(r) + 1.0 / std::cos(r)) / G_PI) / 2.0 * n);
-}
-
-std::string TempDir()
-{
-    gchar* d = g_dir_make_tmp("wayloom-tiles-XXXXXX", nullptr);
-    std::string s = d;
-    g_free(d);
-    return s;
-}
-
-void RemoveTree(const std::string& dir)
-{
-    std::system(("rm -rf '" + dir + "'").c_str());
-}
-
-TileReply Ask(TileService& service, int z, int x, int y)
-{
-    std::promise<TileReply> answer;
-    auto got = answer.get_future();
-    service.Request(z, x, y, [&answer](TileReply r) { answer.set_value(std::move(r)); });
-    EXPECT_EQ(got.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    return got.get();
-}
-
-// One flat tile for every path, from its own thread and context; counts
-// requests and keeps the last User-Agent.
+// One flat tile for every path from the fixture folder; keeps the last User-Agent.
 class LocalTileServer
 {
   public:
-    explicit LocalTileServer(const std::string& cache_control) : cache_control_(cache_control)
+    explicit LocalTileServer(const std::string& cache_control)
+        : server_([this, cache_control](SoupServerMessage* msg, const char* path) {
+              {
+                  std::lock_guard<std::mutex> guard(lock_);
+                  const char* ua = soup_message_headers_get_one(
+                      soup_server_message_get_request_headers(msg), "User-Agent");
+                  user_agent_ = ua ? ua : "";
+              }
+              std::string file = TileFixture("colours") + path;
+              gchar* data = nullptr;
+              gsize length = 0;
+              if (!g_file_get_contents(file.c_str(), &data, &length, nullptr)) {
+                  soup_server_message_set_status(msg, 404, nullptr);
+                  return;
+              }
+              soup_message_headers_append(soup_server_message_get_response_headers(msg),
+                                          "Cache-Control", cache_control.c_str());
+              soup_server_message_set_status(msg, 200, nullptr);
+              soup_server_message_set_response(msg, "image/png", SOUP_MEMORY_TAKE, data, length);
+          })
     {
-        std::promise<void> ready;
-        auto started = ready.get_future();
-        thread_ = std::thread([this, &ready] {
-            context_ = g_main_context_new();
-            g_main_context_push_thread_default(context_);
-            server_ = soup_server_new(nullptr, nullptr);
-            soup_server_add_handler(server_, "/", Handle, this, nullptr);
-            GError* error = nullptr;
-            if (soup_server_listen_local(server_, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
-                GSList* uris = soup_server_get_uris(server_);
-                port_ = g_uri_get_port(static_cast<GUri*>(uris->data));
-                g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-            }
-            if (error)
-                g_error_free(error);
-            ready.set_value();
-            while (!stop_.load())
-                g_main_context_iteration(context_, TRUE);
-            g_object_unref(server_);
-            g_main_context_pop_thread_default(context_);
-            g_main_context_unref(context_);
-        });
-        started.wait();
     }
-    ~LocalTileServer()
-    {
-        stop_.store(true);
-        g_main_context_wakeup(context_);
-        thread_.join();
-    }
-    std::string Template() const
-    {
-        return "http://127.0.0.1:" + std::to_string(port_) + "/{z}/{x}/{y}.png";
-    }
-    int requests() const { return requests_.load(); }
+    std::string Template() const { return server_.Template(); }
+    int requests() const { return server_.requests(); }
     std::string user_agent()
     {
         std::lock_guard<std::mutex> guard(lock_);
@@ -141,40 +97,9 @@ class LocalTileServer
     }
 
   private:
-    static void Handle(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*,
-                       gpointer self)
-    {
-        auto* s = static_cast<LocalTileServer*>(self);
-        s->requests_++;
-        {
-            std::lock_guard<std::mutex> guard(s->lock_);
-            const char* ua = soup_message_headers_get_one(
-                soup_server_message_get_request_headers(msg), "User-Agent");
-            s->user_agent_ = ua ? ua : "";
-        }
-        int z = std::atoi(path + 1);
-        std::string file = TileFixture("colours") + path;
-        gchar* data = nullptr;
-        gsize length = 0;
-        if (!g_file_get_contents(file.c_str(), &data, &length, nullptr)) {
-            soup_server_message_set_status(msg, 404, nullptr);
-            return;
-        }
-        (void)z;
-        soup_message_headers_append(soup_server_message_get_response_headers(msg), "Cache-Control",
-                                    s->cache_control_.c_str());
-        soup_server_message_set_status(msg, 200, nullptr);
-        soup_server_message_set_response(msg, "image/png", SOUP_MEMORY_TAKE, data, length);
-    }
-    std::string cache_control_;
-    std::thread thread_;
-    GMainContext* context_ = nullptr;
-    SoupServer* server_ = nullptr;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::atomic<int> requests_{0};
     std::mutex lock_;
     std::string user_agent_;
+    tile_test::LocalServer server_; // last: its thread stops before the fields above go
 };
 } // namespace
 
