@@ -258,8 +258,9 @@ TEST_P(MbtilesHostileTest, EveryQueryEndsAndNoTileLargerThanTheCapIsLoaded)
     for (int i = 0; i < 2; ++i) {
         TileReply reply = Ask(*service, 3, 6, 3);
         EXPECT_EQ(reply.ok, GetParam().read == 1 && opened) << reply.error;
-        if (!reply.ok)
+        if (!reply.ok) {
             EXPECT_NE(reply.error.find(GetParam().says), std::string::npos) << reply.error;
+        }
     }
     EXPECT_TRUE(EndsPromptly(std::move(service), 10));
     RemoveTree(dir);
