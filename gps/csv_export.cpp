@@ -2,6 +2,7 @@
 
 #include "gps_track.h"
 #include "gpx_export.h"
+#include "media/media_open.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -81,12 +82,12 @@ int gps_export_csv_main(const char* path, FILE* out, FILE* err)
         return 1;
     }
     AVFormatContext* fmt = nullptr;
-    int ret = avformat_open_input(&fmt, path, nullptr, nullptr);
+    int ret = media_open_input(&fmt, path, nullptr, nullptr);
     if (ret >= 0)
         ret = avformat_find_stream_info(fmt, nullptr);
     if (ret < 0) {
-        char msg[AV_ERROR_MAX_STRING_SIZE] = {0};
-        av_strerror(ret, msg, sizeof msg);
+        char msg[AV_ERROR_MAX_STRING_SIZE * 2] = {0};
+        media_error_text(ret, msg, sizeof msg);
         std::fprintf(err, "wayloom: cannot read %s: %s\n", path, msg);
         avformat_close_input(&fmt);
         return 1;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "media/media_open.h"
 #include "platform/text_strip.h"
 
 extern "C" {
@@ -19,8 +20,8 @@ namespace
 
 std::string AvError(int code)
 {
-    char msg[AV_ERROR_MAX_STRING_SIZE] = {0};
-    av_strerror(code, msg, sizeof msg);
+    char msg[AV_ERROR_MAX_STRING_SIZE * 2] = {0};
+    media_error_text(code, msg, sizeof msg);
     return msg;
 }
 
@@ -52,7 +53,7 @@ bool ToRgb(const AVFrame* frame, AVRational sar, StillPicture* out)
 bool DecodePictureAt(const std::string& path, int64_t pts_us, StillPicture* out, std::string* error)
 {
     AVFormatContext* fmt = nullptr;
-    int ret = avformat_open_input(&fmt, path.c_str(), nullptr, nullptr);
+    int ret = media_open_input(&fmt, path.c_str(), nullptr, nullptr);
     if (ret >= 0)
         ret = avformat_find_stream_info(fmt, nullptr);
     if (ret < 0) {
