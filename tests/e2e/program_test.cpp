@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/hostile_media_names.h"
 #include "tests/support/shell_output.h"
 
 namespace
@@ -291,6 +292,31 @@ TEST(Program, ConsolePlaysOnlyTheLocalFileItIsGiven)
                                 &st);
         EXPECT_EQ(st, c.status) << out;
         EXPECT_NE(out.find(c.error + "\n"), std::string::npos) << out;
+    }
+}
+
+// The exports open only local files, as a user runs them from a shell in the
+// folder: one line naming the file and why, status 1, and at once (standard
+// input is never read, nothing waits on a FIFO).
+TEST(Program, ExportsOpenOnlyLocalFiles)
+{
+    wayloom_test::HostileMediaNames hostile;
+    ASSERT_TRUE(hostile.Ready());
+    for (const char* option : {"--export-csv", "--export-gpx"}) {
+        for (const wayloom_test::HostileMediaName& name : hostile.Names()) {
+            SCOPED_TRACE(std::string(option) + ": " + name.what);
+            int st = 0;
+            const std::string out =
+                Shell("cd '" + hostile.Folder() + "' && timeout 60 '" + Program() + "' " + option +
+                          " '" + name.path + "' </dev/null 2>&1",
+                      &st);
+            EXPECT_EQ(st, 1);
+            // A folder is a dash cam's card to --export-gpx, here one without video.
+            const bool card = std::string(option) == "--export-gpx" &&
+                              name.path == hostile.Folder() + "/folder.mp4";
+            EXPECT_EQ(out, card ? "wayloom: no video to read in " + name.path + "\n"
+                                : "wayloom: cannot read " + name.path + ": " + name.reason + "\n");
+        }
     }
 }
 

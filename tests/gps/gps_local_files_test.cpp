@@ -3,11 +3,13 @@
 // a clip cut short that still gives its track, and the limits of sidecars:
 // one over 64 MB says so, and a long NMEA log is read in pieces, in little
 // memory.
+#include "csv_export.h"
 #include "demuxer.h"
 #include "gps_test_util.h"
 #include "gps_track.h"
 #include "gpx_export.h"
 #include "nmea.h"
+#include "tests/support/hostile_media_names.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +123,33 @@ TEST(LocalFiles, WhatMayBeOpened)
         },
         fifo));
     EXPECT_EQ(result, DEMUXER_ERROR_NOT_REGULAR);
+}
+
+// Both exports, given a name no open may read, say which file and why and end
+// with status 1, at once: standard input is never read, nothing is fetched,
+// nothing waits on the FIFO.
+TEST(LocalFiles, ExportsRefuseWhatIsNoLocalFile)
+{
+    wayloom_test::HostileMediaNames hostile;
+    ASSERT_TRUE(hostile.Ready());
+    using Export = int (*)(const char*, FILE*, FILE*);
+    const struct {
+        const char* what;
+        Export run;
+    } exports[] = {{"--export-csv", gps_export_csv_main}, {"--export-gpx", gps_export_gpx_main}};
+    for (const auto& e : exports) {
+        for (const wayloom_test::HostileMediaName& name : hostile.Names()) {
+            SCOPED_TRACE(std::string(e.what) + ": " + name.what);
+            std::FILE* out = std::tmpfile();
+            std::FILE* err = std::tmpfile();
+            int status = -1;
+            EXPECT_TRUE(
+                hostile.RunWithoutHanging([&] { status = e.run(name.path.c_str(), out, err); }));
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(slurp(err), "wayloom: cannot read " + name.path + ": " + name.reason + "\n");
+            EXPECT_EQ(slurp(out), "") << "nothing written";
+        }
+    }
 }
 
 TEST(LocalFiles, AFifoBesideTheClipIsNoSidecar)
