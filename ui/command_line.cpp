@@ -41,17 +41,25 @@ bool IsFolder(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// An export's lines on standard error; its status.
+int Tell(const ExportReport& report)
+{
+    for (const std::string& line : report.lines)
+        std::fprintf(stderr, "%s\n", line.c_str());
+    return report.status;
+}
+
 int ExportGpx(const std::vector<std::string>& args, CommandLineStart*)
 {
     // One file's track, or the trips of a folder or of several files.
     if (args.size() == 1 && !IsFolder(args[0]))
-        return gps_export_gpx_main(args[0].c_str(), stdout, stderr);
-    return trip_export_gpx_main(args, stdout, stderr);
+        return Tell(gps_export_gpx(args[0].c_str(), stdout));
+    return Tell(trip_export_gpx(args, stdout));
 }
 
 int ExportCsv(const std::vector<std::string>& args, CommandLineStart*)
 {
-    return gps_export_csv_main(args[0].c_str(), stdout, stderr);
+    return Tell(gps_export_csv(args[0].c_str(), stdout));
 }
 
 int Console(const std::vector<std::string>& args, CommandLineStart*)

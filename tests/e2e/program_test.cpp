@@ -320,6 +320,37 @@ TEST(Program, ExportsOpenOnlyLocalFiles)
     }
 }
 
+// Every export says what failed when its output cannot be written, and ends
+// with status 3.
+TEST(Program, ExportsSayWhenTheirOutputIsFull)
+{
+    TempDir card;
+    int st = 0;
+    Shell("cp '" + Fixture("gps/novatek_1b.mp4") + "' '" + card.path + "/'", &st);
+    ASSERT_EQ(st, 0);
+    const std::string clip = Fixture("gps/novatek_1b.mp4");
+    const struct {
+        const char* what;
+        std::string words;
+        std::string line;
+    } cases[] = {
+        {"one file's GPX", "--export-gpx '" + clip + "'",
+         "wayloom: cannot write the GPX track: No space left on device"},
+        {"a card's trips", "--export-gpx '" + card.path + "'",
+         "wayloom: cannot write the GPX track: No space left on device"},
+        {"several files' trips", "--export-gpx '" + clip + "' '" + clip + "'",
+         "wayloom: cannot write the GPX track: No space left on device"},
+        {"the CSV", "--export-csv '" + clip + "'",
+         "wayloom: cannot write the CSV: No space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string err = Shell("'" + Program() + "' " + c.words + " 2>&1 >/dev/full", &st);
+        EXPECT_EQ(st, 3);
+        EXPECT_NE(err.find(c.line + "\n"), std::string::npos) << err;
+    }
+}
+
 TEST(Program, PlaysTheFileGivenOnTheCommandLineAndEndsOnEscape)
 {
     pid_t pid = Start(Fixture("media/h264_aac_25.mp4"));
