@@ -110,13 +110,42 @@ int media_open_input(AVFormatContext** format, const char* path, const AVInputFo
     if (!(*format)->protocol_whitelist)
         return fail(format, AVERROR(ENOMEM));
     // FFmpeg reads the node checked above through its descriptor's link,
-    // which names that node whatever happens to the name. Without /proc the
-    // name itself is read; the "file:" prefix keeps it a file name whatever
-    // it looks like.
+    // which names that node whatever happens to the name since (without
+    // /proc, the name itself). The demuxer is still given the name, which
+    // its probe reads (a ".txt" is text), and the "file:" prefix keeps it a
+    // file name whatever it looks like.
     const std::string own = "/proc/self/fd/" + std::to_string(file.fd);
     struct stat linked;
     const bool by_descriptor =
         stat(own.c_str(), &linked) == 0 && linked.st_dev == st.st_dev && linked.st_ino == st.st_ino;
-    const std::string url = std::string("file:") + (by_descriptor ? own : std::string(path));
-    return avformat_open_input(format, url.c_str(), forced, options);
+    const std::string name = std::string("file:") + path;
+    AVDictionary* io_options = nullptr;
+    av_dict_set(&io_options, "protocol_whitelist", "file", 0);
+    AVIOContext* reader = nullptr;
+    int ret = avio_open2(&reader, by_descriptor ? ("file:" + own).c_str() : name.c_str(),
+                         AVIO_FLAG_READ, &(*format)->interrupt_callback, &io_options);
+    av_dict_free(&io_options);
+    if (ret < 0)
+        return fail(format, ret);
+    (*format)->pb = reader;
+    ret = avformat_open_input(format, name.c_str(), forced, options);
+    if (ret < 0) {
+        // FFmpeg has freed the context but leaves a reader it was given.
+        avio_closep(&reader);
+        return ret;
+    }
+    // The context owns the reader from here: avformat_close_input closes it,
+    // as it closes one it opened itself.
+    (*format)->flags &= ~AVFMT_FLAG_CUSTOM_IO;
+    return ret;
+}
+
+int media_probe(const char* path)
+{
+    AVFormatContext* format = nullptr;
+    int ret = media_open_input(&format, path, nullptr, nullptr);
+    if (ret >= 0)
+        ret = avformat_find_stream_info(format, nullptr);
+    avformat_close_input(&format);
+    return ret < 0 ? ret : 0;
 }

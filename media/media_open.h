@@ -43,3 +43,9 @@ int media_open_input(AVFormatContext** format, const char* path, const AVInputFo
 // regular file", ..., or FFmpeg's own text. Writes at most `size` bytes with
 // the terminator. Pure function.
 void media_error_text(int error, char* text, size_t size);
+
+// Opens `path` as media_open_input does, reads its streams' parameters and
+// closes it again: 0 when a playback could open it, else the negative code
+// (media_error_text says why). For a check before something that plays is
+// given up for it. Any thread; blocking I/O on local files only.
+int media_probe(const char* path);

@@ -42,6 +42,20 @@ TEST(MediaOpen, ALocalFileOpensInTheCallersContext)
     avformat_close_input(&fmt);
 }
 
+// The demuxers see the file's own name, whose extension their probes weigh:
+// a text file named .txt is text, not a failed video.
+TEST(MediaOpen, TheProbeSeesTheFilesName)
+{
+    AVFormatContext* fmt = nullptr;
+    const std::string text = std::string(WAYLOOM_FIXTURE_DIR) + "/media/not_media.txt";
+    ASSERT_EQ(media_open_input(&fmt, text.c_str(), nullptr, nullptr), 0);
+    ASSERT_NE(fmt->iformat, nullptr);
+    EXPECT_STREQ(fmt->iformat->name, "tty");
+    EXPECT_EQ(std::string(fmt->url), "file:" + text);
+    avformat_close_input(&fmt);
+    EXPECT_EQ(media_probe(text.c_str()), 0);
+}
+
 TEST(MediaOpen, WhatIsNoLocalFileIsRefusedAtOnce)
 {
     wayloom_test::HostileMediaNames hostile;
