@@ -56,7 +56,7 @@ gboolean StartWhenShown(gpointer)
         g_timeout_add(kMapWaitsForPlaybackMs, LoadMapLibrary, nullptr);
     } else if (app && !app->start_trip.empty()) {
         if (dlg && dlg->IsRunning())
-            dlg->OpenTrip(app->start_trip);
+            dlg->OpenTrip(app->start_trip, true);
         g_timeout_add(kMapWaitsForPlaybackMs, LoadMapLibrary, nullptr);
     } else {
         AfxPreloadWebBrowser();

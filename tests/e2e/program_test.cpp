@@ -436,9 +436,10 @@ TEST(Program, RealBoxesTheEngineFailureAndTheExitQuestion)
     EXPECT_EQ(WaitExit(pid, 30000), 1) << "the file on the command line could not be played";
 }
 
-// A file named on the command line that cannot be played: the engine's box,
-// a line on standard error naming the file and why, and once the user has
-// closed the window, exit status 1 (as the manual page says).
+// A file named on the command line that cannot be played (or a folder with no
+// video in it): the box, a line on standard error naming the file and why,
+// and once the user has closed the window, exit status 1 (as the manual page
+// says).
 TEST(Program, AFileThatCannotBePlayedEndsWithStatusOne)
 {
     TempDir dir;
@@ -453,7 +454,9 @@ TEST(Program, AFileThatCannotBePlayedEndsWithStatusOne)
         {"clip cut short", Fixture("gps/novatek_truncated.mp4"),
          "Invalid data found when processing input"},
         {"FIFO", dir.path + "/fifo.mp4", "not a regular file"},
+        {"folder without video", dir.path + "/card", "no video files in it"},
     };
+    Shell("mkdir '" + dir.path + "/card'", &st);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> before = VisibleWindows();
