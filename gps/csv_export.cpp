@@ -2,6 +2,7 @@
 
 #include "gps_track.h"
 #include "gpx_export.h"
+#include "media/media_open.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -74,41 +75,42 @@ int gps_write_telemetry_csv(const TelemetryTrack& track, const std::vector<int64
     return std::fflush(out) == 0 && !std::ferror(out) ? 0 : -1;
 }
 
-int gps_export_csv_main(const char* path, FILE* out, FILE* err)
+namespace
 {
-    if (!path || !*path) {
-        std::fprintf(err, "wayloom: --export-csv needs a video file\n");
-        return 1;
-    }
+
+ExportReport failed(int status, std::string line)
+{
+    return ExportReport{status, {std::move(line)}};
+}
+
+} // namespace
+
+ExportReport gps_export_csv(const char* path, FILE* out)
+{
+    if (!path || !*path)
+        return failed(1, "wayloom: --export-csv needs a video file");
     AVFormatContext* fmt = nullptr;
-    int ret = avformat_open_input(&fmt, path, nullptr, nullptr);
+    int ret = media_open_input(&fmt, path, nullptr, nullptr);
     if (ret >= 0)
         ret = avformat_find_stream_info(fmt, nullptr);
     if (ret < 0) {
-        char msg[AV_ERROR_MAX_STRING_SIZE] = {0};
-        av_strerror(ret, msg, sizeof msg);
-        std::fprintf(err, "wayloom: cannot read %s: %s\n", path, msg);
+        char msg[AV_ERROR_MAX_STRING_SIZE * 2] = {0};
+        media_error_text(ret, msg, sizeof msg);
         avformat_close_input(&fmt);
-        return 1;
+        return failed(1, std::string("wayloom: cannot read ") + path + ": " + msg);
     }
     GpsTrack track;
     gps_track_collect(path, fmt, &track);
     std::vector<int64_t> times;
     const bool has_video = picture_times(fmt, &times);
     avformat_close_input(&fmt);
-    if (!has_video) {
-        std::fprintf(err, "wayloom: %s has no video stream\n", path);
-        return 1;
-    }
-    if (track.fixes.empty()) {
-        std::fprintf(err, "wayloom: %s has no GPS track\n", path);
-        return 2;
-    }
+    if (!has_video)
+        return failed(1, std::string("wayloom: ") + path + " has no video stream");
+    if (track.fixes.empty())
+        return failed(2, std::string("wayloom: ") + path + " has no GPS track");
     TelemetryTrack telemetry;
     gps_telemetry_build(track, static_cast<int64_t>(std::time(nullptr)) * 1000000, &telemetry);
-    if (gps_write_telemetry_csv(telemetry, times, out) != 0) {
-        std::fprintf(err, "wayloom: cannot write the CSV: %s\n", std::strerror(errno));
-        return 3;
-    }
-    return 0;
+    if (gps_write_telemetry_csv(telemetry, times, out) != 0)
+        return failed(3, std::string("wayloom: cannot write the CSV: ") + std::strerror(errno));
+    return ExportReport{};
 }

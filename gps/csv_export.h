@@ -2,6 +2,7 @@
 // the telemetry of that picture, interpolated as the window's telemetry line
 // does (telemetry.h).
 #pragma once
+#include "export_report.h"
 #include "telemetry.h"
 
 #include <cstdint>
@@ -26,7 +27,7 @@ constexpr size_t kMaxCsvPictures = 16u * 1024u * 1024u;
 
 // The whole command: opens `path`, reads its track and the presentation times
 // of every picture of its first video stream, and writes the CSV to `out`.
-// Returns the exit status: 0 written; 1 the file cannot be read or has no
-// video; 2 the file has no GPS track; 3 writing failed. Messages (one line,
-// naming the file) go to `err`. Any thread; blocking I/O.
-int gps_export_csv_main(const char* path, FILE* out, FILE* err);
+// The report's status: 0 written; 1 the file cannot be read or has no video;
+// 2 the file has no GPS track; 3 writing failed; its line says why. Any
+// thread; blocking I/O.
+ExportReport gps_export_csv(const char* path, FILE* out);

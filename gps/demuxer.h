@@ -3,14 +3,11 @@
 // Both the playback engine and the track loader open files only through
 // demuxer_open/demuxer_close, so both see the same points.
 //
-// Every name is a file on disk: media are opened through FFmpeg's "file"
-// protocol alone (a "file:" prefix and a protocol whitelist of "file"), so a
-// file named "pipe:0.mp4" is that file, and an address such as
-// "http://host/x.mp4" is refused unless a local file has that name. The
-// input must be a regular file or a block device: a FIFO, a terminal or a
-// directory is refused before anything opens it, so nothing blocks.
+// The open goes through the media opener (media/media_open.h): local regular
+// files and block devices only, nothing that blocks.
 #pragma once
 #include "gps_point.h"
+#include "media/media_open.h"
 
 #include <cstddef>
 
@@ -26,9 +23,9 @@ struct DemuxerContext {
     GpsPoint* gps_points;    // owned; read only when gps_point_count >= 1
 };
 
-// Our own refusals, beside FFmpeg's error codes.
-#define DEMUXER_ERROR_NOT_REGULAR FFERRTAG('W', 'N', 'R', 'G') // FIFO, device, directory
-#define DEMUXER_ERROR_ADDRESS FFERRTAG('W', 'A', 'D', 'R')     // a URL, no such local file
+// The media opener's refusals under the names the GPS code and its tests use.
+#define DEMUXER_ERROR_NOT_REGULAR MEDIA_ERROR_NOT_REGULAR
+#define DEMUXER_ERROR_ADDRESS MEDIA_ERROR_ADDRESS
 
 // Allocates an unopened context (format allocated, no track). Null when out of memory.
 DemuxerContext* demuxer_alloc();
@@ -43,16 +40,19 @@ int demuxer_open(DemuxerContext** ctx, const char* path, const AVInputFormat* fo
 // Closes the input and frees the track and the context; sets *ctx to null. Null is fine.
 void demuxer_close(DemuxerContext** ctx);
 
-// avformat_open_input for a local file, with the checks above; *format may
-// be a context allocated by the caller or null. Same contract as
-// avformat_open_input (frees *format on failure). Any thread.
-int demuxer_open_input(AVFormatContext** format, const char* path, const AVInputFormat* forced,
-                       AVDictionary** options);
-
-// 0 when `path` names a regular file or a block device; else AVERROR(errno)
-// of stat, DEMUXER_ERROR_ADDRESS or DEMUXER_ERROR_NOT_REGULAR. Never opens it.
-int demuxer_check_path(const char* path);
-
-// The reason for a failed open, as a user reads it: "no such file", "not a
-// regular file", ..., or the demuxer's own text. Pure function.
-void demuxer_error_text(int error, char* text, size_t size);
+// The media opener's calls (media_open_input, media_check_path,
+// media_error_text) under the names the GPS code and its tests use; same
+// contracts.
+inline int demuxer_open_input(AVFormatContext** format, const char* path,
+                              const AVInputFormat* forced, AVDictionary** options)
+{
+    return media_open_input(format, path, forced, options);
+}
+inline int demuxer_check_path(const char* path)
+{
+    return media_check_path(path);
+}
+inline void demuxer_error_text(int error, char* text, size_t size)
+{
+    media_error_text(error, text, size);
+}

@@ -174,12 +174,11 @@ int gps_write_gpx(const GpsTrack& track, const std::string& name, FILE* out)
     return gps_write_gpx_tracks({{name, {&track}}}, name, out);
 }
 
-int gps_export_gpx_main(const char* path, FILE* out, FILE* err)
+ExportReport gps_export_gpx(const char* path, FILE* out)
 {
-    if (!path || !*path) {
-        std::fprintf(err, "wayloom: --export-gpx needs a video file\n");
-        return 1;
-    }
+    ExportReport report;
+    if (!path || !*path)
+        return ExportReport{1, {"wayloom: --export-gpx needs a video file"}};
     AVFormatContext* fmt = nullptr;
     const int ret = demuxer_open_input(&fmt, path, nullptr, nullptr);
     GpsTrack track;
@@ -190,24 +189,21 @@ int gps_export_gpx_main(const char* path, FILE* out, FILE* err)
         // index) may still hold GPS blocks in its media data.
         if (ret == AVERROR_INVALIDDATA)
             gps_track_collect(path, nullptr, &track);
-        if (track.fixes.empty()) {
-            std::fprintf(err, "wayloom: cannot read %s: %s\n", path, msg);
-            return 1;
-        }
-        std::fprintf(err, "wayloom: %s: %s; its GPS track was read from the data found in it\n",
-                     path, msg);
+        if (track.fixes.empty())
+            return ExportReport{1, {std::string("wayloom: cannot read ") + path + ": " + msg}};
+        report.lines.push_back(std::string("wayloom: ") + path + ": " + msg +
+                               "; its GPS track was read from the data found in it");
     } else {
         gps_track_collect(path, fmt, &track);
         avformat_close_input(&fmt);
     }
-    if (track.fixes.empty()) {
-        std::fprintf(err, "wayloom: %s has no GPS track\n", path);
-        return 2;
-    }
+    if (track.fixes.empty())
+        return ExportReport{2, {std::string("wayloom: ") + path + " has no GPS track"}};
     const char* slash = std::strrchr(path, '/');
     if (gps_write_gpx(track, slash ? slash + 1 : path, out) != 0) {
-        std::fprintf(err, "wayloom: cannot write the GPX track: %s\n", std::strerror(errno));
-        return 3;
+        report.status = 3;
+        report.lines.push_back(std::string("wayloom: cannot write the GPX track: ") +
+                               std::strerror(errno));
     }
-    return 0;
+    return report;
 }

@@ -1,5 +1,6 @@
 // `wayloom --export-gpx FILE`: writes a file's GPS track as GPX 1.1.
 #pragma once
+#include "export_report.h"
 #include "gps_fix.h"
 
 #include <cstdio>
@@ -34,11 +35,11 @@ int gps_write_gpx_tracks(const std::vector<GpxTrackPart>& tracks, const std::str
 int gps_write_gpx(const GpsTrack& track, const std::string& name, FILE* out);
 
 // The whole command: opens `path`, reads its track and writes the GPX to
-// `out`. Returns the process exit status: 0 written; 1 the file cannot be
-// read or is not a video; 2 the file has no GPS track; 3 writing failed.
-// Messages (one line, naming the file) go to `err`. Needs no display. Any
-// thread; blocking I/O.
-int gps_export_gpx_main(const char* path, FILE* out, FILE* err);
+// `out`. The report's status: 0 written (with a line when the track came from
+// a file the demuxer cannot read); 1 the file cannot be read or is not a
+// video; 2 the file has no GPS track; 3 writing failed; its lines say why.
+// Needs no display. Any thread; blocking I/O.
+ExportReport gps_export_gpx(const char* path, FILE* out);
 
 // UTC time as "YYYY-MM-DDTHH:MM:SS.mmmZ" (microseconds since 1970, may be
 // negative). Pure function.

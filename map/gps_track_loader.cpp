@@ -66,6 +66,11 @@ void SendTrack(TrackWindow* window, const GpsPoint* points, int32_t count)
 
 } // namespace
 
+void TrackWindow::ShowOpenFailed(const char*, const char*)
+{
+    AfxMessageBox(MSG_TRACK_OPEN_FAILED, MB_OK);
+}
+
 int LoadGpsTrack(TrackWindow* window, const std::string& path)
 {
     SetTrackWindow(window);
@@ -89,7 +94,7 @@ int LoadGpsTrack(TrackWindow* window, const std::string& path)
         std::free(points);
         std::fprintf(stderr, "%s: %s\n", path.c_str(), why);
         window->TrackPlayPath()[0] = '\0';
-        AfxMessageBox(MSG_TRACK_OPEN_FAILED, MB_OK);
+        window->ShowOpenFailed(path.c_str(), why);
         return -1;
     }
     const AVInputFormat* format = ctx->format ? ctx->format->iformat : nullptr;

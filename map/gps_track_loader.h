@@ -29,6 +29,10 @@ class TrackWindow
     // The window's play path buffer (500 bytes, NUL-terminated), emptied on
     // failure. Window thread.
     virtual char* TrackPlayPath() = 0;
+    // `path` could not be opened, for `reason` (media_error_text): shows
+    // "打开媒体文件失败！" (the window may add the file and the reason).
+    // Window thread; returns when the box is answered.
+    virtual void ShowOpenFailed(const char* path, const char* reason);
 };
 
 // Opens path (a POSIX path, used unchanged) and hands its track to window.

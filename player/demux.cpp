@@ -81,7 +81,8 @@ int set_up(VideoState* vs)
         char why[AV_ERROR_MAX_STRING_SIZE * 2];
         demuxer_error_text(err, why, sizeof why);
         std::fprintf(stderr, "%s: %s\n", vs->path, why);
-        show_message(MSG_OPEN_FAILED);
+        if (player_window)
+            player_window->ShowOpenFailed(vs->path, why);
         return err;
     }
     AVFormatContext* ic = dc->format;

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "player_messages.h"
+
 // The window's play_state.
 enum PlayState : int {
     PLAY_STATE_STOPPED = 0,
@@ -69,4 +71,13 @@ struct PlayerWindow {
     // Shows one of the engine's modal message boxes ("打开媒体文件失败！", ...).
     // Called on any engine thread; blocks only that thread until dismissed.
     virtual void ShowMessageBox(const char* text) = 0;
+
+    // The input could not be opened: `path` (the playback's copy of
+    // play_path) and the reason as a user reads it (media_error_text). The
+    // window shows "打开媒体文件失败！" (with the file and the reason, if it
+    // likes). Called on the demux thread; blocks it like ShowMessageBox.
+    virtual void ShowOpenFailed(const char* /*path*/, const char* /*reason*/)
+    {
+        ShowMessageBox(MSG_OPEN_FAILED);
+    }
 };

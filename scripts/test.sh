@@ -11,6 +11,18 @@ bash scripts/deps.sh
 echo "== format: every C and C++ file as .clang-format says"
 bash scripts/format.sh
 
+echo "== media: files are opened through media/media_open.cpp alone"
+# Its checks (local regular files, no blocking, the path limit) hold only if
+# no other code calls FFmpeg's open; tests and benchmarks may.
+others=$(grep -rlE 'avformat_open_input\(' --include='*.c' --include='*.cpp' --include='*.h' \
+  --exclude-dir='build*' --exclude-dir=node_modules --exclude-dir=tests --exclude-dir=bench . |
+  grep -vx './media/media_open.cpp' || true)
+if [ -n "$others" ]; then
+  echo "avformat_open_input is called outside media/media_open.cpp:" >&2
+  echo "$others" >&2
+  exit 1
+fi
+
 # Tests never ask a tile service on the internet: their map pages show the
 # built-in world outline, and map tests serve their own tiles on 127.0.0.1.
 run_suite() {

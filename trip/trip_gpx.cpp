@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 
 #include "clip_scan.h"
@@ -51,14 +53,15 @@ int trip_write_gpx(const std::vector<ClipInfo>& clips, const std::vector<Trip>& 
     return gps_write_gpx_tracks(parts, name, out);
 }
 
-int trip_export_gpx_main(const std::vector<std::string>& paths, FILE* out, FILE* err)
+ExportReport trip_export_gpx(const std::vector<std::string>& paths, FILE* out)
 {
+    ExportReport report;
     std::vector<std::string> files;
     for (const std::string& p : paths) {
         struct stat st;
         if (stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
             if (clip_scan_folder(p.c_str(), &files) < 0)
-                std::fprintf(err, "%s: cannot read the folder\n", p.c_str());
+                report.lines.push_back(p + ": cannot read the folder");
         } else {
             files.push_back(p);
         }
@@ -68,28 +71,35 @@ int trip_export_gpx_main(const std::vector<std::string>& paths, FILE* out, FILE*
     for (size_t i = 0; i < files.size(); ++i) {
         clip_probe(files[i].c_str(), &clips[i]);
         if (!clips[i].playable && clips[i].track.fixes.empty()) {
-            std::fprintf(err, "%s: skipped: %s\n", files[i].c_str(), clips[i].error.c_str());
+            report.lines.push_back(files[i] + ": skipped: " + clips[i].error);
             continue;
         }
         ++readable;
         if (clips[i].track.fixes.empty())
-            std::fprintf(err, "%s: no GPS track\n", files[i].c_str());
+            report.lines.push_back(files[i] + ": no GPS track");
         else
             ++tracked;
     }
     if (readable == 0) {
-        std::fprintf(err, "wayloom: no video to read in %s\n",
-                     paths.empty() ? "" : paths[0].c_str());
-        return 1;
+        report.status = 1;
+        report.lines.push_back("wayloom: no video to read in " +
+                               (paths.empty() ? std::string() : paths[0]));
+        return report;
     }
     if (tracked == 0) {
-        std::fprintf(err, "wayloom: none of the clips has a GPS track\n");
-        return 2;
+        report.status = 2;
+        report.lines.push_back("wayloom: none of the clips has a GPS track");
+        return report;
     }
     // A clip whose video cannot play (cut short) still gives its track here.
     for (ClipInfo& c : clips)
         if (!c.playable && !c.track.fixes.empty())
             c.playable = true;
     const std::vector<Trip> trips = trip_group(&clips);
-    return trip_write_gpx(clips, trips, out) == 0 ? 0 : 3;
+    if (trip_write_gpx(clips, trips, out) != 0) {
+        report.status = 3;
+        report.lines.push_back(std::string("wayloom: cannot write the GPX track: ") +
+                               std::strerror(errno));
+    }
+    return report;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "clip_info.h"
+#include "gps/export_report.h"
 #include "trip_group.h"
 
 // Writes `trips` of `clips` to `out`. Trips and clips without fixes are left
@@ -15,8 +16,8 @@
 int trip_write_gpx(const std::vector<ClipInfo>& clips, const std::vector<Trip>& trips, FILE* out);
 
 // The whole command: reads the folders and files of `paths`, groups their
-// clips and writes the GPX to `out`. Clips that cannot be read, or have no
-// track, are named on `err`. Returns the exit status: 0 written; 1 no video
-// could be read; 2 none has a GPS track; 3 writing failed. Any thread;
+// clips and writes the GPX to `out`. The report names each clip that cannot
+// be read or has no track, and says what failed. Its status: 0 written; 1 no
+// video could be read; 2 none has a GPS track; 3 writing failed. Any thread;
 // blocking I/O.
-int trip_export_gpx_main(const std::vector<std::string>& paths, FILE* out, FILE* err);
+ExportReport trip_export_gpx(const std::vector<std::string>& paths, FILE* out);

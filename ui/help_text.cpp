@@ -1,37 +1,17 @@
 #include "help_text.h"
 
+#include <string>
+
+#include "command_line.h"
+
 #ifndef WAYLOOM_VERSION
 #define WAYLOOM_VERSION "unknown"
 #endif
 
 namespace
 {
-#define WAYLOOM_USAGE                                                                              \
-    "usage: wayloom [FILE]\n"                                                                      \
-    "       wayloom DIR | FILE...\n"                                                               \
-    "       wayloom --tiles FILE.mbtiles|DIR [FILE...]\n"                                          \
-    "       wayloom --export-gpx FILE | DIR | FILE...\n"                                           \
-    "       wayloom --export-csv FILE\n"                                                           \
-    "       wayloom --console FILE\n"                                                              \
-    "       wayloom --help | --version\n"                                                          \
-    "\n"                                                                                           \
-    "Plays a dash-cam recording with its GPS track on a map. With FILE the\n"                      \
-    "program starts playing it at once; with a folder (a dash cam's card) or\n"                    \
-    "several files it plays them as trips, clip after clip.\n"                                     \
-    "\n"                                                                                           \
-    "  --export-gpx FILE  write the GPS track of FILE as GPX 1.1 to standard\n"                    \
-    "                     output (needs no display); of a folder or several files,\n"              \
-    "                     one track per trip and one segment per clip\n"                           \
-    "  --export-csv FILE  write one CSV row per picture of FILE: frame, time,\n"                   \
-    "                     UTC, position, speed, course, altitude, fix index\n"                     \
-    "  --console FILE     open FILE in the engine without a window and print its\n"                \
-    "                     duration (also used when there is no display)\n"                         \
-    "  --tiles SOURCE     show the map from SOURCE for this run: an MBTiles file\n"                \
-    "                     or a folder of {z}/{x}/{y}.png tiles; the map then needs\n"              \
-    "                     no network\n"                                                            \
-    "  --help             show this text\n"                                                        \
-    "  --version          show the program's version\n"                                            \
-    "  --                 what follows is a FILE, even when it starts with '-'\n"                  \
+// What --help says after the options.
+#define WAYLOOM_USAGE_END                                                                          \
     "\n"                                                                                           \
     "The map pages are looked up in res/ beside the executable, then in the\n"                     \
     "installed data folder, and only when neither has them in res/ below the\n"                    \
@@ -67,15 +47,14 @@ namespace
     "The keys work wherever the focus is in the window; while the seek bar\n"                      \
     "has the focus, the arrow and page keys move it.\n"
 
-const char kUsage[] = WAYLOOM_USAGE;
 const char kKeys[] = WAYLOOM_KEYS;
-const char kHelp[] = WAYLOOM_USAGE "\n" WAYLOOM_KEYS;
 const char kVersion[] = "wayloom " WAYLOOM_VERSION "\n";
 } // namespace
 
 const char* WayloomUsageText()
 {
-    return kUsage;
+    static const std::string usage = CommandLineUsageText() + WAYLOOM_USAGE_END;
+    return usage.c_str();
 }
 const char* WayloomKeysText()
 {
@@ -83,7 +62,8 @@ const char* WayloomKeysText()
 }
 const char* WayloomHelpText()
 {
-    return kHelp;
+    static const std::string help = std::string(WayloomUsageText()) + "\n" + kKeys;
+    return help.c_str();
 }
 const char* WayloomVersionText()
 {

@@ -13,7 +13,11 @@
 #include <cstring>
 #include <thread>
 
+#include <cstdio>
+
 #include "engine.h"
+#include "media/media_open.h"
+#include "player_messages.h"
 #include "platform/shell.h"
 #include "platform/translate.h"
 #include "platform/web_browser.h"
@@ -56,10 +60,15 @@ bool CWayloomDlg::Play()
     if (state == PLAY_STATE_STOPPED) {
         play_state.store(PLAY_STATE_PLAYING);
         const unsigned number = playback_number.fetch_add(1) + 1;
-        if (trip.Active() && trip.CurrentPath() == play_path)
-            SetWindowText((trip.TitleText() + " \u2014 Wayloom").c_str());
-        else
-            SetWindowText(WindowTitleFor(play_path).c_str());
+        // The title names the file once the engine has opened it
+        // (SetTotalDuration): a file that fails never names the window.
+        {
+            std::lock_guard<std::mutex> hold(loaded_title_lock);
+            if (trip.Active() && trip.CurrentPath() == play_path)
+                loaded_title = trip.TitleText() + " \u2014 Wayloom";
+            else
+                loaded_title = WindowTitleFor(play_path);
+        }
         FocusVideoArea();
         // The next clip of a trip goes on where the last one ended: its
         // trace goes on too. Any other start is a jump.
@@ -215,16 +224,29 @@ void CWayloomDlg::OpenChosenFile(const std::string& path, bool track_only)
         AfxMessageBox("没有找到该文件！", MB_OK);
         return;
     }
-    RememberRecentFile(path);
-    UpdateRecentMenu();
-    if (!track_only)
-        trip.Clear(); // one file is a trip of its own no more
     if (track_only) {
         if (!SetPlayPath(path))
             return;
-        LoadGpsTrack(this, path);
+        if (LoadGpsTrack(this, path) == 0) {
+            RememberRecentFile(path);
+            UpdateRecentMenu();
+        }
         return;
     }
+    // What plays (a trip, say) is given up only for a file that opens; a
+    // file's playback puts it among the recent files once it has opened
+    // (OnPlaybackOpened).
+    if (play_state.load() != PLAY_STATE_STOPPED && path.size() < sizeof play_path) {
+        const int err = media_probe(path.c_str());
+        if (err < 0) {
+            char why[AV_ERROR_MAX_STRING_SIZE * 2];
+            media_error_text(err, why, sizeof why);
+            std::fprintf(stderr, "%s: %s\n", path.c_str(), why);
+            ShowOpenFailed(path.c_str(), why);
+            return;
+        }
+    }
+    trip.Clear(); // one file is a trip of its own no more
     if (play_state.load() == PLAY_STATE_STOPPED) {
         pending_path.Empty();
         if (SetPlayPath(path))
@@ -267,6 +289,11 @@ void CWayloomDlg::OnPathChanged()
 // ---- the engine's reports ----------------------------------------------------------------
 void CWayloomDlg::SetTotalDuration(int64_t duration_us)
 {
+    {
+        std::lock_guard<std::mutex> hold(loaded_title_lock);
+        SetWindowText(loaded_title.c_str());
+    }
+    PostMessage(WM_PLAYBACK_OPENED, playback_number.load(), 0);
     // The engine reports the duration once it has opened the file.
     if (outside_playback.load() != 0 && playback_number.load() == outside_playback.load())
         outside_opened.store(true);
@@ -309,6 +336,30 @@ void CWayloomDlg::PostPlayerStopped(bool input_refused)
 void CWayloomDlg::ShowMessageBox(const char* text)
 {
     AfxMessageBox(text ? text : "", MB_OK);
+}
+
+void CWayloomDlg::ShowOpenFailed(const char* path, const char* reason)
+{
+    // The box's own text first, as it always was; the file and why under it.
+    std::string text = AfxTranslate(MSG_OPEN_FAILED);
+    gchar* shown = g_filename_display_name(path ? path : "");
+    text += std::string("\n\n") + shown;
+    g_free(shown);
+    if (reason && *reason)
+        text += std::string("\n") + reason;
+    AfxMessageBox(text.c_str(), MB_OK);
+}
+
+LRESULT CWayloomDlg::OnPlaybackOpened(WPARAM wp, LPARAM)
+{
+    // A single file that played goes among the recent files (a trip's clips
+    // do not), however it was opened: the menu, a drop, the command line.
+    if (static_cast<unsigned>(wp) != playback_number.load() || play_path[0] == '\0' ||
+        trip.Active())
+        return 0;
+    RememberRecentFile(play_path);
+    UpdateRecentMenu();
+    return 0;
 }
 
 void CWayloomDlg::ResetSeekGroup()

@@ -3,8 +3,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "media/media_open.h"
 #include "platform/text_strip.h"
 
 extern "C" {
@@ -17,11 +20,44 @@ extern "C" {
 namespace
 {
 
+// Stills of one name a folder takes before saving fails.
+constexpr int kMaxStillNumber = 9999;
+
 std::string AvError(int code)
 {
-    char msg[AV_ERROR_MAX_STRING_SIZE] = {0};
-    av_strerror(code, msg, sizeof msg);
+    char msg[AV_ERROR_MAX_STRING_SIZE * 2] = {0};
+    media_error_text(code, msg, sizeof msg);
     return msg;
+}
+
+// Moves the finished file `part` to `path`, or to "STEM-N.EXT" (N from 2)
+// when that is taken; never replaces a file. False with errno set.
+bool PlaceWithoutReplacing(const std::string& part, const std::string& path, std::string* placed)
+{
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string stem = has_ext ? path.substr(0, dot) : path;
+    const std::string ext = has_ext ? path.substr(dot) : "";
+    for (int n = 1; n <= kMaxStillNumber; ++n) {
+        const std::string name = n == 1 ? path : stem + "-" + std::to_string(n) + ext;
+        // Either call fails when the name is taken, so nothing is replaced;
+        // link() for file systems without the exclusive rename.
+        int moved = renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE);
+        if (moved != 0 && errno == EINVAL) {
+            moved = link(part.c_str(), name.c_str());
+            if (moved == 0)
+                unlink(part.c_str());
+        }
+        if (moved == 0) {
+            *placed = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    errno = EEXIST;
+    return false;
 }
 
 // Converts `frame` to RGB24 at its display size.
@@ -52,7 +88,7 @@ bool ToRgb(const AVFrame* frame, AVRational sar, StillPicture* out)
 bool DecodePictureAt(const std::string& path, int64_t pts_us, StillPicture* out, std::string* error)
 {
     AVFormatContext* fmt = nullptr;
-    int ret = avformat_open_input(&fmt, path.c_str(), nullptr, nullptr);
+    int ret = media_open_input(&fmt, path.c_str(), nullptr, nullptr);
     if (ret >= 0)
         ret = avformat_find_stream_info(fmt, nullptr);
     if (ret < 0) {
@@ -134,7 +170,8 @@ StillPicture StackPictures(const StillPicture& picture, const StillPicture& stri
     return out;
 }
 
-bool WritePng(const std::string& path, const StillPicture& picture, std::string* error)
+bool WritePng(const std::string& path, const StillPicture& picture, std::string* written,
+              std::string* error)
 {
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_PNG);
     AVCodecContext* enc = codec ? avcodec_alloc_context3(codec) : nullptr;
@@ -157,16 +194,20 @@ bool WritePng(const std::string& path, const StillPicture& picture, std::string*
         frame->linesize[0] = picture.width * 3;
         if (avcodec_send_frame(enc, frame) >= 0 && avcodec_send_frame(enc, nullptr) >= 0 &&
             avcodec_receive_packet(enc, pkt) >= 0) {
-            const std::string part = path + ".part";
-            FILE* f = std::fopen(part.c_str(), "wb");
+            std::string part = path + ".XXXXXX";
+            const int fd = mkstemp(part.data());
+            FILE* f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+            if (fd >= 0 && !f)
+                ::close(fd);
             ok = f && std::fwrite(pkt->data, 1, pkt->size, f) == static_cast<size_t>(pkt->size);
             if (f && std::fclose(f) != 0)
                 ok = false;
             if (ok)
-                ok = std::rename(part.c_str(), path.c_str()) == 0;
+                ok = PlaceWithoutReplacing(part, path, written);
             if (!ok) {
                 *error = "cannot write " + path + ": " + std::strerror(errno);
-                std::remove(part.c_str());
+                if (fd >= 0)
+                    std::remove(part.c_str());
             }
         } else {
             *error = "cannot encode the PNG";
@@ -221,6 +262,6 @@ bool SaveStill(const std::string& clip_path, int64_t pts_us, const std::string& 
         *error = "cannot make the folder " + folder + ": " + std::strerror(errno);
         return false;
     }
-    *saved = folder + "/" + StillFileName(clip_path, pts_us);
-    return WritePng(*saved, StackPictures(picture, under), error);
+    return WritePng(folder + "/" + StillFileName(clip_path, pts_us), StackPictures(picture, under),
+                    saved, error);
 }

@@ -22,13 +22,19 @@ bool DecodePictureAt(const std::string& path, int64_t pts_us, StillPicture* out,
 // `picture` with `strip` (same width) under it, as one picture.
 StillPicture StackPictures(const StillPicture& picture, const StillPicture& strip);
 
-// Writes an RGB24 picture as a PNG file (to a new file that then replaces `path`).
-bool WritePng(const std::string& path, const StillPicture& picture, std::string* error);
+// Writes an RGB24 picture as a new PNG file named `path`, or, when that name
+// is taken, "STEM-2.png", "STEM-3.png" and so on beside it: a file already
+// there is never replaced, and the file appears whole (written aside, then
+// moved to a name that is free). *written gets the name used.
+bool WritePng(const std::string& path, const StillPicture& picture, std::string* written,
+              std::string* error);
 
 // "CLIP_00-01-23.456.png" for the clip's base name without its extension.
 std::string StillFileName(const std::string& clip_path, int64_t pts_us);
 
 // The whole command: decodes, writes `text` under the picture and saves it in
-// $XDG_PICTURES_DIR/Wayloom (made when missing). *saved gets the file's path.
+// $XDG_PICTURES_DIR/Wayloom (made when missing) as StillFileName, numbered
+// when a still of that name is there already (another clip of the same
+// name). *saved gets the file's path.
 bool SaveStill(const std::string& clip_path, int64_t pts_us, const std::string& text,
                std::string* saved, std::string* error);

@@ -11,6 +11,7 @@
 #include "platform/wnd.h"
 #include "gps/telemetry_text.h"
 #include "gps/video_start.h"
+#include "media/media_open.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -95,7 +96,7 @@ bool TrackShiftForKey(unsigned vk, bool shift_down, int64_t current_us, int64_t*
 std::shared_ptr<const TelemetrySource> LoadTelemetrySource(const std::string& path)
 {
     AVFormatContext* fmt = nullptr;
-    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0)
+    if (media_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0)
         return nullptr;
     GpsTrack track;
     gps_track_collect(path.c_str(), fmt, &track);

@@ -34,10 +34,11 @@ std::string TrackText(const std::vector<GpsFix>& fixes)
 }
 } // namespace
 
-void CWayloomDlg::OpenTrip(const std::vector<std::string>& paths)
+void CWayloomDlg::OpenTrip(const std::vector<std::string>& paths, bool from_outside)
 {
     if (closing || paths.empty())
         return;
+    outside_trip = from_outside;
     trip.Clear();
     trip_clips_read.clear();
     trip_track_text.clear();
@@ -72,6 +73,7 @@ LRESULT CWayloomDlg::OnTripClips(WPARAM wp, LPARAM lp)
         trip_clips_read.push_back(std::move(c));
     trip.SetClips(trip_clips_read);
     if (trip.Active()) {
+        outside_trip = false;
         if (trip_start_pending) {
             trip_start_pending = false;
             trip.SelectTrip(0);
@@ -80,6 +82,16 @@ LRESULT CWayloomDlg::OnTripClips(WPARAM wp, LPARAM lp)
         SendTripTrack();
     } else if (batch->last) {
         trip_start_pending = false;
+        // Named on standard error; from the command line it is the program's
+        // failure too (status 1, as for a file that cannot be played).
+        if (batch->videos_found == 0)
+            std::fprintf(stderr, "wayloom: %s: no video files in it\n",
+                         batch->empty_folder.c_str());
+        else
+            std::fprintf(stderr, "wayloom: none of the video files can be played\n");
+        if (outside_trip)
+            outside_file_failed = true;
+        outside_trip = false;
         AfxMessageBox(batch->videos_found == 0 ? "该文件夹中没有视频文件！"
                                                : "没有可以播放的视频文件！",
                       MB_OK | MB_ICONWARNING);

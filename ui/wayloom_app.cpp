@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "console_window.h"
 #include "help_text.h"
 #include "map_tiles.h"
@@ -55,7 +56,7 @@ gboolean StartWhenShown(gpointer)
         g_timeout_add(kMapWaitsForPlaybackMs, LoadMapLibrary, nullptr);
     } else if (app && !app->start_trip.empty()) {
         if (dlg && dlg->IsRunning())
-            dlg->OpenTrip(app->start_trip);
+            dlg->OpenTrip(app->start_trip, true);
         g_timeout_add(kMapWaitsForPlaybackMs, LoadMapLibrary, nullptr);
     } else {
         AfxPreloadWebBrowser();
@@ -110,43 +111,11 @@ BOOL CWayloomApp::InitInstance()
 
 int RunWayloom(int argc, char** argv)
 {
-    std::vector<std::string> files;
-    bool only_files = false; // after "--" every word is a file
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (only_files || arg[0] != '-' || arg[1] == '\0') {
-            files.push_back(arg);
-        } else if (!std::strcmp(arg, "--tiles")) {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "wayloom: --tiles takes an MBTiles file or a tile folder\n%s",
-                             WayloomUsageText());
-                return 2;
-            }
-            SetCommandLineTileSource(argv[++i]);
-        } else if (!std::strcmp(arg, "--")) {
-            only_files = true;
-        } else if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
-            std::fputs(WayloomHelpText(), stdout);
-            return 0;
-        } else if (!std::strcmp(arg, "--version")) {
-            std::fputs(WayloomVersionText(), stdout);
-            return 0;
-        } else if (!std::strcmp(arg, "--console") || !std::strcmp(arg, "--export-gpx") ||
-                   !std::strcmp(arg, "--export-csv")) {
-            // Each takes one file and nothing else; main has run a
-            // well-formed --export-gpx or --export-csv before the window side
-            // is reached.
-            if (i != 1 || argc != 3 || !std::strcmp(arg, "--export-gpx") ||
-                !std::strcmp(arg, "--export-csv")) {
-                std::fprintf(stderr, "wayloom: %s takes one FILE\n%s", arg, WayloomUsageText());
-                return 2;
-            }
-            return RunConsolePlayback(argv[2]);
-        } else {
-            std::fprintf(stderr, "wayloom: unknown option: %s (see --help)\n", arg);
-            return 2;
-        }
-    }
+    CommandLineStart start;
+    const int ran = RunCommandLine(argc, argv, &start);
+    if (ran != kCommandLineStartWindow)
+        return ran;
+    const std::vector<std::string>& files = start.files;
     // One file plays as it is; a folder or several files are a trip.
     struct stat st;
     const bool one_file =

@@ -48,6 +48,11 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     void PostPlayerStopped(bool input_refused) override;
     // Any engine thread; blocks it until the box is answered.
     void ShowMessageBox(const char* text) override;
+    // The engine's demux thread (PlayerWindow) or the window thread (the track
+    // loader, an open checked before a playback is given up): the box
+    // "打开媒体文件失败！" with the file's name and the reason under it.
+    // Blocks the caller until the box is answered.
+    void ShowOpenFailed(const char* path, const char* reason) override;
 
     // ---- GPS track loader's side (TrackWindow) ----
     // Between BeginTrackPoints and EndTrackPoints the points that pass
@@ -63,7 +68,9 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     // ---- playback commands (window thread); state table in playback_controls.cpp ----
     void OpenVideoFile(bool track_only);
     // Plays `path` (or loads its track) as if it had been chosen in the open
-    // dialog, and remembers it among the recent files.
+    // dialog; it goes among the recent files once it has opened. While
+    // something plays, a file that cannot be opened is refused (its box) and
+    // what plays goes on.
     void OpenChosenFile(const std::string& path, bool track_only);
     // Fills "最近打开" from the stored list.
     void UpdateRecentMenu();
@@ -113,8 +120,9 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
 
     // ---- trips (window thread; trip_playback.cpp) ----
     // Reads the folders and files given into a trip and plays its first clip
-    // as soon as it is known.
-    void OpenTrip(const std::vector<std::string>& paths);
+    // as soon as it is known. `from_outside`: the command line gave them, so
+    // a trip with nothing to play makes OutsideFileFailed true.
+    void OpenTrip(const std::vector<std::string>& paths, bool from_outside = false);
     const TripSession& Trip() const { return trip; }
     bool StepTrip(int delta);
 
@@ -199,6 +207,7 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     afx_msg LRESULT OnSliderMoving(WPARAM wp, LPARAM lp);
     afx_msg LRESULT OnSliderMoved(WPARAM wp, LPARAM lp);
     afx_msg LRESULT OnPlayerStopped(WPARAM wp, LPARAM lp);
+    afx_msg LRESULT OnPlaybackOpened(WPARAM wp, LPARAM lp);
     afx_msg LRESULT OnShowTracePoint(WPARAM wp, LPARAM lp);
     afx_msg LRESULT OnResetTrace(WPARAM wp, LPARAM lp);
     afx_msg LRESULT OnShowWholeTrace(WPARAM wp, LPARAM lp);
@@ -326,6 +335,13 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     std::atomic<unsigned> outside_playback{0};
     bool outside_file_failed = false;
     std::atomic<bool> outside_opened{false};
+    // Window thread: the trip being read came from the command line.
+    bool outside_trip = false;
+    // Guarded by loaded_title_lock: the title the window takes once the
+    // engine has opened the file of the playback started last (written by
+    // Play, read by the demux thread's SetTotalDuration).
+    std::mutex loaded_title_lock;
+    std::string loaded_title;
     // Written by the window thread, read by the demux thread's
     // SetTotalDuration (which leaves the seek group hidden in full screen).
     std::atomic<bool> full_screen{false};

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/hostile_media_names.h"
 #include "tests/support/shell_output.h"
 
 namespace
@@ -303,6 +304,62 @@ TEST(Program, ConsolePlaysOnlyTheLocalFileItIsGiven)
     }
 }
 
+// The exports open only local files, as a user runs them from a shell in the
+// folder: one line naming the file and why, status 1, and at once (standard
+// input is never read, nothing waits on a FIFO).
+TEST(Program, ExportsOpenOnlyLocalFiles)
+{
+    wayloom_test::HostileMediaNames hostile;
+    ASSERT_TRUE(hostile.Ready());
+    for (const char* option : {"--export-csv", "--export-gpx"}) {
+        for (const wayloom_test::HostileMediaName& name : hostile.Names()) {
+            SCOPED_TRACE(std::string(option) + ": " + name.what);
+            int st = 0;
+            const std::string out =
+                Shell("cd '" + hostile.Folder() + "' && timeout 60 '" + Program() + "' " + option +
+                          " '" + name.path + "' </dev/null 2>&1",
+                      &st);
+            EXPECT_EQ(st, 1);
+            // A folder is a dash cam's card to --export-gpx, here one without video.
+            const bool card = std::string(option) == "--export-gpx" &&
+                              name.path == hostile.Folder() + "/folder.mp4";
+            EXPECT_EQ(out, card ? "wayloom: no video to read in " + name.path + "\n"
+                                : "wayloom: cannot read " + name.path + ": " + name.reason + "\n");
+        }
+    }
+}
+
+// Every export says what failed when its output cannot be written, and ends
+// with status 3.
+TEST(Program, ExportsSayWhenTheirOutputIsFull)
+{
+    TempDir card;
+    int st = 0;
+    Shell("cp '" + Fixture("gps/novatek_1b.mp4") + "' '" + card.path + "/'", &st);
+    ASSERT_EQ(st, 0);
+    const std::string clip = Fixture("gps/novatek_1b.mp4");
+    const struct {
+        const char* what;
+        std::string words;
+        std::string line;
+    } cases[] = {
+        {"one file's GPX", "--export-gpx '" + clip + "'",
+         "wayloom: cannot write the GPX track: No space left on device"},
+        {"a card's trips", "--export-gpx '" + card.path + "'",
+         "wayloom: cannot write the GPX track: No space left on device"},
+        {"several files' trips", "--export-gpx '" + clip + "' '" + clip + "'",
+         "wayloom: cannot write the GPX track: No space left on device"},
+        {"the CSV", "--export-csv '" + clip + "'",
+         "wayloom: cannot write the CSV: No space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string err = Shell("'" + Program() + "' " + c.words + " 2>&1 >/dev/full", &st);
+        EXPECT_EQ(st, 3);
+        EXPECT_NE(err.find(c.line + "\n"), std::string::npos) << err;
+    }
+}
+
 TEST(Program, PlaysTheFileGivenOnTheCommandLineAndEndsOnEscape)
 {
     pid_t pid = Start(Fixture("media/h264_aac_25.mp4"));
@@ -388,9 +445,10 @@ TEST(Program, RealBoxesTheEngineFailureAndTheExitQuestion)
     EXPECT_EQ(WaitExit(pid, 30000), 1) << "the file on the command line could not be played";
 }
 
-// A file named on the command line that cannot be played: the engine's box,
-// a line on standard error naming the file and why, and once the user has
-// closed the window, exit status 1 (as the manual page says).
+// A file named on the command line that cannot be played (or a folder with no
+// video in it): the box, a line on standard error naming the file and why,
+// and once the user has closed the window, exit status 1 (as the manual page
+// says).
 TEST(Program, AFileThatCannotBePlayedEndsWithStatusOne)
 {
     TempDir dir;
@@ -405,7 +463,9 @@ TEST(Program, AFileThatCannotBePlayedEndsWithStatusOne)
         {"clip cut short", Fixture("gps/novatek_truncated.mp4"),
          "Invalid data found when processing input"},
         {"FIFO", dir.path + "/fifo.mp4", "not a regular file"},
+        {"folder without video", dir.path + "/card", "no video files in it"},
     };
+    Shell("mkdir '" + dir.path + "/card'", &st);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> before = VisibleWindows();

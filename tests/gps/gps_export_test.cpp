@@ -28,11 +28,11 @@ struct Export {
 Export run_export(const std::string& path)
 {
     FILE* out = std::tmpfile();
-    FILE* err = std::tmpfile();
     Export e;
-    e.status = gps_export_gpx_main(path.c_str(), out, err);
+    const ExportReport report = gps_export_gpx(path.c_str(), out);
+    e.status = report.status;
     e.out = slurp(out);
-    e.err = slurp(err);
+    e.err = report_text(report);
     return e;
 }
 
@@ -134,10 +134,10 @@ TEST(GpxExport, FailuresExitNonZeroWithAClearMessage)
 
     FILE* full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);
-    FILE* err = std::tmpfile();
-    EXPECT_EQ(gps_export_gpx_main(fixture("novatek_1j.mp4").c_str(), full, err), 3);
+    const ExportReport report = gps_export_gpx(fixture("novatek_1j.mp4").c_str(), full);
     std::fclose(full);
-    EXPECT_NE(slurp(err).find("cannot write"), std::string::npos);
+    EXPECT_EQ(report.status, 3);
+    EXPECT_NE(report_text(report).find("cannot write"), std::string::npos);
 }
 
 TEST(GpxExport, NamesAreEscaped)

@@ -3,11 +3,13 @@
 // a clip cut short that still gives its track, and the limits of sidecars:
 // one over 64 MB says so, and a long NMEA log is read in pieces, in little
 // memory.
+#include "csv_export.h"
 #include "demuxer.h"
 #include "gps_test_util.h"
 #include "gps_track.h"
 #include "gpx_export.h"
 #include "nmea.h"
+#include "tests/support/hostile_media_names.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +125,32 @@ TEST(LocalFiles, WhatMayBeOpened)
     EXPECT_EQ(result, DEMUXER_ERROR_NOT_REGULAR);
 }
 
+// Both exports, given a name no open may read, say which file and why and end
+// with status 1, at once: standard input is never read, nothing is fetched,
+// nothing waits on the FIFO.
+TEST(LocalFiles, ExportsRefuseWhatIsNoLocalFile)
+{
+    wayloom_test::HostileMediaNames hostile;
+    ASSERT_TRUE(hostile.Ready());
+    using Export = ExportReport (*)(const char*, FILE*);
+    const struct {
+        const char* what;
+        Export run;
+    } exports[] = {{"--export-csv", gps_export_csv}, {"--export-gpx", gps_export_gpx}};
+    for (const auto& e : exports) {
+        for (const wayloom_test::HostileMediaName& name : hostile.Names()) {
+            SCOPED_TRACE(std::string(e.what) + ": " + name.what);
+            std::FILE* out = std::tmpfile();
+            ExportReport report{-1, {}};
+            EXPECT_TRUE(hostile.RunWithoutHanging([&] { report = e.run(name.path.c_str(), out); }));
+            EXPECT_EQ(report.status, 1);
+            EXPECT_EQ(report_text(report),
+                      "wayloom: cannot read " + name.path + ": " + name.reason + "\n");
+            EXPECT_EQ(slurp(out), "") << "nothing written";
+        }
+    }
+}
+
 TEST(LocalFiles, AFifoBesideTheClipIsNoSidecar)
 {
     TempDir dir;
@@ -133,10 +161,8 @@ TEST(LocalFiles, AFifoBesideTheClipIsNoSidecar)
     EXPECT_TRUE(returns_by_itself(
         [&] {
             std::FILE* out = std::tmpfile();
-            std::FILE* err = std::tmpfile();
-            status = gps_export_gpx_main((dir / "clip.mp4").c_str(), out, err);
+            status = gps_export_gpx((dir / "clip.mp4").c_str(), out).status;
             std::fclose(out);
-            std::fclose(err);
         },
         fifo));
     EXPECT_EQ(status, 2) << "the clip has no track of its own";
@@ -182,14 +208,12 @@ TEST(LocalFiles, AnAddressIsRefusedWithoutARequest)
     const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/x.mp4";
 
     std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    EXPECT_EQ(gps_export_gpx_main(url.c_str(), out, err), 1);
-    std::rewind(err);
-    char line[512] = {0};
-    ASSERT_TRUE(std::fgets(line, sizeof line, err));
-    EXPECT_NE(std::strstr(line, "only local files are opened"), nullptr) << line;
+    const ExportReport report = gps_export_gpx(url.c_str(), out);
+    EXPECT_EQ(report.status, 1);
+    ASSERT_EQ(report.lines.size(), 1u);
+    EXPECT_NE(report.lines[0].find("only local files are opened"), std::string::npos)
+        << report.lines[0];
     std::fclose(out);
-    std::fclose(err);
     DemuxerContext* ctx = nullptr;
     EXPECT_EQ(demuxer_open(&ctx, url.c_str(), nullptr, nullptr), DEMUXER_ERROR_ADDRESS);
 
@@ -226,19 +250,18 @@ TEST(LocalFiles, AClipCutShortKeepsItsTrack)
     }
 
     std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    EXPECT_EQ(gps_export_gpx_main(cut.c_str(), out, err), 0);
+    const ExportReport report = gps_export_gpx(cut.c_str(), out);
+    EXPECT_EQ(report.status, 0);
     std::rewind(out);
     size_t points = 0;
     char line[512];
     while (std::fgets(line, sizeof line, out))
         points += std::strstr(line, "<trkpt ") != nullptr;
     EXPECT_EQ(points, part.fixes.size());
-    std::rewind(err);
-    ASSERT_TRUE(std::fgets(line, sizeof line, err));
-    EXPECT_NE(std::strstr(line, "novatek_truncated.mp4: Invalid data found"), nullptr) << line;
+    ASSERT_EQ(report.lines.size(), 1u);
+    EXPECT_NE(report.lines[0].find("novatek_truncated.mp4: Invalid data found"), std::string::npos)
+        << report.lines[0];
     std::fclose(out);
-    std::fclose(err);
 }
 
 namespace

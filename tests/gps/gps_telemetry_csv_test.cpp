@@ -31,11 +31,11 @@ struct Csv {
 Csv run_csv(const std::string& path)
 {
     FILE* out = std::tmpfile();
-    FILE* err = std::tmpfile();
     Csv c;
-    c.status = gps_export_csv_main(path.c_str(), out, err);
+    const ExportReport report = gps_export_csv(path.c_str(), out);
+    c.status = report.status;
     std::istringstream in(slurp(out));
-    c.err = slurp(err);
+    c.err = report_text(report);
     std::string line;
     std::getline(in, c.header);
     while (std::getline(in, line)) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "export_report.h"
 #include "tests/support/shell_output.h"
 
 namespace gps_test
@@ -62,6 +63,15 @@ inline std::string slurp(FILE* f)
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
         s.append(buf, n);
     std::fclose(f);
+    return s;
+}
+
+// An export's lines as the command line prints them on standard error.
+inline std::string report_text(const ExportReport& report)
+{
+    std::string s;
+    for (const std::string& line : report.lines)
+        s += line + "\n";
     return s;
 }
 

@@ -149,8 +149,7 @@ namespace
 std::string Gpx(const std::vector<std::string>& paths, int* status)
 {
     FILE* out = std::tmpfile();
-    FILE* err = std::tmpfile();
-    *status = trip_export_gpx_main(paths, out, err);
+    *status = trip_export_gpx(paths, out).status;
     std::rewind(out);
     std::string text;
     char buf[4096];
@@ -158,7 +157,6 @@ std::string Gpx(const std::vector<std::string>& paths, int* status)
     while ((n = std::fread(buf, 1, sizeof buf, out)) > 0)
         text.append(buf, n);
     std::fclose(out);
-    std::fclose(err);
     return text;
 }
 

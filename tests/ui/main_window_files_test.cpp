@@ -39,6 +39,7 @@ class FilesTest : public MainWindowTest
         std::system(("rm -rf '" + config_dir + "'").c_str());
     }
     std::vector<std::string> RecentMenu() { return dlg->MenuItemTexts(ID_RECENT_MENU); }
+    void UpdateRecentMenuNow() { dlg->UpdateRecentMenu(); }
     void StopAndWait()
     {
         Click(IDC_STOP);
@@ -103,12 +104,15 @@ TEST_F(FilesTest, RecentFilesAreListedNewestFirstRememberedAndOpenAgain)
     auto calls = seam->FileDialogs();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1].folder, std::string(WAYLOOM_FIXTURE_DIR) + "/gps");
+    // A file goes among the recent files once its playback has opened it.
+    EXPECT_TRUE(Wait([&] { return RecentMenu().size() == 2; }, 3000));
     EXPECT_EQ(RecentMenu(), (std::vector<std::string>{"1  " + b, "2  " + a}));
     StopAndWait();
 
     // The second entry plays the file opened first; it moves to the top.
     Menu(ID_RECENT_FILE_FIRST + 1);
     ASSERT_TRUE(WaitPlaying("00:03:00"));
+    EXPECT_TRUE(Wait([&] { return RecentMenu()[0] == "1  " + a; }, 3000));
     EXPECT_EQ(RecentMenu(), (std::vector<std::string>{"1  " + a, "2  " + b}));
     StopAndWait();
 
@@ -122,6 +126,53 @@ TEST_F(FilesTest, RecentFilesAreListedNewestFirstRememberedAndOpenAgain)
     dlg = std::make_unique<CWayloomDlg>();
     ASSERT_TRUE(dlg->Create(IDD_WAYLOOM_DIALOG));
     EXPECT_EQ(RecentMenu(), (std::vector<std::string>{"1  " + a, "2  " + b}));
+}
+
+// However a file is opened (the menu, the command line, a drop), it goes
+// among the recent files when it plays, and only then: a file that fails to
+// open says which and why, names neither the window nor the list.
+TEST_F(FilesTest, OnlyFilesThatOpenedAreRecentHoweverTheyWereOpened)
+{
+    const std::string good = Fixture(kOther), bad = Fixture("media/not_media.mp4");
+    std::vector<std::string> titles_while_boxed;
+    seam->SetOnMessageBox(
+        [&](const MessageBoxCall&) { titles_while_boxed.push_back(Title(dlg.get())); });
+    const struct {
+        const char* how;
+        std::function<void(const std::string&)> open;
+    } ways[] = {
+        {"the menu", [&](const std::string& p) { OpenThroughMenu(p); }},
+        {"the command line", [&](const std::string& p) { dlg->SetPathFromOutside(p.c_str()); }},
+        {"a drop",
+         [&](const std::string& p) {
+             std::vector<std::string> dropped = {p};
+             dlg->SendMessage(WM_DROPFILES, 0, reinterpret_cast<LPARAM>(&dropped));
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        SaveRecentFiles({});
+        UpdateRecentMenuNow();
+        const size_t boxes = seam->MessageBoxes().size();
+        way.open(bad);
+        ASSERT_TRUE(Wait(
+            [&] { return seam->MessageBoxes().size() > boxes && State() == PLAY_STATE_STOPPED; }));
+        ASSERT_TRUE(WaitStopped());
+        EXPECT_EQ(seam->MessageBoxes()[boxes].text,
+                  "打开媒体文件失败！\n\n" + bad + "\nInvalid data found when processing input");
+        EXPECT_EQ(titles_while_boxed.back(), "Wayloom") << "the failed file never names the window";
+        EXPECT_EQ(Title(dlg.get()), "Wayloom");
+        PumpMessagesFor(200);
+        EXPECT_EQ(RecentMenu(), (std::vector<std::string>{"（空）"}));
+
+        way.open(good);
+        ASSERT_TRUE(WaitPlaying("00:03:00"));
+        EXPECT_EQ(Title(dlg.get()), "novatek_1j.mp4 \u2014 Wayloom");
+        EXPECT_TRUE(
+            Wait([&] { return RecentMenu().size() == 1 && RecentMenu()[0] == "1  " + good; }, 3000))
+            << RecentMenu()[0];
+        StopAndWait();
+    }
 }
 
 TEST_F(FilesTest, ARecentFileThatIsGoneSaysSoAndPlaysNothing)

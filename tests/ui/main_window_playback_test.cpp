@@ -148,10 +148,11 @@ TEST_F(MainWindowTest, RefusedFilesSayWhyAndPlayNothing)
 {
     struct Case {
         std::string path;
-        const char* box;
+        std::string box;
     } cases[] = {
         {Fixture("media/no-such-file.mp4"), "没有找到该文件！"},
-        {Fixture("media/not_media.mp4"), "打开媒体文件失败！"},
+        {Fixture("media/not_media.mp4"), "打开媒体文件失败！\n\n" + Fixture("media/not_media.mp4") +
+                                             "\nInvalid data found when processing input"},
     };
     for (const auto& c : cases) {
         size_t before = seam->MessageBoxes().size();

@@ -180,6 +180,35 @@ TEST_F(TripTest, TheMenuExportsTheOpenTripAsGpx)
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
+// A file that cannot be opened, chosen while a trip plays, is refused with
+// its name and reason, and the trip plays on; a good one then replaces it.
+TEST_F(TripTest, ABadFileChosenDuringATripLeavesItPlaying)
+{
+    dlg->OpenTrip({kCard});
+    ASSERT_TRUE(WaitColour('r', 10000)) << "state " << State() << ", title " << Title();
+    const std::string title = Title();
+    const std::string bad = std::string(WAYLOOM_FIXTURE_DIR) + "/media/not_media.mp4";
+    const size_t boxes = seam->MessageBoxes().size();
+    OpenThroughMenu(bad);
+    ASSERT_EQ(seam->MessageBoxes().size(), boxes + 1);
+    EXPECT_EQ(seam->MessageBoxes()[boxes].text,
+              "打开媒体文件失败！\n\n" + bad + "\nInvalid data found when processing input");
+    PumpMessagesFor(300);
+    EXPECT_EQ(State(), PLAY_STATE_PLAYING);
+    EXPECT_TRUE(dlg->Trip().Active());
+    EXPECT_EQ(dlg->Trip().ClipIndex(), 0u);
+    EXPECT_EQ(Title(), title);
+    EXPECT_TRUE(WaitColour('g', 10000)) << "the trip goes on to its next clip";
+
+    const std::string good = std::string(WAYLOOM_FIXTURE_DIR) + "/media/h264_aac_25.mp4";
+    OpenThroughMenu(good);
+    ASSERT_TRUE(Wait([&] { return Title() == "h264_aac_25.mp4 \u2014 Wayloom"; }, 10000))
+        << Title();
+    EXPECT_FALSE(dlg->Trip().Active());
+    Click(IDC_STOP);
+    EXPECT_TRUE(WaitStopped());
+}
+
 TEST_F(TripTest, AFolderWithNoVideoSaysSo)
 {
     dlg->OpenTrip({std::string(WAYLOOM_FIXTURE_DIR) + "/trip/empty"});
