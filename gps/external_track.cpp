@@ -20,17 +20,7 @@ namespace
 constexpr int64_t kMaxFileBytes = 256LL * 1024 * 1024;
 constexpr double kMphToMps = 1609.344 / 3600.0;
 
-enum Column {
-    kLat,
-    kLon,
-    kTime,
-    kSpeedMps,
-    kSpeedKph,
-    kSpeedMph,
-    kCourse,
-    kAltitude,
-    kColumns
-};
+enum Column { kLat, kLon, kTime, kSpeedMps, kSpeedKph, kSpeedMph, kCourse, kAltitude, kColumns };
 
 struct ColumnName {
     const char* name;
@@ -38,14 +28,30 @@ struct ColumnName {
 };
 
 const ColumnName kNames[] = {
-    {"lat", kLat},           {"latitude", kLat},        {"lon", kLon},
-    {"lng", kLon},           {"long", kLon},            {"longitude", kLon},
-    {"time", kTime},         {"timestamp", kTime},      {"utc", kTime},
-    {"datetime", kTime},     {"date_time", kTime},      {"time_utc", kTime},
-    {"speed", kSpeedMps},    {"speed_mps", kSpeedMps},  {"speed_kmh", kSpeedKph},
-    {"speed_kph", kSpeedKph}, {"speed_mph", kSpeedMph}, {"course", kCourse},
-    {"bearing", kCourse},    {"heading", kCourse},      {"alt", kAltitude},
-    {"altitude", kAltitude}, {"elevation", kAltitude},  {"ele", kAltitude},
+    {"lat", kLat},
+    {"latitude", kLat},
+    {"lon", kLon},
+    {"lng", kLon},
+    {"long", kLon},
+    {"longitude", kLon},
+    {"time", kTime},
+    {"timestamp", kTime},
+    {"utc", kTime},
+    {"datetime", kTime},
+    {"date_time", kTime},
+    {"time_utc", kTime},
+    {"speed", kSpeedMps},
+    {"speed_mps", kSpeedMps},
+    {"speed_kmh", kSpeedKph},
+    {"speed_kph", kSpeedKph},
+    {"speed_mph", kSpeedMph},
+    {"course", kCourse},
+    {"bearing", kCourse},
+    {"heading", kCourse},
+    {"alt", kAltitude},
+    {"altitude", kAltitude},
+    {"elevation", kAltitude},
+    {"ele", kAltitude},
     {"height", kAltitude},
     {"course_deg", kCourse},
     {"altitude_m", kAltitude},
@@ -173,7 +179,8 @@ void external_track_parse_csv(const char* text, size_t len, GpsTrack* track)
         const auto fields = split(lb, trimmed_end, sep);
         auto field = [&](Column c, std::pair<const char*, const char*>* f) {
             const int i = column_of[c];
-            if (i < 0 || size_t(i) >= fields.size() || fields[size_t(i)].first == fields[size_t(i)].second)
+            if (i < 0 || size_t(i) >= fields.size() ||
+                fields[size_t(i)].first == fields[size_t(i)].second)
                 return false;
             *f = fields[size_t(i)];
             return true;
@@ -222,7 +229,9 @@ bool external_track_read(const char* path, GpsTrack* track, std::string* error)
     GpsFile file;
     const int rc = gps_file_open(&file, path);
     if (rc < 0) {
-        *error = rc == -ENOENT ? "no such file" : rc == -EINVAL ? "not a regular file" : std::strerror(-rc);
+        *error = rc == -ENOENT   ? "no such file"
+                 : rc == -EINVAL ? "not a regular file"
+                                 : std::strerror(-rc);
         return false;
     }
     if (file.size > kMaxFileBytes) {

@@ -170,8 +170,8 @@ int MbtilesFile::Step(int z, int x, int y, std::string* data, std::string* error
     if (rc != SQLITE_ROW) {
         int result = Malformed(rc) ? -3 : rc == SQLITE_INTERRUPT ? -2 : -1;
         if (rc == SQLITE_INTERRUPT)
-            *error = path_ + ": a query took longer than " + std::to_string(kMbtilesQuerySeconds) +
-                     " s";
+            *error =
+                path_ + ": a query took longer than " + std::to_string(kMbtilesQuerySeconds) + " s";
         else if (rc == SQLITE_TOOBIG)
             *error = path_ + ": tile " + tile + " is more than a tile may have";
         else

@@ -60,7 +60,7 @@ struct WorkerState {
 } // namespace
 
 struct TileService::Shared {
-    mutable std::mutex lock; // guards every field below
+    mutable std::mutex lock;            // guards every field below
     std::condition_variable wake;       // workers: a job or the end
     std::condition_variable timer_wake; // the timer: a new deadline or the end
     std::condition_variable changed;    // the end: a worker gone, an answer given

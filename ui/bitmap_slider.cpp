@@ -87,38 +87,51 @@ bool load_pair(CBitmap& normal, CBitmap& normal_mask, CBitmap& active, CBitmap& 
 
 } // namespace
 
-// The slider's own window, as the default window services.
-class CBitmapSlider::OwnWindow : public SliderWindowServices
+OwnWindowServices::OwnWindowServices(CWnd& wnd) : wnd_(wnd) {}
+void OwnWindowServices::Invalidate()
 {
-  public:
-    explicit OwnWindow(CBitmapSlider& s) : s_(s) {}
-    void Invalidate() override { s_.Invalidate(); }
-    void SetCapture() override { s_.CWnd::SetCapture(); }
-    void ReleaseCapture() override { ::ReleaseCapture(); }
-    void SetFocus() override { s_.CWnd::SetFocus(); }
-    bool IsTabKeyDown() override { return GetKeyState(VK_TAB) < 0; }
-    int ControlId() override { return s_.GetDlgCtrlID(); }
-    void PostToParent(UINT msg, WPARAM wp, LPARAM lp) override
-    {
-        if (CWnd* parent = s_.GetParent())
-            parent->PostMessage(msg, wp, lp);
-    }
-    CRect ResizeTo(int width, int height) override
-    {
-        s_.SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
-        return ClientRect();
-    }
-    CRect ClientRect() override
-    {
-        CRect r;
-        s_.GetClientRect(&r);
-        return r;
-    }
-    LRESULT DefaultProcessing() override { return s_.Default(); }
-
-  private:
-    CBitmapSlider& s_;
-};
+    wnd_.Invalidate();
+}
+void OwnWindowServices::SetCapture()
+{
+    wnd_.SetCapture();
+}
+void OwnWindowServices::ReleaseCapture()
+{
+    ::ReleaseCapture();
+}
+void OwnWindowServices::SetFocus()
+{
+    wnd_.SetFocus();
+}
+bool OwnWindowServices::IsTabKeyDown()
+{
+    return GetKeyState(VK_TAB) < 0;
+}
+int OwnWindowServices::ControlId()
+{
+    return wnd_.GetDlgCtrlID();
+}
+void OwnWindowServices::PostToParent(UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (CWnd* parent = wnd_.GetParent())
+        parent->PostMessage(msg, wp, lp);
+}
+CRect OwnWindowServices::ResizeTo(int width, int height)
+{
+    wnd_.SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+    return ClientRect();
+}
+CRect OwnWindowServices::ClientRect()
+{
+    CRect r;
+    wnd_.GetClientRect(&r);
+    return r;
+}
+LRESULT OwnWindowServices::DefaultProcessing()
+{
+    return wnd_.Default();
+}
 
 BEGIN_MESSAGE_MAP(CBitmapSlider, CStatic)
 ON_WM_PAINT()
@@ -133,7 +146,7 @@ ON_WM_KILLFOCUS()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CBitmapSlider::CBitmapSlider() : own_window_(std::make_unique<OwnWindow>(*this)) {}
+CBitmapSlider::CBitmapSlider() : own_window_(std::make_unique<OwnWindowServices>(*this)) {}
 
 CBitmapSlider::~CBitmapSlider()
 {

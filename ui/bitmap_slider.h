@@ -47,6 +47,27 @@ class SliderWindowServices
     virtual LRESULT DefaultProcessing() = 0;
 };
 
+// The services of a control's own window (the default of the seek bar and of
+// the controls that share its seam).
+class OwnWindowServices : public SliderWindowServices
+{
+  public:
+    explicit OwnWindowServices(CWnd& wnd);
+    void Invalidate() override;
+    void SetCapture() override;
+    void ReleaseCapture() override;
+    void SetFocus() override;
+    bool IsTabKeyDown() override;
+    int ControlId() override;
+    void PostToParent(UINT msg, WPARAM wp, LPARAM lp) override;
+    CRect ResizeTo(int width, int height) override;
+    CRect ClientRect() override;
+    LRESULT DefaultProcessing() override;
+
+  private:
+    CWnd& wnd_;
+};
+
 class CBitmapSlider : public CStatic
 {
   public:
@@ -116,7 +137,6 @@ class CBitmapSlider : public CStatic
     DECLARE_MESSAGE_MAP()
 
   private:
-    class OwnWindow;
     SliderWindowServices& Services();
     void DeleteChannelBitmaps();
     void DeleteThumbBitmaps();

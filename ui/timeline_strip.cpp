@@ -68,34 +68,6 @@ COLORREF TimelineMarkColour(TrackEventKind kind)
     return RGB(240, 240, 240);
 }
 
-class CTimelineStrip::OwnWindow : public SliderWindowServices
-{
-  public:
-    explicit OwnWindow(CTimelineStrip& s) : s_(s) {}
-    void Invalidate() override { s_.Invalidate(); }
-    void SetCapture() override { s_.CWnd::SetCapture(); }
-    void ReleaseCapture() override { ::ReleaseCapture(); }
-    void SetFocus() override {}
-    bool IsTabKeyDown() override { return false; }
-    int ControlId() override { return s_.GetDlgCtrlID(); }
-    void PostToParent(UINT msg, WPARAM wp, LPARAM lp) override
-    {
-        if (CWnd* parent = s_.GetParent())
-            parent->PostMessage(msg, wp, lp);
-    }
-    CRect ResizeTo(int, int) override { return ClientRect(); }
-    CRect ClientRect() override
-    {
-        CRect r;
-        s_.GetClientRect(&r);
-        return r;
-    }
-    LRESULT DefaultProcessing() override { return s_.Default(); }
-
-  private:
-    CTimelineStrip& s_;
-};
-
 BEGIN_MESSAGE_MAP(CTimelineStrip, CStatic)
 ON_WM_PAINT()
 ON_WM_ERASEBKGND()
@@ -104,7 +76,7 @@ ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONUP()
 END_MESSAGE_MAP()
 
-CTimelineStrip::CTimelineStrip() : own_window_(std::make_unique<OwnWindow>(*this)) {}
+CTimelineStrip::CTimelineStrip() : own_window_(std::make_unique<OwnWindowServices>(*this)) {}
 CTimelineStrip::~CTimelineStrip() = default;
 
 SliderWindowServices& CTimelineStrip::Services()

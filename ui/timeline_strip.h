@@ -80,7 +80,8 @@ class CTimelineStrip : public CStatic
 
     // Test seam, as the seek bar's (only Invalidate, SetCapture,
     // ReleaseCapture, ControlId, PostToParent, ClientRect and
-    // DefaultProcessing are used).
+    // DefaultProcessing are used: the strip never takes the focus, so the
+    // keys stay where they were).
     void UseWindowServices(SliderWindowServices* services) { services_ = services; }
 
     afx_msg void OnPaint();
@@ -93,7 +94,6 @@ class CTimelineStrip : public CStatic
     DECLARE_MESSAGE_MAP()
 
   private:
-    class OwnWindow;
     SliderWindowServices& Services();
     void Post(UINT msg, double time_s);
     // Draws the series and marks into background_ at the client's size.

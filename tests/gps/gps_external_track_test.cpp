@@ -40,7 +40,7 @@ struct CsvCase {
     const char* text;
     size_t fixes;
     int64_t second_utc_us;
-    float second_speed_mps; // < 0: no speed
+    float second_speed_mps;  // < 0: no speed
     float second_altitude_m; // < -1000: no altitude
 };
 
@@ -102,12 +102,12 @@ TEST(ExternalTrack, FilesAreReadByWhatTheyHoldAndRefusedWithAReason)
 {
     GpsTrack t;
     std::string error;
-    const std::string gpx = write("phone.gpx",
-                                  "<?xml version=\"1.0\"?><gpx><trk><trkseg>"
-                                  "<trkpt lat=\"39.9\" lon=\"116.3\"><time>2024-05-01T08:12:34Z</time></trkpt>"
-                                  "<trkpt lat=\"39.91\" lon=\"116.31\"><time>2024-05-01T08:12:33Z</time></trkpt>"
-                                  "<trkpt lat=\"39.92\" lon=\"116.32\"></trkpt>"
-                                  "</trkseg></trk></gpx>");
+    const std::string gpx = write(
+        "phone.gpx", "<?xml version=\"1.0\"?><gpx><trk><trkseg>"
+                     "<trkpt lat=\"39.9\" lon=\"116.3\"><time>2024-05-01T08:12:34Z</time></trkpt>"
+                     "<trkpt lat=\"39.91\" lon=\"116.31\"><time>2024-05-01T08:12:33Z</time></trkpt>"
+                     "<trkpt lat=\"39.92\" lon=\"116.32\"></trkpt>"
+                     "</trkseg></trk></gpx>");
     ASSERT_TRUE(external_track_read(gpx.c_str(), &t, &error)) << error;
     ASSERT_EQ(t.fixes.size(), 2u) << "the point without a time is left out";
     EXPECT_EQ(t.fixes[0].utc_us, kT0) << "sorted by time";
@@ -132,7 +132,8 @@ TEST(ExternalTrack, FilesAreReadByWhatTheyHoldAndRefusedWithAReason)
         {scratch("missing.gpx"), "no such file"},
         {fifo, "not a regular file"},
         {"/tmp", "not a regular file"},
-        {write("no_times.gpx", "<gpx><trkpt lat=\"1\" lon=\"2\"></trkpt></gpx>"), "no fixes with a time"},
+        {write("no_times.gpx", "<gpx><trkpt lat=\"1\" lon=\"2\"></trkpt></gpx>"),
+         "no fixes with a time"},
         {write("empty.csv", ""), "no fixes with a time"},
         {write("junk.csv", std::string("\x00\x01\xff", 3)), "no fixes with a time"},
     };

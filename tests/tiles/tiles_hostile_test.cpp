@@ -84,9 +84,9 @@ struct FolderCase {
     // Puts something in place of the tile at `tile` (folder/3/x/y.png); the
     // folder `outside` lies beside the tile folder.
     void (*make)(const std::string& tile, const std::string& outside, const std::string& good);
-    bool ok;           // answered with a picture
-    const char* says;  // in the error, which names the tile's file; "" when ok
-    bool hole;         // the transparent tile
+    bool ok;          // answered with a picture
+    const char* says; // in the error, which names the tile's file; "" when ok
+    bool hole;        // the transparent tile
 };
 
 class TileFolderHostileTest : public ::testing::TestWithParam<FolderCase>
@@ -102,8 +102,8 @@ TEST_P(TileFolderHostileTest, EachEntryIsAnsweredAndNothingOutsideTheFolderIsRea
     std::string column = folder + "/3/" + std::to_string(x);
     ASSERT_EQ(g_mkdir_with_parents(column.c_str(), 0755), 0);
     ASSERT_EQ(g_mkdir_with_parents(outside.c_str(), 0755), 0);
-    std::string good = ReadAll(TileFixture("colours/3/") + std::to_string(x) + "/" +
-                               std::to_string(y) + ".png");
+    std::string good =
+        ReadAll(TileFixture("colours/3/") + std::to_string(x) + "/" + std::to_string(y) + ".png");
     ASSERT_FALSE(good.empty());
     // A neighbour in the next column, a plain tile, asked after the hostile one.
     std::string next_column = folder + "/3/" + std::to_string(x + 1);
@@ -147,24 +147,24 @@ INSTANTIATE_TEST_SUITE_P(
                        ASSERT_EQ(symlink("/dev/zero", tile.c_str()), 0);
                    },
                    false, "not a regular file", false},
-        FolderCase{"LinkOutOfTheFolder",
-                   [](const std::string& tile, const std::string& outside,
-                      const std::string& good) {
-                       Write(outside + "/secret.png", good);
-                       ASSERT_EQ(symlink((outside + "/secret.png").c_str(), tile.c_str()), 0);
-                   },
-                   false, "lies outside the tile folder", false},
-        FolderCase{"ColumnLinkedOutOfTheFolder",
-                   [](const std::string& tile, const std::string& outside,
-                      const std::string& good) {
-                       // The whole column is a link to a folder outside.
-                       std::string column = tile.substr(0, tile.rfind('/'));
-                       std::string name = tile.substr(tile.rfind('/'));
-                       ASSERT_EQ(std::rename(column.c_str(), (outside + "/column").c_str()), 0);
-                       Write(outside + "/column" + name, good);
-                       ASSERT_EQ(symlink((outside + "/column").c_str(), column.c_str()), 0);
-                   },
-                   false, "lies outside the tile folder", false},
+        FolderCase{
+            "LinkOutOfTheFolder",
+            [](const std::string& tile, const std::string& outside, const std::string& good) {
+                Write(outside + "/secret.png", good);
+                ASSERT_EQ(symlink((outside + "/secret.png").c_str(), tile.c_str()), 0);
+            },
+            false, "lies outside the tile folder", false},
+        FolderCase{
+            "ColumnLinkedOutOfTheFolder",
+            [](const std::string& tile, const std::string& outside, const std::string& good) {
+                // The whole column is a link to a folder outside.
+                std::string column = tile.substr(0, tile.rfind('/'));
+                std::string name = tile.substr(tile.rfind('/'));
+                ASSERT_EQ(std::rename(column.c_str(), (outside + "/column").c_str()), 0);
+                Write(outside + "/column" + name, good);
+                ASSERT_EQ(symlink((outside + "/column").c_str(), column.c_str()), 0);
+            },
+            false, "lies outside the tile folder", false},
         FolderCase{"LargerThanATileMayBe",
                    [](const std::string& tile, const std::string&, const std::string&) {
                        WriteLargeTile(tile, (5 << 20));
@@ -274,23 +274,25 @@ INSTANTIATE_TEST_SUITE_P(
                     "FROM n) SELECT 3 AS zoom_level, i + 1000 AS tile_column, 4 AS tile_row, "
                     "x'00' AS tile_data FROM n",
                     0, 0, "recursive"},
-        MbtilesCase{"ViewWithoutEnd",
-                    // Not recursive, but a billion rows to look through.
-                    "CREATE TABLE n (i INTEGER);"
-                    "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c LIMIT 1000) "
-                    "INSERT INTO n SELECT i FROM c;"
-                    "CREATE VIEW tiles AS SELECT 3 AS zoom_level, a.i + b.i + c.i + 99 AS tile_column, "
-                    "4 AS tile_row, x'00' AS tile_data FROM n a, n b, n c",
-                    1, -2, "took longer than"},
+        MbtilesCase{
+            "ViewWithoutEnd",
+            // Not recursive, but a billion rows to look through.
+            "CREATE TABLE n (i INTEGER);"
+            "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c LIMIT 1000) "
+            "INSERT INTO n SELECT i FROM c;"
+            "CREATE VIEW tiles AS SELECT 3 AS zoom_level, a.i + b.i + c.i + 99 AS tile_column, "
+            "4 AS tile_row, x'00' AS tile_data FROM n a, n b, n c",
+            1, -2, "took longer than"},
         MbtilesCase{"ZeroblobOfNineHundredMegabytes",
                     "CREATE VIEW tiles AS SELECT 3 AS zoom_level, 6 AS tile_column, 4 AS "
                     "tile_row, zeroblob(900000000) AS tile_data",
                     1, -1, "more than a tile may have"},
-        MbtilesCase{"TileOfFiveMegabytes",
-                    "CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, tile_row "
-                    "INTEGER, tile_data BLOB);"
-                    "INSERT INTO tiles VALUES (3, 6, 4, CAST(?1 || zeroblob(5 * 1024 * 1024) AS BLOB))",
-                    1, -1, "more than a tile may have"},
+        MbtilesCase{
+            "TileOfFiveMegabytes",
+            "CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, tile_row "
+            "INTEGER, tile_data BLOB);"
+            "INSERT INTO tiles VALUES (3, 6, 4, CAST(?1 || zeroblob(5 * 1024 * 1024) AS BLOB))",
+            1, -1, "more than a tile may have"},
         MbtilesCase{"TileAsText",
                     "CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, tile_row "
                     "INTEGER, tile_data BLOB);"
@@ -324,9 +326,9 @@ TEST(MbtilesRewrittenTest, TilesStillInTheWriteAheadLogAreSeen)
     ASSERT_TRUE(file.Open(path, &error)) << error;
     EXPECT_EQ(file.Read(3, 6, 3, &data, &error), 0) << error;
     sqlite3_stmt* put = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(writer, "INSERT INTO tiles VALUES (3, 6, 4, ?1)", -1, &put,
-                                 nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_prepare_v2(writer, "INSERT INTO tiles VALUES (3, 6, 4, ?1)", -1, &put, nullptr),
+        SQLITE_OK);
     sqlite3_bind_blob(put, 1, good.data(), static_cast<int>(good.size()), SQLITE_STATIC);
     ASSERT_EQ(sqlite3_step(put), SQLITE_DONE);
     sqlite3_finalize(put);
@@ -666,15 +668,13 @@ INSTANTIATE_TEST_SUITE_P(
                         }},
         CacheFolderCase{"LinkToNoFileYet",
                         [](const std::string& cache, const std::string& outside) {
-                            ASSERT_EQ(symlink((outside + "/new.sqlite").c_str(), cache.c_str()),
-                                      0);
+                            ASSERT_EQ(symlink((outside + "/new.sqlite").c_str(), cache.c_str()), 0);
                         }},
-        CacheFolderCase{"LogLinkedToAnotherFile",
-                        [](const std::string& cache, const std::string& outside) {
-                            ASSERT_EQ(symlink((outside + "/diary.txt").c_str(),
-                                              (cache + "-wal").c_str()),
-                                      0);
-                        }},
+        CacheFolderCase{
+            "LogLinkedToAnotherFile",
+            [](const std::string& cache, const std::string& outside) {
+                ASSERT_EQ(symlink((outside + "/diary.txt").c_str(), (cache + "-wal").c_str()), 0);
+            }},
         CacheFolderCase{"Fifo",
                         [](const std::string& cache, const std::string&) {
                             ASSERT_EQ(mkfifo(cache.c_str(), 0600), 0);
