@@ -1,6 +1,6 @@
 // The disk cache of online tiles: one SQLite file, tiles keyed by their
 // address, each kept until it expires (as the service's cache headers say,
-// and at least 7 days) and served past that while the service cannot be
+// at least 7 days and at most a year) and served past that while the service cannot be
 // reached; the least recently used go first once the cache outgrows its cap.
 // One connection behind a lock: any thread.
 #pragma once

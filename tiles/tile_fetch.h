@@ -11,7 +11,8 @@ struct FetchedTile {
     int status = 0; // the HTTP status; 0 when nothing was answered
     std::string data;
     std::string mime;
-    int64_t max_age_seconds = -1; // as Cache-Control or Expires says; -1 when they do not
+    // As Cache-Control or Expires says, at most kTileKeptAtMostSeconds; -1 when they do not.
+    int64_t max_age_seconds = -1;
     bool no_store = false;
     std::string error; // why there is no tile
 };
@@ -24,7 +25,8 @@ class TileFetcher
     TileFetcher(const TileFetcher&) = delete;
     TileFetcher& operator=(const TileFetcher&) = delete;
 
-    // true with the tile when the service answered 200 with a picture.
+    // true with the tile when the service answered 200 with a picture of at
+    // most kMaxTileBytes; a longer answer is read no further than that.
     bool Fetch(const std::string& url, FetchedTile* out);
 
   private:

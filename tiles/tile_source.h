@@ -46,5 +46,5 @@ std::string FillTileTemplate(const std::string& url_template, const std::string&
 // The file of one tile of a folder source (a folder or a file: template).
 std::string FolderTilePath(const std::string& url, int z, int x, int y);
 // The folder that every tile of a folder source lies in: the folder itself,
-// or a template's path up to its first {z}, {x} or {y}.
+// or, for a template, the folder that holds its first placeholder ({z}, say).
 std::string FolderOfTileSource(const std::string& url);

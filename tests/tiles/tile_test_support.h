@@ -61,6 +61,24 @@ inline TileReply Ask(TileService& service, int z, int x, int y)
     return got.get();
 }
 
+// Answers a request for /z/x/y.png with that tile of the fixture folder
+// (404 when it has none), with the header `name: value` when one is given.
+inline void ServeFixtureTile(SoupServerMessage* message, const char* path,
+                             const char* name = nullptr, const char* value = nullptr)
+{
+    gchar* data = nullptr;
+    gsize length = 0;
+    if (!g_file_get_contents((TileFixture("colours") + path).c_str(), &data, &length, nullptr)) {
+        soup_server_message_set_status(message, 404, nullptr);
+        return;
+    }
+    if (name)
+        soup_message_headers_append(soup_server_message_get_response_headers(message), name,
+                                    value);
+    soup_server_message_set_status(message, 200, nullptr);
+    soup_server_message_set_response(message, "image/png", SOUP_MEMORY_TAKE, data, length);
+}
+
 // Answers every request through `handle`, called on the server's thread.
 class LocalServer
 {

@@ -240,10 +240,11 @@ TEST_P(MbtilesHostileTest, EveryQueryEndsAndNoTileLargerThanTheCapIsLoaded)
     EXPECT_EQ(opened, GetParam().opens == 1) << error;
     if (opened) {
         EXPECT_EQ(file.Read(3, 6, 3, &data, &error), GetParam().read) << error;
-        if (GetParam().read == 1)
+        if (GetParam().read == 1) {
             EXPECT_EQ(data, good);
-        else
+        } else {
             EXPECT_LE(data.size(), kMaxTileBytes);
+        }
     }
     if (GetParam().read != 1 || !opened) {
         EXPECT_NE(error.find(path), std::string::npos) << error;
@@ -558,17 +559,7 @@ TEST_P(CacheLifetimeTest, AnyLifetimeAServiceGivesKeepsTheTileCached)
 {
     std::string dir = TempDir();
     tile_test::LocalServer server([](SoupServerMessage* msg, const char* path) {
-        gchar* data = nullptr;
-        gsize length = 0;
-        if (!g_file_get_contents((TileFixture("colours") + path).c_str(), &data, &length,
-                                 nullptr)) {
-            soup_server_message_set_status(msg, 404, nullptr);
-            return;
-        }
-        SoupMessageHeaders* headers = soup_server_message_get_response_headers(msg);
-        soup_message_headers_append(headers, GetParam().header, GetParam().value);
-        soup_server_message_set_status(msg, 200, nullptr);
-        soup_server_message_set_response(msg, "image/png", SOUP_MEMORY_TAKE, data, length);
+        tile_test::ServeFixtureTile(msg, path, GetParam().header, GetParam().value);
     });
     TileService service;
     TileSource source;
@@ -623,17 +614,8 @@ TEST_P(CacheFolderHostileTest, TheCacheIsARegularFileOfItsFolderAndWorks)
     GetParam().make(cache, outside);
     std::string notes = ReadAll(outside + "/notes.sqlite");
 
-    tile_test::LocalServer server([](SoupServerMessage* msg, const char* path) {
-        gchar* data = nullptr;
-        gsize length = 0;
-        if (!g_file_get_contents((TileFixture("colours") + path).c_str(), &data, &length,
-                                 nullptr)) {
-            soup_server_message_set_status(msg, 404, nullptr);
-            return;
-        }
-        soup_server_message_set_status(msg, 200, nullptr);
-        soup_server_message_set_response(msg, "image/png", SOUP_MEMORY_TAKE, data, length);
-    });
+    tile_test::LocalServer server(
+        [](SoupServerMessage* msg, const char* path) { tile_test::ServeFixtureTile(msg, path); });
     {
         TileService service;
         TileSource source;

@@ -74,17 +74,7 @@ class LocalTileServer
                       soup_server_message_get_request_headers(msg), "User-Agent");
                   user_agent_ = ua ? ua : "";
               }
-              std::string file = TileFixture("colours") + path;
-              gchar* data = nullptr;
-              gsize length = 0;
-              if (!g_file_get_contents(file.c_str(), &data, &length, nullptr)) {
-                  soup_server_message_set_status(msg, 404, nullptr);
-                  return;
-              }
-              soup_message_headers_append(soup_server_message_get_response_headers(msg),
-                                          "Cache-Control", cache_control.c_str());
-              soup_server_message_set_status(msg, 200, nullptr);
-              soup_server_message_set_response(msg, "image/png", SOUP_MEMORY_TAKE, data, length);
+              tile_test::ServeFixtureTile(msg, path, "Cache-Control", cache_control.c_str());
           })
     {
     }
