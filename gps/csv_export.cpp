@@ -56,11 +56,19 @@ bool picture_times(AVFormatContext* fmt, std::vector<int64_t>* times)
 int gps_write_telemetry_csv(const TelemetryTrack& track, const std::vector<int64_t>& picture_us,
                             FILE* out)
 {
+    TrackCursor cursor;
+    cursor.track = track;
+    return gps_write_telemetry_csv(cursor, picture_us, out);
+}
+
+int gps_write_telemetry_csv(const TrackCursor& cursor, const std::vector<int64_t>& picture_us,
+                            FILE* out)
+{
     std::fprintf(out, "%s\n", kTelemetryCsvHeader);
     for (size_t n = 0; n < picture_us.size(); ++n) {
         const int64_t t = picture_us[n];
         std::fprintf(out, "%zu,%.6f", n, static_cast<double>(t) / 1e6);
-        const Telemetry m = gps_telemetry_at(track, t);
+        const Telemetry m = track_cursor_sample(cursor, t);
         if (!m.valid) {
             std::fprintf(out, ",,,,,,,\n");
             continue;
@@ -108,9 +116,9 @@ ExportReport gps_export_csv(const char* path, FILE* out)
         return failed(1, std::string("wayloom: ") + path + " has no video stream");
     if (track.fixes.empty())
         return failed(2, std::string("wayloom: ") + path + " has no GPS track");
-    TelemetryTrack telemetry;
-    gps_telemetry_build(track, static_cast<int64_t>(std::time(nullptr)) * 1000000, &telemetry);
-    if (gps_write_telemetry_csv(telemetry, times, out) != 0)
+    const std::shared_ptr<TrackCursor> cursor = track_cursor_make(
+        std::move(track), nullptr, path, static_cast<int64_t>(std::time(nullptr)) * 1000000);
+    if (!cursor || gps_write_telemetry_csv(*cursor, times, out) != 0)
         return failed(3, std::string("wayloom: cannot write the CSV: ") + std::strerror(errno));
     return ExportReport{};
 }

@@ -1,9 +1,10 @@
 // `wayloom --export-csv FILE`: one row per picture of the video stream with
-// the telemetry of that picture, interpolated as the window's telemetry line
-// does (telemetry.h).
+// the telemetry of that picture, from the clip's track cursor as the window's
+// telemetry line has it (track_cursor.h).
 #pragma once
 #include "export_report.h"
 #include "telemetry.h"
+#include "track_cursor.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,9 @@ constexpr const char* kTelemetryCsvHeader =
 // altitude (empty when unknown) and the nearest fix's index; everything
 // after the time is empty when no fix is within reach. Returns 0, or -1 when
 // writing failed. Pure apart from `out`.
+int gps_write_telemetry_csv(const TrackCursor& cursor, const std::vector<int64_t>& picture_us,
+                            FILE* out);
+// The same for a bare track, unshifted.
 int gps_write_telemetry_csv(const TelemetryTrack& track, const std::vector<int64_t>& picture_us,
                             FILE* out);
 

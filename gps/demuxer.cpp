@@ -3,15 +3,17 @@
 #include "gps_track.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <new>
 
 DemuxerContext* demuxer_alloc()
 {
-    auto* ctx = static_cast<DemuxerContext*>(std::calloc(1, sizeof(DemuxerContext)));
+    auto* ctx = new (std::nothrow) DemuxerContext;
     if (!ctx)
         return nullptr;
     ctx->format = avformat_alloc_context();
     if (!ctx->format) {
-        std::free(ctx);
+        delete ctx;
         return nullptr;
     }
     return ctx;
@@ -29,11 +31,22 @@ int demuxer_open(DemuxerContext** ctx, const char* path, const AVInputFormat* fo
     // Frees the format context itself on failure.
     int ret = demuxer_open_input(&(*ctx)->format, path, format, options);
     if (ret < 0) {
-        std::free(*ctx);
+        delete *ctx;
         *ctx = nullptr;
         return ret;
     }
-    gps_track_read(path, (*ctx)->format, &(*ctx)->gps_points, &(*ctx)->gps_point_count);
+    DemuxerContext* c = *ctx;
+    if (!c->track)
+        c->track = track_cursor_read(path, c->format);
+    if (c->track) {
+        const std::vector<GpsPoint> points = track_cursor_points(*c->track);
+        c->gps_points = static_cast<GpsPoint*>(std::malloc(points.size() * sizeof(GpsPoint)));
+        // Out of memory: the file still plays, without a track.
+        if (c->gps_points && !points.empty()) {
+            std::memcpy(c->gps_points, points.data(), points.size() * sizeof(GpsPoint));
+            c->gps_point_count = static_cast<int32_t>(points.size());
+        }
+    }
     return 0;
 }
 
@@ -43,6 +56,6 @@ void demuxer_close(DemuxerContext** ctx)
         return;
     avformat_close_input(&(*ctx)->format);
     std::free((*ctx)->gps_points);
-    std::free(*ctx);
+    delete *ctx;
     *ctx = nullptr;
 }

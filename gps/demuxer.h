@@ -1,15 +1,19 @@
 // The demuxer open call that attaches a file's GPS track.
 //
 // Both the playback engine and the track loader open files only through
-// demuxer_open/demuxer_close, so both see the same points.
+// demuxer_open/demuxer_close, so both see the same points. The track is read
+// once, into the clip's track cursor (track_cursor.h); the records are its
+// fixes as the demuxer hands them over.
 //
 // The open goes through the media opener (media/media_open.h): local regular
 // files and block devices only, nothing that blocks.
 #pragma once
 #include "gps_point.h"
 #include "media/media_open.h"
+#include "track_cursor.h"
 
 #include <cstddef>
+#include <memory>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -18,9 +22,14 @@ extern "C" {
 // A libavformat context plus the GPS track found in the same file.
 // Owns both; valid and unchanged from a successful demuxer_open to demuxer_close.
 struct DemuxerContext {
-    AVFormatContext* format; // owned; callers may set interrupt_callback before the open
-    int32_t gps_point_count; // below 1: the file has no GPS data
-    GpsPoint* gps_points;    // owned; read only when gps_point_count >= 1
+    AVFormatContext* format = nullptr; // owned; callers may set interrupt_callback before the open
+    int32_t gps_point_count = 0;       // below 1: the file has no GPS data
+    GpsPoint* gps_points = nullptr;    // owned; read only when gps_point_count >= 1
+    // The clip's track cursor, null without a track; shared with whoever
+    // shows the track (the engine hands it to the window). A caller that has
+    // read the file's track already (a trip's probe) sets it before the open,
+    // which then keeps it instead of reading the track again.
+    std::shared_ptr<TrackCursor> track;
 };
 
 // The media opener's refusals under the names the GPS code and its tests use.
@@ -31,7 +40,8 @@ struct DemuxerContext {
 DemuxerContext* demuxer_alloc();
 
 // Opens `path` like avformat_open_input (forced format and options may be null)
-// and, before returning success, attaches the GPS track.
+// and, before returning success, attaches the GPS track: the cursor already in
+// *ctx, or one read from the file, and its fixes as records.
 // On failure returns a negative error code (FFmpeg's, or DEMUXER_ERROR_*),
 // frees *ctx and sets it to null. Any thread; blocking file I/O.
 int demuxer_open(DemuxerContext** ctx, const char* path, const AVInputFormat* format,

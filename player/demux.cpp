@@ -69,6 +69,9 @@ int set_up(VideoState* vs)
     if (dc) {
         dc->format->interrupt_callback.callback = interrupt_callback;
         dc->format->interrupt_callback.opaque = vs;
+        // A track read already is not read again.
+        if (player_window)
+            dc->track = player_window->KnownTrack(vs->path);
     }
     // The open consumes what it understands; a copy keeps the setting intact.
     AVDictionary* format_opts = nullptr;
@@ -103,6 +106,8 @@ int set_up(VideoState* vs)
     av_dict_free(&format_opts);
 
     vs->demuxer = dc;
+    if (player_window)
+        player_window->SetTrackCursor(dc->track);
     if (s.genpts)
         ic->flags |= AVFMT_FLAG_GENPTS;
 

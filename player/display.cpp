@@ -4,7 +4,6 @@
 
 #include "engine_settings.h"
 #include "engine_seams.h"
-#include "gps_match.h"
 #include "subtitle_overlay.h"
 
 #include <algorithm>
@@ -143,23 +142,31 @@ void compute_display_rect(SDL_Rect* out, int left, int top, int area_width, int 
     out->h = Uint16(height > 1 ? height : 1);
 }
 
-static void report_gps_point(VideoState* vs, const QueuedPicture& picture)
+void report_picture(VideoState* vs, const QueuedPicture& picture)
 {
     const auto pts_us = int64_t(picture.pts * 1000000);
-    if (player_window)
-        player_window->SetPictureTime(pts_us);
-    const DemuxerContext* dc = vs->demuxer;
-    if (!dc || dc->gps_point_count < 1 || !dc->gps_points)
+    if (!player_window)
         return;
-    if (!vs->gps_index)
-        vs->gps_index = gps_index_build(dc->gps_points, dc->gps_point_count);
-    // The track is matched as the window shifts it against the pictures.
-    const int64_t shift =
-        player_window ? player_window->gps_shift_us.load(std::memory_order_relaxed) : 0;
-    const int64_t t = pts_us - shift;
-    const int32_t i = gps_index_find(vs->gps_index, t);
-    if (i >= 0 && player_window)
-        player_window->PostTracePoint(dc->gps_points[i].longitude, dc->gps_points[i].latitude);
+    player_window->SetPictureTime(pts_us);
+    const TrackCursor* track = vs->demuxer ? vs->demuxer->track.get() : nullptr;
+    if (!track)
+        return;
+    TraceFix fix;
+    if (track_cursor_trace_fix(*track, pts_us, &fix)) {
+        player_window->SetTraceFix(fix.index);
+        player_window->PostTracePoint(float(fix.longitude), float(fix.latitude));
+        return;
+    }
+    // A seek while paused shows one picture, which seldom lies within reach
+    // of a fix: the map shows where the vehicle was then, as the telemetry
+    // line does, rather than where it was before the seek.
+    if (picture.landing_serial && vs->paused) {
+        const Telemetry here = track_cursor_sample(*track, pts_us);
+        if (!here.valid)
+            return;
+        player_window->SetTraceFix(here.fix_index);
+        player_window->PostTracePoint(float(here.longitude), float(here.latitude));
+    }
 }
 
 // Puts the picture's overlay letterboxed into the video area, while the window has
@@ -201,7 +208,7 @@ static void draw_picture(VideoState* vs, const QueuedPicture& picture)
 void show_picture(VideoState* vs)
 {
     QueuedPicture& picture = vs->picture_queue[vs->picture_read_index];
-    report_gps_point(vs, picture);
+    report_picture(vs, picture);
     if (!picture.overlay)
         return;
     if (vs->subtitle_stream)

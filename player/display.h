@@ -24,6 +24,13 @@ void video_mode_failed(VideoState* vs);
 // The display step when no video stream is open.
 void show_current_frame(VideoState* vs);
 
+// Tells the window the time of `picture` and the GPS fix its track cursor
+// matches to it (within 20 ms, the track shift applied by the cursor); after a
+// seek while paused, the place the cursor gives for that picture even without a
+// fix that near. show_picture does this for each picture; the refresh does it
+// for pictures timed but not drawn while the waves or the spectrum are shown.
+void report_picture(VideoState* vs, const QueuedPicture& picture);
+
 // Shows picture_queue[picture_read_index]: reports the matching GPS point, blends
 // the due subtitle into the overlay (when a subtitle stream is open), then draws
 // the overlay letterboxed into the video area while video_area_ready is 1.

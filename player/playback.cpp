@@ -3,7 +3,6 @@
 #include "demux.h"
 #include "display.h"
 #include "engine_settings.h"
-#include "gps_match.h"
 #include "lock_pair.h"
 
 #include <cstdio>
@@ -70,7 +69,6 @@ void playback_close(VideoState* vs)
         SDL_DestroyCond(vs->demux_wakeup);
     sws_freeContext(vs->scaler);
     av_free(vs->chroma_scratch);
-    gps_index_free(vs->gps_index);
     // Cleared first, so that player_stop no longer asks this playback to stop.
     current_playback = nullptr;
     delete vs;

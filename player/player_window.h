@@ -5,7 +5,11 @@
 // never frees it. Fields are plain words that both sides read and write whole.
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+
+struct TrackCursor; // gps/track_cursor.h
 
 #include "player_messages.h"
 
@@ -38,12 +42,6 @@ struct PlayerWindow {
     std::atomic<int> video_height{0};
     std::atomic<int> video_area_ready{0};
 
-    // How far the window shifts the GPS track against the pictures, in
-    // microseconds: a fix stamped t belongs to the picture at t + shift.
-    // Written by the window thread, read by the event-loop thread for each
-    // picture's trace match.
-    std::atomic<int64_t> gps_shift_us{0};
-
     // Total duration of the opened input in microseconds, 0 when unknown; called once
     // per playback on the demux thread. Must return at once.
     virtual void SetTotalDuration(int64_t duration_us) = 0;
@@ -55,6 +53,22 @@ struct PlayerWindow {
     // Presentation time (microseconds) of the picture just shown; called on the
     // event-loop thread for every picture shown. Must return at once.
     virtual void SetPictureTime(int64_t /*pts_us*/) {}
+
+    // The clip's GPS track when the window has read it already (a trip's
+    // probe) for the file at `path`, else null: the engine then keeps it
+    // instead of reading the track again. Called once per playback on the
+    // demux thread, before the file is opened. Must return at once.
+    virtual std::shared_ptr<TrackCursor> KnownTrack(const char* /*path*/) { return nullptr; }
+
+    // The track cursor of the file just opened (null: no track), which the
+    // engine's matching asks for every picture; the window shares it (its
+    // telemetry, the shift). Called once per playback on the demux thread,
+    // before SetTotalDuration. Must return at once.
+    virtual void SetTrackCursor(std::shared_ptr<TrackCursor> /*track*/) {}
+
+    // The fix (index into the cursor's fixes) whose position the next
+    // PostTracePoint carries; called just before it on the same thread.
+    virtual void SetTraceFix(size_t /*fix_index*/) {}
 
     // The GPS point belonging to the picture just shown, longitude first, degrees;
     // called on the event-loop thread. Must return at once (post, never wait).

@@ -112,10 +112,14 @@ int show_and_advance(VideoState* vs)
     if (!engine_settings.nodisp && !video_surface && open_video_surface(vs) < 0)
         return -1;
     QueuedPicture& p = vs->picture_queue[vs->picture_read_index];
-    if (vs->audio_stream && vs->show_mode != SHOW_MODE_VIDEO)
+    if (vs->audio_stream && vs->show_mode != SHOW_MODE_VIDEO) {
+        // Unseen, the picture still sets the time: the map and the telemetry
+        // line follow it as the elapsed label does.
+        report_picture(vs, p);
         show_audio_visualisation(vs);
-    else
+    } else {
         show_picture(vs);
+    }
     vs->shown_pts = p.pts;
     vs->shown_count++;
     if (p.landing_serial) {

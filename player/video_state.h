@@ -59,8 +59,6 @@ struct QueuedPicture {
 
 constexpr int PICTURE_QUEUE_SIZE = 4;
 
-struct GpsIndex; // gps_match.h
-
 struct VideoState {
     // Threads: written by the thread that starts them, joined by playback_close or
     // component_close.
@@ -207,9 +205,6 @@ struct VideoState {
     int video_marker_serial;  // of the last seek marker taken
     double video_skip_until;
     AVFrame* video_held_frame;
-
-    // GPS lookup of the shown picture (event-loop thread).
-    GpsIndex* gps_index;
 
     // Input path, copied by playback_open.
     char path[1024];

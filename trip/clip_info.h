@@ -3,10 +3,12 @@
 // Plain record, owned by whoever declared it.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "clip_name.h"
 #include "gps/gps_fix.h"
+#include "gps/track_cursor.h"
 
 // Where a clip's start time was taken from, most trusted first.
 enum ClipStartSource {
@@ -23,6 +25,9 @@ struct ClipInfo {
     std::string error;     // why it is not playable, when it is not
     double duration_s = 0; // 0 when unknown
     GpsTrack track;        // empty when the clip has no GPS track
+    // The same track as the clip's cursor (null without one): playing the
+    // clip, the engine takes it instead of reading the track again. Shared.
+    std::shared_ptr<TrackCursor> cursor;
     ClipName name;         // what the file name says
 
     // Each candidate start, microseconds since 1970 (UTC for GPS; the others

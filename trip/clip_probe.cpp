@@ -112,6 +112,8 @@ void clip_probe(const char* path, ClipInfo* out)
     AVFormatContext* format = nullptr;
     read_container(path, out, &format);
     gps_track_collect(path, format, &out->track);
+    out->cursor = track_cursor_make(out->track, format, path,
+                                    static_cast<int64_t>(std::time(nullptr)) * 1000000);
     avformat_close_input(&format);
     read_gps_start(out);
     // A camera closes the file when the clip ends: its time is the end.

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "coordinate_text.h"
-#include "gps/track_rules.h"
 #include "map_pages.h"
 #include "page_texts.h"
 #include "platform/browser_folders.h"
@@ -53,24 +52,32 @@ void CWayloomDlg::GetTracePoint(float* longitude, float* latitude)
     trace_lock.Unlock();
 }
 
+void CWayloomDlg::SetTraceFix(size_t fix_index)
+{
+    pending_trace_fix = static_cast<int64_t>(fix_index);
+}
+
 void CWayloomDlg::PostTracePoint(float longitude, float latitude)
 {
+    // The fix of the track cursor this point is, when the engine said.
+    const int64_t fix = pending_trace_fix;
+    pending_trace_fix = -1;
     if (network_state.load() != 1)
         return;
     SetTracePoint(longitude, latitude);
     // Every point is kept, in order, until the page is free to draw it: the
     // page may be busy with a call (the whole-trace alert waits for the user).
     if (longitude != 0.0f && latitude != 0.0f) {
-        // A gap of the track, or a jump no vehicle makes, starts a new piece
-        // of the trace. The fix's time is the picture's, less the track shift.
-        GpsFix fix;
-        fix.latitude = latitude;
-        fix.longitude = longitude;
-        fix.time_us = picture_time_us.load() - gps_shift_us.load();
-        if (trace_before_valid && gps_trace_break(trace_before, fix))
-            page_calls.Push("breakBaiduTrace", {});
-        trace_before = fix;
-        trace_before_valid = true;
+        // A gap of the track, or a jump no vehicle makes, between the fix
+        // drawn last and this one starts a new piece of the trace.
+        if (fix >= 0) {
+            std::shared_ptr<TrackCursor> track = CurrentTrack();
+            if (track && trace_before_fix >= 0 &&
+                !track_cursor_joins(*track, static_cast<size_t>(trace_before_fix),
+                                    static_cast<size_t>(fix)))
+                page_calls.Push("breakBaiduTrace", {});
+            trace_before_fix = fix;
+        }
         page_calls.Push("showBaiduTrace", {FormatCoordinate(longitude), FormatCoordinate(latitude)},
                         true);
     }

@@ -5,17 +5,11 @@
 #include <cstdio>
 #include <ctime>
 
-#include "gps/gps_track.h"
 #include "platform/config_key_file.h"
 #include "platform/translate.h"
 #include "platform/wnd.h"
 #include "gps/telemetry_text.h"
-#include "gps/video_start.h"
-#include "media/media_open.h"
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
 
 namespace
 {
@@ -31,32 +25,6 @@ std::string Format(const char* msgid, const std::string& arg)
     if (at == std::string::npos)
         return format;
     return format.substr(0, at) + arg + format.substr(at + 2);
-}
-
-std::string MetadataValue(const AVFormatContext* fmt, const char* key)
-{
-    const AVDictionaryEntry* e =
-        fmt && fmt->metadata ? av_dict_get(fmt->metadata, key, nullptr, 0) : nullptr;
-    return e && e->value ? e->value : "";
-}
-
-std::string CameraName(const AVFormatContext* fmt, const GpsTrack& track)
-{
-    std::string make = MetadataValue(fmt, "make");
-    std::string model = MetadataValue(fmt, "model");
-    if (make.empty())
-        make = MetadataValue(fmt, "com.apple.quicktime.make");
-    if (model.empty())
-        model = MetadataValue(fmt, "com.apple.quicktime.model");
-    std::string name = make;
-    if (!model.empty())
-        name += (name.empty() ? "" : " ") + model;
-    std::string out;
-    for (char c : name) // one line, no key-file syntax
-        out += (static_cast<unsigned char>(c) < 0x20 || c == '[' || c == ']' || c == '=') ? '_' : c;
-    if (out.empty() && !track.source.empty())
-        out = "layout " + track.source;
-    return out;
 }
 
 } // namespace
@@ -93,27 +61,6 @@ bool TrackShiftForKey(unsigned vk, bool shift_down, int64_t current_us, int64_t*
     return true;
 }
 
-std::shared_ptr<const TelemetrySource> LoadTelemetrySource(const std::string& path)
-{
-    AVFormatContext* fmt = nullptr;
-    if (media_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0)
-        return nullptr;
-    GpsTrack track;
-    gps_track_collect(path.c_str(), fmt, &track);
-    auto source = std::make_shared<TelemetrySource>();
-    source->has_video_start = gps_video_start_utc(fmt, path, &source->video_start_utc_us);
-    source->camera = CameraName(fmt, track);
-    source->camera_shift_us = LoadCameraShiftUs(source->camera);
-    avformat_close_input(&fmt);
-    if (track.fixes.empty())
-        return nullptr;
-    gps_telemetry_build(track, static_cast<int64_t>(std::time(nullptr)) * 1000000, &source->track);
-    if (source->has_video_start)
-        source->has_clock_offset =
-            gps_clock_offset(source->track, source->video_start_utc_us, &source->clock_offset_us);
-    return source;
-}
-
 std::string TelemetryMessage(const char* msgid, const std::string& arg)
 {
     return Format(msgid, arg);
@@ -133,7 +80,7 @@ std::string TelemetryLineText(const TelemetrySource* source, int64_t picture_us,
 {
     if (!source)
         return "";
-    const Telemetry m = gps_telemetry_at(source->track, picture_us, shift_us);
+    const Telemetry m = track_cursor_sample_at(*source, picture_us, shift_us);
     std::string first;
     auto add = [](std::string& line, const std::string& part) {
         if (part.empty())
@@ -181,4 +128,9 @@ std::string TelemetryLineText(const TelemetrySource* source, int64_t picture_us,
     if (first.empty())
         return second;
     return first + "\n" + second;
+}
+
+std::string TelemetryLineText(const TelemetrySource* source, int64_t picture_us)
+{
+    return TelemetryLineText(source, picture_us, source ? track_cursor_shift(*source) : 0);
 }

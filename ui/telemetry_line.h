@@ -1,30 +1,18 @@
 // The telemetry line of the control bar: date and time, speed, heading,
-// position and altitude of the picture on screen, from the file's GPS track.
-//
-// A TelemetrySource is read once per playback on a worker thread and is
-// immutable afterwards (shared by pointer); TelemetryLineText is a pure
-// function of it and may run on any thread.
+// position and altitude of the picture on screen, from the clip's track
+// cursor (gps/track_cursor.h), which the engine reads once when it opens the
+// file and hands to the window. TelemetryLineText is a pure function of it
+// and may run on any thread.
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "gps/telemetry.h"
+#include "gps/track_cursor.h"
 
-struct TelemetrySource {
-    TelemetryTrack track;
-    // The video's start by the camera's clock (container time or file name).
-    bool has_video_start = false;
-    int64_t video_start_utc_us = 0;
-    // GPS UTC minus the camera's clock, when both are known.
-    bool has_clock_offset = false;
-    int64_t clock_offset_us = 0;
-    // Who recorded it, for the per-camera track shift: "make model" from the
-    // container, else "layout " and the GPS layout's name.
-    std::string camera;
-    // The shift last chosen for that camera (0 when none), read at load.
-    int64_t camera_shift_us = 0;
-};
+// The line's source is the clip's track cursor: its fixes, the video's start
+// by the camera's clock, the clock offset, the camera's name and the shift.
+using TelemetrySource = TrackCursor;
 
 // The per-camera track shifts: $XDG_CONFIG_HOME/wayloom/cameras.ini, one
 // group per camera, the shift in milliseconds under "track_shift_ms". Any
@@ -41,10 +29,6 @@ constexpr int64_t kTrackShiftBigStepUs = 1000000;
 constexpr int64_t kTrackShiftLimitUs = 3600LL * 1000000;
 bool TrackShiftForKey(unsigned vk, bool shift_down, int64_t current_us, int64_t* next_us);
 
-// Opens `path` and reads its track; null when it has no track or cannot be
-// read. Blocking I/O; any thread.
-std::shared_ptr<const TelemetrySource> LoadTelemetrySource(const std::string& path);
-
 // East of UTC in seconds of the system's time zone at `utc_s` (localtime_r).
 int64_t SystemZoneOffset(int64_t utc_s);
 
@@ -59,3 +43,5 @@ std::string TelemetryMessage(const char* msgid, const std::string& arg);
 
 std::string TelemetryLineText(const TelemetrySource* source, int64_t picture_us, int64_t shift_us,
                               int64_t (*zone)(int64_t utc_s) = SystemZoneOffset);
+// The line with the cursor's own shift, read once.
+std::string TelemetryLineText(const TelemetrySource* source, int64_t picture_us);

@@ -1,8 +1,7 @@
-// The dialog's telemetry line: the track is read on a worker thread when a
-// playback starts, and the line follows the picture on screen, set with the
-// elapsed label (at most every 30 ms, through the window's queue).
-#include <thread>
-
+// The dialog's telemetry line: it reads the clip's track cursor, which the
+// engine hands over when it has opened the file (or which a trip's probe read
+// already), and follows the picture on screen, set with the elapsed label (at
+// most every 30 ms, through the window's queue).
 #include "resource.h"
 #include "still_worker.h"
 #include "wayloom_dlg.h"
@@ -12,39 +11,62 @@ void CWayloomDlg::SetPictureTime(int64_t pts_us)
     picture_time_us.store(pts_us, std::memory_order_relaxed);
 }
 
+std::shared_ptr<TrackCursor> CWayloomDlg::KnownTrack(const char* path)
+{
+    std::lock_guard<std::mutex> hold(telemetry->lock);
+    if (!telemetry->known || !path || telemetry->known_path != path)
+        return nullptr;
+    return telemetry->known;
+}
+
+void CWayloomDlg::SetTrackCursor(std::shared_ptr<TrackCursor> track)
+{
+    // The camera's remembered shift holds from the first picture on.
+    if (track)
+        track_cursor_set_shift(track.get(), LoadCameraShiftUs(track->camera));
+    std::lock_guard<std::mutex> hold(telemetry->lock);
+    if (telemetry->number == 0)
+        return; // stopped meanwhile
+    telemetry->source = std::move(track);
+}
+
 std::shared_ptr<const TelemetrySource> CWayloomDlg::CurrentTelemetry()
 {
     std::lock_guard<std::mutex> hold(telemetry->lock);
     return telemetry->source;
 }
 
+std::shared_ptr<TrackCursor> CWayloomDlg::CurrentTrack()
+{
+    std::lock_guard<std::mutex> hold(telemetry->lock);
+    return telemetry->source;
+}
+
+int64_t CWayloomDlg::TrackShiftReading::load() const
+{
+    std::shared_ptr<TrackCursor> track = dialog->CurrentTrack();
+    return track ? track_cursor_shift(*track) : 0;
+}
+
 void CWayloomDlg::StartTelemetry(unsigned number)
 {
-    std::string path = play_path;
     picture_time_us.store(INT64_MIN);
-    gps_shift_us.store(0);
-    trace_before_valid = false;
+    trace_before_fix = -1;
+    pending_trace_fix = -1;
+    // A clip of the trip has its track read already.
+    std::shared_ptr<TrackCursor> known;
+    for (const ClipInfo& clip : trip.Clips())
+        if (clip.path == play_path)
+            known = clip.cursor;
     {
         std::lock_guard<std::mutex> hold(telemetry->lock);
         telemetry->number = number;
         telemetry->source.reset();
+        telemetry->known = std::move(known);
+        telemetry->known_path = play_path;
         telemetry->shown.clear();
     }
     telemetry_label.SetWindowText("");
-    // The worker holds the shared part only, so it may finish after the
-    // dialog has gone; a result for an older playback is dropped.
-    std::shared_ptr<TelemetryShared> shared = telemetry;
-    std::thread([shared, path, number] {
-        std::shared_ptr<const TelemetrySource> source = LoadTelemetrySource(path);
-        std::lock_guard<std::mutex> hold(shared->lock);
-        if (shared->number != number)
-            return;
-        if (source) {
-            shared->shift_pending = true;
-            shared->camera_shift_us = source->camera_shift_us;
-        }
-        shared->source = std::move(source);
-    }).detach();
 }
 
 void CWayloomDlg::UpdateTelemetryLine(int64_t picture_us)
@@ -54,11 +76,7 @@ void CWayloomDlg::UpdateTelemetryLine(int64_t picture_us)
         std::lock_guard<std::mutex> hold(telemetry->lock);
         if (telemetry->number == 0)
             return;
-        if (telemetry->shift_pending) {
-            telemetry->shift_pending = false;
-            gps_shift_us.store(telemetry->camera_shift_us);
-        }
-        text = TelemetryLineText(telemetry->source.get(), picture_us, gps_shift_us.load());
+        text = TelemetryLineText(telemetry->source.get(), picture_us);
         if (!telemetry->note.empty()) {
             if (std::chrono::steady_clock::now() < telemetry->note_until)
                 text += (text.empty() ? "" : "\n") + telemetry->note;
@@ -77,9 +95,9 @@ void CWayloomDlg::ClearTelemetry()
     {
         std::lock_guard<std::mutex> hold(telemetry->lock);
         telemetry->number = 0;
-        telemetry->shift_pending = false;
         telemetry->note.clear();
         telemetry->source.reset();
+        telemetry->known.reset();
         telemetry->shown.clear();
     }
     telemetry_label.SetWindowText("");
@@ -89,18 +107,14 @@ bool CWayloomDlg::ShiftTrack(unsigned vk)
 {
     if (play_state.load() == PLAY_STATE_STOPPED)
         return false;
-    std::shared_ptr<const TelemetrySource> source;
-    {
-        std::lock_guard<std::mutex> hold(telemetry->lock);
-        source = telemetry->source;
-        if (source)
-            telemetry->shift_pending = false;
-    }
+    std::shared_ptr<TrackCursor> track = CurrentTrack();
     int64_t next = 0;
-    if (!source || !TrackShiftForKey(vk, GetKeyState(VK_SHIFT) < 0, gps_shift_us.load(), &next))
+    if (!track ||
+        !TrackShiftForKey(vk, GetKeyState(VK_SHIFT) < 0, track_cursor_shift(*track), &next))
         return false;
-    gps_shift_us.store(next);
-    SaveCameraShiftUs(source->camera, next);
+    // The engine's matching, the line and the still all read it from the cursor.
+    track_cursor_set_shift(track.get(), next);
+    SaveCameraShiftUs(track->camera, next);
     // Shown at once, also while paused; the trace follows from the next picture.
     const int64_t picture = picture_time_us.load();
     if (picture != INT64_MIN)
@@ -117,7 +131,7 @@ bool CWayloomDlg::SaveStillPicture()
         picture = static_cast<int64_t>(slider.GetPos()) * 1000;
     std::shared_ptr<const TelemetrySource> source = CurrentTelemetry();
     // The line as it is for that picture, without the note of an earlier still.
-    const std::string text = TelemetryLineText(source.get(), picture, gps_shift_us.load());
+    const std::string text = TelemetryLineText(source.get(), picture);
     // Decoded and written on a worker; OnStillSaved says how it went. A key
     // pressed while the last one is still being saved is taken and does nothing.
     StartStillSave(this, WM_STILL_SAVED, play_path, picture, text);

@@ -40,6 +40,14 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     void SetElapsedTime(double position_ms, const char* text) override;
     // Event-loop thread, every picture shown: kept for the telemetry line.
     void SetPictureTime(int64_t pts_us) override;
+    // Demux thread, before the open: the track of a trip's clip, read by its
+    // probe, when `path` is the clip starting.
+    std::shared_ptr<TrackCursor> KnownTrack(const char* path) override;
+    // Demux thread, after the open: the clip's track cursor, given the
+    // camera's remembered shift and kept for the telemetry and the trace.
+    void SetTrackCursor(std::shared_ptr<TrackCursor> track) override;
+    // Event-loop thread, before PostTracePoint: which fix it carries.
+    void SetTraceFix(size_t fix_index) override;
     // Event-loop thread. Stores the point (under trace_lock), queues its
     // drawing and posts WM_SHOW_TRACE_POINT while online.
     void PostTracePoint(float longitude, float latitude) override;
@@ -157,9 +165,10 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     CWebBrowser2& Browser() { return browser; }
     const CString& PendingPath() const { return pending_path; }
     int StopReportsHandled() const { return stop_reports_handled; }
-    // The telemetry of the playing file once its worker has read it (null
-    // before, and for a file without a track). Any thread.
+    // The track cursor of the playing file once the engine has opened it
+    // (null before, and for a file without a track). Any thread.
     std::shared_ptr<const TelemetrySource> CurrentTelemetry();
+    std::shared_ptr<TrackCursor> CurrentTrack();
 
     // Window thread: the icon and the sizes taken when the dialog initialised.
     HICON app_icon = nullptr;
@@ -260,17 +269,17 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     CStatic elapsed_label;
     CStatic telemetry_label;
 
-    // The telemetry line's data, shared with the worker that reads the track
-    // (which may outlive the dialog). Guarded by its lock: the source of
-    // playback `number` and the last text sent to the label.
+    // The telemetry line's data, shared by the window and the engine's
+    // threads. Guarded by its lock: the playback number (0 when stopped), the
+    // clip's track cursor, the cursor a trip's probe read for the clip about
+    // to start (and its path), and the last text sent to the label.
     struct TelemetryShared {
         std::mutex lock;
         unsigned number = 0;
-        std::shared_ptr<const TelemetrySource> source;
+        std::shared_ptr<TrackCursor> source;
+        std::shared_ptr<TrackCursor> known;
+        std::string known_path;
         std::string shown;
-        // The camera's remembered shift, to be taken on at the next update.
-        bool shift_pending = false;
-        int64_t camera_shift_us = 0;
         // A note under the line ("已保存 ..."), shown until note_until.
         std::string note;
         std::chrono::steady_clock::time_point note_until;
@@ -279,10 +288,11 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     // Event-loop thread writes, any thread reads: the last picture's time.
     std::atomic<int64_t> picture_time_us{INT64_MIN};
     // Event-loop thread (reset by StartTelemetry before the engine starts):
-    // the last point sent to the trace, for the gap and jump rule.
-    GpsFix trace_before;
-    bool trace_before_valid = false;
-    // Starts reading the track of play_path for playback `number`. Window thread.
+    // the fix the next PostTracePoint carries, and the fix drawn last, for the
+    // gap and jump rule (-1 none).
+    int64_t pending_trace_fix = -1;
+    int64_t trace_before_fix = -1;
+    // Readies the line for playback `number` of play_path. Window thread.
     void StartTelemetry(unsigned number);
     // Sets the label to the line for `picture_us` when it changed. Any thread.
     void UpdateTelemetryLine(int64_t picture_us);
@@ -290,6 +300,18 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     std::string last_still_path;
 
   public:
+    // The shift of the playing clip's track (its cursor's; 0 without one),
+    // read like the atomic word it is. Any thread.
+    class TrackShiftReading
+    {
+      public:
+        explicit TrackShiftReading(CWayloomDlg* d) : dialog(d) {}
+        int64_t load() const;
+
+      private:
+        CWayloomDlg* dialog;
+    };
+    const TrackShiftReading gps_shift_us{this};
     // The track-shift keys ([ ] \, Shift for whole seconds): true when vk was
     // one and a tracked file plays; the shift is remembered for its camera.
     // Window thread.

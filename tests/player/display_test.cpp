@@ -1,11 +1,17 @@
-// Showing pictures: the letterbox rectangle, the GPS point of each shown picture,
-// the end of a file and the position reports, on a private Xvfb display.
+// Showing pictures: the letterbox rectangle, the GPS point of each shown picture
+// (the clip's track cursor matching it, the track shift applied once), the end of
+// a file and the position reports, on a private Xvfb display.
 #include "display.h"
 #include "engine_test_support.h"
-#include "gps_match.h"
+#include "gps/track_cursor.h"
+#include "gps/track_rules.h"
 
 #include <SDL.h>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <unistd.h>
 
 namespace
 {
@@ -46,66 +52,6 @@ TEST(DisplayRect, FitsPictureIntoAreaKeepingItsShape)
         EXPECT_EQ(r.w, c.expected.w);
         EXPECT_EQ(r.h, c.expected.h);
     }
-}
-
-TEST(GpsMatch, FirstPointInArrayOrderStrictlyWithin20ms)
-{
-    const GpsPoint track[] = {
-        {1, 10, 1000000}, // 0
-        {2, 20, 500000},  // 1: out of time order
-        {3, 30, 1015000}, // 2: within 20 ms of 1.0 s but after point 0
-        {4, 40, 2020000}, // 3: exactly 20 ms after 2.0 s
-        {5, 50, 2980001}, // 4: 19 999 us before 3.0 s
-        {6, 60, 500000},  // 5: same time as point 1
-    };
-    const GpsIndex* index = gps_index_build(track, 6);
-    ASSERT_NE(index, nullptr);
-    struct Case {
-        int64_t t_us;
-        int32_t expected;
-        const char* why;
-    };
-    const Case cases[] = {
-        {1000000, 0, "exact time"},
-        {1014000, 0, "both near: the earlier in the array wins although farther"},
-        {1030000, 2, "only the second is within reach"},
-        {2000000, -1, "20 000 us away is not within"},
-        {3000000, 4, "19 999 us away is"},
-        {500000, 1, "equal times: array order"},
-        {-5000000, -1, "before every point"},
-        {INT64_MAX, -1, "no overflow at the edge"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(gps_index_find(index, c.t_us), c.expected) << c.why;
-    gps_index_free(const_cast<GpsIndex*>(index));
-    EXPECT_EQ(gps_index_build(track, 0), nullptr);
-}
-
-TEST(GpsMatch, AgreesWithLinearScanOnLongTrack)
-{
-    // An hour at 10 Hz with jitter and a few repeated times.
-    std::vector<GpsPoint> track;
-    uint32_t seed = 12345;
-    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
-    for (int i = 0; i < 36000; i++) {
-        int64_t t = int64_t(i) * 100000 + int64_t(next() % 30000) - 15000;
-        if (i % 997 == 0 && i)
-            t = track.back().time_us;
-        track.push_back({float(i), float(-i), t});
-    }
-    GpsIndex* index = gps_index_build(track.data(), int32_t(track.size()));
-    ASSERT_NE(index, nullptr);
-    for (int k = 0; k < 2000; k++) {
-        const int64_t t = int64_t(next() % 3600000) * 1000;
-        int32_t expected = -1;
-        for (size_t i = 0; i < track.size(); i++)
-            if (std::llabs(t - track[i].time_us) < GPS_MATCH_WINDOW_US) {
-                expected = int32_t(i);
-                break;
-            }
-        ASSERT_EQ(gps_index_find(index, t), expected) << t;
-    }
-    gps_index_free(index);
 }
 
 class DisplayTest : public EngineTest
@@ -287,6 +233,113 @@ TEST_F(DisplayTest, NothingDrawnWhileVideoAreaNotReadyButGpsStillReported)
     EXPECT_FALSE(window.trace().empty()) << "the first point is still reported";
     player_stop();
     ASSERT_TRUE(window.wait_stopped());
+}
+
+// A window that keeps, for every picture shown, the point posted for it, and
+// gives the clip's track the shift a user chose with the keys.
+class ShiftedTrackWindow : public RecordingWindow
+{
+  public:
+    explicit ShiftedTrackWindow(int64_t shift_us) : shift_us_(shift_us) {}
+    void SetTrackCursor(std::shared_ptr<TrackCursor> track) override
+    {
+        if (track)
+            track_cursor_set_shift(track.get(), shift_us_);
+        std::lock_guard<std::mutex> l(lock_);
+        track_ = std::move(track);
+    }
+    void SetPictureTime(int64_t pts_us) override
+    {
+        std::lock_guard<std::mutex> l(lock_);
+        pictures_.push_back({pts_us, false, 0, 0});
+    }
+    void PostTracePoint(float longitude, float latitude) override
+    {
+        RecordingWindow::PostTracePoint(longitude, latitude);
+        std::lock_guard<std::mutex> l(lock_);
+        if (!pictures_.empty() && !pictures_.back().posted)
+            pictures_.back() = {pictures_.back().pts_us, true, longitude, latitude};
+    }
+    struct Picture {
+        int64_t pts_us;
+        bool posted;
+        float longitude, latitude;
+    };
+    std::vector<Picture> pictures()
+    {
+        std::lock_guard<std::mutex> l(lock_);
+        return pictures_;
+    }
+    std::shared_ptr<TrackCursor> track()
+    {
+        std::lock_guard<std::mutex> l(lock_);
+        return track_;
+    }
+
+  private:
+    const int64_t shift_us_;
+    std::mutex lock_;
+    std::shared_ptr<TrackCursor> track_;
+    std::vector<Picture> pictures_;
+};
+
+TEST_F(DisplayTest, WithAShiftTheMapsPointAndTheTelemetryLineAgreePictureByPicture)
+{
+    // A 3 s clip at 25 pictures a second and, beside it, a track driving east
+    // at 15 m/s: a fix every 250 ms from 13 ms on, so that with the track
+    // shifted by +0.7 s some pictures meet a fix within 20 ms and others not.
+    constexpr int64_t kShiftUs = 700000;
+    char dir[] = "/tmp/wayloom_shifted_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string clip = std::string(dir) + "/drive.mp4";
+    ASSERT_EQ(std::system(("cp '" + media("h264_aac_25.mp4") + "' '" + clip + "'").c_str()), 0);
+    std::vector<int64_t> fix_us;
+    {
+        std::ofstream srt(std::string(dir) + "/drive.srt");
+        for (int j = 0; j < 12; ++j) {
+            const int ms = 13 + 250 * j;
+            fix_us.push_back(ms * 1000LL);
+            char cue[200];
+            std::snprintf(cue, sizeof cue,
+                          "%d\n00:00:%02d,%03d --> 00:00:%02d,%03d\nGPS (%.7f, 39.9000000, 54)\n\n",
+                          j + 1, ms / 1000, ms % 1000, ms / 1000, ms % 1000 + 1,
+                          116.4 + ms * 15.0 / 1000 / (111195.0 * std::cos(39.9 * M_PI / 180)));
+            srt << cue;
+        }
+    }
+    ShiftedTrackWindow shifted(kShiftUs);
+    shifted.video_width = 320;
+    shifted.video_height = 240;
+    shifted.video_area_ready = 1;
+    shifted.play_state = PLAY_STATE_PLAYING;
+    shifted.set_path(clip);
+    player_start(&shifted);
+    ASSERT_TRUE(shifted.wait_stopped(1, 15000)) << "the clip ends by itself";
+    std::system((std::string("rm -rf ") + dir).c_str());
+
+    const std::shared_ptr<TrackCursor> track = shifted.track();
+    ASSERT_NE(track, nullptr) << "the engine hands the clip's track to the window";
+    ASSERT_EQ(track->track.fixes.size(), fix_us.size());
+    EXPECT_EQ(track_cursor_shift(*track), kShiftUs);
+    int compared = 0, without_fix = 0;
+    for (const ShiftedTrackWindow::Picture& p : shifted.pictures()) {
+        bool fix_near = false;
+        for (int64_t f : fix_us)
+            fix_near |= std::llabs(p.pts_us - kShiftUs - f) < 20000;
+        ASSERT_EQ(p.posted, fix_near) << "picture at " << p.pts_us << " us";
+        if (!fix_near) {
+            ++without_fix;
+            continue;
+        }
+        // What the telemetry line shows for the same picture.
+        const Telemetry line = track_cursor_sample(*track, p.pts_us);
+        ASSERT_TRUE(line.valid) << p.pts_us;
+        const double apart = gps_distance_m(p.latitude, p.longitude, line.latitude, line.longitude);
+        EXPECT_LT(apart, 1.0) << "picture at " << p.pts_us << " us";
+        ++compared;
+    }
+    EXPECT_GE(compared, 8) << "pictures that met a fix";
+    EXPECT_GT(without_fix, 40);
 }
 
 } // namespace
