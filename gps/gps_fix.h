@@ -21,8 +21,11 @@ struct GpsFix {
 };
 static_assert(sizeof(GpsFix) == 32, "GpsFix stays compact: tracks hold millions");
 
-// What a fix's layout gives beyond a position; each value only when its flag
-// is set. Floats: their precision is far finer than any receiver's. 16 bytes.
+// Speed, course and altitude (and satellites, quality), each value only when
+// its flag is set: what a layout gives beyond a position, what the track rules
+// derive for a fix (track_rules.h), and what the telemetry of a picture
+// carries (telemetry.h). Floats: their precision is far finer than any
+// receiver's. 16 bytes.
 struct GpsMotion {
     float speed_mps;   // ground speed, metres per second
     float course_deg;  // course over ground, degrees clockwise from north, [0, 360)

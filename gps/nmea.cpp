@@ -147,12 +147,12 @@ bool nmea_parse_sentence(const char* text, size_t len, NmeaSentence* out, const 
         s.has_date = parse_date(fields[8], &s.days);
         double v = 0;
         if (parse_decimal(fields[6], &v)) {
-            s.has_speed = true;
-            s.speed_mps = v * kKnotsToMps;
+            s.motion.has_speed = true;
+            s.motion.speed_mps = static_cast<float>(v * kKnotsToMps);
         }
         if (parse_decimal(fields[7], &v)) {
-            s.has_course = true;
-            s.course_deg = v;
+            s.motion.has_course = true;
+            s.motion.course_deg = static_cast<float>(v);
         }
         if (s.valid && (!parse_coordinate(fields[2], fields[3], true, &s.latitude) ||
                         !parse_coordinate(fields[4], fields[5], false, &s.longitude))) {
@@ -172,16 +172,16 @@ bool nmea_parse_sentence(const char* text, size_t len, NmeaSentence* out, const 
         s.valid =
             fields[5].n >= 1 && gps_parse_digits(fields[5].p, fields[5].n, &quality) && quality > 0;
         if (s.valid)
-            s.quality = quality;
+            s.motion.fix_quality = static_cast<int8_t>(quality);
         int sats = 0;
         if (nf > 6 && fields[6].n >= 1 && gps_parse_digits(fields[6].p, fields[6].n, &sats))
-            s.satellites = sats;
+            s.motion.satellites = static_cast<int8_t>(sats);
         if (nf > 8 && fields[8].n >= 1) {
             const bool neg = fields[8].p[0] == '-';
             double alt = 0;
             if (parse_decimal(Field{fields[8].p + neg, fields[8].n - neg}, &alt)) {
-                s.has_altitude = true;
-                s.altitude_m = neg ? -alt : alt;
+                s.motion.has_altitude = true;
+                s.motion.altitude_m = static_cast<float>(neg ? -alt : alt);
             }
         }
         if (s.valid && (!parse_coordinate(fields[1], fields[2], true, &s.latitude) ||
@@ -315,13 +315,13 @@ void nmea_parse_piece(NmeaParser* parser, const char* text, size_t len, std::vec
                 cur.has_date = have_date;
                 cur.days = last_days;
                 if (s.valid && s.rmc) {
-                    gps_fix_set_motion(&cur.extra, s.has_speed, s.speed_mps, s.has_course,
-                                       s.course_deg);
+                    gps_fix_set_motion(&cur.extra, s.motion.has_speed, s.motion.speed_mps,
+                                       s.motion.has_course, s.motion.course_deg);
                 } else if (s.valid) {
-                    if (s.has_altitude)
-                        gps_fix_set_altitude(&cur.extra, s.altitude_m);
-                    cur.extra.satellites = s.satellites;
-                    cur.extra.fix_quality = s.quality;
+                    if (s.motion.has_altitude)
+                        gps_fix_set_altitude(&cur.extra, s.motion.altitude_m);
+                    cur.extra.satellites = s.motion.satellites;
+                    cur.extra.fix_quality = s.motion.fix_quality;
                 }
             }
         }

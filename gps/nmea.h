@@ -28,9 +28,9 @@ struct NmeaSentence {
     double latitude = 0, longitude = 0;
     bool has_date = false;
     int64_t days = 0;
-    bool has_speed = false, has_course = false, has_altitude = false;
-    double speed_mps = 0, course_deg = 0, altitude_m = 0; // RMC knots converted; GGA altitude
-    int satellites = -1, quality = -1;                    // GGA
+    // As written, not yet checked: speed (knots converted) and course of an
+    // RMC; altitude, satellites and quality of a GGA.
+    GpsMotion motion;
 };
 
 // Parses one sentence starting at '$' (up to `len` bytes, may end in "*CS",

@@ -50,13 +50,7 @@ void from_fix(const TelemetryTrack& track, size_t i, int64_t t, Telemetry* out)
     out->fix_index = i;
     out->latitude = f.latitude;
     out->longitude = f.longitude;
-    const FixMotion& m = track.motion[i];
-    out->has_speed = m.has_speed;
-    out->speed_mps = m.speed_mps;
-    out->has_course = m.has_course;
-    out->course_deg = m.course_deg;
-    out->has_altitude = m.has_altitude;
-    out->altitude_m = m.altitude_m;
+    static_cast<GpsMotion&>(*out) = track.motion[i];
     out->has_utc = track.usable_utc[i];
     out->utc_us = gps_add_sat(f.utc_us, gps_sub_sat(t, f.time_us));
 }
@@ -114,22 +108,22 @@ Telemetry gps_telemetry_at(const TelemetryTrack& track, int64_t picture_us, int6
         const double w = span > 0 ? static_cast<double>(gps_sub_sat(t, fa.time_us)) / span : 0.0;
         out.latitude = lerp(fa.latitude, fb.latitude, w);
         out.longitude = lerp(fa.longitude, fb.longitude, w);
-        const FixMotion& ma = track.motion[a];
-        const FixMotion& mb = track.motion[b];
+        const GpsMotion& ma = track.motion[a];
+        const GpsMotion& mb = track.motion[b];
         out.has_speed = ma.has_speed && mb.has_speed;
         if (out.has_speed)
-            out.speed_mps = lerp(ma.speed_mps, mb.speed_mps, w);
+            out.speed_mps = static_cast<float>(lerp(ma.speed_mps, mb.speed_mps, w));
         else if (ma.has_speed || mb.has_speed) {
             out.has_speed = true;
             out.speed_mps = ma.has_speed ? ma.speed_mps : mb.speed_mps;
         }
         if (ma.has_course && mb.has_course) {
             out.has_course = true;
-            out.course_deg = lerp_course(ma.course_deg, mb.course_deg, w);
+            out.course_deg = static_cast<float>(lerp_course(ma.course_deg, mb.course_deg, w));
         }
         if (ma.has_altitude && mb.has_altitude) {
             out.has_altitude = true;
-            out.altitude_m = lerp(ma.altitude_m, mb.altitude_m, w);
+            out.altitude_m = static_cast<float>(lerp(ma.altitude_m, mb.altitude_m, w));
         }
     }
     make_finite(&out);

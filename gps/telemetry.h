@@ -19,7 +19,7 @@ struct TelemetryTrack {
     std::vector<GpsFix> fixes;     // sorted by time_us
     std::vector<TraceRole> roles;  // per fix
     std::vector<bool> usable_utc;  // per fix
-    std::vector<FixMotion> motion; // per fix: the layout's or derived
+    std::vector<GpsMotion> motion; // per fix: the layout's or derived
     std::vector<size_t> kept;      // indices of the fixes that are not spikes, in order
 };
 
@@ -27,17 +27,13 @@ struct TelemetryTrack {
 // gps_track_collect gives them). `now_utc_us` bounds the UTC that is believed.
 void gps_telemetry_build(const GpsTrack& track, int64_t now_utc_us, TelemetryTrack* out);
 
-// The telemetry of one picture. Every value is finite when its flag is set.
-struct Telemetry {
+// The telemetry of one picture: its position and time, and speed, course and
+// altitude as a fix's motion (satellites and quality those of the nearest
+// fix). Every value is finite when its flag is set.
+struct Telemetry : GpsMotion {
     bool valid = false;   // a fix lies within reach (or the track is one fix)
     size_t fix_index = 0; // the nearest fix (index into TelemetryTrack::fixes)
     double latitude = 0, longitude = 0;
-    bool has_speed = false;
-    double speed_mps = 0;
-    bool has_course = false;
-    double course_deg = 0;
-    bool has_altitude = false;
-    double altitude_m = 0;
     bool has_utc = false;
     int64_t utc_us = 0;
 };

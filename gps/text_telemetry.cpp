@@ -202,7 +202,8 @@ bool rmc_anywhere(const char* p, const char* end, GpsSample* fix)
             fix->has_utc = true;
             fix->utc_us = (s.days * 86400000 + s.ms_of_day) * 1000;
         }
-        gps_fix_set_motion(fix, s.has_speed, s.speed_mps, s.has_course, s.course_deg);
+        gps_fix_set_motion(fix, s.motion.has_speed, s.motion.speed_mps, s.motion.has_course,
+                           s.motion.course_deg);
         return true;
     }
     return false;

@@ -95,12 +95,12 @@ std::vector<TraceRole> gps_trace_roles(const std::vector<GpsFix>& fixes)
     return roles;
 }
 
-std::vector<FixMotion> gps_fix_motion(const GpsTrack& track, const std::vector<TraceRole>& roles,
+std::vector<GpsMotion> gps_fix_motion(const GpsTrack& track, const std::vector<TraceRole>& roles,
                                       const std::vector<bool>& usable_utc)
 {
     const std::vector<GpsFix>& fixes = track.fixes;
     const size_t n = fixes.size();
-    std::vector<FixMotion> out(n);
+    std::vector<GpsMotion> out(n);
     auto usable = [&](size_t i) {
         return i < roles.size() && roles[i] != TraceRole::kSpike &&
                gps_time_trusted(fixes[i], i < usable_utc.size() && usable_utc[i]);
@@ -115,7 +115,9 @@ std::vector<FixMotion> gps_fix_motion(const GpsTrack& track, const std::vector<T
     }
     for (size_t i = 0; i < n; ++i) {
         const GpsMotion& f = gps_track_motion(track, i);
-        FixMotion& m = out[i];
+        GpsMotion& m = out[i];
+        m.satellites = f.satellites;
+        m.fix_quality = f.fix_quality;
         if (f.has_speed && std::isfinite(f.speed_mps) && f.speed_mps >= 0) {
             m.has_speed = true;
             m.speed_mps = f.speed_mps;
@@ -157,12 +159,12 @@ std::vector<FixMotion> gps_fix_motion(const GpsTrack& track, const std::vector<T
             continue;
         if (!m.has_speed) {
             m.has_speed = true;
-            m.speed_mps = v;
+            m.speed_mps = static_cast<float>(v);
         }
         if (!m.has_course && v >= kCourseMinSpeedMps) {
             m.has_course = true;
-            m.course_deg = gps_bearing_deg(fixes[a].latitude, fixes[a].longitude, fixes[b].latitude,
-                                           fixes[b].longitude);
+            m.course_deg = static_cast<float>(gps_bearing_deg(
+                fixes[a].latitude, fixes[a].longitude, fixes[b].latitude, fixes[b].longitude));
         }
     }
     return out;

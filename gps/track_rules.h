@@ -51,24 +51,14 @@ bool gps_trace_break(const GpsFix& a, const GpsFix& b);
 // two do not break from each other.
 std::vector<TraceRole> gps_trace_roles(const std::vector<GpsFix>& fixes);
 
-// Speed, course and altitude of one fix, as used for the telemetry.
-struct FixMotion {
-    bool has_speed = false;
-    double speed_mps = 0;
-    bool has_course = false;
-    double course_deg = 0;
-    bool has_altitude = false;
-    double altitude_m = 0;
-};
-
 // Below this derived speed the derived course is noise and is not given.
 constexpr double kCourseMinSpeedMps = 0.5;
 
-// For each fix of `track`: the layout's speed and course (and altitude) when
-// it gives them (finite); otherwise
+// For each fix of `track`: the layout's speed and course (and altitude,
+// satellites and quality) when it gives them (finite); otherwise
 // distance over time between the fixes before and after it in the same
 // piece (three fixes: smoothed), leaving out spikes and fixes whose times are
 // not trusted (`usable_utc` from gps_usable_utc). A fix with no neighbour
 // gets no derived speed; spikes get nothing derived.
-std::vector<FixMotion> gps_fix_motion(const GpsTrack& track, const std::vector<TraceRole>& roles,
+std::vector<GpsMotion> gps_fix_motion(const GpsTrack& track, const std::vector<TraceRole>& roles,
                                       const std::vector<bool>& usable_utc);
