@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "gps/demuxer.h"
-#include "gps/gps_track.h"
+#include "gps/track_cursor.h"
 #include "gps/track_rules.h"
 #include "platform/shell.h"
 
@@ -36,24 +36,22 @@ int WholeTraceThread(void*)
 namespace
 {
 
-// Offers the points to the window in one bracket, then starts the worker
-// that asks for the whole trace.
-void SendTrack(TrackWindow* window, const GpsPoint* points, int32_t count)
+// Offers the fixes of the trace to the window in one bracket, each piece of
+// the track (after a gap or a jump) begun anew, then starts the worker that
+// asks for the whole trace.
+void SendTrack(TrackWindow* window, const TrackCursor& track)
 {
     // One bracket around the whole track: the window can send the points in
     // one exchange with the page instead of one round trip each. They are on
     // the page before the worker below exists.
     window->BeginTrackPoints();
-    GpsFix before;
-    for (int32_t i = 0; i < count; ++i) {
-        GpsFix fix;
-        fix.latitude = points[i].latitude;
-        fix.longitude = points[i].longitude;
-        fix.time_us = points[i].time_us;
-        if (i > 0 && gps_trace_break(before, fix))
+    const TelemetryTrack& t = track.track;
+    for (size_t k = 0; k < t.kept.size(); ++k) {
+        const size_t i = t.kept[k];
+        if (k > 0 && t.roles[i] == TraceRole::kNewPiece)
             window->BeginTrackPiece();
-        window->AddTrackPoint(points[i].longitude, points[i].latitude);
-        before = fix;
+        window->AddTrackPoint(static_cast<float>(t.fixes[i].longitude),
+                              static_cast<float>(t.fixes[i].latitude));
     }
     window->EndTrackPoints();
     // Detached: it only posts a message, under the window lock above.
@@ -81,17 +79,14 @@ int LoadGpsTrack(TrackWindow* window, const std::string& path)
         demuxer_error_text(err, why, sizeof why);
         // A recording cut short (no index at its end) cannot be demuxed, but
         // the GPS blocks in its media data still give its track.
-        GpsPoint* points = nullptr;
-        int32_t count = 0;
+        std::shared_ptr<TrackCursor> track;
         if (err == AVERROR_INVALIDDATA)
-            gps_track_read(path.c_str(), nullptr, &points, &count);
-        if (count > 0) {
+            track = track_cursor_read(path.c_str(), nullptr);
+        if (track) {
             std::fprintf(stderr, "%s: %s; showing the GPS track found in it\n", path.c_str(), why);
-            SendTrack(window, points, count);
-            std::free(points);
+            SendTrack(window, *track);
             return 0;
         }
-        std::free(points);
         std::fprintf(stderr, "%s: %s\n", path.c_str(), why);
         window->TrackPlayPath()[0] = '\0';
         window->ShowOpenFailed(path.c_str(), why);
@@ -105,12 +100,12 @@ int LoadGpsTrack(TrackWindow* window, const std::string& path)
         AfxMessageBox(MSG_TRACK_NOT_VIDEO, MB_OK);
         return -1;
     }
-    if (ctx->gps_point_count < 1) {
+    if (!ctx->track || ctx->gps_point_count < 1) {
         demuxer_close(&ctx);
         AfxMessageBox(MSG_TRACK_NO_GPS, MB_OK);
         return 0;
     }
-    SendTrack(window, ctx->gps_points, ctx->gps_point_count);
+    SendTrack(window, *ctx->track);
     demuxer_close(&ctx);
     return 0;
 }

@@ -1,6 +1,8 @@
-// The map's vehicle and the telemetry line follow the picture's time wherever
-// the time goes: a seek while paused (a key, a button, the seek bar) and the
-// waves and spectrum views, read from the real page and the real line.
+// The clip's track in the real dialog: read once per clip (a trip's clip plays
+// the track its probe read), and the map's vehicle and the telemetry line
+// following the picture's time wherever the time goes: a seek while paused (a
+// key, a button, the seek bar) and the waves and spectrum views, read from the
+// real page and the real line.
 #include "main_window_harness.h"
 
 #include <gdk/gdkx.h>
@@ -19,7 +21,7 @@
 namespace
 {
 
-class FollowTest : public MainWindowTest
+class TrackTest : public MainWindowTest
 {
   protected:
     bool WaitMapPage()
@@ -64,7 +66,7 @@ class FollowTest : public MainWindowTest
 
 } // namespace
 
-TEST_F(FollowTest, ASeekWhilePausedMovesTheVehicleToThePictureShown)
+TEST_F(TrackTest, ASeekWhilePausedMovesTheVehicleToThePictureShown)
 {
     ASSERT_TRUE(WaitMapPage());
     OpenThroughMenu(Fixture("gps/novatek_1b.mp4")); // 1 Hz, east at about 16 m/s
@@ -114,7 +116,7 @@ TEST_F(FollowTest, ASeekWhilePausedMovesTheVehicleToThePictureShown)
     ASSERT_TRUE(WaitStopped());
 }
 
-TEST_F(FollowTest, InTheWavesAndSpectrumViewsTheMapAndTheLineFollowTheTime)
+TEST_F(TrackTest, InTheWavesAndSpectrumViewsTheMapAndTheLineFollowTheTime)
 {
     // A 10 s clip with sound and a track beside it going east at 10 m/s, a fix
     // every half second (5 ms after a picture).
@@ -157,4 +159,21 @@ TEST_F(FollowTest, InTheWavesAndSpectrumViewsTheMapAndTheLineFollowTheTime)
     Click(IDC_STOP);
     ASSERT_TRUE(WaitStopped());
     std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+TEST_F(TrackTest, AClipOfATripPlaysTheTrackItsProbeRead)
+{
+    ASSERT_TRUE(WaitMapPage());
+    dlg->OpenTrip({std::string(WAYLOOM_FIXTURE_DIR) + "/trip/card"});
+    ASSERT_TRUE(Wait([&] { return State() == PLAY_STATE_PLAYING && dlg->CurrentTrack(); }, 10000));
+    const ClipInfo* clip = nullptr;
+    for (const ClipInfo& c : dlg->Trip().Clips())
+        if (c.path == dlg->play_path)
+            clip = &c;
+    ASSERT_NE(clip, nullptr);
+    ASSERT_NE(clip->cursor, nullptr);
+    // The same object: the engine took it instead of reading the file again.
+    EXPECT_EQ(dlg->CurrentTrack(), clip->cursor);
+    Click(IDC_STOP);
+    ASSERT_TRUE(WaitStopped());
 }
