@@ -1,6 +1,5 @@
 #include "demuxer.h"
 
-#include "gps_track.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -38,15 +37,9 @@ int demuxer_open(DemuxerContext** ctx, const char* path, const AVInputFormat* fo
     DemuxerContext* c = *ctx;
     if (!c->track)
         c->track = track_cursor_read(path, c->format);
-    if (c->track) {
-        const std::vector<GpsPoint> points = track_cursor_points(*c->track);
-        c->gps_points = static_cast<GpsPoint*>(std::malloc(points.size() * sizeof(GpsPoint)));
-        // Out of memory: the file still plays, without a track.
-        if (c->gps_points && !points.empty()) {
-            std::memcpy(c->gps_points, points.data(), points.size() * sizeof(GpsPoint));
-            c->gps_point_count = static_cast<int32_t>(points.size());
-        }
-    }
+    // Out of memory for the records: the file still plays, without them.
+    if (c->track)
+        track_cursor_records(*c->track, &c->gps_points, &c->gps_point_count);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "gps_track.h"
 
+#include "track_cursor.h"
 #include "track_rules.h"
 
 #include "gps_file.h"
@@ -74,25 +75,11 @@ void gps_track_read(const char* path, AVFormatContext* format, GpsPoint** points
 {
     *points = nullptr;
     *count = 0;
-    GpsTrack track;
-    const size_t n = gps_track_collect(path, format, &track);
-    if (n == 0)
+    // The records are the fixes of the track cursor's trace: a single fix
+    // that jumps away and straight back is a receiver's glitch and never
+    // reaches the trace.
+    const std::shared_ptr<TrackCursor> cursor = track_cursor_read(path, format);
+    if (!cursor)
         return;
-    auto* out = static_cast<GpsPoint*>(std::malloc(n * sizeof(GpsPoint)));
-    if (!out)
-        return; // out of memory: the file still plays, without a track
-    // A single fix that jumps away and straight back is a receiver's glitch:
-    // it never reaches the trace.
-    const std::vector<TraceRole> roles = gps_trace_roles(track.fixes);
-    size_t kept = 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (roles[i] == TraceRole::kSpike)
-            continue;
-        out[kept].latitude = static_cast<float>(track.fixes[i].latitude);
-        out[kept].longitude = static_cast<float>(track.fixes[i].longitude);
-        out[kept].time_us = track.fixes[i].time_us;
-        ++kept;
-    }
-    *points = out;
-    *count = static_cast<int32_t>(kept);
+    track_cursor_records(*cursor, points, count);
 }

@@ -5,6 +5,8 @@
 #include "video_start.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <new>
@@ -166,4 +168,19 @@ std::vector<GpsPoint> track_cursor_points(const TrackCursor& cursor)
             GpsPoint{static_cast<float>(f.latitude), static_cast<float>(f.longitude), f.time_us});
     }
     return out;
+}
+
+void track_cursor_records(const TrackCursor& cursor, GpsPoint** points, int32_t* count)
+{
+    *points = nullptr;
+    *count = 0;
+    const std::vector<GpsPoint> kept = track_cursor_points(cursor);
+    if (kept.empty())
+        return;
+    auto* out = static_cast<GpsPoint*>(std::malloc(kept.size() * sizeof(GpsPoint)));
+    if (!out)
+        return;
+    std::memcpy(out, kept.data(), kept.size() * sizeof(GpsPoint));
+    *points = out;
+    *count = static_cast<int32_t>(kept.size());
 }

@@ -93,3 +93,6 @@ bool track_cursor_joins(const TrackCursor& cursor, size_t from, size_t to);
 // The fixes of the trace (spikes left out) in time order, narrowed to the
 // demuxer's records. Any thread.
 std::vector<GpsPoint> track_cursor_points(const TrackCursor& cursor);
+// The same as a malloc'd array the caller frees (free()), *count its length;
+// null and 0 when memory runs out.
+void track_cursor_records(const TrackCursor& cursor, GpsPoint** points, int32_t* count);
