@@ -1,8 +1,6 @@
 #include "demuxer.h"
 
-
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 DemuxerContext* demuxer_alloc()
