@@ -1,6 +1,8 @@
 // The track cursor: which fix the map's trace gets for a picture (strictly
 // within 20 ms, the first in time order, the shift applied), on tables of
-// fixes and against a plain scan of a long track.
+// fixes and against a plain scan of a long track; read once at the open.
+#include "demuxer.h"
+#include "gps_test_util.h"
 #include "track_cursor.h"
 
 #include <gtest/gtest.h>
@@ -136,4 +138,31 @@ TEST(TrackCursorTrace, TheShiftIsAppliedOnceForTheTraceAndTheSample)
     // A copy takes the shift as it stands.
     const TrackCursor copy = *cursor;
     EXPECT_EQ(track_cursor_shift(copy), track_cursor_shift(*cursor));
+}
+
+TEST(TrackCursorOpen, ReadOnceAtTheOpenOrKeptWhenGiven)
+{
+    // Read at the open: the records are the cursor's fixes of the trace.
+    DemuxerContext* ctx = nullptr;
+    ASSERT_EQ(demuxer_open(&ctx, gps_test::fixture("novatek_1b.mp4").c_str(), nullptr, nullptr), 0);
+    ASSERT_NE(ctx->track, nullptr);
+    EXPECT_EQ(ctx->track->camera, "layout novatek");
+    const std::vector<GpsPoint> points = track_cursor_points(*ctx->track);
+    ASSERT_EQ(ctx->gps_point_count, static_cast<int32_t>(points.size()));
+    for (int32_t i = 0; i < ctx->gps_point_count; ++i) {
+        EXPECT_EQ(ctx->gps_points[i].time_us, points[size_t(i)].time_us) << i;
+        EXPECT_EQ(ctx->gps_points[i].latitude, points[size_t(i)].latitude) << i;
+    }
+    demuxer_close(&ctx);
+
+    // Given one before the open (a trip's probe read it), the open keeps it.
+    const std::shared_ptr<TrackCursor> known =
+        cursor_of({fix_at(0, 0), fix_at(kSec, 10), fix_at(2 * kSec, 20)});
+    ctx = demuxer_alloc();
+    ASSERT_NE(ctx, nullptr);
+    ctx->track = known;
+    ASSERT_EQ(demuxer_open(&ctx, gps_test::fixture("novatek_1b.mp4").c_str(), nullptr, nullptr), 0);
+    EXPECT_EQ(ctx->track, known);
+    EXPECT_EQ(ctx->gps_point_count, 3);
+    demuxer_close(&ctx);
 }
