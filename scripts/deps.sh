@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake pkg-config ninja-build
-  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev libavfilter-dev
   libsdl1.2-dev libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev
   libsqlite3-dev libsoup-3.0-dev
   libgtest-dev googletest gettext

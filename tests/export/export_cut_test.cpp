@@ -1,0 +1,306 @@
+// `wayloom --cut`: the cut holds the source's own packets from the key frame
+// at or before the start, carries the span's fixes as a camm track that
+// exiftool and our reader read with their times moved to the cut's start,
+// has GPX, KML and CSV beside it; a trip gives one cut per channel; and every
+// fault gives status 1, a message naming the file and nothing written.
+#include "export/cut.h"
+#include "export_test_util.h"
+#include "gps/gps_track.h"
+
+#include <fcntl.h>
+#include <sys/mount.h>
+
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <sstream>
+
+using namespace export_test;
+
+namespace
+{
+const std::string kClip = fixture("export/with_track.mp4");
+
+GpsTrack track_of(const std::string& path)
+{
+    GpsTrack track;
+    AVFormatContext* fmt = nullptr;
+    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) == 0) {
+        avformat_find_stream_info(fmt, nullptr);
+        gps_track_collect(path.c_str(), fmt, &track);
+        avformat_close_input(&fmt);
+    }
+    return track;
+}
+
+std::string shell(const std::string& cmd)
+{
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// exiftool's fixes of a file: per document, its sample time and position.
+struct ExifFix {
+    double sample_time = NAN, lat = NAN, lon = NAN;
+};
+std::map<int, ExifFix> exiftool_fixes(const std::string& path)
+{
+    std::map<int, ExifFix> fixes;
+    std::istringstream in(shell("exiftool -ee -n -G3 -a -SampleTime -GPSLatitude -GPSLongitude '" +
+                                path + "'"));
+    std::string line;
+    while (std::getline(in, line)) {
+        int doc = 0;
+        char tag[64] = {0};
+        double v = 0;
+        if (std::sscanf(line.c_str(), "[Doc%d] %63[^:]: %lf", &doc, tag, &v) != 3)
+            continue;
+        std::string t = tag;
+        while (!t.empty() && t.back() == ' ')
+            t.pop_back();
+        if (t == "Sample Time")
+            fixes[doc].sample_time = v;
+        else if (t == "GPS Latitude")
+            fixes[doc].lat = v;
+        else if (t == "GPS Longitude")
+            fixes[doc].lon = v;
+    }
+    return fixes;
+}
+
+using CutTest = ScratchTest;
+
+TEST_F(CutTest, CopiesThePacketsFromTheKeyFrameBeforeTheStart)
+{
+    const CutRun r = run_cut({"--cut", kClip, "--from", "5.2", "--to", "00:00:09.000", "-o",
+                           path("cut.mp4")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Key frames every 2 s: the cut begins at 4 s and says so.
+    EXPECT_NE(r.err.find("starts at 00:00:04.000"), std::string::npos) << r.err;
+    const std::vector<PacketCopy> source = packets_of(kClip), cut = packets_of(path("cut.mp4"));
+    ASSERT_FALSE(cut.empty());
+    // The cut's video packets are the source's, byte for byte, in order.
+    std::vector<std::string> want, got;
+    for (const PacketCopy& p : source)
+        if (p.kind == AVMEDIA_TYPE_VIDEO && p.pts_us >= 4000000 && p.pts_us < 9000000)
+            want.push_back(p.bytes);
+    int64_t first_video = -1;
+    size_t sound = 0;
+    for (const PacketCopy& p : cut) {
+        if (p.kind == AVMEDIA_TYPE_VIDEO) {
+            if (first_video < 0) {
+                first_video = p.pts_us;
+                EXPECT_TRUE(p.key);
+            }
+            got.push_back(p.bytes);
+        } else {
+            ++sound;
+        }
+    }
+    EXPECT_EQ(first_video, 0);
+    EXPECT_EQ(got, want);
+    // 5 s of 44.1 kHz AAC, 1024 samples a packet.
+    EXPECT_NEAR(double(sound), 5 * 44100 / 1024.0, 3);
+}
+
+TEST_F(CutTest, CarriesTheSpansFixesOnTheCutsClock)
+{
+    const CutRun r = run_cut({"--cut", kClip, "--from", "4", "--to", "9", "-o", path("cut.mp4")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const GpsTrack source = track_of(kClip);
+    ASSERT_EQ(source.fixes.size(), 20u);
+    // exiftool: fixes of seconds 4..8 at sample times 0..4.
+    const std::map<int, ExifFix> exif = exiftool_fixes(path("cut.mp4"));
+    ASSERT_EQ(exif.size(), 5u);
+    int n = 0;
+    for (const auto& [doc, fix] : exif) {
+        EXPECT_NEAR(fix.sample_time, n, 1e-6) << "doc " << doc;
+        EXPECT_NEAR(fix.lat, source.fixes[size_t(4 + n)].latitude, 1e-6);
+        EXPECT_NEAR(fix.lon, source.fixes[size_t(4 + n)].longitude, 1e-6);
+        ++n;
+    }
+    // Our reader: the same fixes, UTC unchanged, times moved by 4 s.
+    const GpsTrack back = track_of(path("cut.mp4"));
+    ASSERT_EQ(back.fixes.size(), 5u);
+    EXPECT_EQ(back.source, "camm");
+    for (size_t i = 0; i < back.fixes.size(); ++i) {
+        const GpsFix& a = back.fixes[i];
+        const GpsFix& b = source.fixes[4 + i];
+        EXPECT_EQ(a.time_us, b.time_us - 4000000);
+        EXPECT_DOUBLE_EQ(a.latitude, b.latitude);
+        EXPECT_DOUBLE_EQ(a.longitude, b.longitude);
+        ASSERT_TRUE(a.has_utc && b.has_utc);
+        EXPECT_EQ(a.utc_us, b.utc_us);
+        EXPECT_NEAR(gps_track_motion(back, i).speed_mps, gps_track_motion(source, 4 + i).speed_mps,
+                    0.01);
+    }
+}
+
+TEST_F(CutTest, WritesTheTrackBesideTheCut)
+{
+    const CutRun r = run_cut({"--cut", kClip, "--from", "4", "--to", "9", "-o", path("cut.mp4")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(names_in(dir_),
+              (std::set<std::string>{"cut.mp4", "cut.gpx", "cut.kml", "cut.csv"}));
+    const std::string gpx = shell("cat '" + path("cut.gpx") + "'");
+    EXPECT_EQ(std::count(gpx.begin(), gpx.end(), '\n') > 5, true);
+    size_t points = 0;
+    for (size_t at = gpx.find("<trkpt"); at != std::string::npos; at = gpx.find("<trkpt", at + 1))
+        ++points;
+    EXPECT_EQ(points, 5u);
+    const std::string kml = shell("cat '" + path("cut.kml") + "'");
+    EXPECT_NE(kml.find("<LineString>"), std::string::npos);
+    EXPECT_NE(kml.find("<begin>2024-03-09T14:30:04.000Z</begin>"), std::string::npos) << kml;
+    // One row per picture of the cut (5 s at 25 fps) and the header.
+    const std::string rows = shell("wc -l < '" + path("cut.csv") + "'");
+    EXPECT_EQ(std::stoi(rows), 126);
+}
+
+TEST_F(CutTest, ATripSpanGivesOneCutPerChannel)
+{
+    // The trip card: three 4 s front clips and a rear one beside the first;
+    // 2..6 s on the trip's clock runs across the first two front clips.
+    const CutRun r = run_cut({"--cut", fixture("trip/card"), "--from", "2", "--to", "6", "-o",
+                           path("trip.mp4")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(names_in(dir_),
+              (std::set<std::string>{"trip_front.mp4", "trip_front.gpx", "trip_front.kml",
+                                     "trip_front.csv", "trip_rear.mp4", "trip_rear.gpx",
+                                     "trip_rear.kml", "trip_rear.csv"}));
+    const std::vector<PacketCopy> front = packets_of(path("trip_front.mp4"));
+    ASSERT_FALSE(front.empty());
+    EXPECT_EQ(front.size(), 40u); // 2 s of the first clip and 2 s of the second, 10 fps
+    EXPECT_EQ(packets_of(path("trip_rear.mp4")).size(), 20u);
+    // The front cut's track runs on without a jump across the clips.
+    const GpsTrack track = track_of(path("trip_front.mp4"));
+    ASSERT_EQ(track.fixes.size(), 4u);
+    for (size_t i = 0; i < track.fixes.size(); ++i)
+        EXPECT_EQ(track.fixes[i].time_us, int64_t(i) * 1000000);
+}
+
+TEST_F(CutTest, AClipWithoutATrackIsCutWithoutOne)
+{
+    const CutRun r = run_cut({"--cut", fixture("export/no_track.mp4"), "--from", "2", "--to", "4",
+                           "-o", path("cut.mp4")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("no_track.mp4 has no GPS track"), std::string::npos) << r.err;
+    EXPECT_EQ(names_in(dir_), std::set<std::string>{"cut.mp4"});
+}
+
+// Faults: status, what the message says, and nothing written anywhere.
+struct Fault {
+    const char* name;
+    std::vector<std::string> args; // "@" stands for the scratch folder
+    int status;
+    const char* message;
+};
+
+class CutFaultTest : public ScratchTest, public ::testing::WithParamInterface<Fault>
+{
+};
+
+TEST_P(CutFaultTest, LeavesNothingAndSaysWhy)
+{
+    const Fault& f = GetParam();
+    ASSERT_EQ(mkfifo(path("fifo.mp4").c_str(), 0600), 0);
+    const std::string before = sha256(kClip);
+    std::vector<std::string> args;
+    for (const std::string& a : f.args)
+        args.push_back(a[0] == '@' ? dir_ + a.substr(1) : a);
+    const CutRun r = run_cut(args);
+    EXPECT_EQ(r.status, f.status) << r.err;
+    EXPECT_NE(r.err.find(f.message), std::string::npos) << r.err;
+    EXPECT_EQ(names_in(dir_), std::set<std::string>{"fifo.mp4"});
+    EXPECT_EQ(sha256(kClip), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CutFaultTest,
+    ::testing::Values(
+        Fault{"SpanAfterTheEnd", {"--cut", kClip, "--from", "30", "--to", "40", "-o", "@/c.mp4"}, 1,
+              "with_track.mp4: the span 00:00:30.000–00:00:40.000 lies outside the clip"},
+        Fault{"EndBeforeStart", {"--cut", kClip, "--from", "5", "--to", "3", "-o", "@/c.mp4"}, 1,
+              "is not after its start"},
+        Fault{"NotATime", {"--cut", kClip, "--from", "5s", "--to", "7", "-o", "@/c.mp4"}, 2,
+              "not a time: 5s"},
+        Fault{"MissingTo", {"--cut", kClip, "--from", "5", "-o", "@/c.mp4"}, 2, "needs"},
+        Fault{"NoSuchFile", {"--cut", "@/none.mp4", "--from", "0", "--to", "1", "-o", "@/c.mp4"},
+              1, "none.mp4"},
+        Fault{"AFifo", {"--cut", "@/fifo.mp4", "--from", "0", "--to", "1", "-o", "@/c.mp4"}, 1,
+              "fifo.mp4"},
+        Fault{"SoundMp4CannotCarry",
+              {"--cut", fixture("export/pcm.mov"), "--from", "0", "--to", "2", "-o", "@/c.mp4"}, 1,
+              "pcm.mov: its sound stream (pcm_s16le) cannot be copied into MP4"},
+        Fault{"NoSuchFolder",
+              {"--cut", kClip, "--from", "0", "--to", "2", "-o", "@/no/such/c.mp4"}, 1,
+              "cannot write"},
+        Fault{"OverTheSource", {"--cut", kClip, "--from", "0", "--to", "2", "-o", kClip}, 1,
+              "is one of the clips being cut"}),
+    [](const ::testing::TestParamInfo<Fault>& i) { return std::string(i.param.name); });
+
+// A full disk: a 200 KiB tmpfs (needs root to mount; skipped otherwise).
+TEST_F(CutTest, AFullDiskLeavesNoPartialFile)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    const std::string mnt = path("small");
+    ASSERT_EQ(mkdir(mnt.c_str(), 0755), 0);
+    ASSERT_EQ(mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=200k"), 0);
+    const CutRun r = run_cut({"--cut", kClip, "--from", "0", "--to", "20", "-o", mnt + "/cut.mp4"});
+    const std::set<std::string> left = names_in(mnt);
+    umount(mnt.c_str());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot write " + mnt + "/cut.mp4"), std::string::npos) << r.err;
+    EXPECT_TRUE(left.empty()) << *left.begin();
+}
+
+// Cancel and a source changed while the cut runs, through the library.
+struct Midway {
+    std::atomic<bool> cancel{false};
+    std::string truncate; // a file to cut short halfway, instead of cancelling
+};
+
+void at_progress(void* data, double done)
+{
+    Midway* m = static_cast<Midway*>(data);
+    if (done < 0.3)
+        return;
+    if (m->truncate.empty())
+        m->cancel = true;
+    else
+        truncate(m->truncate.c_str(), 1000);
+}
+
+TEST_F(CutTest, CancelOrASourceCutShortLeavesNothing)
+{
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancel" : "source cut short");
+        const std::string copy = path("copy.mp4");
+        ASSERT_EQ(std::system(("cp '" + kClip + "' '" + copy + "'").c_str()), 0);
+        Midway m;
+        if (!cancel)
+            m.truncate = copy;
+        ExportControl control;
+        control.cancel = &m.cancel;
+        control.progress = at_progress;
+        control.data = &m;
+        ExportPiece piece;
+        piece.path = copy;
+        piece.from_us = 0;
+        piece.to_us = 20000000;
+        CutResult result;
+        EXPECT_EQ(export_cut({piece}, path("cut.mp4"), control, &result), -1);
+        EXPECT_NE(result.error.find(cancel ? "cancelled" : copy), std::string::npos)
+            << result.error;
+        EXPECT_EQ(names_in(dir_), std::set<std::string>{"copy.mp4"});
+        unlink(copy.c_str());
+    }
+}
+} // namespace

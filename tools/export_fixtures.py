@@ -1,0 +1,50 @@
+#!/usr/bin/env python3
+"""Writes the export fixtures: export_fixtures.py OUTDIR
+
+  with_track.mp4  20 s of H.264 (25 fps, a key frame every 2 s, B-frames) with
+                  AAC sound and a camm track of the known drive of
+                  gps_fixtures.py (type 6, one fix a second, seconds 0..19)
+  no_track.mp4    the same picture and sound without a track
+  pcm.mov         MPEG-4 video with PCM sound, which MP4 cannot carry
+"""
+import importlib.util
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+spec = importlib.util.spec_from_file_location('gps_fixtures', os.path.join(HERE, 'gps_fixtures.py'))
+gps = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(gps)
+
+SECONDS = 20
+
+
+def main(out):
+    os.makedirs(out, exist_ok=True)
+    base = os.path.join(out, 'no_track.mp4')
+    gps.ffmpeg('-f', 'lavfi', '-i', 'testsrc2=size=320x240:rate=25:duration=%d' % SECONDS,
+               '-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=44100:duration=%d' % SECONDS,
+               '-c:v', 'libx264', '-preset', 'veryfast', '-pix_fmt', 'yuv420p', '-g', '50', '-bf', '2',
+               '-sc_threshold', '0', '-c:a', 'aac', '-b:a', '64k', base)
+    raw = os.path.join(out, 'camm6.bin')
+    with open(raw, 'wb') as f:
+        for t in range(SECONDS):
+            f.write(gps.camm_sample(t, 6, 64))
+    tmp = os.path.join(out, 'with_track.tmp.mov')
+    gps.ffmpeg('-i', base, '-f', 'data', '-raw_packet_size', '64', '-i', raw, '-map', '0:v', '-map', '0:a',
+               '-map', '1:0', '-c', 'copy', '-tag:d', 'gpmd',
+               '-bsf:d', 'setts=ts=N*1000:duration=1000:time_base=1/1000', '-f', 'mov', tmp)
+    data = open(tmp, 'rb').read()
+    moov = data.rfind(b'moov')
+    with open(os.path.join(out, 'with_track.mp4'), 'wb') as f:
+        f.write(data[:moov] + data[moov:].replace(b'gpmd', b'camm'))
+    os.remove(tmp)
+    os.remove(raw)
+    gps.ffmpeg('-f', 'lavfi', '-i', 'testsrc2=size=160x120:rate=10:duration=4', '-f', 'lavfi', '-i',
+               'sine=duration=4', '-c:v', 'mpeg4', '-c:a', 'pcm_s16le', os.path.join(out, 'pcm.mov'))
+    with open(os.path.join(out, 'export_fixtures.stamp'), 'w') as f:
+        f.write('ok\n')
+
+
+if __name__ == '__main__':
+    main(sys.argv[1])
