@@ -3,6 +3,7 @@
 #include "cut.h"
 #include "export_span.h"
 #include "export_time.h"
+#include "package.h"
 #include "track_files.h"
 
 #include <sys/stat.h>
@@ -21,7 +22,9 @@ namespace
 {
 struct Options {
     std::string source;
-    std::string out; // -o: a file name, or a folder
+    std::string out;     // -o: a file name, or a folder
+    std::string package; // --package: the package's folder
+    bool zip = false;
     bool has_from = false, has_to = false;
     int64_t from_us = 0, to_us = 0;
 };
@@ -72,7 +75,10 @@ std::string without_ext(const std::string& path)
 
 int usage(FILE* err, const char* what)
 {
-    std::fprintf(err, "wayloom: %s\nusage: wayloom --cut FILE|DIR --from T --to T [-o OUT]\n", what);
+    std::fprintf(err,
+                 "wayloom: %s\nusage: wayloom --cut FILE|DIR --from T --to T [-o OUT | --package "
+                 "DIR [--zip]]\n",
+                 what);
     return 2;
 }
 
@@ -81,7 +87,9 @@ int parse(int argc, char** argv, Options* o, FILE* err)
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool has_value = i + 1 < argc;
-        if (a == "--cut" || a == "--from" || a == "--to" || a == "-o") {
+        if (a == "--zip") {
+            o->zip = true;
+        } else if (a == "--cut" || a == "--from" || a == "--to" || a == "-o" || a == "--package") {
             if (!has_value)
                 return usage(err, (a + " needs a value").c_str());
             const char* v = argv[++i];
@@ -89,6 +97,8 @@ int parse(int argc, char** argv, Options* o, FILE* err)
                 o->source = v;
             } else if (a == "-o") {
                 o->out = v;
+            } else if (a == "--package") {
+                o->package = v;
             } else {
                 int64_t us = 0;
                 if (!export_parse_time(v, &us))
@@ -108,6 +118,10 @@ int parse(int argc, char** argv, Options* o, FILE* err)
     }
     if (o->source.empty() || !o->has_from || !o->has_to)
         return usage(err, "--cut needs a FILE or DIR, --from and --to");
+    if (!o->package.empty() && !o->out.empty())
+        return usage(err, "--package names the folder of everything; leave -o out");
+    if (o->zip && o->package.empty())
+        return usage(err, "--zip goes with --package");
     return 0;
 }
 } // namespace
@@ -127,6 +141,22 @@ int export_main(int argc, char** argv, FILE* out, FILE* err)
     if (!span.note.empty())
         std::fprintf(err, "wayloom: %s\n", span.note.c_str());
     const ExportControl control;
+    if (!o.package.empty()) {
+        PackageOptions options;
+        options.zip = o.zip;
+        std::vector<std::string> written, notes;
+        std::string error;
+        const int ret = export_package(span, o.package, options, control, &written, &notes, &error);
+        for (const std::string& n : notes)
+            std::fprintf(err, "wayloom: %s\n", n.c_str());
+        for (const std::string& w : written)
+            std::fprintf(out, "%s\n", w.c_str());
+        if (ret != 0) {
+            std::fprintf(err, "wayloom: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
     for (const ExportChannel& ch : span.channels) {
         const std::string path = cut_path(o, ch, span.channels.size());
         CutResult cut;

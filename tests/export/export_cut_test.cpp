@@ -181,8 +181,9 @@ TEST_F(CutTest, ATripSpanGivesOneCutPerChannel)
     // The front cut's track runs on without a jump across the clips.
     const GpsTrack track = track_of(path("trip_front.mp4"));
     ASSERT_EQ(track.fixes.size(), 4u);
-    for (size_t i = 0; i < track.fixes.size(); ++i)
+    for (size_t i = 0; i < track.fixes.size(); ++i) {
         EXPECT_EQ(track.fixes[i].time_us, int64_t(i) * 1000000);
+    }
 }
 
 TEST_F(CutTest, AClipWithoutATrackIsCutWithoutOne)

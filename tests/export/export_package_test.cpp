@@ -1,0 +1,138 @@
+// `wayloom --cut ... --package DIR`: the package holds the cuts, their
+// tracks, the stills, whole copies of the clips the span touches and a
+// summary page that needs nothing outside the file; sha256sum -c accepts its
+// SHA256SUMS; a fault leaves no folder and no temporary one behind.
+#include "export/package.h"
+#include "export_test_util.h"
+
+#include <sys/mount.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace export_test;
+
+namespace
+{
+const std::string kCard = fixture("trip/card");
+
+std::string read_text(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int shell_status(const std::string& cmd)
+{
+    const int st = std::system((cmd + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+using PackageTest = ScratchTest;
+
+TEST_F(PackageTest, HoldsEverythingAndChecksItself)
+{
+    const std::string pkg = path("case");
+    const CutRun r =
+        run_cut({"--cut", kCard, "--from", "2", "--to", "6", "--package", pkg, "--zip"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(names_in(pkg),
+              (std::set<std::string>{"SHA256SUMS", "summary.html", "originals", "stills",
+                                     "cut_front.mp4", "cut_front.gpx", "cut_front.kml",
+                                     "cut_front.csv", "cut_rear.mp4", "cut_rear.gpx",
+                                     "cut_rear.kml", "cut_rear.csv"}));
+    EXPECT_EQ(shell_status("cd '" + pkg + "' && sha256sum --strict -c SHA256SUMS"), 0);
+    // Every file is listed, and only once.
+    const std::string sums = read_text(pkg + "/SHA256SUMS");
+    EXPECT_EQ(std::count(sums.begin(), sums.end(), '\n'), 16);
+    // The clips the span touches (2..6 s: the first two front clips and the
+    // rear one beside the first), byte for byte; the third clip is not.
+    EXPECT_EQ(names_in(pkg + "/originals"),
+              (std::set<std::string>{"2024_0309_143000_F.MP4", "2024_0309_143004_F.MP4",
+                                     "2024_0309_143000_R.MP4"}));
+    for (const std::string& n : names_in(pkg + "/originals")) {
+        EXPECT_EQ(read_text(pkg + "/originals/" + n), read_text(kCard + "/" + n)) << n;
+    }
+    for (const std::string& n : names_in(pkg + "/stills")) {
+        EXPECT_EQ(read_text(pkg + "/stills/" + n).substr(0, 8), "\x89PNG\r\n\x1a\n") << n;
+    }
+    EXPECT_EQ(names_in(pkg + "/stills"), (std::set<std::string>{"front_in.png", "front_out.png",
+                                                                "rear_in.png", "rear_out.png"}));
+    // The page: the times of the marks, the layout, both drawings, and
+    // nothing that loads from elsewhere.
+    const std::string page = read_text(pkg + "/summary.html");
+    EXPECT_NE(page.find("2024-03-09T14:30:12.000Z"), std::string::npos);
+    EXPECT_NE(page.find("2024-03-09T14:30:16.000Z"), std::string::npos);
+    EXPECT_NE(page.find("GPS layout novatek"), std::string::npos);
+    EXPECT_NE(page.find("class=\"track\""), std::string::npos);
+    EXPECT_NE(page.find("class=\"speed\""), std::string::npos);
+    EXPECT_NE(page.find("km/h"), std::string::npos);
+    for (const char* outside : {"src=", "href=", "url(", "@import"}) {
+        EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+    }
+    // The zip holds the same folder.
+    EXPECT_EQ(shell_status("unzip -tq '" + pkg + ".zip'"), 0);
+    EXPECT_EQ(names_in(dir_), (std::set<std::string>{"case", "case.zip"}));
+}
+
+// Names sha256sum must read back: a backslash and a newline are escaped.
+TEST_F(PackageTest, Sha256SumsLinesReadBackForAwkwardNames)
+{
+    const std::vector<std::string> names = {"plain.txt", "with space.txt", "back\\slash.txt",
+                                            "new\nline.txt", "uni\xe6\x96\x87.txt"};
+    std::string sums;
+    for (const std::string& n : names) {
+        std::ofstream(path(n)) << n;
+        sums += export_sha256sums_line(sha256(path(n)), n);
+    }
+    std::ofstream(path("SUMS")) << sums;
+    EXPECT_EQ(shell_status("cd '" + dir_ + "' && sha256sum --strict -c SUMS"), 0) << sums;
+}
+
+struct PackageFault {
+    const char* name;
+    bool existing; // the package folder is there already
+    bool full;     // it goes onto a 200 KiB tmpfs
+    const char* message;
+};
+
+class PackageFaultTest : public ScratchTest, public ::testing::WithParamInterface<PackageFault>
+{
+};
+
+TEST_P(PackageFaultTest, LeavesNothingBehind)
+{
+    const PackageFault& f = GetParam();
+    std::string where = dir_;
+    if (f.full) {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "mounting a tmpfs needs root";
+        where = path("small");
+        ASSERT_EQ(mkdir(where.c_str(), 0755), 0);
+        ASSERT_EQ(mount("tmpfs", where.c_str(), "tmpfs", 0, "size=200k"), 0);
+    }
+    if (f.existing)
+        ASSERT_EQ(mkdir((where + "/case").c_str(), 0755), 0);
+    const std::set<std::string> before = names_in(where);
+    const CutRun r = run_cut({"--cut", fixture("export/with_track.mp4"), "--from", "0", "--to",
+                              "20", "--package", where + "/case", "--zip"});
+    const std::set<std::string> after = names_in(where);
+    if (f.full) {
+        umount(where.c_str());
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(f.message), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(where + "/case"), std::string::npos) << r.err;
+    EXPECT_EQ(after, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, PackageFaultTest,
+                         ::testing::Values(PackageFault{"FolderExists", true, false,
+                                                        "already exists"},
+                                           PackageFault{"FullDisk", false, true, "cannot write"}),
+                         [](const ::testing::TestParamInfo<PackageFault>& i) {
+                             return std::string(i.param.name);
+                         });
+} // namespace
