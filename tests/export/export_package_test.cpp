@@ -107,14 +107,16 @@ TEST_P(PackageFaultTest, LeavesNothingBehind)
     const PackageFault& f = GetParam();
     std::string where = dir_;
     if (f.full) {
-        if (geteuid() != 0)
+        if (geteuid() != 0) {
             GTEST_SKIP() << "mounting a tmpfs needs root";
+        }
         where = path("small");
         ASSERT_EQ(mkdir(where.c_str(), 0755), 0);
         ASSERT_EQ(mount("tmpfs", where.c_str(), "tmpfs", 0, "size=200k"), 0);
     }
-    if (f.existing)
+    if (f.existing) {
         ASSERT_EQ(mkdir((where + "/case").c_str(), 0755), 0);
+    }
     const std::set<std::string> before = names_in(where);
     const CutRun r = run_cut({"--cut", fixture("export/with_track.mp4"), "--from", "0", "--to",
                               "20", "--package", where + "/case", "--zip"});
