@@ -1,5 +1,6 @@
 #include "export_command.h"
 
+#include "burn_in.h"
 #include "cut.h"
 #include "export_span.h"
 #include "export_time.h"
@@ -8,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,6 +27,8 @@ struct Options {
     std::string out;     // -o: a file name, or a folder
     std::string package; // --package: the package's folder
     bool zip = false;
+    bool burn_in = false;
+    BurnInOptions burn;
     bool has_from = false, has_to = false;
     int64_t from_us = 0, to_us = 0;
 };
@@ -77,7 +81,7 @@ int usage(FILE* err, const char* what)
 {
     std::fprintf(err,
                  "wayloom: %s\nusage: wayloom --cut FILE|DIR --from T --to T [-o OUT | --package "
-                 "DIR [--zip]]\n",
+                 "DIR [--zip]] [--burn-in [--crf N] [--preset P]]\n",
                  what);
     return 2;
 }
@@ -89,6 +93,29 @@ int parse(int argc, char** argv, Options* o, FILE* err)
         const bool has_value = i + 1 < argc;
         if (a == "--zip") {
             o->zip = true;
+        } else if (a == "--burn-in") {
+            o->burn_in = true;
+        } else if (a == "--crf" || a == "--preset") {
+            if (!has_value)
+                return usage(err, (a + " needs a value").c_str());
+            const std::string v = argv[++i];
+            if (a == "--preset") {
+                static const char* const presets[] = {"ultrafast", "superfast", "veryfast",
+                                                      "faster",    "fast",      "medium",
+                                                      "slow",      "slower",    "veryslow"};
+                bool known = false;
+                for (const char* p : presets)
+                    known |= v == p;
+                if (!known)
+                    return usage(err, ("--preset: not an x264 preset: " + v).c_str());
+                o->burn.preset = v;
+            } else {
+                char* end = nullptr;
+                const long crf = std::strtol(v.c_str(), &end, 10);
+                if (v.empty() || *end || crf < 0 || crf > 51)
+                    return usage(err, ("--crf: not a quality from 0 to 51: " + v).c_str());
+                o->burn.crf = int(crf);
+            }
         } else if (a == "--cut" || a == "--from" || a == "--to" || a == "-o" || a == "--package") {
             if (!has_value)
                 return usage(err, (a + " needs a value").c_str());
@@ -120,6 +147,8 @@ int parse(int argc, char** argv, Options* o, FILE* err)
         return usage(err, "--cut needs a FILE or DIR, --from and --to");
     if (!o->package.empty() && !o->out.empty())
         return usage(err, "--package names the folder of everything; leave -o out");
+    if (!o->burn_in && (o->burn.crf != 23 || o->burn.preset != "veryfast"))
+        return usage(err, "--crf and --preset go with --burn-in");
     if (o->zip && o->package.empty())
         return usage(err, "--zip goes with --package");
     return 0;
@@ -144,6 +173,14 @@ int export_main(int argc, char** argv, FILE* out, FILE* err)
     if (!o.package.empty()) {
         PackageOptions options;
         options.zip = o.zip;
+        if (o.burn_in) {
+            options.data = &o.burn;
+            options.after_cut = [](void* data, const std::string& cut, const CutResult& result,
+                                   std::string* error) {
+                return export_burn_in(cut, result.track, *static_cast<BurnInOptions*>(data),
+                                      without_ext(cut) + "_burned.mp4", ExportControl(), error);
+            };
+        }
         std::vector<std::string> written, notes;
         std::string error;
         const int ret = export_package(span, o.package, options, control, &written, &notes, &error);
@@ -170,6 +207,15 @@ int export_main(int argc, char** argv, FILE* out, FILE* err)
             std::fprintf(err, "wayloom: %s starts at %s of %s, the key frame before %s\n",
                          path.c_str(), export_format_time(cut.start_us).c_str(),
                          first.path.c_str(), export_format_time(first.from_us).c_str());
+        if (o.burn_in) {
+            const std::string burned = without_ext(path) + "_burned.mp4";
+            std::string error;
+            if (export_burn_in(path, cut.track, o.burn, burned, control, &error) != 0) {
+                std::fprintf(err, "wayloom: %s\n", error.c_str());
+                return 1;
+            }
+            std::fprintf(out, "%s\n", burned.c_str());
+        }
         if (cut.track.fixes.empty()) {
             std::fprintf(err, "wayloom: %s has no GPS track in the span; the cut has none\n",
                          first.path.c_str());

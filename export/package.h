@@ -2,6 +2,7 @@
 //
 //   NAME/cut.mp4 (or cut_front.mp4, cut_rear.mp4)   the cuts (cut.h)
 //   NAME/cut*.gpx, .kml, .csv                       their tracks (track_files.h)
+//   NAME/cut*_burned.mp4                            with --burn-in (burn_in.h)
 //   NAME/originals/...                              every clip the span touches, copied
 //                                                   whole and checked by SHA-256
 //   NAME/stills/CHANNEL_in.png, CHANNEL_out.png     the pictures at the marks
@@ -21,10 +22,10 @@
 struct PackageOptions {
     bool zip = false;
     // Called with each cut written (its path in the temporary folder and
-    // its channel), so that burned-in versions can join it; returns 0, or
-    // -1 with *error. May be null.
-    int (*after_cut)(void* data, const std::string& cut, const ExportChannel& channel,
-                     std::vector<std::string>* written, std::string* error) = nullptr;
+    // what it holds), so that a burned-in version can join it beside it;
+    // returns 0, or -1 with *error. May be null.
+    int (*after_cut)(void* data, const std::string& cut, const CutResult& result,
+                     std::string* error) = nullptr;
     void* data = nullptr;
 };
 

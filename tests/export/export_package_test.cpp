@@ -1,5 +1,5 @@
-// `wayloom --cut ... --package DIR`: the package holds the cuts, their
-// tracks, the stills, whole copies of the clips the span touches and a
+// `wayloom --cut ... --package DIR`: the package holds the cuts (and their
+// burned-in versions), their tracks, the stills, whole copies of the clips the span touches and a
 // summary page that needs nothing outside the file; sha256sum -c accepts its
 // SHA256SUMS; a fault leaves no folder and no temporary one behind.
 #include "export/package.h"
@@ -36,17 +36,18 @@ TEST_F(PackageTest, HoldsEverythingAndChecksItself)
 {
     const std::string pkg = path("case");
     const CutRun r =
-        run_cut({"--cut", kCard, "--from", "2", "--to", "6", "--package", pkg, "--zip"});
+        run_cut({"--cut", kCard, "--from", "2", "--to", "6", "--package", pkg, "--zip", "--burn-in"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(names_in(pkg),
               (std::set<std::string>{"SHA256SUMS", "summary.html", "originals", "stills",
                                      "cut_front.mp4", "cut_front.gpx", "cut_front.kml",
                                      "cut_front.csv", "cut_rear.mp4", "cut_rear.gpx",
-                                     "cut_rear.kml", "cut_rear.csv"}));
+                                     "cut_rear.kml", "cut_rear.csv", "cut_front_burned.mp4",
+                                     "cut_rear_burned.mp4"}));
     EXPECT_EQ(shell_status("cd '" + pkg + "' && sha256sum --strict -c SHA256SUMS"), 0);
     // Every file is listed, and only once.
     const std::string sums = read_text(pkg + "/SHA256SUMS");
-    EXPECT_EQ(std::count(sums.begin(), sums.end(), '\n'), 16);
+    EXPECT_EQ(std::count(sums.begin(), sums.end(), '\n'), 18);
     // The clips the span touches (2..6 s: the first two front clips and the
     // rear one beside the first), byte for byte; the third clip is not.
     EXPECT_EQ(names_in(pkg + "/originals"),
