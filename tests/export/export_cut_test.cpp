@@ -246,26 +246,37 @@ INSTANTIATE_TEST_SUITE_P(
               "is one of the clips being cut"}),
     [](const ::testing::TestParamInfo<Fault>& i) { return std::string(i.param.name); });
 
-// A full disk: a 200 KiB tmpfs (needs root to mount; skipped otherwise).
-TEST_F(CutTest, AFullDiskLeavesNoPartialFile)
+// A full disk (a 200 KiB tmpfs) and a read-only one (mounting needs root;
+// skipped otherwise).
+TEST_F(CutTest, AFullOrReadOnlyDiskLeavesNoPartialFile)
 {
-    if (geteuid() != 0)
+    if (geteuid() != 0) {
         GTEST_SKIP() << "mounting a tmpfs needs root";
-    const std::string mnt = path("small");
-    ASSERT_EQ(mkdir(mnt.c_str(), 0755), 0);
-    ASSERT_EQ(mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=200k"), 0);
-    const CutRun r = run_cut({"--cut", kClip, "--from", "0", "--to", "20", "-o", mnt + "/cut.mp4"});
-    const std::set<std::string> left = names_in(mnt);
-    umount(mnt.c_str());
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("cannot write " + mnt + "/cut.mp4"), std::string::npos) << r.err;
-    EXPECT_TRUE(left.empty()) << *left.begin();
+    }
+    for (const char* options : {"size=200k", "ro"}) {
+        SCOPED_TRACE(options);
+        const std::string mnt = path("small");
+        ASSERT_EQ(mkdir(mnt.c_str(), 0755), 0);
+        const unsigned long flags = std::string(options) == "ro" ? MS_RDONLY : 0;
+        ASSERT_EQ(mount("tmpfs", mnt.c_str(), "tmpfs", flags, options), 0);
+        const CutRun r =
+            run_cut({"--cut", kClip, "--from", "0", "--to", "20", "-o", mnt + "/cut.mp4"});
+        const std::set<std::string> left = names_in(mnt);
+        umount(mnt.c_str());
+        rmdir(mnt.c_str());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("cannot write " + mnt + "/cut.mp4"), std::string::npos) << r.err;
+        EXPECT_TRUE(left.empty()) << *left.begin();
+    }
 }
 
 // Cancel and a source changed while the cut runs, through the library.
+enum class Midfault { kCancel, kCutShort, kRemoved };
+
 struct Midway {
+    Midfault fault;
+    std::string source;
     std::atomic<bool> cancel{false};
-    std::string truncate; // a file to cut short halfway, instead of cancelling
 };
 
 void at_progress(void* data, double done)
@@ -273,21 +284,24 @@ void at_progress(void* data, double done)
     Midway* m = static_cast<Midway*>(data);
     if (done < 0.3)
         return;
-    if (m->truncate.empty())
+    if (m->fault == Midfault::kCancel)
         m->cancel = true;
+    else if (m->fault == Midfault::kCutShort)
+        truncate(m->source.c_str(), 1000);
     else
-        truncate(m->truncate.c_str(), 1000);
+        unlink(m->source.c_str());
 }
 
-TEST_F(CutTest, CancelOrASourceCutShortLeavesNothing)
+TEST_F(CutTest, CancelOrASourceCutShortOrRemovedLeavesNothing)
 {
-    for (const bool cancel : {true, false}) {
-        SCOPED_TRACE(cancel ? "cancel" : "source cut short");
+    for (const Midfault fault : {Midfault::kCancel, Midfault::kCutShort, Midfault::kRemoved}) {
+        const bool cancel = fault == Midfault::kCancel;
+        SCOPED_TRACE(int(fault));
         const std::string copy = path("copy.mp4");
         ASSERT_EQ(std::system(("cp '" + kClip + "' '" + copy + "'").c_str()), 0);
         Midway m;
-        if (!cancel)
-            m.truncate = copy;
+        m.fault = fault;
+        m.source = copy;
         ExportControl control;
         control.cancel = &m.cancel;
         control.progress = at_progress;
@@ -300,7 +314,8 @@ TEST_F(CutTest, CancelOrASourceCutShortLeavesNothing)
         EXPECT_EQ(export_cut({piece}, path("cut.mp4"), control, &result), -1);
         EXPECT_NE(result.error.find(cancel ? "cancelled" : copy), std::string::npos)
             << result.error;
-        EXPECT_EQ(names_in(dir_), std::set<std::string>{"copy.mp4"});
+        EXPECT_EQ(names_in(dir_), fault == Midfault::kRemoved ? std::set<std::string>{}
+                                                           : std::set<std::string>{"copy.mp4"});
         unlink(copy.c_str());
     }
 }
