@@ -125,8 +125,12 @@ int open_encoder(Job* j, const BurnInOptions& o)
     j->enc->height = av_buffersink_get_h(j->sink);
     j->enc->pix_fmt = AVPixelFormat(av_buffersink_get_format(j->sink));
     j->enc->sample_aspect_ratio = av_buffersink_get_sample_aspect_ratio(j->sink);
-    j->enc->time_base = av_buffersink_get_time_base(j->sink);
-    j->enc->framerate = j->in->streams[j->video]->avg_frame_rate;
+    // A constant-rate source is encoded on its frame clock, as x264 expects
+    // (its rate control counts frames); any other on the stream's clock.
+    const AVRational rate = j->in->streams[j->video]->avg_frame_rate;
+    j->enc->framerate = rate;
+    j->enc->time_base = rate.num > 0 && rate.den > 0 ? av_inv_q(rate)
+                                                      : av_buffersink_get_time_base(j->sink);
     j->enc->thread_count = o.threads;
     if (j->out->oformat->flags & AVFMT_GLOBALHEADER)
         j->enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -157,6 +161,9 @@ int drain_filters(Job* j, bool flush)
     int ret;
     while ((ret = av_buffersink_get_frame(j->sink, j->filtered)) >= 0) {
         j->filtered->pict_type = AV_PICTURE_TYPE_NONE;
+        if (j->filtered->pts != AV_NOPTS_VALUE)
+            j->filtered->pts = av_rescale_q(j->filtered->pts, av_buffersink_get_time_base(j->sink),
+                                            j->enc->time_base);
         ret = avcodec_send_frame(j->enc, j->filtered);
         av_frame_unref(j->filtered);
         if (ret < 0 || (ret = write_encoded(j)) < 0)
