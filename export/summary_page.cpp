@@ -82,10 +82,13 @@ std::string track_svg(const GpsTrack& track)
     const double k = std::cos((lat0 + lat1) / 2 * M_PI / 180);
     const double w = std::max((lon1 - lon0) * k, 1e-6), h = std::max(lat1 - lat0, 1e-6);
     const double size = 360, scale = size / std::max(w, h);
+    // Centred: a track along one axis sits in the middle of the square.
+    const double left = 20 + (size - w * scale) / 2, top = 20 + (size - h * scale) / 2;
+    auto x = [&](const GpsFix& f) { return left + (f.longitude - lon0) * k * scale; };
+    auto y = [&](const GpsFix& f) { return top + (lat1 - f.latitude) * scale; };
     std::string pts;
     for (const GpsFix& f : track.fixes)
-        pts += format("%.1f,%.1f ", 20 + (f.longitude - lon0) * k * scale,
-                      20 + (lat1 - f.latitude) * scale);
+        pts += format("%.1f,%.1f ", x(f), y(f));
     const GpsFix& a = track.fixes.front();
     const GpsFix& b = track.fixes.back();
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"400\" "
@@ -93,10 +96,8 @@ std::string track_svg(const GpsTrack& track)
                       "<rect width=\"400\" height=\"400\" fill=\"#f4f4f0\"/>\n"
                       "<polyline fill=\"none\" stroke=\"#c03030\" stroke-width=\"3\" points=\"" +
                       pts + "\"/>\n";
-    svg += format("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"6\" fill=\"#208020\"/>",
-                  20 + (a.longitude - lon0) * k * scale, 20 + (lat1 - a.latitude) * scale);
-    svg += format("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"6\" fill=\"#202080\"/>\n",
-                  20 + (b.longitude - lon0) * k * scale, 20 + (lat1 - b.latitude) * scale);
+    svg += format("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"6\" fill=\"#208020\"/>", x(a), y(a));
+    svg += format("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"6\" fill=\"#202080\"/>\n", x(b), y(b));
     svg += format("<text x=\"20\" y=\"395\" font-size=\"12\">%.0f m across</text>\n",
                   std::max(w, h) * 111320);
     return svg + "</svg>\n";
