@@ -69,3 +69,14 @@ std::string AfxPicturesFolder()
         return dir;
     return std::string(g_get_home_dir()) + "/Pictures";
 }
+
+std::string AfxVideosFolder()
+{
+    const char* env = std::getenv("XDG_VIDEOS_DIR");
+    if (env && *env == '/')
+        return env;
+    const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_VIDEOS);
+    if (dir && *dir == '/')
+        return dir;
+    return std::string(g_get_home_dir()) + "/Videos";
+}

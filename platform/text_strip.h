@@ -17,3 +17,6 @@ TextStrip AfxRenderTextStrip(const std::string& utf8_text, int width, int font_p
 // The user's pictures folder: $XDG_PICTURES_DIR when set (absolute), else
 // the desktop's pictures folder (user-dirs.dirs), else ~/Pictures. Read at each call.
 std::string AfxPicturesFolder();
+// The user's videos folder, found the same way ($XDG_VIDEOS_DIR, the
+// desktop's, else ~/Videos).
+std::string AfxVideosFolder();

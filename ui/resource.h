@@ -61,3 +61,8 @@ constexpr UINT WM_TRIP_CLIPS = WM_USER + 20;
 // A still picture saved (or not) by Ctrl+S: wParam 0, lParam a StillSaved*
 // the handler deletes (ui/still_worker.h).
 constexpr UINT WM_STILL_SAVED = WM_USER + 21;
+// Ctrl+E's package of the marked span (ui/span_export.h): its progress
+// (wParam thousandths done) and its end (lParam a SpanExported* the handler
+// deletes).
+constexpr UINT WM_SPAN_EXPORT_PROGRESS = WM_USER + 40;
+constexpr UINT WM_SPAN_EXPORTED = WM_USER + 41;

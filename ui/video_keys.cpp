@@ -83,6 +83,8 @@ BOOL CWayloomDlg::PreTranslateMessage(MSG* msg)
         // The picture on screen as a still.
         if (vk == 'S' && SaveStillPicture())
             return TRUE;
+        if (vk == 'E' && ExportMarkedSpan())
+            return TRUE;
         return FALSE;
     }
     if (control || alt)
@@ -99,6 +101,8 @@ BOOL CWayloomDlg::PreTranslateMessage(MSG* msg)
         ToggleMute();
         return TRUE;
     }
+    if (MarkForExport(vk))
+        return TRUE;
     if (vk == VK_GREATER || vk == VK_LESS) {
         StepTrip(vk == VK_GREATER ? 1 : -1);
         return TRUE;

@@ -11,6 +11,7 @@
 #include "platform/shell.h"
 #include "platform/window_thread.h"
 #include "resource.h"
+#include "span_export.h"
 #include "still_worker.h"
 #include "trip_scan.h"
 
@@ -33,6 +34,8 @@ ON_COMMAND(ID_SWITCH_CHANNEL, OnSwitchChannel)
 ON_COMMAND(ID_EXPORT_GPX, OnExportGpx)
 ON_MESSAGE(WM_TRIP_CLIPS, OnTripClips)
 ON_MESSAGE(WM_STILL_SAVED, OnStillSaved)
+ON_MESSAGE(WM_SPAN_EXPORT_PROGRESS, OnSpanExportProgress)
+ON_MESSAGE(WM_SPAN_EXPORTED, OnSpanExported)
 ON_WM_DROPFILES()
 ON_COMMAND(ID_PLAY, OnPlayButton)
 ON_COMMAND(ID_PAUSE, OnPauseButton)
@@ -339,6 +342,7 @@ void CWayloomDlg::Teardown()
     closing = true;
     StopTripScan();
     StopStillSave();
+    StopSpanExport();
     play_path[0] = '\0';
     pending_path.Empty();
     if (play_state.load() != PLAY_STATE_STOPPED) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bitmap_slider.h"
+#include "export_marks.h"
 #include "layout.h"
 #include "map/gps_track_loader.h"
 #include "map/page_call_queue.h"
@@ -205,6 +206,8 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     afx_msg void OnDropFiles(const std::vector<std::string>& paths);
     afx_msg LRESULT OnTripClips(WPARAM wp, LPARAM lp);
     afx_msg LRESULT OnStillSaved(WPARAM wp, LPARAM lp);
+    afx_msg LRESULT OnSpanExportProgress(WPARAM wp, LPARAM lp);
+    afx_msg LRESULT OnSpanExported(WPARAM wp, LPARAM lp);
     afx_msg void OnPlayButton();
     afx_msg void OnPauseButton();
     afx_msg void OnStopButton();
@@ -298,6 +301,11 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     void UpdateTelemetryLine(int64_t picture_us);
     void ClearTelemetry();
     std::string last_still_path;
+    // Window thread: the marks, and the last package written.
+    ExportMarks export_marks;
+    std::string last_export_folder;
+    // Sets the note under the telemetry line for a few seconds. Window thread.
+    void ShowTelemetryNote(const std::string& note, int seconds);
 
   public:
     // The shift of the playing clip's track (its cursor's; 0 without one),
@@ -322,6 +330,17 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     bool SaveStillPicture();
     // The path of the last still saved ("" none). Window thread.
     const std::string& LastStillPath() const { return last_still_path; }
+    // i, o and x: marks the span to export at the picture on screen
+    // (export_marks.h); the line shows the marks. False when vk is none of
+    // them or nothing plays. Window thread.
+    bool MarkForExport(unsigned vk);
+    // Ctrl+E: writes the package of the marked span on a worker
+    // (span_export.h), the line showing its progress; pressed again while it
+    // runs, cancels it. False when no span is marked. Window thread.
+    bool ExportMarkedSpan();
+    const ExportMarks& Marks() const { return export_marks; }
+    // The package of the last export that ended well ("" none). Window thread.
+    const std::string& LastExportFolder() const { return last_export_folder; }
     // The time of the last picture shown (INT64_MIN before the first). Any thread.
     int64_t PictureTimeUs() const { return picture_time_us.load(); }
 

@@ -1,0 +1,81 @@
+// The window's export: x marks the 30 s around the picture on screen (20 s
+// before, 10 s after), i and o the start and the end, the line shows the
+// marks; Ctrl+E writes the span's package into the videos folder on a worker
+// (the line shows its progress and where it went), and the package checks.
+#include "main_window_harness.h"
+
+#include <gdk/gdkx.h>
+
+#include <cstdio>
+
+#include "tests/support/shell_output.h"
+
+namespace
+{
+
+class ExportViewTest : public MainWindowTest
+{
+  protected:
+    void Key(const std::string& key)
+    {
+        GtkWidget* top = gtk_widget_get_toplevel(dlg->GetDlgItem(IDC_VIDEO_AREA)->GetWidget());
+        std::string xid = std::to_string(GDK_WINDOW_XID(gtk_widget_get_window(top)));
+        ASSERT_EQ(std::system(("xdotool windowfocus --sync " + xid + " key " + key).c_str()), 0);
+        PumpMessagesFor(150);
+    }
+};
+
+} // namespace
+
+TEST_F(ExportViewTest, MarksTheSpanAndCtrlEWritesItsPackage)
+{
+    const std::string videos = wayloom_test::MakeTempDir() + "/Videos"; // made by the export
+    setenv("XDG_VIDEOS_DIR", videos.c_str(), 1);
+    OpenThroughMenu(Fixture("gps/camm6.mp4"));
+    ASSERT_TRUE(WaitPlaying("00:03:00"));
+    // Nothing marked: Ctrl+E does nothing.
+    dlg->GetDlgItem(IDC_VIDEO_AREA)->SetFocus();
+    PumpMessagesFor(50);
+    Key("ctrl+e");
+    EXPECT_TRUE(dlg->LastExportFolder().empty());
+    dlg->SeekBy(25);
+    ASSERT_TRUE(Wait([&] { return Text(IDC_ELAPSED) >= "00:00:26/"; }, 10000));
+    Click(IDC_PAUSE);
+    ASSERT_TRUE(Wait([&] { return State() == 2; }, 2000));
+    PumpMessagesFor(300);
+    const int64_t picture = dlg->PictureTimeUs();
+    dlg->GetDlgItem(IDC_VIDEO_AREA)->SetFocus();
+    PumpMessagesFor(50);
+    Key("x");
+    ASSERT_TRUE(dlg->Marks().has_in && dlg->Marks().has_out);
+    EXPECT_EQ(dlg->Marks().in_us, picture - 20000000);
+    EXPECT_EQ(dlg->Marks().out_us, picture + 10000000);
+    EXPECT_NE(Text(IDC_TELEMETRY).find("片段 00:00:0"), std::string::npos) << Text(IDC_TELEMETRY);
+    // i moves the start to the picture on screen.
+    Key("i");
+    EXPECT_EQ(dlg->Marks().in_us, picture);
+    EXPECT_EQ(dlg->Marks().out_us, picture + 10000000);
+    Screenshot("export_marked");
+
+    Key("ctrl+e");
+    ASSERT_TRUE(Wait([&] { return !dlg->LastExportFolder().empty(); }, 30000))
+        << Text(IDC_TELEMETRY);
+    const std::string folder = dlg->LastExportFolder();
+    EXPECT_EQ(folder.rfind(videos + "/Wayloom/camm6_00-00-", 0), 0u) << folder;
+    EXPECT_NE(Text(IDC_TELEMETRY).find("已导出 " + folder), std::string::npos)
+        << Text(IDC_TELEMETRY);
+    Screenshot("export_done");
+    int status = -1;
+    wayloom_test::ShellOutput("cd '" + folder + "' && sha256sum --strict -c SHA256SUMS", &status);
+    EXPECT_EQ(status, 0);
+    wayloom_test::ShellOutput(
+        "cmp '" + folder + "/originals/camm6.mp4' '" + Fixture("gps/camm6.mp4") + "'", &status);
+    EXPECT_EQ(status, 0);
+    // The cut holds the 10 s from the key frame at or before the mark.
+    const std::string exif = wayloom_test::ShellOutput(
+        "exiftool -ee -n -G3 -a -SampleTime '" + folder + "/cut.mp4' | grep -c 'Sample Time'");
+    EXPECT_GE(std::atoi(exif.c_str()), 10) << exif;
+    Click(IDC_STOP);
+    ASSERT_TRUE(WaitStopped());
+    std::system(("rm -rf '" + videos.substr(0, videos.rfind('/')) + "'").c_str());
+}

@@ -1,0 +1,28 @@
+// The span marked for export on the clip that plays: `i` marks its start
+// and `o` its end at the picture on screen, `x` the 30 s around it (20 s
+// before, 10 s after). Ctrl+E then writes the evidence package of the span
+// (export/package.h) on a worker (ui/span_export.h).
+// Plain record and pure functions; window thread.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct ExportMarks {
+    std::string path; // the clip the marks belong to
+    bool has_in = false, has_out = false;
+    int64_t in_us = 0, out_us = 0; // on the clip's clock
+};
+
+// Sets the marks for key `key` ('I', 'O' or 'X') at `picture_us` of the
+// clip `path` (`duration_us` long, 0 when not known); marks of another clip
+// are dropped first. An end before the start moves the start to the clip's
+// beginning. False for any other key.
+bool ExportMarkForKey(unsigned key, const std::string& path, int64_t picture_us,
+                      int64_t duration_us, ExportMarks* marks);
+
+// True when the marks make a span of `path` to export.
+bool ExportMarksReady(const ExportMarks& marks, const std::string& path);
+
+// The note the line shows: "片段 00:00:02.000–00:00:12.000", or the one
+// mark set ("入点 00:00:02.000", "出点 ...").
+std::string ExportMarksText(const ExportMarks& marks);
