@@ -193,6 +193,32 @@ void CBitmapSlider::SetRange(int min, int max, BOOL redraw)
         Services().Invalidate();
 }
 
+void CBitmapSlider::SetMarks(int in, int out)
+{
+    mark_in = in;
+    mark_out = out;
+    Services().Invalidate();
+}
+
+void CBitmapSlider::DrawMarks(CDC& dc)
+{
+    if (mark_in < 0 && mark_out < 0)
+        return;
+    const int bottom = track_height - margin_bottom;
+    const int top = margin_top;
+    if (bottom <= top)
+        return;
+    const int band = std::max(2, (bottom - top) / 4);
+    if (mark_in >= 0 && mark_out > mark_in) {
+        const int x0 = PosToPixel(mark_in), x1 = PosToPixel(mark_out);
+        dc.FillSolidRect(x0, bottom - band, std::max(1, x1 - x0), band, RGB(240, 160, 0));
+    }
+    if (mark_in >= 0)
+        dc.FillSolidRect(PosToPixel(mark_in) - 1, top, 3, bottom - top, RGB(0, 170, 60));
+    if (mark_out >= 0)
+        dc.FillSolidRect(PosToPixel(mark_out) - 1, top, 3, bottom - top, RGB(220, 30, 30));
+}
+
 void CBitmapSlider::SetPos(int position)
 {
     pos.store(ClampToRange(position));
@@ -422,6 +448,8 @@ void CBitmapSlider::Paint(CDC& target)
                        SRCCOPY);
         thumb_bg_x = thumb_bg_y = -1;
     }
+
+    DrawMarks(mem);
 
     if (thumb_loaded) {
         const bool active = has_active_thumb && dragging;

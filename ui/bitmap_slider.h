@@ -90,6 +90,11 @@ class CBitmapSlider : public CStatic
     int GetPageSize() const { return page_size; }
     void SetMargin(int left, int top, int right, int bottom);
     void EnableFocusRect(BOOL draw = TRUE, BOOL redraw = FALSE);
+    // The start and end marks of a span (positions, -1 for none), drawn as
+    // ticks on the channel with a band between them. Repaints.
+    void SetMarks(int in, int out);
+    int GetMarkIn() const { return mark_in; }
+    int GetMarkOut() const { return mark_out; }
     // The control's drawing size in pixels; TRUE.
     BOOL SetTrackSize(int width, int height);
     // Loads the channel pictures by resource id (normal 0 unloads them; active
@@ -110,6 +115,8 @@ class CBitmapSlider : public CStatic
     // an off-screen context): what WM_PAINT does with the window's paint
     // context. Window thread.
     void Paint(CDC& target);
+    // The marks' ticks and band, over the channel. Window thread.
+    void DrawMarks(CDC& dc);
 
     // Test seam: route window services elsewhere (null: the slider's own
     // window). Not owned; must outlive its use. Window thread, before input.
@@ -167,6 +174,7 @@ class CBitmapSlider : public CStatic
     int32_t margin_left = 0, margin_right = 0, margin_top = 0, margin_bottom = 0;
     int32_t thumb_bg_x = -1, thumb_bg_y = -1;
     int32_t drag_offset = 0;
+    int32_t mark_in = -1, mark_out = -1;
     bool has_active_channel = false, has_active_thumb = false;
     bool channel_transparent = false, thumb_transparent = false;
     bool thumb_loaded = false, channel_loaded = false;

@@ -33,6 +33,8 @@ bool CWayloomDlg::MarkForExport(unsigned vk)
         picture = static_cast<int64_t>(slider.GetPos()) * 1000;
     const int64_t duration = static_cast<int64_t>(slider.GetRangeMax()) * 1000;
     ExportMarkForKey(vk, play_path, picture, duration, &export_marks);
+    slider.SetMarks(export_marks.has_in ? static_cast<int>(export_marks.in_us / 1000) : -1,
+                    export_marks.has_out ? static_cast<int>(export_marks.out_us / 1000) : -1);
     ShowTelemetryNote(ExportMarksText(export_marks), 6);
     return true;
 }

@@ -51,11 +51,22 @@ TEST_F(ExportViewTest, MarksTheSpanAndCtrlEWritesItsPackage)
     EXPECT_EQ(dlg->Marks().in_us, picture - 20000000);
     EXPECT_EQ(dlg->Marks().out_us, picture + 10000000);
     EXPECT_NE(Text(IDC_TELEMETRY).find("片段 00:00:0"), std::string::npos) << Text(IDC_TELEMETRY);
-    // i moves the start to the picture on screen.
+    // i moves the start to the picture on screen; the seek bar shows both.
     Key("i");
     EXPECT_EQ(dlg->Marks().in_us, picture);
     EXPECT_EQ(dlg->Marks().out_us, picture + 10000000);
-    Screenshot("export_marked");
+    EXPECT_EQ(dlg->Slider().GetMarkIn(), int(picture / 1000));
+    EXPECT_EQ(dlg->Slider().GetMarkOut(), int(picture / 1000) + 10000);
+    const std::string shot = Screenshot("export_marked");
+    CRect bar;
+    dlg->Slider().GetWindowRect(&bar);
+    // The end mark's red tick is on the bar.
+    char crop[96];
+    std::snprintf(crop, sizeof crop, "%dx%d+%d+%d", bar.Width(), bar.Height(), bar.left, bar.top);
+    const std::string red = wayloom_test::ShellOutput(
+        "convert '" + shot + "' -crop " + crop +
+        " -fx 'r>0.75 && g<0.25 && b<0.25 ? 1 : 0' -format '%[fx:mean*w*h]' info:");
+    EXPECT_GE(std::atof(red.c_str()), 3) << red;
 
     Key("ctrl+e");
     ASSERT_TRUE(Wait([&] { return !dlg->LastExportFolder().empty(); }, 30000))
