@@ -1,6 +1,6 @@
 #include "burn_in.h"
 
-#include "gps/demuxer.h"
+#include "media/media_open.h"
 #include "gps/telemetry.h"
 #include "gps/telemetry_text.h"
 #include "output_file.h"
@@ -28,7 +28,7 @@ constexpr const char* kLineKey = "wayloom_line";
 std::string av_text(int err)
 {
     char text[AV_ERROR_MAX_STRING_SIZE * 2] = {0};
-    demuxer_error_text(err, text, sizeof text);
+    media_error_text(err, text, sizeof text);
     return text;
 }
 
@@ -234,7 +234,7 @@ int export_burn_in(const std::string& source, const GpsTrack& track,
     Job j;
     TelemetryTrack telemetry;
     gps_telemetry_build(track, (int64_t(std::time(nullptr)) + 86400) * 1000000, &telemetry);
-    int ret = demuxer_open_input(&j.in, source.c_str(), nullptr, nullptr);
+    int ret = media_open_input(&j.in, source.c_str(), nullptr, nullptr);
     if (ret >= 0)
         ret = avformat_find_stream_info(j.in, nullptr);
     if (ret < 0) {

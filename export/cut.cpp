@@ -1,7 +1,7 @@
 #include "cut.h"
 
 #include "camm_track.h"
-#include "gps/demuxer.h"
+#include "media/media_open.h"
 #include "output_file.h"
 
 #include <sys/stat.h>
@@ -28,7 +28,7 @@ constexpr int64_t kMaxKeyDistanceUs = 60 * 1000000;
 std::string av_text(int err)
 {
     char text[AV_ERROR_MAX_STRING_SIZE * 2] = {0};
-    demuxer_error_text(err, text, sizeof text);
+    media_error_text(err, text, sizeof text);
     return text;
 }
 
@@ -176,7 +176,7 @@ bool copy_piece(Writer* w, const ExportPiece& piece, bool first,
     std::string* error = &result->error;
     struct stat at_open;
     AVFormatContext* raw = nullptr;
-    int ret = demuxer_open_input(&raw, piece.path.c_str(), nullptr, nullptr);
+    int ret = media_open_input(&raw, piece.path.c_str(), nullptr, nullptr);
     Input in(ret >= 0 ? raw : nullptr);
     if (ret >= 0)
         ret = avformat_find_stream_info(in.get(), nullptr);

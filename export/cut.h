@@ -5,7 +5,7 @@
 // first picture at or after its end. The GPS fixes of the span go into the
 // cut as a camm track (camm_track.h) on the cut's clock.
 //
-// Sources are opened read-only through the program's media opener; the cut
+// Sources are opened read-only through the media opener (media/); the cut
 // is written under a temporary name and renamed only when whole
 // (output_file.h). Runs on the caller's thread; blocking I/O.
 #pragma once

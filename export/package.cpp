@@ -2,7 +2,7 @@
 
 #include "export_time.h"
 #include "file_hash.h"
-#include "gps/demuxer.h"
+#include "media/media_open.h"
 #include "output_file.h"
 #include "still.h"
 #include "summary_page.h"
@@ -92,7 +92,7 @@ std::string meta(const AVDictionary* m, const char* key, const char* other)
 void camera_of(const std::string& path, std::string* make, std::string* model)
 {
     AVFormatContext* fmt = nullptr;
-    if (demuxer_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0)
+    if (media_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0)
         return;
     *make = meta(fmt->metadata, "make", "com.apple.quicktime.make");
     *model = meta(fmt->metadata, "model", "com.apple.quicktime.model");

@@ -1,6 +1,6 @@
 #include "still.h"
 
-#include "gps/demuxer.h"
+#include "media/media_open.h"
 #include "output_file.h"
 
 #include <cctype>
@@ -20,7 +20,7 @@ namespace
 std::string av_text(int err)
 {
     char text[AV_ERROR_MAX_STRING_SIZE * 2] = {0};
-    demuxer_error_text(err, text, sizeof text);
+    media_error_text(err, text, sizeof text);
     return text;
 }
 
@@ -161,7 +161,7 @@ int export_write_still(const std::string& source, int64_t t_us, const std::strin
                        std::string* error)
 {
     AVFormatContext* fmt = nullptr;
-    int ret = demuxer_open_input(&fmt, source.c_str(), nullptr, nullptr);
+    int ret = media_open_input(&fmt, source.c_str(), nullptr, nullptr);
     if (ret >= 0)
         ret = avformat_find_stream_info(fmt, nullptr);
     if (ret < 0) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "console_window.h"
+#include "export/export_command.h"
 #include "gps/csv_export.h"
 #include "gps/gpx_export.h"
 #include "help_text.h"
@@ -62,6 +63,18 @@ int ExportCsv(const std::vector<std::string>& args, CommandLineStart*)
     return Tell(gps_export_csv(args[0].c_str(), stdout));
 }
 
+int Cut(const std::vector<std::string>& args, CommandLineStart*)
+{
+    // export_main reads the words as main was given them.
+    std::vector<std::string> words = {"wayloom", "--cut"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(&w[0]);
+    argv.push_back(nullptr);
+    return export_main(static_cast<int>(words.size()), argv.data(), stdout, stderr);
+}
+
 int Console(const std::vector<std::string>& args, CommandLineStart*)
 {
     return RunConsolePlayback(args[0].c_str());
@@ -107,6 +120,22 @@ const CommandLineOption kOptions[] = {
      "--export-csv FILE",
      "write one CSV row per picture of FILE: frame, time,\n"
      "UTC, position, speed, course, altitude, fix index"},
+    {"--cut", nullptr, true, 5, kAnyCount, "takes FILE|DIR --from T --to T", Cut,
+     "--cut FILE|DIR --from T --to T [-o OUT | --package DIR [--zip]]\n"
+     "                     [--burn-in [--crf N] [--preset P]]",
+     "--cut SOURCE",
+     "write the span --from T --to T of SOURCE (a clip, or a\n"
+     "folder's first trip on the trip's clock) as a new MP4\n"
+     "per channel, packets copied from the key frame at or\n"
+     "before T, the GPS track inside (camm) and beside it as\n"
+     "GPX, KML and CSV; T in seconds or hh:mm:ss.mmm; -o OUT\n"
+     "names the file or the folder. --package DIR puts the\n"
+     "cuts, their tracks, whole copies of the clips the span\n"
+     "touches, stills at the marks, summary.html and\n"
+     "SHA256SUMS (for sha256sum -c) into the new folder DIR;\n"
+     "--zip also writes DIR.zip. --burn-in also writes\n"
+     "NAME_burned.mp4: H.264 (x264 --crf N, default 23,\n"
+     "--preset P, default veryfast) with the telemetry line"},
     {"--console", nullptr, true, 1, 1, "takes one FILE", Console, "--console FILE",
      "--console FILE",
      "open FILE in the engine without a window and print its\n"
