@@ -78,11 +78,12 @@ TEST_F(PackageTest, HoldsEverythingAndChecksItself)
     EXPECT_EQ(names_in(dir_), (std::set<std::string>{"case", "case.zip"}));
 }
 
-// Names sha256sum must read back: a backslash and a newline are escaped.
+// Names sha256sum must read back: a backslash, a newline and a carriage
+// return are escaped, as sha256sum itself writes them.
 TEST_F(PackageTest, Sha256SumsLinesReadBackForAwkwardNames)
 {
     const std::vector<std::string> names = {"plain.txt", "with space.txt", "back\\slash.txt",
-                                            "new\nline.txt", "uni\xe6\x96\x87.txt"};
+                                            "new\nline.txt", "car\rriage.txt", "uni\xe6\x96\x87.txt"};
     std::string sums;
     for (const std::string& n : names) {
         std::ofstream(path(n)) << n;
