@@ -76,6 +76,24 @@ std::vector<int> pick_streams(const AVFormatContext* in)
     return map;
 }
 
+// True when every video and sound stream's parameters are known from the
+// header alone.
+bool header_complete(const AVFormatContext* in)
+{
+    if (in->nb_streams == 0)
+        return false;
+    for (unsigned i = 0; i < in->nb_streams; ++i) {
+        const AVCodecParameters* p = in->streams[i]->codecpar;
+        if (p->codec_type == AVMEDIA_TYPE_VIDEO &&
+            (p->codec_id == AV_CODEC_ID_NONE || p->width <= 0 || p->height <= 0))
+            return false;
+        if (p->codec_type == AVMEDIA_TYPE_AUDIO &&
+            (p->codec_id == AV_CODEC_ID_NONE || p->sample_rate <= 0 || p->ch_layout.nb_channels <= 0))
+            return false;
+    }
+    return true;
+}
+
 const char* kind_name(AVMediaType t)
 {
     return t == AVMEDIA_TYPE_VIDEO ? "video" : t == AVMEDIA_TYPE_AUDIO ? "sound" : "data";
@@ -178,7 +196,9 @@ bool copy_piece(Writer* w, const ExportPiece& piece, bool first,
     AVFormatContext* raw = nullptr;
     int ret = media_open_input(&raw, piece.path.c_str(), nullptr, nullptr);
     Input in(ret >= 0 ? raw : nullptr);
-    if (ret >= 0)
+    // A remux needs only the streams' parameters: when the container's header
+    // gave them all (MP4 and MOV do), nothing is decoded to find them.
+    if (ret >= 0 && !header_complete(in.get()))
         ret = avformat_find_stream_info(in.get(), nullptr);
     if (ret < 0) {
         *error = "cannot read " + piece.path + ": " + av_text(ret);
