@@ -176,9 +176,9 @@ int export_main(int argc, char** argv, FILE* out, FILE* err)
         if (o.burn_in) {
             options.data = &o.burn;
             options.after_cut = [](void* data, const std::string& cut, const CutResult& result,
-                                   std::string* error) {
+                                   const ExportControl& control, std::string* error) {
                 return export_burn_in(cut, result.track, *static_cast<BurnInOptions*>(data),
-                                      without_ext(cut) + "_burned.mp4", ExportControl(), error);
+                                      without_ext(cut) + "_burned.mp4", control, error);
             };
         }
         std::vector<std::string> written, notes;

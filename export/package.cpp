@@ -275,7 +275,10 @@ int export_package(const ExportSpan& span, const std::string& dir, const Package
         else if (export_write_track_files(cut.track, cut.picture_us, temp + "/" + stem, &beside,
                                           error) != 0)
             return fail(*error);
-        if (options.after_cut && options.after_cut(options.data, cut_path, cut, error) != 0)
+        ExportControl cancel_only;
+        cancel_only.cancel = control.cancel;
+        if (options.after_cut &&
+            options.after_cut(options.data, cut_path, cut, cancel_only, error) != 0)
             return fail(*error);
         // The stills at the marks, on the first and the last clip's clocks.
         const std::string label = ch.label.empty() ? "picture" : ch.label;

@@ -23,9 +23,10 @@ struct PackageOptions {
     bool zip = false;
     // Called with each cut written (its path in the temporary folder and
     // what it holds), so that a burned-in version can join it beside it;
-    // returns 0, or -1 with *error. May be null.
+    // `control` carries the package's cancel flag. Returns 0, or -1 with
+    // *error. May be null.
     int (*after_cut)(void* data, const std::string& cut, const CutResult& result,
-                     std::string* error) = nullptr;
+                     const ExportControl& control, std::string* error) = nullptr;
     void* data = nullptr;
 };
 
