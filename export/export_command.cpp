@@ -157,8 +157,9 @@ int parse(int argc, char** argv, Options* o, FILE* err)
 
 int export_main(int argc, char** argv, FILE* out, FILE* err)
 {
-    // The library's own notes (a damaged packet, ...) are not for the user.
-    av_log_set_level(AV_LOG_ERROR);
+    // The libraries' own lines (a damaged packet, a missing index) are not
+    // for the user: every failure is said once, naming the file, below.
+    av_log_set_level(AV_LOG_FATAL);
     Options o;
     if (const int bad = parse(argc, argv, &o, err))
         return bad;

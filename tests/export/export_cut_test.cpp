@@ -200,7 +200,7 @@ struct Fault {
     const char* name;
     std::vector<std::string> args; // "@" stands for the scratch folder
     int status;
-    const char* message;
+    std::string message;
 };
 
 class CutFaultTest : public ScratchTest, public ::testing::WithParamInterface<Fault>
@@ -239,6 +239,17 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"SoundMp4CannotCarry",
               {"--cut", fixture("export/pcm.mov"), "--from", "0", "--to", "2", "-o", "@/c.mp4"}, 1,
               "pcm.mov: its sound stream (pcm_s16le) cannot be copied into MP4"},
+        Fault{"VideoMp4CannotCarry",
+              {"--cut", fixture("media/flv1_mp3_30.flv"), "--from", "0", "--to", "1", "-o",
+               "@/c.mp4"},
+              1, "flv1_mp3_30.flv: its video stream (flv1) cannot be copied into MP4"},
+        Fault{"NotAVideo",
+              {"--cut", fixture("media/empty.mp4"), "--from", "0", "--to", "1", "-o", "@/c.mp4"},
+              1, "cannot read " + fixture("media/empty.mp4")},
+        Fault{"SoundOnly",
+              {"--cut", fixture("media/aac_only.m4a"), "--from", "0", "--to", "1", "-o",
+               "@/c.mp4"},
+              1, "aac_only.m4a has no video stream"},
         Fault{"NoSuchFolder",
               {"--cut", kClip, "--from", "0", "--to", "2", "-o", "@/no/such/c.mp4"}, 1,
               "cannot write"},
