@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The export beside the ffmpeg converter on the 60 s 1080p H.264 clip:
+# The export beside the ffmpeg converter on the 60 s 1080p H.264 clip (with a
+# camm GPS track added):
 #  - the cut (wayloom --cut, packets copied) against ffmpeg -ss ... -to ... -c copy
 #    of the same span, 40 s;
 #  - the burned-in version (wayloom --cut ... --burn-in) against ffmpeg drawing a
@@ -16,7 +17,9 @@ bench_configure "$build"
 cmake --build "$build" --target wayloom >/dev/null
 media=$build/bench-media
 bash tools/make_media_fixtures.sh --bench "$media"
-clip=$media/h264_1080p30_60s.mp4
+# The clip with a GPS track, so that the burned-in version has a line to draw.
+clip=$media/h264_1080p30_60s_camm.mp4
+[ -f "$clip" ] || python3 tools/export_fixtures.py --bench "$media/h264_1080p30_60s.mp4" "$clip"
 out=$(mktemp -d "$build/bench-export.XXXXXX")
 trap 'rm -rf "$out"' EXIT
 wayloom=$build/ui/wayloom

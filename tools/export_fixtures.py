@@ -6,6 +6,9 @@
                   gps_fixtures.py (type 6, one fix a second, seconds 0..19)
   no_track.mp4    the same picture and sound without a track
   pcm.mov         MPEG-4 video with PCM sound, which MP4 cannot carry
+
+export_fixtures.py --bench SRC DST   SRC with a camm track of the known drive
+                                      (one fix a second) added, as DST
 """
 import importlib.util
 import os
@@ -19,6 +22,24 @@ spec.loader.exec_module(gps)
 SECONDS = 20
 
 
+def with_camm(src, dst, seconds):
+    """`src` with a camm type 6 track, one fix a second for `seconds`."""
+    raw = dst + '.camm.bin'
+    with open(raw, 'wb') as f:
+        for t in range(seconds):
+            f.write(gps.camm_sample(t, 6, 64))
+    tmp = dst + '.tmp.mov'
+    gps.ffmpeg('-i', src, '-f', 'data', '-raw_packet_size', '64', '-i', raw, '-map', '0:v', '-map', '0:a?',
+               '-map', '1:0', '-c', 'copy', '-tag:d', 'gpmd',
+               '-bsf:d', 'setts=ts=N*1000:duration=1000:time_base=1/1000', '-f', 'mov', tmp)
+    data = open(tmp, 'rb').read()
+    moov = data.rfind(b'moov')
+    with open(dst, 'wb') as f:
+        f.write(data[:moov] + data[moov:].replace(b'gpmd', b'camm'))
+    os.remove(tmp)
+    os.remove(raw)
+
+
 def main(out):
     os.makedirs(out, exist_ok=True)
     base = os.path.join(out, 'no_track.mp4')
@@ -26,20 +47,7 @@ def main(out):
                '-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=44100:duration=%d' % SECONDS,
                '-c:v', 'libx264', '-preset', 'veryfast', '-pix_fmt', 'yuv420p', '-g', '50', '-bf', '2',
                '-sc_threshold', '0', '-c:a', 'aac', '-b:a', '64k', base)
-    raw = os.path.join(out, 'camm6.bin')
-    with open(raw, 'wb') as f:
-        for t in range(SECONDS):
-            f.write(gps.camm_sample(t, 6, 64))
-    tmp = os.path.join(out, 'with_track.tmp.mov')
-    gps.ffmpeg('-i', base, '-f', 'data', '-raw_packet_size', '64', '-i', raw, '-map', '0:v', '-map', '0:a',
-               '-map', '1:0', '-c', 'copy', '-tag:d', 'gpmd',
-               '-bsf:d', 'setts=ts=N*1000:duration=1000:time_base=1/1000', '-f', 'mov', tmp)
-    data = open(tmp, 'rb').read()
-    moov = data.rfind(b'moov')
-    with open(os.path.join(out, 'with_track.mp4'), 'wb') as f:
-        f.write(data[:moov] + data[moov:].replace(b'gpmd', b'camm'))
-    os.remove(tmp)
-    os.remove(raw)
+    with_camm(base, os.path.join(out, 'with_track.mp4'), SECONDS)
     gps.ffmpeg('-f', 'lavfi', '-i', 'testsrc2=size=160x120:rate=10:duration=4', '-f', 'lavfi', '-i',
                'sine=duration=4', '-c:v', 'mpeg4', '-c:a', 'pcm_s16le', os.path.join(out, 'pcm.mov'))
     with open(os.path.join(out, 'export_fixtures.stamp'), 'w') as f:
@@ -47,4 +55,7 @@ def main(out):
 
 
 if __name__ == '__main__':
-    main(sys.argv[1])
+    if sys.argv[1] == '--bench':
+        with_camm(sys.argv[2], sys.argv[3], 60)
+    else:
+        main(sys.argv[1])
