@@ -1,7 +1,7 @@
 // The span marked for export on the clip that plays: `i` marks its start
 // and `o` its end at the picture on screen, `x` the 30 s around it (20 s
-// before, 10 s after). Ctrl+E then writes the evidence package of the span
-// (export/package.h) on a worker (ui/span_export.h).
+// before, 10 s after). Ctrl+E then opens "导出片段…" (ui/export_dialog.h) for
+// the span.
 // Plain record and pure functions; window thread.
 #pragma once
 #include <cstdint>

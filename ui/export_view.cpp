@@ -41,17 +41,12 @@ bool CWayloomDlg::MarkForExport(unsigned vk)
 
 bool CWayloomDlg::ExportMarkedSpan()
 {
-    if (SpanExportRunning()) {
-        CancelSpanExport();
-        return true;
-    }
     if (!ExportMarksReady(export_marks, play_path))
         return false;
-    const std::string folder =
-        SpanExportFolder(play_path, export_marks.in_us, export_marks.out_us);
-    if (StartSpanExport(this, WM_SPAN_EXPORT_PROGRESS, WM_SPAN_EXPORTED, play_path,
-                        export_marks.in_us, export_marks.out_us, folder))
-        ShowTelemetryNote(TelemetryMessage("导出中 %s", "0%"), 3600);
+    if (!export_dlg)
+        export_dlg = std::make_unique<CExportDlg>();
+    export_dlg->Open(this, play_path, export_marks.in_us, export_marks.out_us,
+                     SpanExportFolder(play_path, export_marks.in_us, export_marks.out_us));
     return true;
 }
 
@@ -61,6 +56,8 @@ LRESULT CWayloomDlg::OnSpanExportProgress(WPARAM wp, LPARAM)
         return 0;
     const std::string share = std::to_string(static_cast<int>(wp) / 10) + "%";
     ShowTelemetryNote(TelemetryMessage("导出中 %s", share), 3600);
+    if (export_dlg)
+        export_dlg->ShowProgress(static_cast<int>(wp));
     return 0;
 }
 
@@ -71,9 +68,12 @@ LRESULT CWayloomDlg::OnSpanExported(WPARAM, LPARAM lp)
         return 0;
     if (result->ok)
         last_export_folder = result->folder;
-    ShowTelemetryNote(result->ok                     ? TelemetryMessage("已导出 %s", result->folder)
-                      : result->error == "cancelled" ? TelemetryMessage("已取消导出 %s", result->folder)
-                                                     : TelemetryMessage("无法导出：%s", result->error),
-                      8);
+    const std::string text = result->ok ? TelemetryMessage("已导出 %s", result->folder)
+                             : result->error == "cancelled"
+                                 ? TelemetryMessage("已取消导出 %s", result->folder)
+                                 : TelemetryMessage("无法导出：%s", result->error);
+    ShowTelemetryNote(text, 8);
+    if (export_dlg)
+        export_dlg->ShowEnd(result->ok, text);
     return 0;
 }

@@ -5,6 +5,7 @@
 constexpr UINT IDR_MAINFRAME = 128;      // application icon
 constexpr UINT IDD_WAYLOOM_DIALOG = 102; // main dialog template
 constexpr UINT IDR_MAIN_MENU = 130;      // menu "主菜单"
+constexpr UINT IDD_EXPORT_DIALOG = 140;  // "导出片段…" (ui/export_dialog.h)
 
 constexpr int IDC_VIDEO_AREA = 1001;
 constexpr int IDC_BROWSER = 1002;
@@ -22,6 +23,12 @@ constexpr int IDC_TOTAL = 1014;
 constexpr int IDC_BAR_PICTURE = 1015;
 constexpr int IDC_PATH_BOX = 1016;
 constexpr int IDC_TELEMETRY = 1017; // the telemetry line, right of the buttons
+// "导出片段…" (ui/export_dialog.h).
+constexpr int IDC_EXPORT_SPAN = 1101;
+constexpr int IDC_EXPORT_FOLDER = 1102;
+constexpr int IDC_EXPORT_PROGRESS = 1103;
+constexpr int IDC_EXPORT_STATUS = 1104;
+constexpr int IDC_EXPORT_START = 1105;
 
 constexpr UINT ID_OPEN_FILE = 32777;
 constexpr UINT ID_PLAY = 32778;

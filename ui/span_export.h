@@ -1,6 +1,7 @@
-// Ctrl+E off the window thread: the evidence package of the marked span
-// (export/package.h) into the videos folder, Wayloom/CLIP_IN-OUT/, with the
-// progress posted as it goes. Closing the window cancels it.
+// The export of the marked span off the window thread ("导出片段…",
+// ui/export_dialog.h): its evidence package (export/package.h), by default
+// into the videos folder's Wayloom/CLIP_IN-OUT/, with the progress posted as
+// it goes. Closing the window cancels it.
 //
 // Threads: StartSpanExport, CancelSpanExport and StopSpanExport on the window
 // thread; the worker posts `progress` (wParam the share done in thousandths,

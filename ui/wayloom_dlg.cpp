@@ -343,6 +343,8 @@ void CWayloomDlg::Teardown()
     StopTripScan();
     StopStillSave();
     StopSpanExport();
+    if (export_dlg && export_dlg->GetSafeHwnd())
+        export_dlg->DestroyWindow();
     play_path[0] = '\0';
     pending_path.Empty();
     if (play_state.load() != PLAY_STATE_STOPPED) {

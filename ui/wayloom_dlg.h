@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bitmap_slider.h"
+#include "export_dialog.h"
 #include "export_marks.h"
 #include "layout.h"
 #include "map/gps_track_loader.h"
@@ -304,6 +305,7 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     // Window thread: the marks, and the last package written.
     ExportMarks export_marks;
     std::string last_export_folder;
+    std::unique_ptr<CExportDlg> export_dlg;
     // Sets the note under the telemetry line for a few seconds. Window thread.
     void ShowTelemetryNote(const std::string& note, int seconds);
 
@@ -334,10 +336,13 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     // (export_marks.h); the line shows the marks. False when vk is none of
     // them or nothing plays. Window thread.
     bool MarkForExport(unsigned vk);
-    // Ctrl+E: writes the package of the marked span on a worker
-    // (span_export.h), the line showing its progress; pressed again while it
-    // runs, cancels it. False when no span is marked. Window thread.
+    // Ctrl+E: opens "导出片段…" (export_dialog.h) for the marked span, whose
+    // "导出" writes its package on a worker (span_export.h), the dialog and
+    // the line showing its progress. False when no span is marked. Window
+    // thread.
     bool ExportMarkedSpan();
+    // The export dialog, once opened (null before). Window thread.
+    CExportDlg* ExportDialog() { return export_dlg.get(); }
     const ExportMarks& Marks() const { return export_marks; }
     // The package of the last export that ended well ("" none). Window thread.
     const std::string& LastExportFolder() const { return last_export_folder; }

@@ -68,14 +68,36 @@ TEST_F(ExportViewTest, MarksTheSpanAndCtrlEWritesItsPackage)
         " -fx 'r>0.75 && g<0.25 && b<0.25 ? 1 : 0' -format '%[fx:mean*w*h]' info:");
     EXPECT_GE(std::atof(red.c_str()), 3) << red;
 
+    // Ctrl+E opens "导出片段…" with the span and the folder filled in.
     Key("ctrl+e");
+    CExportDlg* export_dlg = dlg->ExportDialog();
+    ASSERT_NE(export_dlg, nullptr);
+    ASSERT_TRUE(Wait([&] { return export_dlg->IsWindowVisible() != FALSE; }, 3000));
+    CString span;
+    export_dlg->GetDlgItem(IDC_EXPORT_SPAN)->GetWindowText(span);
+    EXPECT_NE(std::string(span).find("\u2013"), std::string::npos) << std::string(span);
+    const std::string asked = export_dlg->Folder();
+    EXPECT_EQ(asked.rfind(videos + "/Wayloom/camm6_00-00-", 0), 0u) << asked;
+    Screenshot("export_dialog");
+    CWnd* start = export_dlg->GetDlgItem(IDC_EXPORT_START);
+    ASSERT_TRUE(start && start->GetWidget());
+    gtk_button_clicked(GTK_BUTTON(start->GetWidget()));
     ASSERT_TRUE(Wait([&] { return !dlg->LastExportFolder().empty(); }, 30000))
         << Text(IDC_TELEMETRY);
     const std::string folder = dlg->LastExportFolder();
-    EXPECT_EQ(folder.rfind(videos + "/Wayloom/camm6_00-00-", 0), 0u) << folder;
+    EXPECT_EQ(folder, asked);
     EXPECT_NE(Text(IDC_TELEMETRY).find("已导出 " + folder), std::string::npos)
         << Text(IDC_TELEMETRY);
+    // The dialog: the bar full, the line of where it went.
+    EXPECT_EQ(export_dlg->Progress().Share(), 1000);
+    CString status_text;
+    export_dlg->GetDlgItem(IDC_EXPORT_STATUS)->GetWindowText(status_text);
+    EXPECT_NE(std::string(status_text).find(folder), std::string::npos) << std::string(status_text);
+    PumpMessagesFor(300);
     Screenshot("export_done");
+    // Cancel closes it once nothing runs.
+    gtk_button_clicked(GTK_BUTTON(export_dlg->GetDlgItem(IDCANCEL)->GetWidget()));
+    ASSERT_TRUE(Wait([&] { return export_dlg->IsWindowVisible() == FALSE; }, 3000));
     int status = -1;
     wayloom_test::ShellOutput("cd '" + folder + "' && sha256sum --strict -c SHA256SUMS", &status);
     EXPECT_EQ(status, 0);
