@@ -13,7 +13,7 @@ packages=(
   # running the window and the map
   fonts-wqy-zenhei nodejs npm
   # fixtures and tests
-  ffmpeg libimage-exiftool-perl xvfb xauth xdotool x11-utils imagemagick gdb
+  ffmpeg libimage-exiftool-perl xvfb xauth xdotool x11-utils imagemagick gdb zip unzip
   clang libclang-rt-14-dev clang-format
 )
 
