@@ -74,9 +74,9 @@ int setup_filters(Job* j)
         return AVERROR(ENOMEM);
     char args[256];
     std::snprintf(args, sizeof args,
-                  "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d",
-                  j->dec->width, j->dec->height, j->dec->pix_fmt, st->time_base.num,
-                  st->time_base.den, j->dec->sample_aspect_ratio.num,
+                  "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", j->dec->width,
+                  j->dec->height, j->dec->pix_fmt, st->time_base.num, st->time_base.den,
+                  j->dec->sample_aspect_ratio.num,
                   j->dec->sample_aspect_ratio.den ? j->dec->sample_aspect_ratio.den : 1);
     int ret = avfilter_graph_create_filter(&j->src, avfilter_get_by_name("buffer"), "in", args,
                                            nullptr, j->graph);
@@ -129,8 +129,8 @@ int open_encoder(Job* j, const BurnInOptions& o)
     // (its rate control counts frames); any other on the stream's clock.
     const AVRational rate = j->in->streams[j->video]->avg_frame_rate;
     j->enc->framerate = rate;
-    j->enc->time_base = rate.num > 0 && rate.den > 0 ? av_inv_q(rate)
-                                                      : av_buffersink_get_time_base(j->sink);
+    j->enc->time_base =
+        rate.num > 0 && rate.den > 0 ? av_inv_q(rate) : av_buffersink_get_time_base(j->sink);
     j->enc->thread_count = o.threads;
     if (j->out->oformat->flags & AVFMT_GLOBALHEADER)
         j->enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -227,9 +227,8 @@ std::string export_burn_in_line(const TelemetryTrack& track, int64_t t_us)
     return line;
 }
 
-int export_burn_in(const std::string& source, const GpsTrack& track,
-                   const BurnInOptions& options, const std::string& out_path,
-                   const ExportControl& control, std::string* error)
+int export_burn_in(const std::string& source, const GpsTrack& track, const BurnInOptions& options,
+                   const std::string& out_path, const ExportControl& control, std::string* error)
 {
     Job j;
     TelemetryTrack telemetry;
@@ -267,9 +266,9 @@ int export_burn_in(const std::string& source, const GpsTrack& track,
     j.map.assign(j.in->nb_streams, -1);
     for (unsigned i = 0; i < j.in->nb_streams; ++i) {
         const AVStream* is = j.in->streams[i];
-        const bool sound = is->codecpar->codec_type == AVMEDIA_TYPE_AUDIO &&
-                           avformat_query_codec(j.out->oformat, is->codecpar->codec_id,
-                                                FF_COMPLIANCE_NORMAL) == 1;
+        const bool sound =
+            is->codecpar->codec_type == AVMEDIA_TYPE_AUDIO &&
+            avformat_query_codec(j.out->oformat, is->codecpar->codec_id, FF_COMPLIANCE_NORMAL) == 1;
         if (int(i) != j.video && !sound) {
             j.in->streams[i]->discard = AVDISCARD_ALL;
             continue;

@@ -12,16 +12,15 @@
 #include <string>
 
 struct BurnInOptions {
-    int crf = 23;                     // x264's constant rate factor, 0 (lossless) .. 51
-    std::string preset = "veryfast";  // x264's preset
-    int threads = 0;                  // encoder threads; 0 lets x264 choose
+    int crf = 23;                    // x264's constant rate factor, 0 (lossless) .. 51
+    std::string preset = "veryfast"; // x264's preset
+    int threads = 0;                 // encoder threads; 0 lets x264 choose
 };
 
 // Re-encodes `source` (a cut, on whose clock `track` lies) into `out_path`.
 // Returns 0, or -1 with *error (one line naming the file; "cancelled").
-int export_burn_in(const std::string& source, const GpsTrack& track,
-                   const BurnInOptions& options, const std::string& out_path,
-                   const ExportControl& control, std::string* error);
+int export_burn_in(const std::string& source, const GpsTrack& track, const BurnInOptions& options,
+                   const std::string& out_path, const ExportControl& control, std::string* error);
 
 // The line drawn on the picture at `t_us` of `track`'s clock ("" when no fix
 // is near). Times in the system's zone. Pure apart from the zone lookup.

@@ -64,13 +64,14 @@ struct Writer {
 // sound stream, in the source's order. -1 per stream left out.
 std::vector<int> pick_streams(const AVFormatContext* in)
 {
-    const int video = av_find_best_stream(const_cast<AVFormatContext*>(in), AVMEDIA_TYPE_VIDEO,
-                                          -1, -1, nullptr, 0);
+    const int video = av_find_best_stream(const_cast<AVFormatContext*>(in), AVMEDIA_TYPE_VIDEO, -1,
+                                          -1, nullptr, 0);
     std::vector<int> map(in->nb_streams, -1);
     int next = 0;
     for (unsigned i = 0; i < in->nb_streams; ++i) {
         const AVCodecParameters* p = in->streams[i]->codecpar;
-        if (int(i) == video || (p->codec_type == AVMEDIA_TYPE_AUDIO && p->codec_id != AV_CODEC_ID_NONE))
+        if (int(i) == video ||
+            (p->codec_type == AVMEDIA_TYPE_AUDIO && p->codec_id != AV_CODEC_ID_NONE))
             map[i] = next++;
     }
     return map;
@@ -88,7 +89,8 @@ bool header_complete(const AVFormatContext* in)
             (p->codec_id == AV_CODEC_ID_NONE || p->width <= 0 || p->height <= 0))
             return false;
         if (p->codec_type == AVMEDIA_TYPE_AUDIO &&
-            (p->codec_id == AV_CODEC_ID_NONE || p->sample_rate <= 0 || p->ch_layout.nb_channels <= 0))
+            (p->codec_id == AV_CODEC_ID_NONE || p->sample_rate <= 0 ||
+             p->ch_layout.nb_channels <= 0))
             return false;
     }
     return true;
@@ -100,8 +102,8 @@ const char* kind_name(AVMediaType t)
 }
 
 // Sets up the output streams from the first source. False with *error.
-bool open_writer(Writer* w, const AVFormatContext* in, const std::vector<int>& map,
-                 bool with_track, const std::string& source, std::string* error)
+bool open_writer(Writer* w, const AVFormatContext* in, const std::vector<int>& map, bool with_track,
+                 const std::string& source, std::string* error)
 {
     if (avformat_alloc_output_context2(&w->out, nullptr, "mp4", nullptr) < 0 || !w->out) {
         *error = "out of memory";
@@ -155,8 +157,8 @@ bool same_streams(const Writer& w, const AVFormatContext* in, const std::vector<
             return false;
         const AVCodecParameters* a = w.out->streams[n++]->codecpar;
         const AVCodecParameters* b = in->streams[i]->codecpar;
-        if (a->codec_type != b->codec_type || a->codec_id != b->codec_id ||
-            a->width != b->width || a->height != b->height || a->sample_rate != b->sample_rate)
+        if (a->codec_type != b->codec_type || a->codec_id != b->codec_id || a->width != b->width ||
+            a->height != b->height || a->sample_rate != b->sample_rate)
             return false;
     }
     return n == w.copied;
@@ -187,9 +189,9 @@ int write_packet(Writer* w, AVPacket* pkt, const std::string& out_path, std::str
 }
 
 // Copies one piece. `first` sets the cut's start. False with *error.
-bool copy_piece(Writer* w, const ExportPiece& piece, bool first,
-                double progress_base, double progress_share, const std::string& out_path,
-                const ExportControl& control, CutResult* result)
+bool copy_piece(Writer* w, const ExportPiece& piece, bool first, double progress_base,
+                double progress_share, const std::string& out_path, const ExportControl& control,
+                CutResult* result)
 {
     std::string* error = &result->error;
     struct stat at_open;
@@ -255,7 +257,7 @@ bool copy_piece(Writer* w, const ExportPiece& piece, bool first,
     // it waits here.
     std::vector<Packet> waiting;
     bool started = false;
-    int64_t start_us = 0;       // the piece's start on its own clock
+    int64_t start_us = 0; // the piece's start on its own clock
     const int64_t base_us = w->end_us;
     std::vector<bool> done(in->nb_streams, false);
     size_t open_streams = 0;
@@ -337,9 +339,9 @@ bool copy_piece(Writer* w, const ExportPiece& piece, bool first,
             if (first)
                 result->start_us = start_us;
             for (Packet& p : waiting)
-                if (p && av_rescale_q(p->pts != AV_NOPTS_VALUE ? p->pts : p->dts,
-                                      in->streams[p->stream_index]->time_base,
-                                      kMicros) >= start_us &&
+                if (p &&
+                    av_rescale_q(p->pts != AV_NOPTS_VALUE ? p->pts : p->dts,
+                                 in->streams[p->stream_index]->time_base, kMicros) >= start_us &&
                     !emit(p.get()))
                     return false;
             waiting.clear();
@@ -381,7 +383,8 @@ bool copy_piece(Writer* w, const ExportPiece& piece, bool first,
             tp->pts = tp->dts = av_rescale_q(fix.time_us, kMicros, kMillis);
             const int64_t next_us =
                 i + 1 < span.fixes.size() ? span.fixes[i + 1].time_us + base_us : piece_end_us;
-            tp->duration = std::max<int64_t>(1, av_rescale_q(next_us - fix.time_us, kMicros, kMillis));
+            tp->duration =
+                std::max<int64_t>(1, av_rescale_q(next_us - fix.time_us, kMicros, kMillis));
             tp->flags |= AV_PKT_FLAG_KEY;
             // Two fixes in the same millisecond would give the muxer equal
             // time stamps: the later one is left out.
@@ -440,7 +443,8 @@ int export_cut(const std::vector<ExportPiece>& pieces, const std::string& out_pa
         total += double(std::max<int64_t>(1, p.to_us - p.from_us));
     double base = 0;
     for (size_t i = 0; i < pieces.size(); ++i) {
-        const double share = double(std::max<int64_t>(1, pieces[i].to_us - pieces[i].from_us)) / total;
+        const double share =
+            double(std::max<int64_t>(1, pieces[i].to_us - pieces[i].from_us)) / total;
         if (!copy_piece(&w, pieces[i], i == 0, base, share, out_path, control, result))
             return -1;
         base += share;

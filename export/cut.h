@@ -27,9 +27,9 @@ struct ExportPiece {
 
 // What a cut wrote.
 struct CutResult {
-    int64_t start_us = 0;    // where it begins on the first piece's clock (the key frame)
-    int64_t duration_us = 0; // its length
-    GpsTrack track;          // the fixes written, time_us on the cut's clock
+    int64_t start_us = 0;            // where it begins on the first piece's clock (the key frame)
+    int64_t duration_us = 0;         // its length
+    GpsTrack track;                  // the fixes written, time_us on the cut's clock
     std::vector<int64_t> picture_us; // the pictures' presentation times on the cut's clock, sorted
     std::string error;               // one line naming the file, when the cut failed
 };

@@ -129,8 +129,8 @@ int parse(int argc, char** argv, Options* o, FILE* err)
             } else {
                 int64_t us = 0;
                 if (!export_parse_time(v, &us))
-                    return usage(err, (a + ": not a time: " + v +
-                                       " (seconds, or hh:mm:ss.mmm)").c_str());
+                    return usage(
+                        err, (a + ": not a time: " + v + " (seconds, or hh:mm:ss.mmm)").c_str());
                 if (a == "--from") {
                     o->from_us = us;
                     o->has_from = true;
@@ -206,8 +206,8 @@ int export_main(int argc, char** argv, FILE* out, FILE* err)
         const ExportPiece& first = ch.pieces.front();
         if (cut.start_us < first.from_us)
             std::fprintf(err, "wayloom: %s starts at %s of %s, the key frame before %s\n",
-                         path.c_str(), export_format_time(cut.start_us).c_str(),
-                         first.path.c_str(), export_format_time(first.from_us).c_str());
+                         path.c_str(), export_format_time(cut.start_us).c_str(), first.path.c_str(),
+                         export_format_time(first.from_us).c_str());
         if (o.burn_in) {
             const std::string burned = without_ext(path) + "_burned.mp4";
             std::string error;

@@ -66,7 +66,8 @@ int resolve_trip(const std::string& dir, ExportSpan* span)
     std::vector<std::string> paths;
     const int err = clip_scan_folder(dir.c_str(), &paths);
     if (err < 0 || paths.empty()) {
-        span->error = "cannot read " + dir + ": " + (err < 0 ? "the folder cannot be read" : "no video in it");
+        span->error = "cannot read " + dir + ": " +
+                      (err < 0 ? "the folder cannot be read" : "no video in it");
         return -1;
     }
     span->trip = true;
@@ -89,7 +90,8 @@ int resolve_trip(const std::string& dir, ExportSpan* span)
         trip_end = std::max(trip_end, offset + duration_us(c));
         add_piece(span, &front, tc.clip, offset);
         if (tc.other >= 0)
-            add_piece(span, &rear, size_t(tc.other), span->clips[size_t(tc.other)].start_us - trip.start_us);
+            add_piece(span, &rear, size_t(tc.other),
+                      span->clips[size_t(tc.other)].start_us - trip.start_us);
     }
     if (front.pieces.empty()) {
         span->error = dir + ": the span " + export_format_time(span->from_us) + "–" +
@@ -98,7 +100,8 @@ int resolve_trip(const std::string& dir, ExportSpan* span)
         return -1;
     }
     if (span->to_us > trip_end)
-        span->note = dir + ": its trip ends at " + export_format_time(trip_end) + ": the span ends there";
+        span->note =
+            dir + ": its trip ends at " + export_format_time(trip_end) + ": the span ends there";
     span->channels.push_back(front);
     if (!rear.pieces.empty())
         span->channels.push_back(rear);
@@ -118,7 +121,7 @@ int export_span_resolve(const std::string& path, int64_t from_us, int64_t to_us,
     }
     struct stat st;
     const int ret = stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? resolve_trip(path, span)
-                                                                          : resolve_file(path, span);
+                                                                        : resolve_file(path, span);
     if (ret < 0)
         return ret;
     for (ExportChannel& ch : span->channels)

@@ -305,9 +305,9 @@ int export_package(const ExportSpan& span, const std::string& dir, const Package
         camera_of(first.path, &s.make, &s.model);
         if (clip.has_gps_start && (clip.has_container_start || clip.name.has_time)) {
             s.has_clock_offset = true;
-            s.clock_offset_us = clip.gps_start_us - (clip.has_container_start
-                                                         ? clip.container_start_us
-                                                         : clip.name.wall_us);
+            s.clock_offset_us =
+                clip.gps_start_us -
+                (clip.has_container_start ? clip.container_start_us : clip.name.wall_us);
         }
         summary.push_back(s);
     }
@@ -328,8 +328,8 @@ int export_package(const ExportSpan& span, const std::string& dir, const Package
             if (export_copy_checked(p.path, target, &hex, control, error) != 0)
                 return fail(*error);
             copied.push_back(p.path);
-            export_report(control, double(channels + double(done) / double(total)) /
-                                       double(channels + 1));
+            export_report(control,
+                          double(channels + double(done) / double(total)) / double(channels + 1));
         }
     // The summary lists every file but itself and SHA256SUMS.
     std::vector<std::string> names;
@@ -347,9 +347,8 @@ int export_package(const ExportSpan& span, const std::string& dir, const Package
     const std::string page = export_summary_page(summary, files, int64_t(time(nullptr)) * 1000000);
     auto write_string = [](FILE* out, const void* d) {
         const std::string* s = static_cast<const std::string*>(d);
-        return std::fwrite(s->data(), 1, s->size(), out) == s->size() && std::fflush(out) == 0
-                   ? 0
-                   : -1;
+        return std::fwrite(s->data(), 1, s->size(), out) == s->size() && std::fflush(out) == 0 ? 0
+                                                                                               : -1;
     };
     if (export_write_text_file(temp + "/summary.html", write_string, &page, error) != 0)
         return fail(*error);

@@ -126,15 +126,14 @@ int encode_image(const AVFrame* frame, AVCodecID id, std::string* out)
         ret = av_frame_get_buffer(conv, 0);
     }
     if (ret >= 0) {
-        sws = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format),
-                             frame->width, frame->height, pix, SWS_BICUBIC, nullptr, nullptr,
-                             nullptr);
+        sws =
+            sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
+                           frame->height, pix, SWS_BICUBIC, nullptr, nullptr, nullptr);
         if (!sws)
             ret = AVERROR(EINVAL);
     }
     if (ret >= 0) {
-        sws_scale(sws, frame->data, frame->linesize, 0, frame->height, conv->data,
-                  conv->linesize);
+        sws_scale(sws, frame->data, frame->linesize, 0, frame->height, conv->data, conv->linesize);
         conv->pts = 0;
         ret = avcodec_send_frame(enc, conv);
     }

@@ -62,8 +62,8 @@ std::string mark_row(const char* what, const TelemetryTrack& t, int64_t cut_us)
     row += "<td>" + format("%.6f, %.6f", m.latitude, m.longitude) + "</td>";
     row += "<td>" + (m.has_speed ? format("%.1f km/h", m.speed_mps * 3.6) : std::string("—")) +
            "</td>";
-    row += "<td>" + (m.has_course ? format("%.0f°", m.course_deg) : std::string("—")) +
-           "</td></tr>\n";
+    row +=
+        "<td>" + (m.has_course ? format("%.0f°", m.course_deg) : std::string("—")) + "</td></tr>\n";
     return row;
 }
 
@@ -138,8 +138,8 @@ std::string speed_svg(const TelemetryTrack& t, const SummaryChannel& c)
                       "stroke-dasharray=\"4 3\"/>\n",
                       x, x);
     }
-    svg += "<polyline fill=\"none\" stroke=\"#c03030\" stroke-width=\"2\" points=\"" + pts +
-           "\"/>\n";
+    svg +=
+        "<polyline fill=\"none\" stroke=\"#c03030\" stroke-width=\"2\" points=\"" + pts + "\"/>\n";
     return svg + "</svg>\n";
 }
 } // namespace
@@ -149,12 +149,23 @@ std::string export_html_escape(const std::string& text)
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -192,14 +203,14 @@ std::string export_summary_page(const std::vector<SummaryChannel>& channels,
         page += when_row("mark out", has_utc, utc0 + c.mark_out_us, c.mark_out_us);
         page += when_row("end", has_utc, utc0 + c.duration_us, c.duration_us);
         page += "</table>\n<table>\n";
-        page += "<tr><th>clock</th><td>" +
-                std::string(has_utc ? "times from the GPS fixes (UTC)"
-                                    : "no GPS time: times on the clip's own clock") +
-                (c.has_clock_offset
-                     ? format("; the camera's clock is %+.1f s from GPS time (applied)",
-                              -double(c.clock_offset_us) / 1e6)
-                     : std::string("")) +
-                "; track shift 0 s</td></tr>\n";
+        page +=
+            "<tr><th>clock</th><td>" +
+            std::string(has_utc ? "times from the GPS fixes (UTC)"
+                                : "no GPS time: times on the clip's own clock") +
+            (c.has_clock_offset ? format("; the camera's clock is %+.1f s from GPS time (applied)",
+                                         -double(c.clock_offset_us) / 1e6)
+                                : std::string("")) +
+            "; track shift 0 s</td></tr>\n";
         page += "<tr><th>camera</th><td>" +
                 export_html_escape(c.make.empty() && c.model.empty()
                                        ? std::string("make and model not known")

@@ -10,10 +10,10 @@
 
 // One channel's cut as the page shows it.
 struct SummaryChannel {
-    std::string label;      // "front", "rear" or ""
-    std::string cut;        // the cut's file name in the package
-    std::string source;     // the first clip's file name
-    int64_t start_us = 0;   // the cut's start on that clip's clock
+    std::string label;    // "front", "rear" or ""
+    std::string cut;      // the cut's file name in the package
+    std::string source;   // the first clip's file name
+    int64_t start_us = 0; // the cut's start on that clip's clock
     int64_t duration_us = 0;
     int64_t mark_in_us = 0, mark_out_us = 0; // the marks on the cut's clock
     GpsTrack track;                          // on the cut's clock

@@ -49,9 +49,8 @@ std::string camera_name(const AVFormatContext* format, const GpsTrack& track)
 
 bool sorted_by_time(const std::vector<GpsFix>& fixes)
 {
-    return std::is_sorted(fixes.begin(), fixes.end(), [](const GpsFix& a, const GpsFix& b) {
-        return a.time_us < b.time_us;
-    });
+    return std::is_sorted(fixes.begin(), fixes.end(),
+                          [](const GpsFix& a, const GpsFix& b) { return a.time_us < b.time_us; });
 }
 
 } // namespace

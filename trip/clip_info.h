@@ -28,7 +28,7 @@ struct ClipInfo {
     // The same track as the clip's cursor (null without one): playing the
     // clip, the engine takes it instead of reading the track again. Shared.
     std::shared_ptr<TrackCursor> cursor;
-    ClipName name;         // what the file name says
+    ClipName name; // what the file name says
 
     // Each candidate start, microseconds since 1970 (UTC for GPS; the others
     // as the camera wrote them, often its local time).

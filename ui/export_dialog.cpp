@@ -81,8 +81,8 @@ void CExportDlg::Open(CWnd* owner, const std::string& clip, int64_t in_us, int64
     clip_ = clip;
     in_us_ = in_us;
     out_us_ = out_us;
-    const std::string span = std::string(AfxTranslate("片段")) + " " +
-                             export_format_time(in_us) + "\u2013" + export_format_time(out_us);
+    const std::string span = std::string(AfxTranslate("片段")) + " " + export_format_time(in_us) +
+                             "\u2013" + export_format_time(out_us);
     GetDlgItem(IDC_EXPORT_SPAN)->SetWindowText(span.c_str());
     if (!running_) {
         GetDlgItem(IDC_EXPORT_FOLDER)->SetWindowText(folder.c_str());

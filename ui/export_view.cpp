@@ -77,3 +77,10 @@ LRESULT CWayloomDlg::OnSpanExported(WPARAM, LPARAM lp)
         export_dlg->ShowEnd(result->ok, text);
     return 0;
 }
+
+void CWayloomDlg::OnExportSpan()
+{
+    // From the menu without marks: the 30 s around the picture, as x marks them.
+    if (!ExportMarkedSpan() && MarkForExport('X'))
+        ExportMarkedSpan();
+}

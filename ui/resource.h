@@ -50,6 +50,8 @@ constexpr UINT ID_PREV_CLIP = 32793;
 constexpr UINT ID_NEXT_CLIP = 32794;
 constexpr UINT ID_SWITCH_CHANNEL = 32795;
 constexpr UINT ID_EXPORT_GPX = 32796;
+// "导出片段…": the marked span, or the 30 s around the picture when none is.
+constexpr UINT ID_EXPORT_SPAN = 32797;
 
 // Messages the dialog posts to itself (wParam/lParam described at each poster).
 constexpr UINT WM_SHOW_TRACE_POINT = WM_USER + 1; // 0x401

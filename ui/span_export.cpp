@@ -86,8 +86,8 @@ std::string NameTime(int64_t us)
 }
 } // namespace
 
-bool StartSpanExport(CWnd* window, UINT progress, UINT done, const std::string& clip,
-                     int64_t in_us, int64_t out_us, const std::string& folder)
+bool StartSpanExport(CWnd* window, UINT progress, UINT done, const std::string& clip, int64_t in_us,
+                     int64_t out_us, const std::string& folder)
 {
     if (running.load())
         return false;

@@ -22,8 +22,8 @@ struct SpanExported {
 
 // Starts the package of [in_us, out_us) of `clip` into `folder`. False, with
 // nothing started, while an earlier export still runs.
-bool StartSpanExport(CWnd* window, UINT progress, UINT done, const std::string& clip,
-                     int64_t in_us, int64_t out_us, const std::string& folder);
+bool StartSpanExport(CWnd* window, UINT progress, UINT done, const std::string& clip, int64_t in_us,
+                     int64_t out_us, const std::string& folder);
 // Asks a running export to stop; it then posts its `done` with "cancelled".
 void CancelSpanExport();
 // True while an export runs.

@@ -10,7 +10,6 @@
 #include "platform/wnd.h"
 #include "gps/telemetry_text.h"
 
-
 namespace
 {
 

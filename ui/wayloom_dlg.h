@@ -204,6 +204,7 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     afx_msg void OnPrevClip();
     afx_msg void OnSwitchChannel();
     afx_msg void OnExportGpx();
+    afx_msg void OnExportSpan();
     afx_msg void OnDropFiles(const std::vector<std::string>& paths);
     afx_msg LRESULT OnTripClips(WPARAM wp, LPARAM lp);
     afx_msg LRESULT OnStillSaved(WPARAM wp, LPARAM lp);

@@ -80,6 +80,7 @@ void RegisterWayloomResources()
                                    {ID_NEXT_CLIP, "下一段"},
                                    {ID_SWITCH_CHANNEL, "切换镜头"},
                                    {ID_EXPORT_GPX, "导出GPX"},
+                                   {ID_EXPORT_SPAN, "导出片段…"},
                                    {ID_TILE_SOURCE_MENU, "地图来源", true},
                                    {ID_EXIT, "退出"}}}});
     RegisterIcon(IDR_MAINFRAME, 32, 32, IconPixels());

@@ -354,6 +354,8 @@ class Acceptance : public ::testing::Test
         Shell("xdotool search --onlyvisible --name 'Wayloom$' windowfocus --sync key --delay 150 " +
               keys + " >/dev/null 2>&1");
     }
+    // The menu's last item (退出): Up from the first wraps round to it.
+    void LastMenuItem() { Keys("F10 Up Return"); }
     void MenuItem(int downs)
     {
         std::string keys = "F10";
@@ -711,7 +713,7 @@ TEST_F(Acceptance, UserSession)
     // 11. Exit from the menu: the question is answered OK; the program ends cleanly.
     allowed_boxes = {"确定要退出吗？"};
     size_t before = app.Events().size();
-    MenuItem(12); // 退出, below 导出GPX and 地图来源
+    LastMenuItem(); // 退出
     EXPECT_TRUE(WaitFor([&] { return app.Events().size() > before; }, 5000)) << "no exit question";
     int status = app.WaitExit(15000);
     EXPECT_EQ(status, 0) << "exit status (-2: hung)\n" << app.Stderr();

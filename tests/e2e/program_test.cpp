@@ -414,9 +414,8 @@ TEST(Program, RealBoxesTheEngineFailureAndTheExitQuestion)
         for (int attempt = 0; attempt < 3; ++attempt) {
             std::vector<std::string> open = VisibleWindows();
             Shell("xdotool windowfocus --sync " + window +
-                      " key F10 sleep 0.3 key Down Down Down Down Down Down Down Down Down Down "
-                      "Down Down sleep 0.2 "
-                      "key Return 2>/dev/null",
+                      // Up from the menu's first item wraps round to its last, 退出.
+                      " key F10 sleep 0.3 key Up sleep 0.2 key Return 2>/dev/null",
                   &st);
             std::string question = NewWindow(open, 5000);
             if (!question.empty())

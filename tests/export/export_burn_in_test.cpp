@@ -75,7 +75,8 @@ TEST_F(BurnInTest, DrawsTheLineAtTheFootAndCopiesTheSound)
     const std::string codec = [&] {
         std::string s;
         if (FILE* p = popen(("ffprobe -v error -select_streams v -show_entries stream=codec_name "
-                             "-of csv=p=0 '" + burned + "'")
+                             "-of csv=p=0 '" +
+                             burned + "'")
                                 .c_str(),
                             "r")) {
             char buf[64] = {0};
@@ -137,9 +138,9 @@ TEST_F(BurnInTest, CancelOrAFullDiskLeaveNoFile)
                 static_cast<Stop*>(d)->cancel = true;
         };
         std::string error;
-        EXPECT_EQ(export_burn_in(path("cut.mp4"), cut.track, options, path("b.mp4"), control,
-                                 &error),
-                  -1);
+        EXPECT_EQ(
+            export_burn_in(path("cut.mp4"), cut.track, options, path("b.mp4"), control, &error),
+            -1);
         EXPECT_EQ(error, "cancelled");
         EXPECT_EQ(names_in(dir_), std::set<std::string>{"cut.mp4"});
     }
@@ -150,8 +151,8 @@ TEST_F(BurnInTest, CancelOrAFullDiskLeaveNoFile)
     ASSERT_EQ(mkdir(mnt.c_str(), 0755), 0);
     ASSERT_EQ(mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=200k"), 0);
     std::string error;
-    const int ret =
-        export_burn_in(path("cut.mp4"), cut.track, options, mnt + "/b.mp4", ExportControl(), &error);
+    const int ret = export_burn_in(path("cut.mp4"), cut.track, options, mnt + "/b.mp4",
+                                   ExportControl(), &error);
     const std::set<std::string> left = names_in(mnt);
     umount(mnt.c_str());
     EXPECT_EQ(ret, -1);
@@ -171,8 +172,8 @@ class BurnInOptionTest : public ScratchTest, public ::testing::WithParamInterfac
 
 TEST_P(BurnInOptionTest, IsRefusedBeforeAnythingIsWritten)
 {
-    std::vector<std::string> args = {"--cut", kClip, "--from", "0", "--to", "2", "-o",
-                                     path("c.mp4")};
+    std::vector<std::string> args = {"--cut", kClip, "--from", "0",
+                                     "--to",  "2",   "-o",     path("c.mp4")};
     args.insert(args.end(), GetParam().extra.begin(), GetParam().extra.end());
     const CutRun r = run_cut(args);
     EXPECT_EQ(r.status, 2);

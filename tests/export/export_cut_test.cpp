@@ -53,8 +53,8 @@ struct ExifFix {
 std::map<int, ExifFix> exiftool_fixes(const std::string& path)
 {
     std::map<int, ExifFix> fixes;
-    std::istringstream in(shell("exiftool -ee -n -G3 -a -SampleTime -GPSLatitude -GPSLongitude '" +
-                                path + "'"));
+    std::istringstream in(
+        shell("exiftool -ee -n -G3 -a -SampleTime -GPSLatitude -GPSLongitude '" + path + "'"));
     std::string line;
     while (std::getline(in, line)) {
         int doc = 0;
@@ -79,8 +79,8 @@ using CutTest = ScratchTest;
 
 TEST_F(CutTest, CopiesThePacketsFromTheKeyFrameBeforeTheStart)
 {
-    const CutRun r = run_cut({"--cut", kClip, "--from", "5.2", "--to", "00:00:09.000", "-o",
-                           path("cut.mp4")});
+    const CutRun r =
+        run_cut({"--cut", kClip, "--from", "5.2", "--to", "00:00:09.000", "-o", path("cut.mp4")});
     ASSERT_EQ(r.status, 0) << r.err;
     // Key frames every 2 s: the cut begins at 4 s and says so.
     EXPECT_NE(r.err.find("starts at 00:00:04.000"), std::string::npos) << r.err;
@@ -147,8 +147,7 @@ TEST_F(CutTest, WritesTheTrackBesideTheCut)
 {
     const CutRun r = run_cut({"--cut", kClip, "--from", "4", "--to", "9", "-o", path("cut.mp4")});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(names_in(dir_),
-              (std::set<std::string>{"cut.mp4", "cut.gpx", "cut.kml", "cut.csv"}));
+    EXPECT_EQ(names_in(dir_), (std::set<std::string>{"cut.mp4", "cut.gpx", "cut.kml", "cut.csv"}));
     const std::string gpx = shell("cat '" + path("cut.gpx") + "'");
     EXPECT_EQ(std::count(gpx.begin(), gpx.end(), '\n') > 5, true);
     size_t points = 0;
@@ -167,8 +166,8 @@ TEST_F(CutTest, ATripSpanGivesOneCutPerChannel)
 {
     // The trip card: three 4 s front clips and a rear one beside the first;
     // 2..6 s on the trip's clock runs across the first two front clips.
-    const CutRun r = run_cut({"--cut", fixture("trip/card"), "--from", "2", "--to", "6", "-o",
-                           path("trip.mp4")});
+    const CutRun r = run_cut(
+        {"--cut", fixture("trip/card"), "--from", "2", "--to", "6", "-o", path("trip.mp4")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(names_in(dir_),
               (std::set<std::string>{"trip_front.mp4", "trip_front.gpx", "trip_front.kml",
@@ -189,7 +188,7 @@ TEST_F(CutTest, ATripSpanGivesOneCutPerChannel)
 TEST_F(CutTest, AClipWithoutATrackIsCutWithoutOne)
 {
     const CutRun r = run_cut({"--cut", fixture("export/no_track.mp4"), "--from", "2", "--to", "4",
-                           "-o", path("cut.mp4")});
+                              "-o", path("cut.mp4")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("no_track.mp4 has no GPS track"), std::string::npos) << r.err;
     EXPECT_EQ(names_in(dir_), std::set<std::string>{"cut.mp4"});
@@ -225,35 +224,51 @@ TEST_P(CutFaultTest, LeavesNothingAndSaysWhy)
 INSTANTIATE_TEST_SUITE_P(
     Faults, CutFaultTest,
     ::testing::Values(
-        Fault{"SpanAfterTheEnd", {"--cut", kClip, "--from", "30", "--to", "40", "-o", "@/c.mp4"}, 1,
+        Fault{"SpanAfterTheEnd",
+              {"--cut", kClip, "--from", "30", "--to", "40", "-o", "@/c.mp4"},
+              1,
               "with_track.mp4: the span 00:00:30.000–00:00:40.000 lies outside the clip"},
-        Fault{"EndBeforeStart", {"--cut", kClip, "--from", "5", "--to", "3", "-o", "@/c.mp4"}, 1,
+        Fault{"EndBeforeStart",
+              {"--cut", kClip, "--from", "5", "--to", "3", "-o", "@/c.mp4"},
+              1,
               "is not after its start"},
-        Fault{"NotATime", {"--cut", kClip, "--from", "5s", "--to", "7", "-o", "@/c.mp4"}, 2,
+        Fault{"NotATime",
+              {"--cut", kClip, "--from", "5s", "--to", "7", "-o", "@/c.mp4"},
+              2,
               "not a time: 5s"},
         Fault{"MissingTo", {"--cut", kClip, "--from", "5", "-o", "@/c.mp4"}, 2, "needs"},
-        Fault{"NoSuchFile", {"--cut", "@/none.mp4", "--from", "0", "--to", "1", "-o", "@/c.mp4"},
-              1, "none.mp4"},
-        Fault{"AFifo", {"--cut", "@/fifo.mp4", "--from", "0", "--to", "1", "-o", "@/c.mp4"}, 1,
+        Fault{"NoSuchFile",
+              {"--cut", "@/none.mp4", "--from", "0", "--to", "1", "-o", "@/c.mp4"},
+              1,
+              "none.mp4"},
+        Fault{"AFifo",
+              {"--cut", "@/fifo.mp4", "--from", "0", "--to", "1", "-o", "@/c.mp4"},
+              1,
               "fifo.mp4"},
         Fault{"SoundMp4CannotCarry",
-              {"--cut", fixture("export/pcm.mov"), "--from", "0", "--to", "2", "-o", "@/c.mp4"}, 1,
+              {"--cut", fixture("export/pcm.mov"), "--from", "0", "--to", "2", "-o", "@/c.mp4"},
+              1,
               "pcm.mov: its sound stream (pcm_s16le) cannot be copied into MP4"},
         Fault{"VideoMp4CannotCarry",
               {"--cut", fixture("media/flv1_mp3_30.flv"), "--from", "0", "--to", "1", "-o",
                "@/c.mp4"},
-              1, "flv1_mp3_30.flv: its video stream (flv1) cannot be copied into MP4"},
+              1,
+              "flv1_mp3_30.flv: its video stream (flv1) cannot be copied into MP4"},
         Fault{"NotAVideo",
               {"--cut", fixture("media/empty.mp4"), "--from", "0", "--to", "1", "-o", "@/c.mp4"},
-              1, "cannot read " + fixture("media/empty.mp4")},
+              1,
+              "cannot read " + fixture("media/empty.mp4")},
         Fault{"SoundOnly",
-              {"--cut", fixture("media/aac_only.m4a"), "--from", "0", "--to", "1", "-o",
-               "@/c.mp4"},
-              1, "aac_only.m4a has no video stream"},
+              {"--cut", fixture("media/aac_only.m4a"), "--from", "0", "--to", "1", "-o", "@/c.mp4"},
+              1,
+              "aac_only.m4a has no video stream"},
         Fault{"NoSuchFolder",
-              {"--cut", kClip, "--from", "0", "--to", "2", "-o", "@/no/such/c.mp4"}, 1,
+              {"--cut", kClip, "--from", "0", "--to", "2", "-o", "@/no/such/c.mp4"},
+              1,
               "cannot write"},
-        Fault{"OverTheSource", {"--cut", kClip, "--from", "0", "--to", "2", "-o", kClip}, 1,
+        Fault{"OverTheSource",
+              {"--cut", kClip, "--from", "0", "--to", "2", "-o", kClip},
+              1,
               "is one of the clips being cut"}),
     [](const ::testing::TestParamInfo<Fault>& i) { return std::string(i.param.name); });
 
@@ -326,7 +341,7 @@ TEST_F(CutTest, CancelOrASourceCutShortOrRemovedLeavesNothing)
         EXPECT_NE(result.error.find(cancel ? "cancelled" : copy), std::string::npos)
             << result.error;
         EXPECT_EQ(names_in(dir_), fault == Midfault::kRemoved ? std::set<std::string>{}
-                                                           : std::set<std::string>{"copy.mp4"});
+                                                              : std::set<std::string>{"copy.mp4"});
         unlink(copy.c_str());
     }
 }

@@ -35,15 +35,14 @@ using PackageTest = ScratchTest;
 TEST_F(PackageTest, HoldsEverythingAndChecksItself)
 {
     const std::string pkg = path("case");
-    const CutRun r =
-        run_cut({"--cut", kCard, "--from", "2", "--to", "6", "--package", pkg, "--zip", "--burn-in"});
+    const CutRun r = run_cut(
+        {"--cut", kCard, "--from", "2", "--to", "6", "--package", pkg, "--zip", "--burn-in"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(names_in(pkg),
-              (std::set<std::string>{"SHA256SUMS", "summary.html", "originals", "stills",
-                                     "cut_front.mp4", "cut_front.gpx", "cut_front.kml",
-                                     "cut_front.csv", "cut_rear.mp4", "cut_rear.gpx",
-                                     "cut_rear.kml", "cut_rear.csv", "cut_front_burned.mp4",
-                                     "cut_rear_burned.mp4"}));
+              (std::set<std::string>{
+                  "SHA256SUMS", "summary.html", "originals", "stills", "cut_front.mp4",
+                  "cut_front.gpx", "cut_front.kml", "cut_front.csv", "cut_rear.mp4", "cut_rear.gpx",
+                  "cut_rear.kml", "cut_rear.csv", "cut_front_burned.mp4", "cut_rear_burned.mp4"}));
     EXPECT_EQ(shell_status("cd '" + pkg + "' && sha256sum --strict -c SHA256SUMS"), 0);
     // Every file is listed, and only once.
     const std::string sums = read_text(pkg + "/SHA256SUMS");
@@ -82,8 +81,9 @@ TEST_F(PackageTest, HoldsEverythingAndChecksItself)
 // return are escaped, as sha256sum itself writes them.
 TEST_F(PackageTest, Sha256SumsLinesReadBackForAwkwardNames)
 {
-    const std::vector<std::string> names = {"plain.txt", "with space.txt", "back\\slash.txt",
-                                            "new\nline.txt", "car\rriage.txt", "uni\xe6\x96\x87.txt"};
+    const std::vector<std::string> names = {"plain.txt",       "with space.txt",
+                                            "back\\slash.txt", "new\nline.txt",
+                                            "car\rriage.txt",  "uni\xe6\x96\x87.txt"};
     std::string sums;
     for (const std::string& n : names) {
         std::ofstream(path(n)) << n;
@@ -132,11 +132,9 @@ TEST_P(PackageFaultTest, LeavesNothingBehind)
     EXPECT_EQ(after, before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, PackageFaultTest,
-                         ::testing::Values(PackageFault{"FolderExists", true, false,
-                                                        "already exists"},
-                                           PackageFault{"FullDisk", false, true, "cannot write"}),
-                         [](const ::testing::TestParamInfo<PackageFault>& i) {
-                             return std::string(i.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, PackageFaultTest,
+    ::testing::Values(PackageFault{"FolderExists", true, false, "already exists"},
+                      PackageFault{"FullDisk", false, true, "cannot write"}),
+    [](const ::testing::TestParamInfo<PackageFault>& i) { return std::string(i.param.name); });
 } // namespace

@@ -50,11 +50,11 @@ TEST(TrackCursorTrace, FirstFixInTimeOrderStrictlyWithin20ms)
 {
     // Each fix lies as many metres north as its place in this list.
     const std::vector<GpsFix> track = {
-        fix_at(1000000, 0), fix_at(500000, 1),  // 1: out of time order
-        fix_at(1015000, 2),                     // within 20 ms of 1.0 s but after fix 0
-        fix_at(2020000, 3),                     // exactly 20 ms after 2.0 s
-        fix_at(2980001, 4),                     // 19 999 us before 3.0 s
-        fix_at(500000, 5),                      // same time as fix 1, later in the file
+        fix_at(1000000, 0), fix_at(500000, 1), // 1: out of time order
+        fix_at(1015000, 2),                    // within 20 ms of 1.0 s but after fix 0
+        fix_at(2020000, 3),                    // exactly 20 ms after 2.0 s
+        fix_at(2980001, 4),                    // 19 999 us before 3.0 s
+        fix_at(500000, 5),                     // same time as fix 1, later in the file
     };
     const std::shared_ptr<TrackCursor> cursor = cursor_of(track);
     ASSERT_NE(cursor, nullptr);

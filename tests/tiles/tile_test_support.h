@@ -73,8 +73,7 @@ inline void ServeFixtureTile(SoupServerMessage* message, const char* path,
         return;
     }
     if (name)
-        soup_message_headers_append(soup_server_message_get_response_headers(message), name,
-                                    value);
+        soup_message_headers_append(soup_server_message_get_response_headers(message), name, value);
     soup_server_message_set_status(message, 200, nullptr);
     soup_server_message_set_response(message, "image/png", SOUP_MEMORY_TAKE, data, length);
 }

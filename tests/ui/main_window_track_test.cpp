@@ -33,8 +33,9 @@ class TrackTest : public MainWindowTest
     // Where the vehicle stands: the last point the trace drew.
     bool Vehicle(double* latitude, double* longitude)
     {
-        const std::string text = PageEval("positions.length ? positions[positions.length - 1].lat + "
-                                          "',' + positions[positions.length - 1].lng : ''");
+        const std::string text =
+            PageEval("positions.length ? positions[positions.length - 1].lat + "
+                     "',' + positions[positions.length - 1].lng : ''");
         return std::sscanf(text.c_str(), "%lf,%lf", latitude, longitude) == 2;
     }
     // Metres from the vehicle to where the clip's track puts the picture on
@@ -122,17 +123,19 @@ TEST_F(TrackTest, InTheWavesAndSpectrumViewsTheMapAndTheLineFollowTheTime)
     // every half second (5 ms after a picture).
     const std::string dir = wayloom_test::MakeTempDir();
     const std::string clip = dir + "/drive.mp4";
-    ASSERT_EQ(std::system(("cp '" + Fixture("media/h264_aac_gop8s.mp4") + "' '" + clip + "'").c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(("cp '" + Fixture("media/h264_aac_gop8s.mp4") + "' '" + clip + "'").c_str()),
+        0);
     {
         std::ofstream srt(dir + "/drive.srt");
         for (int j = 0; j < 20; ++j) {
             const int ms = 5 + 500 * j;
             char cue[200];
-            std::snprintf(cue, sizeof cue,
-                          "%d\n00:00:%02d,%03d --> 00:00:%02d,%03d\nGPS (%.7f, -33.4372000, 36)\n\n",
-                          j + 1, ms / 1000, ms % 1000, ms / 1000, ms % 1000 + 1,
-                          -70.6506 + ms * 10.0 / 1000 / (111195.0 * std::cos(33.4372 * M_PI / 180)));
+            std::snprintf(
+                cue, sizeof cue,
+                "%d\n00:00:%02d,%03d --> 00:00:%02d,%03d\nGPS (%.7f, -33.4372000, 36)\n\n", j + 1,
+                ms / 1000, ms % 1000, ms / 1000, ms % 1000 + 1,
+                -70.6506 + ms * 10.0 / 1000 / (111195.0 * std::cos(33.4372 * M_PI / 180)));
             srt << cue;
         }
     }
