@@ -61,3 +61,6 @@ constexpr UINT WM_TRIP_CLIPS = WM_USER + 20;
 // A still picture saved (or not) by Ctrl+S: wParam 0, lParam a StillSaved*
 // the handler deletes (ui/still_worker.h).
 constexpr UINT WM_STILL_SAVED = WM_USER + 21;
+// The configuration files have something to say (ui/settings_notice.h):
+// wParam and lParam 0.
+constexpr UINT WM_SETTINGS_NOTICE = WM_USER + 40;

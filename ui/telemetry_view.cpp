@@ -114,7 +114,13 @@ bool CWayloomDlg::ShiftTrack(unsigned vk)
         return false;
     // The engine's matching, the line and the still all read it from the cursor.
     track_cursor_set_shift(track.get(), next);
-    SaveCameraShiftUs(track->camera, next);
+    if (!SaveCameraShiftUs(track->camera, next)) {
+        // The line shows the shift in use; it must not seem kept for the camera.
+        std::lock_guard<std::mutex> hold(telemetry->lock);
+        telemetry->note = TelemetryMessage("轨迹偏移未能保存", "");
+        telemetry->note_until = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+        telemetry->shown.clear();
+    }
     // Shown at once, also while paused; the trace follows from the next picture.
     const int64_t picture = picture_time_us.load();
     if (picture != INT64_MIN)

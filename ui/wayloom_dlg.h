@@ -205,6 +205,7 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     afx_msg void OnDropFiles(const std::vector<std::string>& paths);
     afx_msg LRESULT OnTripClips(WPARAM wp, LPARAM lp);
     afx_msg LRESULT OnStillSaved(WPARAM wp, LPARAM lp);
+    afx_msg LRESULT OnSettingsNotice(WPARAM wp, LPARAM lp);
     afx_msg void OnPlayButton();
     afx_msg void OnPauseButton();
     afx_msg void OnStopButton();
