@@ -250,7 +250,10 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     // Trips: the current clip played (or switched to), the trip's track sent
     // to the page, the next step after a stop (true when a clip was started),
     // and the seek that puts a switched channel where the other stood.
-    void PlayTripClip();
+    // Plays the trip's current clip; one gone since the scan is skipped,
+    // stepping on by `direction` (0: no step; the channel switch). False,
+    // with the place as it was, when no clip there can be played.
+    bool PlayTripClip(int direction = 1);
     // The map page's own texts in the window's language (map_view.cpp).
     void SendPageTexts();
     void SendTripTrack();
