@@ -287,6 +287,13 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
         // A note under the line ("已保存 ..."), shown until note_until.
         std::string note;
         std::chrono::steady_clock::time_point note_until;
+        // The file's size when it was opened: one that grows is still being
+        // written, and the engine keeps the duration it had then, so the
+        // line says so. Looked at once a second of playback.
+        std::string path;
+        int64_t opened_size = -1;
+        int64_t size_checked_us = INT64_MIN;
+        bool still_written = false;
     };
     std::shared_ptr<TelemetryShared> telemetry = std::make_shared<TelemetryShared>();
     // Event-loop thread writes, any thread reads: the last picture's time.
