@@ -979,6 +979,7 @@ def make_fuzz_seeds(out):
     for fn in (fv.type2, fv.type3b, fv.atc_ring, fv.binary_512g):
         seeds['t_freegps_scan_' + fn.__name__] = b'@freegps-scan\n' + fn(12, size=0x400)
     seeds['t_gpmf_gpri'] = b'@gpmf\n' + gpmf_payload(3, 'gpri')
+    seeds['t_gpmf_drone'] = b'@gpmf\n' + gpmf_payload(3, 'drone')
     seeds['t_gpmf_glpi'] = b'@gpmf\n' + gpmf_payload(3, 'glpi')
     seeds['t_srt_drone'] = (b'@srt-telemetry\n1\n00:00:00,000 --> 00:00:01,000\nGPS(149.0251,-20.2533,16) BAROMETER:1.9\n\n'
                             b'2\n2017.08.05 14:11:51,393,525\n[latitude : 31.47] [longtitude : 74.39]\n\n'

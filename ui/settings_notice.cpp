@@ -70,6 +70,7 @@ void StartSettingsNotice(HWND window, UINT message)
         std::lock_guard<std::mutex> hold(q.lock);
         q.window = window;
         q.message = message;
+        q.told[0] = q.told[1] = false; // a new window is a new session
     }
     SetKeyFileNoticeHandler(&OnNotice, nullptr);
 }
