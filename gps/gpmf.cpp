@@ -221,10 +221,15 @@ void read_gps9(const StreamState& st, char type, const uint8_t* d, size_t ss, si
 // The drone records: a '?' structure laid out by TYPE, one sample each.
 // GPRI ("JlllSSSSBB"): time, lat, lon, altitude, two unknown, speed, course,
 // two unknown. GLPI ("LllllsssS"): time, lat, lon, altitude, one unknown,
-// speed north, east, down, course. Scaled per field by SCAL.
+// speed north, east, down, course. Scaled per field by SCAL (times in
+// seconds). GPRI's time is UTC when it reads as a date since 2000 (the
+// receiver's own clock); a smaller value, and GLPI's time, count from the
+// drone's start and give no UTC.
 void read_drone(const StreamState& st, bool gpri, const uint8_t* d, size_t ss, size_t repeat,
                 std::vector<GpmfSample>* out)
 {
+    constexpr double kFirstUtc = 946684800; // 2000-01-01T00:00:00Z
+    constexpr double kLastUtc = 4102444800; // 2100-01-01T00:00:00Z
     const std::string layout =
         !st.type.empty() ? st.type : std::string(gpri ? "JlllSSSSBB" : "LllllsssS");
     size_t offs[kMaxFields];
@@ -244,13 +249,20 @@ void read_drone(const StreamState& st, bool gpri, const uint8_t* d, size_t ss, s
             gps_fix_set_motion(&extra, true, field(6), true, field(7));
         else
             gps_fix_set_motion(&extra, true, std::hypot(field(5), field(6)), true, field(8));
-        add_sample(field(1), field(2), false, 0, false, extra, out);
+        const double t = field(0);
+        const bool has_utc = gpri && std::isfinite(t) && t >= kFirstUtc && t < kLastUtc;
+        add_sample(field(1), field(2), has_utc, has_utc ? int64_t(std::llround(t * 1e6)) : 0, false,
+                   extra, out);
     }
 }
 
 struct Parser {
     ByteView v;
     std::vector<GpmfSample>* out;
+    // The drone writes each fix twice, as GPRI and as GLPI: one series is
+    // read, GPRI (it has UTC); GLPI only when the payload has no GPRI.
+    std::vector<GpmfSample> glpi;
+    bool saw_gpri = false;
     const char* error = nullptr;
     size_t error_offset = 0;
 
@@ -309,8 +321,11 @@ struct Parser {
                 read_gps5(st, d, ss, repeat, out);
             } else if (key == fourcc("GPS9")) {
                 read_gps9(st, type, d, ss, repeat, out);
-            } else if ((key == fourcc("GPRI") || key == fourcc("GLPI")) && type == '?') {
-                read_drone(st, key == fourcc("GPRI"), d, ss, repeat, out);
+            } else if (key == fourcc("GPRI") && type == '?') {
+                saw_gpri = true;
+                read_drone(st, true, d, ss, repeat, out);
+            } else if (key == fourcc("GLPI") && type == '?') {
+                read_drone(st, false, d, ss, repeat, &glpi);
             }
             off = data + padded;
         }
@@ -329,7 +344,12 @@ bool gpmf_parse_payload(ByteView payload, std::vector<GpmfSample>* out, const ch
                         size_t* error_offset)
 {
     Parser p{payload, out};
-    if (!p.walk(0, payload.size, 0)) {
+    const bool whole = p.walk(0, payload.size, 0);
+    if (!p.saw_gpri)
+        for (const GpmfSample& s : p.glpi)
+            if (out->size() < kMaxFixes)
+                out->push_back(s);
+    if (!whole) {
         *error = p.error;
         *error_offset = p.error_offset;
         return false;

@@ -22,7 +22,9 @@ struct GpmfSample {
 };
 
 // Parses one payload. Appends the samples of every GPS stream that has a lock
-// (GPSF not 0, GPS9 fix not 0) and valid coordinates. Returns false, with
+// (GPSF not 0, GPS9 fix not 0) and valid coordinates; of the drone's two
+// series (GPRI and GLPI, the same fixes) only GPRI, GLPI when a payload has
+// no GPRI. Returns false, with
 // *error and *error_offset (into the payload), when the KLV structure is
 // broken; samples before the fault are kept. Pure function.
 bool gpmf_parse_payload(ByteView payload, std::vector<GpmfSample>* out, const char** error,

@@ -86,7 +86,7 @@ std::string gps_format_utc(int64_t utc_us)
 
 namespace
 {
-void write_fixes(const GpsTrack& track, bool all_utc, FILE* out)
+void write_fixes(const GpsTrack& track, FILE* out)
 {
     // Every fix is kept; a gap or a jump inside the segment ends it and
     // starts another.
@@ -96,11 +96,12 @@ void write_fixes(const GpsTrack& track, bool all_utc, FILE* out)
         const GpsMotion& m = gps_track_motion(track, i);
         if (i > 0 && roles[i] == TraceRole::kNewPiece)
             std::fprintf(out, "    </trkseg>\n    <trkseg>\n");
-        const std::string t = gps_format_utc(all_utc ? f.utc_us : f.time_us);
         std::fprintf(out, "      <trkpt lat=\"%.7f\" lon=\"%.7f\">", f.latitude, f.longitude);
         if (m.has_altitude)
             std::fprintf(out, "<ele>%.3f</ele>", double(m.altitude_m));
-        std::fprintf(out, "<time>%s</time>", t.c_str());
+        // A time only where the file gives one: a fix without UTC has no date.
+        if (f.has_utc)
+            std::fprintf(out, "<time>%s</time>", gps_format_utc(f.utc_us).c_str());
         if (m.satellites >= 0)
             std::fprintf(out, "<sat>%d</sat>", int(m.satellites));
         if (m.has_speed || m.has_course) {
@@ -119,7 +120,6 @@ void write_fixes(const GpsTrack& track, bool all_utc, FILE* out)
 int gps_write_gpx_tracks(const std::vector<GpxTrackPart>& tracks, const std::string& name,
                          FILE* out)
 {
-    // UTC for every point, or offsets for every point: never a mix.
     size_t fixes = 0, with_utc = 0;
     for (const GpxTrackPart& part : tracks)
         for (const GpsTrack* seg : part.segments)
@@ -136,8 +136,7 @@ int gps_write_gpx_tracks(const std::vector<GpxTrackPart>& tracks, const std::str
                  "  <metadata>\n    <name>%s</name>\n",
                  kGpxExtensionNamespace, xml_escape(name).c_str());
     if (!all_utc)
-        std::fprintf(out, "    <desc>The file gives no date: times are offsets from the start "
-                          "of the video, counted from 1970-01-01T00:00:00Z.</desc>\n");
+        std::fprintf(out, "    <desc>%s</desc>\n", kGpxNoDateDesc);
     std::fprintf(out, "  </metadata>\n");
     for (const GpxTrackPart& part : tracks) {
         std::fprintf(out, "  <trk>\n    <name>%s</name>\n", xml_escape(part.name).c_str());
@@ -145,7 +144,7 @@ int gps_write_gpx_tracks(const std::vector<GpxTrackPart>& tracks, const std::str
             if (seg->fixes.empty())
                 continue;
             std::fprintf(out, "    <trkseg>\n");
-            write_fixes(*seg, all_utc, out);
+            write_fixes(*seg, out);
             std::fprintf(out, "    </trkseg>\n");
         }
         std::fprintf(out, "  </trk>\n");
@@ -164,11 +163,11 @@ int gps_write_gpx(const GpsTrack& track, const std::string& name, FILE* out)
                      "xmlns=\"http://www.topografix.com/GPX/1/1\" "
                      "xmlns:wayloom=\"%s\">\n"
                      "  <metadata>\n    <name>%s</name>\n"
-                     "    <desc>The file gives no date: times are offsets from the start "
-                     "of the video, counted from 1970-01-01T00:00:00Z.</desc>\n"
+                     "    <desc>%s</desc>\n"
                      "  </metadata>\n  <trk>\n    <name>%s</name>\n    <trkseg>\n    </trkseg>\n"
                      "  </trk>\n</gpx>\n",
-                     kGpxExtensionNamespace, xml_escape(name).c_str(), xml_escape(name).c_str());
+                     kGpxExtensionNamespace, xml_escape(name).c_str(), kGpxNoDateDesc,
+                     xml_escape(name).c_str());
         return std::fflush(out) == 0 && !std::ferror(out) ? 0 : -1;
     }
     return gps_write_gpx_tracks({{name, {&track}}}, name, out);

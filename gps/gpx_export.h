@@ -20,16 +20,19 @@ struct GpxTrackPart {
     std::vector<const GpsTrack*> segments;
 };
 
+// The document's <desc> when some of its fixes have no UTC.
+constexpr const char* kGpxNoDateDesc =
+    "The file gives no date for some or all points: those points have no time.";
+
 // Writes the tracks as one GPX 1.1 document to `out`, in the order given,
-// each fix as gps_write_gpx writes it. Times are UTC when every fix of the
-// document has one, else offsets as below. `name` goes into <metadata>.
+// each fix as gps_write_gpx writes it. `name` goes into <metadata>.
 // Returns 0, or -1 when writing failed. Pure apart from `out`.
 int gps_write_gpx_tracks(const std::vector<GpxTrackPart>& tracks, const std::string& name,
                          FILE* out);
 
-// Writes `track` as a GPX 1.1 document to `out`. Times are UTC when every fix
-// has one, else offsets from 1970-01-01T00:00:00Z equal to the fixes' times
-// on the video's clock (the document says so in its <desc>). Every fix is
+// Writes `track` as a GPX 1.1 document to `out`. A fix with UTC gets it as
+// its <time>; a fix without gets no <time> (no time is made up), and the
+// document then says so in its <desc>. Every fix is
 // written; a gap or a jump (gps_trace_break) starts a new <trkseg>. `name` goes into
 // <metadata>. Returns 0, or -1 when writing failed. Pure apart from `out`.
 int gps_write_gpx(const GpsTrack& track, const std::string& name, FILE* out);

@@ -30,13 +30,14 @@ const char* find(Span s, const char* what)
     return nullptr;
 }
 
-// hh:mm:ss,mmm (or with '.')
+// hh:mm:ss,mmm (or with '.'). A seconds field of 60 is the next minute's 0:
+// drones end the cue of a minute's last second at "00:00:60,000".
 bool parse_cue_time(const char* p, const char* end, int64_t* us)
 {
     int h, m, s, ms;
     if (!digits_at(p, end, 2, &h) || end - p < 12 || p[2] != ':' || !digits_at(p + 3, end, 2, &m) ||
         p[5] != ':' || !digits_at(p + 6, end, 2, &s) || (p[8] != ',' && p[8] != '.') ||
-        !digits_at(p + 9, end, 3, &ms) || m > 59 || s > 59)
+        !digits_at(p + 9, end, 3, &ms) || m > 59 || s > 60)
         return false;
     *us = ((int64_t(h) * 3600 + m * 60 + s) * 1000 + ms) * 1000;
     return true;

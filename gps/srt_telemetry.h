@@ -14,7 +14,9 @@
 // without one, the files that put an 'M' after the altitude write latitude
 // first and the others longitude first.
 //
-// Time stamps: the cue's start time, on the video's clock. A cue without a
+// Time stamps: the cue's start time, on the video's clock (a seconds field of
+// 60 is the next minute's 0; a time line that cannot be read drops the cue
+// with an issue naming its line). A cue without a
 // time line is placed by its date line: (its date - the first cue's date)
 // after the video's start. A cue's date and time, when it has them, is the
 // fix's UTC. Several NMEA fixes in one cue get cue start + (their UTC - the

@@ -1,7 +1,7 @@
 // Small key files of the program's own in the user's configuration folder:
 // $XDG_CONFIG_HOME/wayloom/<name> (~/.config when XDG_CONFIG_HOME is not
 // set), read and written whole through GLib's GKeyFile; a write replaces the
-// file at once.
+// file at once and atomically, as platform/key_file_io.h says.
 //
 // Threads: any; each call reads (and writes) the file itself, so two writers
 // of one file must not run at once.

@@ -1,7 +1,8 @@
 // The user's settings of the program, kept as MFC keeps a program's profile
 // (sections of entries), in a key file: $XDG_CONFIG_HOME/<program>/settings.ini
 // (~/.config when XDG_CONFIG_HOME is not set). Each write goes to disk at once,
-// replacing the file whole, so a crash never leaves half a file.
+// replacing the file whole and atomically (platform/key_file_io.h: a file
+// that cannot be read whole is kept aside, never written over).
 //
 // Threads: the window thread.
 #pragma once

@@ -22,6 +22,7 @@ DURATION = 180          # seconds of video and of track
 FPS = 10
 START_LAT, START_LON = -33.437200, -70.650600
 START_UTC = (2024, 3, 9, 14, 30, 0)   # 2024-03-09T14:30:00Z
+START_EPOCH = 1709994600               # the same, in seconds since 1970
 VOID = {20, 21}
 KNOT = 1852.0 / 3600.0   # m/s
 SCAN_SECONDS = 30   # seconds with blocks in the index-less fixture
@@ -456,31 +457,46 @@ def gpmf_payload(sec, gps9):
     void = sec in VOID
     y, mo, d, h, mi, s = utc_parts(sec)
     items = klv(b'STNM', b'c', 1, 10, b'GPS stream')
-    if gps9 in ('gpri', 'glpi'):
-        # The drone form: one structure per sample, laid out by TYPE.
-        gpri = gps9 == 'gpri'
-        if gpri:
-            items += klv(b'TYPE', b'c', 1, 10, b'JlllSSSSBB')
-            items += klv(b'SCAL', b'l', 4, 10, struct.pack('>10i', 1000000, 10000000, 10000000, 1000, 100, 100, 100,
-                                                             100, 1, 1))
-        else:
-            items += klv(b'TYPE', b'c', 1, 9, b'LllllsssS')
-            items += klv(b'SCAL', b'l', 4, 9, struct.pack('>9i', 1000, 10000000, 10000000, 1000, 1000, 100, 100, 100,
-                                                            100))
-        recs = b''
-        for k in range(rate if not void else 0):
-            lat, lon = at(sec + k / rate)
-            v, hdg, alt = motion(sec + k / rate)
+    if gps9 in ('gpri', 'glpi', 'drone'):
+        # The drone form: one structure per sample, laid out by TYPE. 'drone'
+        # is the real recording's layout: each fix twice, as GPRI (its time
+        # the receiver's UTC) and as GLPI (the drone's own clock), in two
+        # streams of one device; 'gpri' times GPRI from the drone's start.
+        streams = []
+        for gpri in ((True, False) if gps9 == 'drone' else (gps9 == 'gpri',)):
+            s_items = items if not streams else klv(b'STNM', b'c', 1, 10, b'GPS stream')
             if gpri:
-                recs += struct.pack('>Qiii4H2B', (sec * rate + k) * 200000, round(lat * 1e7), round(lon * 1e7),
-                                    round(alt * 1000), 150, 200, round(v * 100), round(hdg * 100), 3, 9)
+                s_items += klv(b'TYPE', b'c', 1, 10, b'JlllSSSSBB')
+                s_items += klv(b'SCAL', b'l', 4, 10, struct.pack('>10i', 1000000, 10000000, 10000000, 1000, 100, 100,
+                                                                 100, 100, 1, 1))
             else:
-                vn, ve = v * math.cos(math.radians(hdg)), v * math.sin(math.radians(hdg))
-                recs += struct.pack('>Iiiiihhh H', (sec * rate + k) * 200, round(lat * 1e7), round(lon * 1e7),
-                                    round(alt * 1000), 0, round(vn * 100), round(ve * 100), 0, round(hdg * 100))
-        if recs:
-            size = struct.calcsize('>Qiii4H2B' if gpri else '>Iiiiihhh H')
-            items += klv(b'GPRI' if gpri else b'GLPI', b'?', size, len(recs) // size, recs)
+                s_items += klv(b'TYPE', b'c', 1, 9, b'LllllsssS')
+                s_items += klv(b'SCAL', b'l', 4, 9, struct.pack('>9i', 1000, 10000000, 10000000, 1000, 1000, 100, 100,
+                                                                100, 100))
+            recs = b''
+            for k in range(rate if not void else 0):
+                lat, lon = at(sec + k / rate)
+                v, hdg, alt = motion(sec + k / rate)
+                if gpri:
+                    t_us = (sec * rate + k) * 200000
+                    if gps9 == 'drone':
+                        t_us += START_EPOCH * 1000000
+                    recs += struct.pack('>Qiii4H2B', t_us, round(lat * 1e7), round(lon * 1e7),
+                                        round(alt * 1000), 150, 200, round(v * 100), round(hdg * 100), 3, 9)
+                else:
+                    vn, ve = v * math.cos(math.radians(hdg)), v * math.sin(math.radians(hdg))
+                    recs += struct.pack('>Iiiiihhh H', (sec * rate + k) * 200, round(lat * 1e7), round(lon * 1e7),
+                                        round(alt * 1000), 0, round(vn * 100), round(ve * 100), 0, round(hdg * 100))
+            if recs:
+                size = struct.calcsize('>Qiii4H2B' if gpri else '>Iiiiihhh H')
+                s_items += klv(b'GPRI' if gpri else b'GLPI', b'?', size, len(recs) // size, recs)
+            streams.append(s_items)
+        items = streams[0]
+        if len(streams) > 1:
+            more = b''.join(klv(b'STRM', b'\0', 1, len(x), x) for x in streams[1:])
+            strm = klv(b'STRM', b'\0', 1, len(items), items) + more
+            devc_body = klv(b'DVID', b'L', 4, 1, struct.pack('>I', 1)) + klv(b'DVNM', b'c', 1, 6, b'Camera') + strm
+            return klv(b'DEVC', b'\0', 1, len(devc_body), devc_body)
     elif gps9:
         items += klv(b'TYPE', b'c', 1, 9, b'lllllllSS')
         items += klv(b'SCAL', b'l', 4, 9, struct.pack('>9i', 10000000, 10000000, 1000, 1000, 100, 1, 1000, 100, 1))
@@ -515,7 +531,7 @@ def gpmf_payload(sec, gps9):
 
 
 def make_gpmf(base, dst, gps9, tmp):
-    """gps9: False (GPS5), True (GPS9), 'gpri' or 'glpi' (the drone forms)."""
+    """gps9: False (GPS5), True (GPS9), 'gpri', 'glpi' or 'drone' (the drone forms)."""
     payloads = [gpmf_payload(sec, gps9) for sec in range(DURATION)]
     # The raw data reader splits packets at its 32 KiB buffer boundaries, so
     # the payload size must divide 32768.
@@ -708,15 +724,20 @@ def write_sidecars(out):
             f.write('%d\n%s --> %s\n%s\n\n' % (t + 1, srt_time(t), srt_time(t + 1), text))
 
 
-DRONE_SRT = ('srt_nospace', 'srt_latfirst', 'srt_keys', 'srt_dateonly', 'srt_datetime')
+DRONE_SRT = ('srt_nospace', 'srt_latfirst', 'srt_keys', 'srt_dateonly', 'srt_datetime', 'srt_minute_end')
 
 
 def write_drone_srts(out):
     """The subtitle forms drones write (gps/srt_telemetry.h), one file each."""
-    def cue(f, n, t, text, time_line=True):
+    def cue(f, n, t, text, time_line=True, minute_end=False):
         f.write('%d\n' % n)
+        # minute_end: the drone that ends a minute's last cue at second 60
+        # ("00:00:59,000 --> 00:00:60,000"), not at the next minute's 0.
+        stop = srt_time(t + 1)
+        if minute_end and (t + 1) % 60 == 0:
+            stop = srt_time(t)[:6] + '60' + srt_time(t)[8:]
         if time_line:
-            f.write('%s --> %s\n' % (srt_time(t), srt_time(t + 1)))
+            f.write('%s --> %s\n' % (srt_time(t), stop))
         f.write(text + '\n\n')
 
     def stamp(t, sep, fmt):
@@ -730,6 +751,7 @@ def write_drone_srts(out):
             lat, lon, alt),
         'srt_dateonly': lambda t, lat, lon, v, alt: stamp(t, '.', '%04d%s%02d%s%02d %02d:%02d:%02d,000,000') +
         '\n[latitude: %.6f] [longtitude: %.6f]' % (lat, lon),
+        'srt_minute_end': lambda t, lat, lon, v, alt: 'GPS(%.6f,%.6f,%d) BAROMETER:1.9' % (lon, lat, alt),
         'srt_datetime': lambda t, lat, lon, v, alt: '<font size="28">FrameCnt: %d, DiffTime: 1000ms\n' % (t + 1) +
         stamp(t, '-', '%04d%s%02d%s%02d %02d:%02d:%02d,000,000') +
         '\n[latitude: %.6f] [longitude: %.6f] [rel_alt: 1.300 abs_alt: %.3f] </font>' % (lat, lon, alt),
@@ -740,7 +762,7 @@ def write_drone_srts(out):
                 lat, lon = at(t)
                 v, _, alt = motion(t)
                 text = form(t, lat, lon, v, alt) if t not in VOID else 'F/2.8 ISO 100'
-                cue(f, t + 1, t, text, time_line=name != 'srt_dateonly')
+                cue(f, t + 1, t, text, time_line=name != 'srt_dateonly', minute_end=name == 'srt_minute_end')
 
 
 def write_known(out):
@@ -814,6 +836,7 @@ def make_all(out):
     make_camm(base, os.path.join(out, 'camm6.mp4'), 6, tmp)
     make_camm(base, os.path.join(out, 'camm_text.mp4'), 'text', tmp)
     make_gpmf(base, os.path.join(out, 'gpmf_glpi.mp4'), 'glpi', tmp)
+    make_gpmf(base, os.path.join(out, 'gpmf_drone.mp4'), 'drone', tmp)
     make_freegps_variants(base, out)
     make_freegps_track(base, os.path.join(out, 'freegps_track.mp4'), tmp)
     make_box_layouts(base, out)
@@ -956,6 +979,7 @@ def make_fuzz_seeds(out):
     for fn in (fv.type2, fv.type3b, fv.atc_ring, fv.binary_512g):
         seeds['t_freegps_scan_' + fn.__name__] = b'@freegps-scan\n' + fn(12, size=0x400)
     seeds['t_gpmf_gpri'] = b'@gpmf\n' + gpmf_payload(3, 'gpri')
+    seeds['t_gpmf_drone'] = b'@gpmf\n' + gpmf_payload(3, 'drone')
     seeds['t_gpmf_glpi'] = b'@gpmf\n' + gpmf_payload(3, 'glpi')
     seeds['t_srt_drone'] = (b'@srt-telemetry\n1\n00:00:00,000 --> 00:00:01,000\nGPS(149.0251,-20.2533,16) BAROMETER:1.9\n\n'
                             b'2\n2017.08.05 14:11:51,393,525\n[latitude : 31.47] [longtitude : 74.39]\n\n'

@@ -82,6 +82,9 @@ ff -f lavfi -i "color=c=gray:size=64x48:rate=1/5:duration=2400" \
 # cannot be opened at all.
 clip h264_aac_tail.mp4     3   25   "${h264[@]}" "${aac[@]}"
 
+# A recording still being written: a 12 s transport stream, of which a test
+# writes the first part and appends the rest while it plays.
+ff -f lavfi -i "$(video_src 12 10)" -g 10 "${h264[@]}" -an -f mpegts "$tmp/growing_12s.ts"
 # Two audio streams (440 Hz and 880 Hz) beside one picture.
 ff -f lavfi -i "$(video_src 3 25)" -f lavfi -i "$(audio_src 3)" \
    -f lavfi -i "sine=frequency=880:sample_rate=44100:duration=3" \

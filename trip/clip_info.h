@@ -47,8 +47,9 @@ struct ClipInfo {
 
 // Reads `path` once: container duration and creation time, the GPS track,
 // the name's stamp and the file time. A clip that cannot be opened is
-// returned with playable false and the reason in error. Any thread;
-// blocking I/O, no shared state.
+// returned with playable false and the reason in error. The libraries' own
+// log lines about the file are not printed (the reason is in error). Any
+// thread; blocking I/O; installs the process's libav log callback once.
 void clip_probe(const char* path, ClipInfo* out);
 
 // The name of a start source ("GPS", "container", "file name", "file time").

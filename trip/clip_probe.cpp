@@ -6,16 +6,42 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 
 extern "C" {
 #include <libavformat/avformat.h>
+#include <libavutil/log.h>
 #include <libavutil/parseutils.h>
 }
 
 namespace
 {
+
+// While a clip is probed, the libraries' own lines about it (a junk file
+// gives two or three) are not printed: the caller names the file and the
+// reason in one line. Other threads (the player's) log as before.
+thread_local bool probing = false;
+
+void probe_log(void* avcl, int level, const char* fmt, va_list vl)
+{
+    if (!probing)
+        av_log_default_callback(avcl, level, fmt, vl);
+}
+
+struct QuietProbe {
+    QuietProbe()
+    {
+        static std::once_flag installed;
+        std::call_once(installed, [] { av_log_set_callback(probe_log); });
+        probing = true;
+    }
+    ~QuietProbe() { probing = false; }
+    QuietProbe(const QuietProbe&) = delete;
+    QuietProbe& operator=(const QuietProbe&) = delete;
+};
 
 // 2000-01-01T00:00:00Z: cameras whose clock was never set write dates of
 // 1904, 1970 or their firmware's year; anything before this is taken as unset.
@@ -109,6 +135,7 @@ void clip_probe(const char* path, ClipInfo* out)
         out->error = text;
         return;
     }
+    QuietProbe quiet;
     AVFormatContext* format = nullptr;
     read_container(path, out, &format);
     gps_track_collect(path, format, &out->track);

@@ -80,6 +80,12 @@ ExportReport trip_export_gpx(const std::vector<std::string>& paths, FILE* out)
         else
             ++tracked;
     }
+    // One line for what was left out, however many files.
+    const size_t skipped = files.size() - readable, untracked = readable - tracked;
+    if (skipped || untracked)
+        report.lines.push_back("wayloom: " + std::to_string(files.size()) +
+                               " video files: " + std::to_string(skipped) + " skipped, " +
+                               std::to_string(untracked) + " without a GPS track");
     if (readable == 0) {
         report.status = 1;
         report.lines.push_back("wayloom: no video to read in " +

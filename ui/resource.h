@@ -75,3 +75,6 @@ constexpr UINT WM_STILL_SAVED = WM_USER + 21;
 // deletes).
 constexpr UINT WM_SPAN_EXPORT_PROGRESS = WM_USER + 40;
 constexpr UINT WM_SPAN_EXPORTED = WM_USER + 41;
+// The configuration files have something to say (ui/settings_notice.h):
+// wParam and lParam 0.
+constexpr UINT WM_SETTINGS_NOTICE = WM_USER + 42;

@@ -2,6 +2,8 @@
 // engine hands over when it has opened the file (or which a trip's probe read
 // already), and follows the picture on screen, set with the elapsed label (at
 // most every 30 ms, through the window's queue).
+#include <sys/stat.h>
+
 #include "resource.h"
 #include "still_worker.h"
 #include "wayloom_dlg.h"
@@ -58,6 +60,8 @@ void CWayloomDlg::StartTelemetry(unsigned number)
     for (const ClipInfo& clip : trip.Clips())
         if (clip.path == play_path)
             known = clip.cursor;
+    struct stat st;
+    const int64_t size = stat(play_path, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
     {
         std::lock_guard<std::mutex> hold(telemetry->lock);
         telemetry->number = number;
@@ -65,6 +69,10 @@ void CWayloomDlg::StartTelemetry(unsigned number)
         telemetry->known = std::move(known);
         telemetry->known_path = play_path;
         telemetry->shown.clear();
+        telemetry->path = play_path;
+        telemetry->opened_size = size;
+        telemetry->size_checked_us = INT64_MIN;
+        telemetry->still_written = false;
     }
     telemetry_label.SetWindowText("");
 }
@@ -77,6 +85,17 @@ void CWayloomDlg::UpdateTelemetryLine(int64_t picture_us)
         if (telemetry->number == 0)
             return;
         text = TelemetryLineText(telemetry->source.get(), picture_us);
+        if (!telemetry->still_written && telemetry->opened_size >= 0 &&
+            (telemetry->size_checked_us == INT64_MIN || picture_us < telemetry->size_checked_us ||
+             picture_us >= telemetry->size_checked_us + 1000000)) {
+            telemetry->size_checked_us = picture_us;
+            struct stat st;
+            telemetry->still_written = stat(telemetry->path.c_str(), &st) == 0 &&
+                                       static_cast<int64_t>(st.st_size) != telemetry->opened_size;
+        }
+        if (telemetry->still_written)
+            text += (text.empty() ? "" : "\n") +
+                    TelemetryMessage("该片段仍在写入中：总时长是打开时的长度", "");
         if (!telemetry->note.empty()) {
             if (std::chrono::steady_clock::now() < telemetry->note_until)
                 text += (text.empty() ? "" : "\n") + telemetry->note;
@@ -114,7 +133,13 @@ bool CWayloomDlg::ShiftTrack(unsigned vk)
         return false;
     // The engine's matching, the line and the still all read it from the cursor.
     track_cursor_set_shift(track.get(), next);
-    SaveCameraShiftUs(track->camera, next);
+    if (!SaveCameraShiftUs(track->camera, next)) {
+        // The line shows the shift in use; it must not seem kept for the camera.
+        std::lock_guard<std::mutex> hold(telemetry->lock);
+        telemetry->note = TelemetryMessage("轨迹偏移未能保存", "");
+        telemetry->note_until = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+        telemetry->shown.clear();
+    }
     // Shown at once, also while paused; the trace follows from the next picture.
     const int64_t picture = picture_time_us.load();
     if (picture != INT64_MIN)

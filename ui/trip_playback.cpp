@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "gps/demuxer.h"
 #include "platform/shell.h"
 #include "player_commands.h"
 #include "recent_files.h"
@@ -111,11 +112,34 @@ void CWayloomDlg::SendTripTrack()
     page_calls.SendTo(page);
 }
 
-void CWayloomDlg::PlayTripClip()
+bool CWayloomDlg::PlayTripClip(int direction)
 {
-    const std::string path = trip.CurrentPath();
-    if (path.empty())
-        return;
+    // A clip deleted (or its card pulled) after the scan is skipped as an
+    // unplayable clip is, named on standard error, in the direction the trip
+    // goes; with none left there, the trip stays where it was.
+    std::string path = trip.CurrentPath();
+    int steps = 0;
+    while (!path.empty()) {
+        const int err = demuxer_check_path(path.c_str());
+        if (err == 0)
+            break;
+        char text[256];
+        demuxer_error_text(err, text, sizeof text);
+        std::fprintf(stderr, "wayloom: %s: skipped: %s\n", path.c_str(), text);
+        if (direction == 0 || !trip.Step(direction)) {
+            path.clear();
+            break;
+        }
+        ++steps;
+        path = trip.CurrentPath();
+    }
+    if (path.empty()) {
+        if (direction == 0)
+            trip.ToggleChannel();
+        while (steps-- > 0)
+            trip.Step(-direction);
+        return false;
+    }
     pending_path.Empty();
     if (play_state.load() == PLAY_STATE_STOPPED) {
         if (SetPlayPath(path))
@@ -124,13 +148,15 @@ void CWayloomDlg::PlayTripClip()
         trip_switch_pending = true;
         RequestStop();
     }
+    return true;
 }
 
 bool CWayloomDlg::StepTrip(int delta)
 {
     if (!trip.Active() || !trip.Step(delta))
         return false;
-    PlayTripClip();
+    if (!PlayTripClip(delta))
+        trip.Step(-delta); // none left that way: the clip playing stays
     return true;
 }
 
@@ -149,7 +175,7 @@ void CWayloomDlg::OnSwitchChannel()
         return;
     // The other channel starts where this one stands.
     trip_seek_ms.store(play_state.load() != PLAY_STATE_STOPPED ? slider.GetPos() : -1);
-    PlayTripClip();
+    PlayTripClip(0);
 }
 
 bool CWayloomDlg::ContinueTrip(bool user_stopped)
@@ -164,7 +190,8 @@ bool CWayloomDlg::ContinueTrip(bool user_stopped)
     // The clip played to its end: the next of the trip follows at once.
     if (!user_stopped && trip.CurrentPath() == play_path && trip.Step(1)) {
         trip_trace_continues = true;
-        PlayTripClip();
+        if (!PlayTripClip())
+            trip.Step(-1); // the rest is gone: the trip ends on its last clip
         trip_trace_continues = false;
         return true;
     }

@@ -46,7 +46,7 @@ void Run(HWND window, UINT message, unsigned number, std::vector<std::string> pa
             std::fprintf(stderr, "wayloom: %s: cannot read the folder\n", p.c_str());
     }
     auto batch = new TripScanBatch;
-    size_t sent = 0;
+    size_t sent = 0, skipped = 0, untracked = 0;
     for (size_t i = 0; i < files.size(); ++i) {
         if (wanted.load() != number) {
             delete batch;
@@ -54,11 +54,14 @@ void Run(HWND window, UINT message, unsigned number, std::vector<std::string> pa
         }
         ClipInfo clip;
         clip_probe(files[i].c_str(), &clip);
-        if (!clip.playable)
+        if (!clip.playable) {
+            ++skipped;
             std::fprintf(stderr, "wayloom: %s: skipped: %s\n", clip.path.c_str(),
                          clip.error.c_str());
-        else if (clip.track.fixes.empty())
+        } else if (clip.track.fixes.empty()) {
+            ++untracked;
             std::fprintf(stderr, "wayloom: %s: no GPS track\n", clip.path.c_str());
+        }
         batch->clips.push_back(std::move(clip));
         const size_t want = sent == 0 ? kFirstBatch : kBatch;
         if (batch->clips.size() >= want && i + 1 < files.size()) {
@@ -72,6 +75,9 @@ void Run(HWND window, UINT message, unsigned number, std::vector<std::string> pa
         delete batch;
         return;
     }
+    if (skipped || untracked)
+        std::fprintf(stderr, "wayloom: %zu video files: %zu skipped, %zu without a GPS track\n",
+                     files.size(), skipped, untracked);
     batch->last = true;
     batch->videos_found = files.size();
     if (files.empty())

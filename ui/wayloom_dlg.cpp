@@ -12,6 +12,7 @@
 #include "platform/window_thread.h"
 #include "resource.h"
 #include "span_export.h"
+#include "settings_notice.h"
 #include "still_worker.h"
 #include "trip_scan.h"
 
@@ -37,6 +38,7 @@ ON_MESSAGE(WM_TRIP_CLIPS, OnTripClips)
 ON_MESSAGE(WM_STILL_SAVED, OnStillSaved)
 ON_MESSAGE(WM_SPAN_EXPORT_PROGRESS, OnSpanExportProgress)
 ON_MESSAGE(WM_SPAN_EXPORTED, OnSpanExported)
+ON_MESSAGE(WM_SETTINGS_NOTICE, OnSettingsNotice)
 ON_WM_DROPFILES()
 ON_COMMAND(ID_PLAY, OnPlayButton)
 ON_COMMAND(ID_PAUSE, OnPauseButton)
@@ -147,6 +149,9 @@ BOOL CWayloomDlg::OnInitDialog()
 
     UpdateRecentMenu();
     LoadVolume();
+    // A settings file that could not be read whole, or a save that failed,
+    // is said once in the window (also when found before it was up).
+    StartSettingsNotice(GetSafeHwnd(), WM_SETTINGS_NOTICE);
     DragAcceptFiles(TRUE);
     FocusVideoArea();
     return TRUE;
@@ -184,6 +189,16 @@ LRESULT CWayloomDlg::OnVideoAreaPainted(WPARAM, LPARAM)
         return 0;
     GdiFlush();
     player_video_area_changed();
+    return 0;
+}
+
+LRESULT CWayloomDlg::OnSettingsNotice(WPARAM, LPARAM)
+{
+    // Found at start-up: said once the window is on screen, over it.
+    if (!closing && !IsWindowVisible())
+        PostMessage(WM_SETTINGS_NOTICE, 0, 0);
+    else if (!closing)
+        ShowSettingsNotices();
     return 0;
 }
 
@@ -341,6 +356,7 @@ void CWayloomDlg::Teardown()
         return;
     torn_down = true;
     closing = true;
+    StopSettingsNotice();
     StopTripScan();
     StopStillSave();
     StopSpanExport();

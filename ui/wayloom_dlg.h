@@ -210,6 +210,7 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     afx_msg LRESULT OnStillSaved(WPARAM wp, LPARAM lp);
     afx_msg LRESULT OnSpanExportProgress(WPARAM wp, LPARAM lp);
     afx_msg LRESULT OnSpanExported(WPARAM wp, LPARAM lp);
+    afx_msg LRESULT OnSettingsNotice(WPARAM wp, LPARAM lp);
     afx_msg void OnPlayButton();
     afx_msg void OnPauseButton();
     afx_msg void OnStopButton();
@@ -254,7 +255,10 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     // Trips: the current clip played (or switched to), the trip's track sent
     // to the page, the next step after a stop (true when a clip was started),
     // and the seek that puts a switched channel where the other stood.
-    void PlayTripClip();
+    // Plays the trip's current clip; one gone since the scan is skipped,
+    // stepping on by `direction` (0: no step; the channel switch). False,
+    // with the place as it was, when no clip there can be played.
+    bool PlayTripClip(int direction = 1);
     // The map page's own texts in the window's language (map_view.cpp).
     void SendPageTexts();
     void SendTripTrack();
@@ -288,6 +292,13 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
         // A note under the line ("已保存 ..."), shown until note_until.
         std::string note;
         std::chrono::steady_clock::time_point note_until;
+        // The file's size when it was opened: one that grows is still being
+        // written, and the engine keeps the duration it had then, so the
+        // line says so. Looked at once a second of playback.
+        std::string path;
+        int64_t opened_size = -1;
+        int64_t size_checked_us = INT64_MIN;
+        bool still_written = false;
     };
     std::shared_ptr<TelemetryShared> telemetry = std::make_shared<TelemetryShared>();
     // Event-loop thread writes, any thread reads: the last picture's time.

@@ -65,6 +65,9 @@ TEST_P(GpxRoundTrip, ReadsBackToTheSameTrack)
     EXPECT_EQ(e.out.compare(0, 5, "<?xml"), 0);
     EXPECT_NE(e.out.find("version=\"1.1\""), std::string::npos);
     EXPECT_EQ(e.out.find("<desc>") == std::string::npos, GetParam().utc);
+    // A time only where the file gives one: none made up from the video's clock.
+    EXPECT_EQ(e.out.find("<time>") != std::string::npos, GetParam().utc);
+    EXPECT_EQ(e.out.find("<time>1970-"), std::string::npos);
 
     const GpsTrack original = collect(path);
     GpsTrack back;
@@ -74,8 +77,9 @@ TEST_P(GpxRoundTrip, ReadsBackToTheSameTrack)
     for (size_t i = 0; i < back.fixes.size(); ++i) {
         EXPECT_NEAR(back.fixes[i].latitude, original.fixes[i].latitude, 1e-7) << i;
         EXPECT_NEAR(back.fixes[i].longitude, original.fixes[i].longitude, 1e-7) << i;
-        const int64_t want = GetParam().utc ? original.fixes[i].utc_us : original.fixes[i].time_us;
-        EXPECT_EQ(back.fixes[i].utc_us / 1000, want / 1000) << i; // written to the millisecond
+        if (GetParam().utc) { // written to the millisecond
+            EXPECT_EQ(back.fixes[i].utc_us / 1000, original.fixes[i].utc_us / 1000) << i;
+        }
     }
 }
 
@@ -83,6 +87,8 @@ TEST_P(GpxRoundTrip, ExiftoolGeotagsFromIt)
 {
     if (!have_exiftool())
         GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
+    if (!GetParam().utc)
+        GTEST_SKIP() << "the layout gives no dates: its GPX has no times to geotag by";
     const std::string path = fixture(GetParam().file);
     const Export e = run_export(path);
     ASSERT_EQ(e.status, 0) << e.err;
@@ -92,8 +98,8 @@ TEST_P(GpxRoundTrip, ExiftoolGeotagsFromIt)
     FILE* f = std::fopen(gpx.c_str(), "w");
     std::fwrite(e.out.data(), 1, e.out.size(), f);
     std::fclose(f);
-    // Second 50 of the drive, given as UTC or as the relative time.
-    const char* when = GetParam().utc ? "2024:03:09 14:30:50Z" : "1970:01:01 00:00:50Z";
+    // Second 50 of the drive.
+    const char* when = "2024:03:09 14:30:50Z";
     const std::string xmp = std::string(dir) + "/at50.xmp";
     const std::string out =
         run("exiftool -q -geotag '" + gpx + "' '-geotime=" + when + "' -o '" + xmp +
@@ -111,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RoundTrip{"novatek_1j.mp4", true}, RoundTrip{"gpmf_gps5.mp4", true},
                       RoundTrip{"gpmf_gps9.mp4", true}, RoundTrip{"nmea_box.mp4", true},
                       RoundTrip{"nmea_text.mov", true}, RoundTrip{"sidecar_srt.mp4", false},
-                      RoundTrip{"srt_datetime.mp4", true}, RoundTrip{"srt_dateonly.mp4", true}),
+                      RoundTrip{"srt_datetime.mp4", true}, RoundTrip{"srt_dateonly.mp4", true},
+                      RoundTrip{"gpmf_drone.mp4", true}, RoundTrip{"gpmf_gpri.mp4", false}),
     [](const ::testing::TestParamInfo<RoundTrip>& info) { return test_name(info.param.file); });
 
 TEST(GpxExport, FailuresExitNonZeroWithAClearMessage)

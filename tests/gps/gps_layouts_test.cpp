@@ -56,6 +56,8 @@ const Layout kLayouts[] = {
     {"gpmf_gps9.mp4", Reader::known, 890, 0, 5},
     {"gpmf_gpri.mp4", Reader::exiftool, 890, 0, 5, 1.0, true},
     {"gpmf_glpi.mp4", Reader::exiftool, 890, 0, 5, 1.0},
+    // Each fix twice (GPRI and GLPI): one series, as exiftool reads it.
+    {"gpmf_drone.mp4", Reader::exiftool, 890, 0, 5, 1.0},
     {"gpmd_kingslim.mp4", Reader::exiftool, 178, 0, 1, kKph, false, 1, -1},
     {"gpmd_fmas.mp4", Reader::exiftool, 178, 0, 1, kKph, false, -1, 1},
     {"gpmd_enciphered.mp4", Reader::exiftool, 178, 0, 1},
@@ -107,6 +109,8 @@ const Layout kLayouts[] = {
     {"srt_keys.mp4", Reader::known, 178, 0, 1},
     {"srt_dateonly.mp4", Reader::known, 178, 0, 1},
     {"srt_datetime.mp4", Reader::known, 178, 0, 1},
+    // Every minute's last cue ends at second 60.
+    {"srt_minute_end.mp4", Reader::known, 178, 0, 1},
 };
 
 // Presentation times of the file's pictures, in microseconds.

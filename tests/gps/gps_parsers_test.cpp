@@ -259,6 +259,98 @@ TEST(Gpmf, CountBeyondThePayloadIsAnErrorWithItsOffset)
     }
 }
 
+// The drone form: the same fixes as GPRI (its time the receiver's UTC, or
+// seconds since the drone's start) and as GLPI (system time) in two streams.
+std::vector<uint8_t> drone_stream(bool gpri, int samples, uint64_t gpri_time_us)
+{
+    std::vector<uint8_t> scal, recs;
+    const char* type = gpri ? "JlllSSSSBB" : "LllllsssS";
+    const std::vector<int32_t> scales =
+        gpri ? std::vector<int32_t>{1000000, 10000000, 10000000, 1000, 100, 100, 100, 100, 1, 1}
+             : std::vector<int32_t>{1000, 10000000, 10000000, 1000, 1000, 100, 100, 100, 100};
+    for (int32_t v : scales)
+        put_be(&scal, uint32_t(v), 4);
+    for (int k = 0; k < samples; ++k) {
+        const uint32_t lat = uint32_t(-334372000 - k), lon = uint32_t(-706506000);
+        if (gpri) {
+            const uint64_t t = gpri_time_us + uint64_t(k) * 200000;
+            put_be(&recs, uint32_t(t >> 32), 4);
+            put_be(&recs, uint32_t(t), 4);
+            for (uint32_t v : {lat, lon, 545000u})
+                put_be(&recs, v, 4);
+            for (uint32_t v : {150u, 200u, 1000u, 9000u})
+                put_be(&recs, v, 2);
+            recs.push_back(3);
+            recs.push_back(9);
+        } else {
+            for (uint32_t v : {uint32_t(k * 200), lat, lon, 545000u, 0u})
+                put_be(&recs, v, 4);
+            for (uint32_t v : {1000u, 0u, 0u, 9000u})
+                put_be(&recs, v, 2);
+        }
+    }
+    std::vector<uint8_t> strm;
+    for (const auto& item :
+         {klv("TYPE", 'c', 1, uint16_t(std::strlen(type)),
+              std::vector<uint8_t>(type, type + std::strlen(type))),
+          klv("SCAL", 'l', 4, uint16_t(scales.size()), scal),
+          klv(gpri ? "GPRI" : "GLPI", '?', gpri ? 30 : 28, uint16_t(samples), recs)})
+        strm.insert(strm.end(), item.begin(), item.end());
+    return klv("STRM", 0, 1, uint16_t(strm.size()), strm);
+}
+
+struct DroneCase {
+    const char* what;
+    bool gpri, glpi;
+    uint64_t gpri_time_us;
+    bool utc;
+};
+
+class GpmfDrone : public ::testing::TestWithParam<DroneCase>
+{
+};
+
+TEST_P(GpmfDrone, OneSeriesAndUtcOnlyWhenTheRecordGivesIt)
+{
+    const DroneCase& c = GetParam();
+    std::vector<uint8_t> body;
+    for (bool gpri : {true, false})
+        if (gpri ? c.gpri : c.glpi) {
+            const auto s = drone_stream(gpri, 5, c.gpri_time_us);
+            body.insert(body.end(), s.begin(), s.end());
+        }
+    const auto payload = klv("DEVC", 0, 1, uint16_t(body.size()), body);
+    std::vector<GpmfSample> out;
+    const char* error = nullptr;
+    size_t at = 0;
+    ASSERT_TRUE(gpmf_parse_payload(ByteView{payload.data(), payload.size()}, &out, &error, &at));
+    ASSERT_EQ(out.size(), 5u) << "one fix per sample, not one per record";
+    for (size_t k = 0; k < out.size(); ++k) {
+        EXPECT_NEAR(out[k].latitude, -33.4372 - 1e-7 * double(k), 1e-9) << k;
+        EXPECT_EQ(out[k].has_utc, c.utc) << k;
+        if (c.utc) {
+            EXPECT_EQ(out[k].utc_us, int64_t(c.gpri_time_us) + int64_t(k) * 200000) << k;
+        }
+    }
+}
+
+const DroneCase kDroneCases[] = {
+    // 2024-03-09T14:30:00Z
+    {"both records: GPRI with its UTC", true, true, 1709994600000000ull, true},
+    {"GPRI alone", true, false, 1709994600000000ull, true},
+    {"GPRI timed from the start has no UTC", true, true, 12000000ull, false},
+    {"GLPI alone has no UTC", false, true, 0, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Records, GpmfDrone, ::testing::ValuesIn(kDroneCases),
+                         [](const ::testing::TestParamInfo<DroneCase>& info) {
+                             std::string n = info.param.what;
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return n;
+                         });
+
 // ---------------------------------------------------------------- boxes and sidecars
 
 std::vector<uint8_t> sub_box(const char* type, const std::string& payload)
@@ -366,6 +458,7 @@ struct SrtCase {
     double lat0, lon0;
     int64_t time1_us; // of the second fix
     bool utc;
+    size_t issues = 0; // cues dropped with an issue line
 };
 
 class SrtForms : public ::testing::TestWithParam<SrtCase>
@@ -384,6 +477,9 @@ TEST_P(SrtForms, ReadAsStated)
         EXPECT_EQ(t.fixes[1].time_us, c.time1_us);
     }
     EXPECT_EQ(t.fixes[0].has_utc, c.utc);
+    EXPECT_EQ(t.issues.size(), c.issues);
+    for (const GpsIssue& i : t.issues)
+        EXPECT_NE(i.what.find("bad time line"), std::string::npos) << i.what;
 }
 
 const SrtCase kSrtCases[] = {
@@ -418,6 +514,19 @@ const SrtCase kSrtCases[] = {
      "2\n00:00:01,000 --> 00:00:02,000\n2022-08-07 13:40:41,774,808\n[latitude: 1.6] [longitude: "
      "2.6]\n",
      2, 1.5, 2.5, 1000000, true},
+    {"a minute's last cue ending at second 60 is kept",
+     "1\n00:00:59,000 --> 00:00:60,000\nGPS(149.0251,-20.2533,16)\n\n"
+     "2\n00:00:60,000 --> 00:01:01,000\nGPS(149.0252,-20.2534,16)\n\n"
+     "3\n00:59:59,000 --> 00:59:60,000\nGPS(149.0253,-20.2535,16)\n",
+     3, -20.2533, 149.0251, 60000000, false},
+    {"a cue whose times cannot be read is an issue, not a silent loss",
+     "1\n00:00:01,000 --> 00:00:02,000\nGPS(149.0251,-20.2533,16)\n\n"
+     "2\n00:00:61,000 --> 00:01:02,000\nGPS(149.0252,-20.2534,16)\n\n"
+     "3\n00:61:00,000 --> 00:61:01,000\nGPS(149.0253,-20.2535,16)\n\n"
+     "4\nab:cd:ef,ghi --> 00:00:05,000\nGPS(149.0254,-20.2536,16)\n\n"
+     "5\n00:00:04,000 --> 00:00:61,000\nGPS(149.0254,-20.2536,16)\n\n"
+     "6\n00:00:05,000 --> 00:00:06,000\nGPS(149.0255,-20.2537,16)\n",
+     2, -20.2533, 149.0251, 5000000, false, 4},
 };
 
 INSTANTIATE_TEST_SUITE_P(Drone, SrtForms, ::testing::ValuesIn(kSrtCases),

@@ -1,11 +1,14 @@
 #include "trip/clip_info.h"
 #include "trip/clip_scan.h"
+#include "trip/trip_gpx.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -91,6 +94,84 @@ TEST(ClipScan, FindsVideosInTheFolderAndItsCameraSubfoldersOnly)
     EXPECT_EQ(rel, want);
 }
 
+// Links inside the card give a clip once, under its real path.
+struct LinkCase {
+    const char* what;
+    std::vector<const char*> dirs;
+    std::vector<const char*> files;
+    std::vector<std::pair<const char*, const char*>> symlinks; // link, target (relative)
+    std::vector<std::pair<const char*, const char*>> hardlinks;
+    std::vector<const char*> want;
+};
+
+class ClipScanLinks : public ::testing::TestWithParam<LinkCase>
+{
+};
+
+TEST_P(ClipScanLinks, AClipIsOneRealPath)
+{
+    const LinkCase& c = GetParam();
+    TempDir dir;
+    for (const char* d : c.dirs)
+        dir.mkdir(d);
+    for (const char* f : c.files)
+        dir.touch(f);
+    for (const auto& [link, target] : c.symlinks)
+        ASSERT_EQ(symlink(target, (dir.path() + "/" + link).c_str()), 0) << link;
+    for (const auto& [link, target] : c.hardlinks)
+        ASSERT_EQ(::link((dir.path() + "/" + target).c_str(), (dir.path() + "/" + link).c_str()), 0)
+            << link;
+    std::vector<std::string> paths;
+    ASSERT_EQ(clip_scan_folder(dir.path().c_str(), &paths), 0);
+    std::vector<std::string> rel;
+    for (const std::string& p : paths)
+        rel.push_back(p.substr(dir.path().size() + 1));
+    std::sort(rel.begin(), rel.end());
+    std::vector<std::string> want(c.want.begin(), c.want.end());
+    EXPECT_EQ(rel, want);
+    // Scanning again into the same list adds nothing.
+    const size_t before = paths.size();
+    ASSERT_EQ(clip_scan_folder(dir.path().c_str(), &paths), 0);
+    EXPECT_EQ(paths.size(), before);
+}
+
+const LinkCase kLinkCases[] = {
+    {"a link beside its clip", {}, {"a.MP4"}, {{"b.MP4", "a.MP4"}}, {}, {"a.MP4"}},
+    {"a link met before its clip",
+     {"DCIM", "DCIM/100MEDIA", "DCIM/101MEDIA"},
+     {"DCIM/101MEDIA/c.MP4"},
+     {{"DCIM/100MEDIA/c.MP4", "../101MEDIA/c.MP4"}},
+     {},
+     {"DCIM/101MEDIA/c.MP4"}},
+    {"a linked folder inside DCIM",
+     {"DCIM", "DCIM/100MEDIA"},
+     {"DCIM/100MEDIA/c.MP4", "DCIM/100MEDIA/d.MP4"},
+     {{"DCIM/000LINK", "100MEDIA"}},
+     {},
+     {"DCIM/100MEDIA/c.MP4", "DCIM/100MEDIA/d.MP4"}},
+    {"a hard link in another camera folder",
+     {"Normal", "Event"},
+     {"Normal/n.MP4"},
+     {},
+     {{"Event/n.MP4", "Normal/n.MP4"}},
+     {"Event/n.MP4"}},
+    {"a link to the folder's own clip from DCIM",
+     {"DCIM", "DCIM/100MEDIA"},
+     {"top.MP4"},
+     {{"DCIM/100MEDIA/top.MP4", "../../top.MP4"}},
+     {},
+     {"top.MP4"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Links, ClipScanLinks, ::testing::ValuesIn(kLinkCases),
+                         [](const ::testing::TestParamInfo<LinkCase>& info) {
+                             std::string n = info.param.what;
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return n;
+                         });
+
 TEST(ClipScan, MissingFolderIsAnError)
 {
     std::vector<std::string> paths;
@@ -139,6 +220,50 @@ TEST(ClipProbe, BadFilesAreUnplayableWithAReason)
         EXPECT_FALSE(clip.error.empty()) << c.path;
         EXPECT_NE(clip.error.find(c.reason), std::string::npos) << c.path << ": " << clip.error;
     }
+}
+
+// A card of junk clips: one line per file at most (the libraries' own lines
+// about them not printed), then one summary line.
+TEST(ClipProbe, JunkClipsGiveOneLineEachAndASummary)
+{
+    TempDir dir;
+    constexpr int kJunk = 40;
+    for (int i = 0; i < kJunk; ++i) {
+        std::ofstream f(dir.path() + "/J" + std::to_string(1000 + i) + ".MP4", std::ios::binary);
+        // Random-looking bytes: the demuxer probes them, warns and gives up.
+        for (int k = 0; k < 3000; ++k)
+            f.put(static_cast<char>((k * 7919 + i * 104729) >> 3));
+    }
+    std::fflush(stderr);
+    FILE* capture = std::tmpfile();
+    const int saved = dup(2);
+    dup2(fileno(capture), 2);
+    FILE* out = std::tmpfile();
+    const ExportReport report = trip_export_gpx({dir.path()}, out);
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::fclose(out);
+    // What reached standard error by itself (the libraries' lines), then the
+    // report's lines, which the command prints.
+    std::rewind(capture);
+    std::vector<std::string> lines;
+    char line[4096];
+    while (std::fgets(line, sizeof line, capture))
+        lines.push_back(line);
+    std::fclose(capture);
+    lines.insert(lines.end(), report.lines.begin(), report.lines.end());
+    EXPECT_EQ(report.status, 1);
+    ASSERT_LE(lines.size(), size_t(kJunk) + 2);
+    size_t named = 0;
+    for (const std::string& l : lines)
+        if (l.find(dir.path() + "/J") == 0)
+            ++named;
+    EXPECT_EQ(named, size_t(kJunk));
+    bool summary = false;
+    for (const std::string& l : lines)
+        summary = summary || l.find("40 video files: 40 skipped") != std::string::npos;
+    EXPECT_TRUE(summary) << lines.back();
 }
 
 } // namespace

@@ -128,6 +128,40 @@ TEST_F(TripTest, AFolderPlaysAsOneTripClipAfterClip)
     EXPECT_EQ(Text(IDC_TOTAL), "00:00:00");
 }
 
+// Clips deleted after the scan: skipped as unplayable clips are, with no box,
+// whether the trip reaches them by itself or by the clip keys.
+TEST_F(TripTest, AClipDeletedAfterTheScanIsSkippedWithoutABox)
+{
+    const std::string card = wayloom_test::MakeTempDir();
+    ASSERT_EQ(std::system(("cp -a '" + kCard + "/.' '" + card + "'").c_str()), 0);
+    dlg->OpenTrip({card});
+    ASSERT_TRUE(WaitColour('r', 10000)) << "state " << State() << ", title " << Title();
+    ASSERT_TRUE(Wait([&] { return dlg->Trip().Clips().size() == 4u; }, 10000));
+    // The middle clip goes; > goes past it to the last.
+    ASSERT_EQ(unlink((card + "/2024_0309_143004_F.MP4").c_str()), 0);
+    Key("greater");
+    ASSERT_TRUE(WaitColour('b', 5000)) << "> skips the deleted clip";
+    EXPECT_EQ(dlg->Trip().ClipIndex(), 2u);
+    // < goes back past it to the first, which then plays on by itself and
+    // is followed, past the gap, by the last.
+    Key("less");
+    ASSERT_TRUE(WaitColour('r', 5000)) << "< skips it too";
+    EXPECT_EQ(dlg->Trip().ClipIndex(), 0u);
+    ASSERT_TRUE(WaitColour('b', 15000)) << "the trip plays on past it";
+    // The last clip gone as well: > stays on the clip that plays.
+    ASSERT_EQ(unlink((card + "/2024_0309_143008_F.MP4").c_str()), 0);
+    Key("less");
+    ASSERT_TRUE(WaitColour('r', 5000));
+    Key("greater");
+    PumpMessagesFor(300);
+    EXPECT_EQ(dlg->Trip().ClipIndex(), 0u);
+    EXPECT_EQ(State(), PLAY_STATE_PLAYING);
+    EXPECT_EQ(seam->MessageBoxes().size(), 0u) << seam->MessageBoxes()[0].text;
+    Click(IDC_STOP);
+    EXPECT_TRUE(WaitStopped());
+    std::system(("rm -rf '" + card + "'").c_str());
+}
+
 TEST_F(TripTest, ClipKeysAndTheOtherChannel)
 {
     dlg->OpenTrip({kCard});
