@@ -125,8 +125,8 @@ Result play_once(const char* clip, int sync)
     last_len_frames = device_rate = 0;
     engine_settings_reset();
     engine_seams_reset();
-    engine_settings.stats = 0;
-    engine_settings.sync = sync;
+    engine.settings.stats = 0;
+    engine.settings.sync = SyncMode(sync);
     engine_seams.audio_consumer = probe_callback;
     engine_seams.picture_shown = on_picture_shown;
 
@@ -140,7 +140,7 @@ Result play_once(const char* clip, int sync)
         window.WaitStopped();
     }
     player_join_event_loop();
-    player_window = nullptr;
+    engine.player_window = nullptr;
 
     std::vector<double> offsets;
     std::lock_guard<std::mutex> l(marks_mutex);

@@ -80,8 +80,8 @@ int main(int argc, char** argv)
     }
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     av_log_set_level(AV_LOG_ERROR);
-    engine_settings.an = 1;
-    engine_settings.stats = 0;
+    engine.settings.an = 1;
+    engine.settings.stats = 0;
     engine_seams.video_consumer = convert_consumer;
     TimingWindow window;
     std::snprintf(window.play_path, sizeof window.play_path, "%s", argv[1]);

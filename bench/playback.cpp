@@ -28,7 +28,7 @@ int main(int argc, char** argv)
         return 2;
     }
     av_log_set_level(AV_LOG_ERROR);
-    engine_settings.sync = 1; // video clock
+    engine.settings.sync = SYNC_VIDEO; // video clock
     // The status line goes to a pipe of our own, so its last fd= can be read.
     int fds[2];
     if (pipe(fds) != 0)

@@ -123,14 +123,14 @@ int main(int argc, char** argv)
     }
     const std::string mode = argv[3];
     av_log_set_level(AV_LOG_ERROR);
-    engine_settings.stats = 0;
+    engine.settings.stats = 0;
 
     BenchWindow window;
     window.video_area_ready = 1;
     std::snprintf(window.play_path, sizeof window.play_path, "%s", argv[1]);
     player_start(&window);
     VideoState* vs = nullptr;
-    if (!wait_for([&] { return (vs = current_playback) && vs->shown_count > 0; })) {
+    if (!wait_for([&] { return (vs = engine.current_playback) && vs->shown_count > 0; })) {
         std::fprintf(stderr, "%s: no picture\n", argv[1]);
         return 1;
     }

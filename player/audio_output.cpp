@@ -18,8 +18,6 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-std::atomic<int64_t> audio_callback_time{0};
-
 namespace
 {
 
@@ -59,8 +57,8 @@ int64_t decoder_layout(const AVCodecContext* ctx)
 
 bool master_is_not_audio(const VideoState* vs)
 {
-    return (vs->master_clock_kind == 1 && vs->video_stream_index >= 0) ||
-           vs->master_clock_kind == 2;
+    return (vs->master_clock_kind == SYNC_VIDEO && vs->video_stream_index >= 0) ||
+           vs->master_clock_kind == SYNC_EXTERNAL;
 }
 
 // Makes a resampler from the decoded format to the device's. false on failure.
@@ -386,11 +384,11 @@ int decode_audio_chunk(VideoState* vs, double* chunk_pts)
 void audio_output_callback(void* user, Uint8* stream, int len)
 {
     auto* vs = static_cast<VideoState*>(user);
-    if (engine_stopped)
+    if (engine.stopped)
         return;
     const int frame_bytes = av_samples_get_buffer_size(nullptr, vs->audio_target.channels, 1,
                                                        vs->audio_target.sample_format, 1);
-    audio_callback_time = av_gettime();
+    engine.audio_callback_time = av_gettime();
     if (vs->video_stream_index >= 0 && seek_landing(vs)) {
         hold_for_landing(vs, stream, len);
         len = 0;
@@ -424,5 +422,5 @@ void audio_output_callback(void* user, Uint8* stream, int len)
     vs->audio_clock_pts =
         vs->audio_decode_clock -
         double(2 * vs->audio_device_bytes + vs->audio_unplayed_bytes) / bytes_per_second;
-    vs->audio_clock_drift = vs->audio_clock_pts - double(audio_callback_time) / 1000000.0;
+    vs->audio_clock_drift = vs->audio_clock_pts - double(engine.audio_callback_time) / 1000000.0;
 }

@@ -36,9 +36,9 @@ double master_clock_now(const VideoState* vs)
     switch (vs->master_clock_kind) {
     // The stream indexes, not the streams: the decoder thread and the audio callback
     // read the clocks while the event loop or the demux thread open and close streams.
-    case 1:
+    case SYNC_VIDEO:
         return vs->video_stream_index >= 0 ? video_clock_now(vs) : audio_clock_now(vs);
-    case 0:
+    case SYNC_AUDIO:
         return vs->audio_stream_index >= 0 ? audio_clock_now(vs) : video_clock_now(vs);
     default:
         return external_clock_now();
@@ -47,8 +47,8 @@ double master_clock_now(const VideoState* vs)
 
 bool master_is_not_video(const VideoState* vs)
 {
-    return (vs->master_clock_kind == 0 && vs->audio_stream_index >= 0) ||
-           vs->master_clock_kind == 2;
+    return (vs->master_clock_kind == SYNC_AUDIO && vs->audio_stream_index >= 0) ||
+           vs->master_clock_kind == SYNC_EXTERNAL;
 }
 
 void toggle_pause(VideoState* vs)

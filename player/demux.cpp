@@ -57,21 +57,21 @@ void wait_for_close(VideoState* vs, SDL_mutex* wait_mutex)
 
 void show_message(const char* text)
 {
-    if (player_window)
-        player_window->ShowMessageBox(text);
+    if (engine.player_window)
+        engine.player_window->ShowMessageBox(text);
 }
 
 // Opens the input and its streams (set-up). 0 on success, negative on failure.
 int set_up(VideoState* vs)
 {
-    const EngineSettings& s = engine_settings;
+    const EngineSettings& s = engine.settings;
     DemuxerContext* dc = demuxer_alloc();
     if (dc) {
         dc->format->interrupt_callback.callback = interrupt_callback;
         dc->format->interrupt_callback.opaque = vs;
         // A track read already is not read again.
-        if (player_window)
-            dc->track = player_window->KnownTrack(vs->path);
+        if (engine.player_window)
+            dc->track = engine.player_window->KnownTrack(vs->path);
     }
     // The open consumes what it understands; a copy keeps the setting intact.
     AVDictionary* format_opts = nullptr;
@@ -84,8 +84,8 @@ int set_up(VideoState* vs)
         char why[AV_ERROR_MAX_STRING_SIZE * 2];
         demuxer_error_text(err, why, sizeof why);
         std::fprintf(stderr, "%s: %s\n", vs->path, why);
-        if (player_window)
-            player_window->ShowOpenFailed(vs->path, why);
+        if (engine.player_window)
+            engine.player_window->ShowOpenFailed(vs->path, why);
         return err;
     }
     AVFormatContext* ic = dc->format;
@@ -106,8 +106,8 @@ int set_up(VideoState* vs)
     av_dict_free(&format_opts);
 
     vs->demuxer = dc;
-    if (player_window)
-        player_window->SetTrackCursor(dc->track);
+    if (engine.player_window)
+        engine.player_window->SetTrackCursor(dc->track);
     if (s.genpts)
         ic->flags |= AVFMT_FLAG_GENPTS;
 
@@ -126,8 +126,9 @@ int set_up(VideoState* vs)
     if (ic->pb)
         ic->pb->eof_reached = 0;
 
-    if (engine_settings.bytes < 0)
-        engine_settings.bytes = (ic->iformat->flags & AVFMT_TS_DISCONT) ? 1 : 0;
+    if (engine.settings.bytes == BYTE_SEEK_AUTO)
+        engine.settings.bytes =
+            (ic->iformat->flags & AVFMT_TS_DISCONT) ? BYTE_SEEK_ON : BYTE_SEEK_OFF;
 
     if (s.ss != AV_NOPTS_VALUE) {
         int64_t target = s.ss;
@@ -178,13 +179,13 @@ int set_up(VideoState* vs)
         show_message(MSG_NO_CODECS);
         return -1;
     }
-    if (engine_settings.infbuf < 0 && is_realtime_source(ic))
-        engine_settings.infbuf = 1;
+    if (engine.settings.infbuf < 0 && is_realtime_source(ic))
+        engine.settings.infbuf = 1;
 
     // Carried in 64 bits: a 32-bit count would wrap for inputs over 35 min 47 s.
     const int64_t duration = ic->duration != AV_NOPTS_VALUE && ic->duration > 0 ? ic->duration : 0;
-    if (player_window)
-        player_window->SetTotalDuration(duration);
+    if (engine.player_window)
+        engine.player_window->SetTotalDuration(duration);
     return 0;
 }
 
@@ -237,6 +238,7 @@ void carry_out_seek(VideoState* vs)
     }
     vs->end_of_input = 0;
     vs->seek_requested = 0;
+    engine_wake_event_loop(); // a seek that waited for this one can go now
 }
 
 void put_drain_packet(PacketQueue* q, int stream_index)
@@ -263,7 +265,7 @@ Pass handle_end(VideoState* vs)
     SDL_Delay(END_DELAY_MS);
 
     if (total_bytes(vs) == 0) {
-        EngineSettings& s = engine_settings;
+        EngineSettings& s = engine.settings;
         const int loop = s.loop; // only this thread changes it
         if (loop != 1 && (loop == 0 || (s.loop = loop - 1) != 0)) {
             if (!vs->seek_requested) {
@@ -283,7 +285,7 @@ Pass handle_end(VideoState* vs)
 
 bool in_play_range(const VideoState* vs, const AVPacket& packet)
 {
-    const EngineSettings& s = engine_settings;
+    const EngineSettings& s = engine.settings;
     if (s.t == AV_NOPTS_VALUE)
         return true;
     const AVStream* st = vs->demuxer->format->streams[packet.stream_index];
@@ -380,7 +382,7 @@ int is_realtime_source(const AVFormatContext* ic)
 
 bool queues_full(const VideoState* vs)
 {
-    if (engine_settings.infbuf >= 1)
+    if (engine.settings.infbuf >= 1)
         return false;
     // A seek that lands decodes its way from the key frame to the target as fast as
     // it can: only the byte limit holds reading back then.
@@ -419,12 +421,11 @@ int demux_thread(void* playback)
         // stopped notice, and the event loop shuts the engine down, which closes
         // this playback. Until then the streams stay open: the event loop still
         // uses them.
-        input_refused = 1;
-        stop_asked = 1;
-        SDL_Event event{};
-        event.type = QUIT_EVENT;
-        event.user.data1 = vs;
-        SDL_PushEvent(&event); // a full queue still gets the loop to see stop_asked
+        engine.input_refused = 1;
+        engine.stop_asked = 1;
+        EngineEvent event;
+        event.kind = EngineEventKind::quit;
+        engine_post(event); // wakes the loop, which then sees engine.stop_asked
         if (wait_mutex)
             wait_for_close(vs, wait_mutex);
         else

@@ -11,8 +11,8 @@ constexpr int QUEUE_PACKET_MINIMUM = 5;
 
 // Thread entry (argument the VideoState). Always returns 0. Ends once
 // quit_requested is set (playback_close), closing the streams and the input then.
-// When the file cannot be played it sets input_refused and asks the event loop to
-// stop (stop_asked, QUIT_EVENT), and waits for the close.
+// When the file cannot be played it sets engine.input_refused and asks the event loop to
+// stop (engine.stop_asked and a quit event), and waits for the close.
 int demux_thread(void* playback);
 
 // Interrupt callback of the demuxer context: the playback's quit_requested. Any

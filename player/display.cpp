@@ -14,21 +14,19 @@ extern "C" {
 #include <libavutil/time.h>
 }
 
-SDL_Surface* video_surface = nullptr;
-
 // Serialises every use of the surface: refresh_video_area runs on the window thread
 // while the event loop draws and remakes the surface, and both go to the same X
 // connection of SDL's.
-static std::mutex surface_mutex;
 
 // The window's laid-out video area, when it gives one. The flag is read before the
 // sizes, which the window writes before setting it.
 static bool window_area(int* width, int* height)
 {
-    if (!player_window || player_window->video_area_ready.load(std::memory_order_acquire) != 1)
+    if (!engine.player_window ||
+        engine.player_window->video_area_ready.load(std::memory_order_acquire) != 1)
         return false;
-    *width = player_window->video_width.load();
-    *height = player_window->video_height.load();
+    *width = engine.player_window->video_width.load();
+    *height = engine.player_window->video_height.load();
     return *width > 0 && *height > 0;
 }
 
@@ -37,8 +35,8 @@ static bool window_area(int* width, int* height)
 // waits), else the stream's coded size, else 640 x 480.
 static void area_size(const VideoState* vs, const QueuedPicture* picture, int* width, int* height)
 {
-    *width = player_window ? player_window->video_width.load() : 0;
-    *height = player_window ? player_window->video_height.load() : 0;
+    *width = engine.player_window ? engine.player_window->video_width.load() : 0;
+    *height = engine.player_window ? engine.player_window->video_height.load() : 0;
     if (*width > 0 && *height > 0)
         return;
     *width = 640;
@@ -55,10 +53,10 @@ static void area_size(const VideoState* vs, const QueuedPicture* picture, int* w
 // Fills the whole surface black and puts it on the screen. Surface lock held.
 static void clear_surface_locked(VideoState* vs)
 {
-    if (!video_surface)
+    if (!engine.video_surface)
         return;
-    SDL_FillRect(video_surface, nullptr, SDL_MapRGB(video_surface->format, 0, 0, 0));
-    SDL_UpdateRect(video_surface, 0, 0, 0, 0);
+    SDL_FillRect(engine.video_surface, nullptr, SDL_MapRGB(engine.video_surface->format, 0, 0, 0));
+    SDL_UpdateRect(engine.video_surface, 0, 0, 0, 0);
     vs->picture_rect = SDL_Rect{0, 0, 0, 0};
 }
 
@@ -69,13 +67,13 @@ int set_video_mode(VideoState* vs, const QueuedPicture* picture)
     const Uint32 windowed = SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_RESIZABLE | SDL_HWACCEL;
     const Uint32 full = SDL_FULLSCREEN | SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_HWACCEL;
     // SDL cannot make a surface inside another program's window full screen.
-    const bool embedded = player_window && player_window->video_window_handle;
-    const bool want_full = engine_settings.fs && !embedded;
-    std::unique_lock<std::mutex> lock(surface_mutex);
+    const bool embedded = engine.player_window && engine.player_window->video_window_handle;
+    const bool want_full = engine.settings.fs && !embedded;
+    std::unique_lock<std::mutex> lock(engine.surface_mutex);
     SDL_Surface* surface = SDL_SetVideoMode(width, height, 0, want_full ? full : windowed);
     if (!surface && want_full)
         surface = SDL_SetVideoMode(width, height, 0, windowed);
-    video_surface = surface;
+    engine.video_surface = surface;
     if (surface)
         select_embedded_button_input();
     vs->picture_rect = SDL_Rect{0, 0, 0, 0}; // a new surface starts black
@@ -95,8 +93,8 @@ int set_video_mode(VideoState* vs, const QueuedPicture* picture)
 
 void video_mode_failed(VideoState* vs)
 {
-    if (player_window)
-        player_window->ShowMessageBox("SDL: could not set video mode - exiting");
+    if (engine.player_window)
+        engine.player_window->ShowMessageBox("SDL: could not set video mode - exiting");
     vs->stop_requested = 1;
 }
 
@@ -110,7 +108,7 @@ int open_video_surface(VideoState* vs)
 
 void show_current_frame(VideoState* vs)
 {
-    if (!video_surface && open_video_surface(vs) < 0)
+    if (!engine.video_surface && open_video_surface(vs) < 0)
         return;
     if (vs->audio_stream && vs->show_mode != SHOW_MODE_VIDEO)
         show_audio_visualisation(vs);
@@ -145,16 +143,16 @@ void compute_display_rect(SDL_Rect* out, int left, int top, int area_width, int 
 void report_picture(VideoState* vs, const QueuedPicture& picture)
 {
     const auto pts_us = int64_t(picture.pts * 1000000);
-    if (!player_window)
+    if (!engine.player_window)
         return;
-    player_window->SetPictureTime(pts_us);
+    engine.player_window->SetPictureTime(pts_us);
     const TrackCursor* track = vs->demuxer ? vs->demuxer->track.get() : nullptr;
     if (!track)
         return;
     TraceFix fix;
     if (track_cursor_trace_fix(*track, pts_us, &fix)) {
-        player_window->SetTraceFix(fix.index);
-        player_window->PostTracePoint(float(fix.longitude), float(fix.latitude));
+        engine.player_window->SetTraceFix(fix.index);
+        engine.player_window->PostTracePoint(float(fix.longitude), float(fix.latitude));
         return;
     }
     // A seek while paused shows one picture, which seldom lies within reach
@@ -164,8 +162,8 @@ void report_picture(VideoState* vs, const QueuedPicture& picture)
         const Telemetry here = track_cursor_sample(*track, pts_us);
         if (!here.valid)
             return;
-        player_window->SetTraceFix(here.fix_index);
-        player_window->PostTracePoint(float(here.longitude), float(here.latitude));
+        engine.player_window->SetTraceFix(here.fix_index);
+        engine.player_window->PostTracePoint(float(here.longitude), float(here.latitude));
     }
 }
 
@@ -173,9 +171,9 @@ void report_picture(VideoState* vs, const QueuedPicture& picture)
 // it laid out.
 static void draw_picture(VideoState* vs, const QueuedPicture& picture)
 {
-    if (!video_surface)
+    if (!engine.video_surface)
         return;
-    if (!player_window || player_window->video_area_ready != 1)
+    if (!engine.player_window || engine.player_window->video_area_ready != 1)
         return;
     // A new size of the video area reaches the surface before this picture does,
     // even when the window's notice of it is still queued.
@@ -192,7 +190,7 @@ static void draw_picture(VideoState* vs, const QueuedPicture& picture)
     const int display_width = vs->display_width, display_height = vs->display_height;
     const int update_w = display_width > width ? display_width : width;
     const int update_h = display_width > width ? display_height : height;
-    std::lock_guard<std::mutex> lock(surface_mutex);
+    std::lock_guard<std::mutex> lock(engine.surface_mutex);
     const SDL_Rect& last = vs->picture_rect;
     if (rect.x != last.x || rect.y != last.y || rect.w != last.w || rect.h != last.h) {
         // The picture moved or changed its shape: nothing of the old one may stay
@@ -200,8 +198,8 @@ static void draw_picture(VideoState* vs, const QueuedPicture& picture)
         clear_surface_locked(vs);
         vs->picture_rect = rect;
     }
-    SDL_UpdateRect(video_surface, 0, 0, Sint32(std::min(update_w, video_surface->w)),
-                   Sint32(std::min(update_h, video_surface->h)));
+    SDL_UpdateRect(engine.video_surface, 0, 0, Sint32(std::min(update_w, engine.video_surface->w)),
+                   Sint32(std::min(update_h, engine.video_surface->h)));
     SDL_DisplayYUVOverlay(picture.overlay, &rect);
 }
 
@@ -238,8 +236,8 @@ void redraw_last_picture(VideoState* vs)
 
 void show_audio_visualisation(VideoState* vs)
 {
-    std::lock_guard<std::mutex> lock(surface_mutex);
-    if (!video_surface || !vs->audio_stream)
+    std::lock_guard<std::mutex> lock(engine.surface_mutex);
+    if (!engine.video_surface || !vs->audio_stream)
         return;
     const VisualArea area = {vs->show_mode,   vs->paused,        vs->display_left,
                              vs->display_top, vs->display_width, vs->display_height};
@@ -252,33 +250,33 @@ void show_audio_visualisation(VideoState* vs)
                                 vs->audio_unplayed_bytes,
                                 vs->audio_target.channels,
                                 vs->audio_target.sample_rate,
-                                audio_callback_time.load(),
+                                engine.audio_callback_time.load(),
                                 av_gettime()};
     const int captured = visual_capture(&vs->visual, &ring, &area);
     ring_lock.unlock();
     if (captured < 0)
         return;
-    const VisualTarget target = visual_target_for_surface(video_surface);
+    const VisualTarget target = visual_target_for_surface(engine.video_surface);
     visual_draw(&vs->visual, &area, &target);
 }
 
 void release_audio_visualisation(VideoState* vs)
 {
-    std::lock_guard<std::mutex> lock(surface_mutex);
+    std::lock_guard<std::mutex> lock(engine.surface_mutex);
     audio_visual_release(&vs->visual);
 }
 
 int resize_video_surface(VideoState* vs, int width, int height)
 {
     const Uint32 flags = SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_RESIZABLE | SDL_HWACCEL;
-    std::unique_lock<std::mutex> lock(surface_mutex);
+    std::unique_lock<std::mutex> lock(engine.surface_mutex);
     SDL_Surface* surface = SDL_SetVideoMode(width, height, 0, flags);
     if (!surface) {
         // A size SDL refuses keeps the one we had; only when that is gone too does
         // the playback end, as when the surface is first opened.
         surface = SDL_SetVideoMode(vs->display_width, vs->display_height, 0, flags);
     }
-    video_surface = surface;
+    engine.video_surface = surface;
     if (surface)
         select_embedded_button_input();
     vs->picture_rect = SDL_Rect{0, 0, 0, 0};
@@ -295,7 +293,7 @@ int resize_video_surface(VideoState* vs, int width, int height)
 int follow_video_area(VideoState* vs)
 {
     int width, height;
-    if (!video_surface || !window_area(&width, &height))
+    if (!engine.video_surface || !window_area(&width, &height))
         return 0;
     if (width == vs->area_width && height == vs->area_height)
         return 0;
@@ -305,44 +303,44 @@ int follow_video_area(VideoState* vs)
     // asked for once, not for every picture.
     vs->area_width = width;
     vs->area_height = height;
-    std::lock_guard<std::mutex> lock(surface_mutex);
+    std::lock_guard<std::mutex> lock(engine.surface_mutex);
     clear_surface_locked(vs);
     return 1;
 }
 
 void clear_display_area(VideoState* vs)
 {
-    std::lock_guard<std::mutex> lock(surface_mutex);
-    if (!video_surface)
+    std::lock_guard<std::mutex> lock(engine.surface_mutex);
+    if (!engine.video_surface)
         return;
     SDL_Rect rect{Sint16(vs->display_left), Sint16(vs->display_top), Uint16(vs->display_width),
                   Uint16(vs->display_height)};
-    SDL_FillRect(video_surface, &rect, SDL_MapRGB(video_surface->format, 0, 0, 0));
-    SDL_UpdateRect(video_surface, rect.x, rect.y, rect.w, rect.h);
+    SDL_FillRect(engine.video_surface, &rect, SDL_MapRGB(engine.video_surface->format, 0, 0, 0));
+    SDL_UpdateRect(engine.video_surface, rect.x, rect.y, rect.w, rect.h);
 }
 
 void refresh_video_area(int width, int height)
 {
-    std::lock_guard<std::mutex> lock(surface_mutex);
-    if (video_surface)
-        SDL_UpdateRect(video_surface, 0, 0, Sint32(std::min(width, video_surface->w)),
-                       Sint32(std::min(height, video_surface->h)));
+    std::lock_guard<std::mutex> lock(engine.surface_mutex);
+    if (engine.video_surface)
+        SDL_UpdateRect(engine.video_surface, 0, 0, Sint32(std::min(width, engine.video_surface->w)),
+                       Sint32(std::min(height, engine.video_surface->h)));
 }
 
 SDL_Rect displayed_picture_rect(const VideoState* vs)
 {
-    std::lock_guard<std::mutex> lock(surface_mutex);
+    std::lock_guard<std::mutex> lock(engine.surface_mutex);
     return vs->picture_rect;
 }
 
 bool video_surface_exists()
 {
-    std::lock_guard<std::mutex> lock(surface_mutex);
-    return video_surface != nullptr;
+    std::lock_guard<std::mutex> lock(engine.surface_mutex);
+    return engine.video_surface != nullptr;
 }
 
 void forget_video_surface()
 {
-    std::lock_guard<std::mutex> lock(surface_mutex);
-    video_surface = nullptr;
+    std::lock_guard<std::mutex> lock(engine.surface_mutex);
+    engine.video_surface = nullptr;
 }

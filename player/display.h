@@ -3,10 +3,6 @@
 #pragma once
 #include "video_state.h"
 
-// The surface of the current playback, or null; released by SDL_Quit.
-// Event-loop thread only.
-extern SDL_Surface* video_surface;
-
 // Sets the video mode to the window's video area (or, when the window gives no
 // size, the picture size). Full screen only when SDL owns its window; embedded, the
 // mode stays windowed. 0 on success; on failure shows "SDL: could not set video

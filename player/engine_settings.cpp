@@ -1,10 +1,10 @@
 #include "engine_settings.h"
 
-EngineSettings engine_settings;
+#include "engine_record.h"
 
 void engine_settings_reset()
 {
-    av_dict_free(&engine_settings.codec_options);
-    av_dict_free(&engine_settings.format_options);
-    engine_settings = EngineSettings{};
+    av_dict_free(&engine.settings.codec_options);
+    av_dict_free(&engine.settings.format_options);
+    engine.settings = EngineSettings{};
 }

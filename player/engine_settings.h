@@ -7,6 +7,8 @@
 // loop reads `bytes` and `loop`: they are atomic words. So is `fs`, which the event
 // loop flips at the f key. The others are not changed while a playback runs.
 #pragma once
+#include "show_mode.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -35,6 +37,27 @@ struct SharedSetting {
     operator int() const { return value.load(); }
 };
 
+// Which clock the others follow (`sync`).
+enum SyncMode : int {
+    SYNC_AUDIO = 0,
+    SYNC_VIDEO = 1,
+    SYNC_EXTERNAL = 2,
+};
+
+// Seeking by bytes (`bytes`); AUTO is decided once the input is open.
+enum ByteSeek : int {
+    BYTE_SEEK_AUTO = -1,
+    BYTE_SEEK_OFF = 0,
+    BYTE_SEEK_ON = 1,
+};
+
+// Dropping late pictures (`framedrop`); AUTO drops them while another clock leads.
+enum FrameDrop : int {
+    FRAME_DROP_AUTO = -1,
+    FRAME_DROP_OFF = 0,
+    FRAME_DROP_ON = 1,
+};
+
 struct EngineSettings {
     int an = 0;           // no audio stream, SDL without audio
     int vn = 0;           // no video or subtitle stream
@@ -43,29 +66,29 @@ struct EngineSettings {
     int vst = -1;         // wanted stream numbers, -1 = best
     int ast = -1;
     int sst = -1;
-    int64_t ss = AV_NOPTS_VALUE;      // start position, microseconds; AV_NOPTS_VALUE = none
-    int64_t t = AV_NOPTS_VALUE;       // how much to play, microseconds; AV_NOPTS_VALUE = none
-    SharedSetting bytes = -1;         // seek by bytes: 0 off, 1 on, -1 decide from the input
-    const AVInputFormat* f = nullptr; // forced input format
-    int stats = 1;                    // format dump, status line, final newline
-    int bug = 1;                      // decoder workaround flags
-    int fast = 0;                     // decoder fast mode
-    int genpts = 0;                   // demuxer generates missing time stamps
-    int drp = -1;                     // time stamp choice: 0 dts, 1 pts, -1 best effort
+    int64_t ss = AV_NOPTS_VALUE;          // start position, microseconds; AV_NOPTS_VALUE = none
+    int64_t t = AV_NOPTS_VALUE;           // how much to play, microseconds; AV_NOPTS_VALUE = none
+    SharedSetting bytes = BYTE_SEEK_AUTO; // a ByteSeek
+    const AVInputFormat* f = nullptr;     // forced input format
+    int stats = 1;                        // format dump, status line, final newline
+    int bug = 1;                          // decoder workaround flags
+    int fast = 0;                         // decoder fast mode
+    int genpts = 0;                       // demuxer generates missing time stamps
+    int drp = -1;                         // time stamp choice: 0 dts, 1 pts, -1 best effort
     int lowres = 0;
     int skiploop = 0;
     int skipframe = 0;
     int skipidct = 0;
     int idct = 0;
-    int ec = 3;       // error concealment mask
-    int sync = 0;     // master clock: 0 audio, 1 video, 2 external
-    int autoexit = 0; // end the playback once input and queues are exhausted
+    int ec = 3;                 // error concealment mask
+    SyncMode sync = SYNC_AUDIO; // master clock
+    int autoexit = 0;           // end the playback once input and queues are exhausted
     int exitonkeydown = 0;
     SharedSetting loop = 1; // times to play the input, 0 = without end; counted down
-    int framedrop = -1;
+    FrameDrop framedrop = FRAME_DROP_AUTO;
     SharedSetting infbuf = -1;              // unlimited queues; -1 auto (1 for real-time sources)
     int rdftspeed = 20;                     // milliseconds
-    int showmode = -1;                      // a ShowMode (visualisation.h); -1 decide per playback
+    ShowMode showmode = SHOW_MODE_AUTO;     // decide per playback
     const char* video_codec_name = nullptr; // the `codec` setting, per kind
     const char* audio_codec_name = nullptr;
     const char* subtitle_codec_name = nullptr;
@@ -74,8 +97,7 @@ struct EngineSettings {
     AVDictionary* format_options = nullptr; // demuxer options (empty)
 };
 
-// The settings every playback reads. Any thread; no lock.
-extern EngineSettings engine_settings;
+// The settings live in the engine record (engine.settings, engine_record.h).
 
 // Puts every setting back to its default (the option dictionaries are freed).
 // For tests and a fresh process only; never while a playback runs.

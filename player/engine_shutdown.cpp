@@ -15,18 +15,20 @@ void engine_shutdown(VideoState* vs)
 {
     // First: the refresh thread and the audio callback stop on it, and
     // playback_close waits for the refresh thread.
-    engine_stopped = 1;
+    engine.stopped = 1;
     if (vs)
         playback_close(vs);
+    // After the close: its threads may still post (and wait) until they end.
+    engine_events_close();
     // The codec library does its own locking: no lock manager is registered.
     avformat_network_deinit();
-    if (engine_settings.stats) {
+    if (engine.settings.stats) {
         std::fputc('\n', stdout);
         std::fflush(stdout);
     }
     forget_video_surface();
     sdl_quit();
     av_log(nullptr, AV_LOG_QUIET, "%s", "");
-    if (player_window)
-        player_window->PostPlayerStopped(input_refused != 0);
+    if (engine.player_window)
+        engine.player_window->PostPlayerStopped(engine.input_refused != 0);
 }

@@ -4,9 +4,9 @@
 #pragma once
 #include "video_state.h"
 
-// In order: engine_stopped, playback_close(vs) when given, the network layer, the
+// In order: engine.stopped, playback_close(vs) when given, the network layer, the
 // status line's final newline, SDL_Quit, the logger's repeated-message state, and
-// last the window's PostPlayerStopped (with input_refused). Event-loop thread, as
+// last the window's PostPlayerStopped (with engine.input_refused). Event-loop thread, as
 // the last thing it does; the window thread when vs is null (player_start's
 // failures) or the loop could not be started. Nothing else frees the playback.
 void engine_shutdown(VideoState* vs);

@@ -19,9 +19,7 @@ constexpr int64_t BYTES_PER_SECOND_GUESS = 180000;
 
 void request_relative_seek(VideoState* vs, double seconds)
 {
-    if (vs->seek_requested || !vs->input_ready)
-        return; // dropped, not queued (or nothing to seek in yet)
-    if (engine_settings.bytes == 0) {
+    if (engine.settings.bytes == BYTE_SEEK_OFF) {
         // From the picture on screen (or the target of a seek still landing): the
         // master clock lags it after a seek and would step back over it.
         const double position = seek_base_seconds(vs) + seconds;
@@ -49,15 +47,13 @@ void request_relative_seek(VideoState* vs, double seconds)
     announce_seek(vs);
 }
 
-void seek_to_pending_position(VideoState* vs)
+void request_absolute_seek(VideoState* vs, int64_t position_ms)
 {
-    if (vs->seek_requested || !vs->input_ready)
-        return;
-    vs->seek_target = int64_t(pending_seek_ms.load()) * 1000;
+    vs->seek_target = position_ms * 1000;
     vs->seek_relative = 0;
     // With a known duration and time seeking the target is a time from 0; otherwise
     // the milliseconds are taken as a byte position in thousands.
-    if (engine_settings.bytes == 0 && vs->demuxer->format->duration > 0) {
+    if (engine.settings.bytes == BYTE_SEEK_OFF && vs->demuxer->format->duration > 0) {
         vs->seek_flags &= ~AVSEEK_FLAG_BYTE;
         begin_seek_request(vs, double(vs->seek_target) / 1000000);
     } else {
@@ -68,7 +64,51 @@ void seek_to_pending_position(VideoState* vs)
     announce_seek(vs);
 }
 
-void set_show_mode(VideoState* vs, int mode)
+// A seek waits while the demux thread carries out the one before (it wakes the
+// loop when done); seeks asked for meanwhile combine into the last one. A seek
+// before the input is open has nothing to seek in and is dropped.
+struct SeekHold {
+    bool held = false;
+    PlayerCommand command;
+};
+
+void carry_out_seek_command(VideoState* vs, const PlayerCommand& command)
+{
+    if (command.seek_kind == SeekKind::relative_seconds)
+        request_relative_seek(vs, double(command.seek_amount));
+    else
+        request_absolute_seek(vs, command.seek_amount);
+}
+
+void handle_seek(VideoState* vs, SeekHold* hold, const PlayerCommand& command)
+{
+    if (!vs->input_ready)
+        return;
+    if (vs->seek_requested) {
+        hold->held = true;
+        hold->command = command;
+        return;
+    }
+    hold->held = false;
+    carry_out_seek_command(vs, command);
+}
+
+void release_held_seek(VideoState* vs, SeekHold* hold)
+{
+    if (hold->held && !vs->seek_requested)
+        handle_seek(vs, hold, hold->command);
+}
+
+PlayerCommand relative_seek(int seconds)
+{
+    PlayerCommand command;
+    command.kind = CommandKind::seek;
+    command.seek_kind = SeekKind::relative_seconds;
+    command.seek_amount = seconds;
+    return command;
+}
+
+void set_show_mode(VideoState* vs, ShowMode mode)
 {
     vs->show_mode =
         (mode == SHOW_MODE_WAVES || mode == SHOW_MODE_SPECTRUM) ? mode : SHOW_MODE_VIDEO;
@@ -121,9 +161,37 @@ void cycle_stream(VideoState* vs, AVMediaType kind)
     component_open(vs, candidate);
 }
 
-void handle_key(VideoState* vs, SDLKey key)
+void toggle_pause_command(VideoState* vs)
 {
-    if (engine_settings.exitonkeydown) {
+    toggle_pause(vs);
+    vs->step_mode = 0;
+}
+
+void step_frame_command(VideoState* vs)
+{
+    if (vs->paused)
+        toggle_pause(vs);
+    vs->step_mode = 1;
+}
+
+void toggle_full_screen_command(VideoState* vs)
+{
+    engine.settings.fs = !engine.settings.fs;
+    if (open_video_surface(vs) == 0)
+        vs->refresh_forced = 1;
+}
+
+void show_mode_command(VideoState* vs, ShowMode mode)
+{
+    set_show_mode(vs, mode);
+    vs->refresh_forced = 1;
+}
+
+// Keys pressed in the video area itself (SDL's keyboard): the window's own keys
+// come as commands instead.
+void handle_key(VideoState* vs, SeekHold* hold, SDLKey key)
+{
+    if (engine.settings.exitonkeydown) {
         vs->stop_requested = 1;
         return;
     }
@@ -134,33 +202,25 @@ void handle_key(VideoState* vs, SDLKey key)
         break;
     case SDLK_SPACE:
     case SDLK_p:
-        toggle_pause(vs);
-        vs->step_mode = 0;
+        toggle_pause_command(vs);
         break;
     case SDLK_s:
-        if (vs->paused)
-            toggle_pause(vs);
-        vs->step_mode = 1;
+        step_frame_command(vs);
         break;
     case SDLK_f:
-        engine_settings.fs = !engine_settings.fs;
-        if (open_video_surface(vs) == 0)
-            vs->refresh_forced = 1;
+        toggle_full_screen_command(vs);
         break;
     case SDLK_w:
-        set_show_mode(vs, SHOW_MODE_VIDEO);
-        vs->refresh_forced = 1;
+        show_mode_command(vs, SHOW_MODE_VIDEO);
         break;
     case SDLK_e:
-        set_show_mode(vs, SHOW_MODE_WAVES);
-        vs->refresh_forced = 1;
+        show_mode_command(vs, SHOW_MODE_WAVES);
         break;
     case SDLK_r:
-        set_show_mode(vs, SHOW_MODE_SPECTRUM);
-        vs->refresh_forced = 1;
+        show_mode_command(vs, SHOW_MODE_SPECTRUM);
         break;
     case SDLK_y:
-        vs->plane_mode = 1;
+        vs->plane_mode = PLANE_MODE_LUMA;
         break;
     case SDLK_a:
         cycle_stream(vs, AVMEDIA_TYPE_AUDIO);
@@ -173,37 +233,26 @@ void handle_key(VideoState* vs, SDLKey key)
         cycle_stream(vs, AVMEDIA_TYPE_SUBTITLE);
         break;
     case SDLK_UP:
-        request_relative_seek(vs, 60);
+        handle_seek(vs, hold, relative_seek(60));
         break;
     case SDLK_DOWN:
-        request_relative_seek(vs, -60);
+        handle_seek(vs, hold, relative_seek(-60));
         break;
     case SDLK_RIGHT:
-        request_relative_seek(vs, 5);
+        handle_seek(vs, hold, relative_seek(5));
         break;
     case SDLK_LEFT:
-        request_relative_seek(vs, -5);
+        handle_seek(vs, hold, relative_seek(-5));
         break;
     case SDLK_PAGEUP:
-        request_relative_seek(vs, 600);
+        handle_seek(vs, hold, relative_seek(600));
         break;
     case SDLK_PAGEDOWN:
-        request_relative_seek(vs, -600);
+        handle_seek(vs, hold, relative_seek(-600));
         break;
     default:
         break;
     }
-}
-
-void flip_play_state()
-{
-    if (!player_window)
-        return;
-    const int state = player_window->play_state;
-    if (state == PLAY_STATE_PLAYING)
-        player_window->play_state = PLAY_STATE_PAUSED;
-    else if (state == PLAY_STATE_PAUSED)
-        player_window->play_state = PLAY_STATE_PLAYING;
 }
 
 void handle_resize(VideoState* vs, int width, int height)
@@ -214,17 +263,18 @@ void handle_resize(VideoState* vs, int width, int height)
 
 // The resize commands (player_commands.h): the size is worked out here, from the
 // playback as it stands, and then set as for a resize event.
-void handle_resize_request(VideoState* vs, const SDL_UserEvent& request)
+void handle_resize_to_aspect(VideoState* vs, int numerator, int denominator)
 {
-    const auto a = int(reinterpret_cast<intptr_t>(request.data1));
-    const auto b = int(reinterpret_cast<intptr_t>(request.data2));
-    if (request.code == RESIZE_TO_ASPECT) {
-        if (b != 0)
-            handle_resize(vs, vs->display_height * a / b, vs->display_height);
-    } else if (request.code == RESIZE_TO_SCALE && vs->video_stream) {
-        const AVCodecParameters* par = vs->video_stream->codecpar;
-        handle_resize(vs, par->width * a / 100, par->height * a / 100);
-    }
+    if (denominator != 0)
+        handle_resize(vs, vs->display_height * numerator / denominator, vs->display_height);
+}
+
+void handle_scale_video(VideoState* vs, int percent)
+{
+    if (!vs->video_stream)
+        return;
+    const AVCodecParameters* par = vs->video_stream->codecpar;
+    handle_resize(vs, par->width * percent / 100, par->height * percent / 100);
 }
 
 // The window laid out or painted its video area anew: the surface takes the
@@ -237,70 +287,103 @@ void handle_video_area(VideoState* vs)
         redraw_last_picture(vs);
 }
 
-void handle_event(VideoState* vs, const SDL_Event& event)
+// SDL's own events: those of the video area (keys, clicks, resize, expose) and
+// the quit notice.
+void handle_sdl_event(VideoState* vs, SeekHold* hold, const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_KEYDOWN:
-        handle_key(vs, event.key.keysym.sym);
-        return;
-    case SDL_MOUSEBUTTONDOWN: {
-        flip_play_state();
-        SDL_Event key{};
-        key.type = SDL_KEYDOWN;
-        key.key.keysym.sym = SDLK_p;
-        SDL_PushEvent(&key);
-        return;
-    }
+        handle_key(vs, hold, event.key.keysym.sym);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        // The window keeps play_state and toggles the pause itself.
+        if (engine.player_window)
+            engine.player_window->VideoClicked();
+        break;
     case SDL_VIDEORESIZE:
         handle_resize(vs, event.resize.w, event.resize.h);
-        return;
+        break;
     case SDL_VIDEOEXPOSE:
         vs->refresh_forced = 1;
-        return;
+        break;
     case SDL_QUIT:
         vs->stop_requested = 1;
-        return;
-    default:
-        break;
-    }
-    // Engine events carry their playback; there is only this loop's.
-    switch (event.type) {
-    case QUIT_EVENT:
-        vs->stop_requested = 1;
-        break;
-    case ALLOC_PICTURE_EVENT:
-        allocate_overlay(vs);
-        break;
-    case REFRESH_EVENT:
-        refresh_video(vs);
-        vs->refresh_pending = 0;
-        break;
-    case RESIZE_REQUEST_EVENT:
-        handle_resize_request(vs, event.user);
-        break;
-    case SEEK_POSITION_EVENT:
-        seek_to_pending_position(vs);
-        break;
-    case VIDEO_AREA_EVENT:
-        handle_video_area(vs);
         break;
     default:
         break;
     }
 }
 
+void handle_command(VideoState* vs, SeekHold* hold, const PlayerCommand& command)
+{
+    switch (command.kind) {
+    case CommandKind::toggle_pause:
+        toggle_pause_command(vs);
+        break;
+    case CommandKind::step_frame:
+        step_frame_command(vs);
+        break;
+    case CommandKind::toggle_full_screen:
+        toggle_full_screen_command(vs);
+        break;
+    case CommandKind::set_show_mode:
+        show_mode_command(vs, command.show_mode);
+        break;
+    case CommandKind::seek:
+        handle_seek(vs, hold, command);
+        break;
+    case CommandKind::resize_to_aspect:
+        handle_resize_to_aspect(vs, command.a, command.b);
+        break;
+    case CommandKind::scale_video:
+        handle_scale_video(vs, command.a);
+        break;
+    case CommandKind::video_area_changed:
+        handle_video_area(vs);
+        break;
+    }
+}
+
+void handle_engine_event(VideoState* vs, SeekHold* hold, const EngineEvent& event)
+{
+    switch (event.kind) {
+    case EngineEventKind::command:
+        handle_command(vs, hold, event.command);
+        break;
+    case EngineEventKind::quit:
+        vs->stop_requested = 1;
+        break;
+    case EngineEventKind::alloc_picture:
+        allocate_overlay(vs);
+        break;
+    case EngineEventKind::refresh:
+        refresh_video(vs);
+        vs->refresh_pending = 0;
+        break;
+    }
+}
+
+// SDL 1.2 gives no way to wait on its window's events from outside: they are
+// looked at each time the loop wakes, and at least this often while nothing
+// else wakes it (paused, no refresh asked for). The engine's own events and the
+// window's commands wake the loop at once.
+constexpr int SDL_EVENTS_LOOK_MS = 10;
+
 } // namespace
 
 void run_event_loop(VideoState* vs)
 {
+    SeekHold hold;
     while (!vs->stop_requested) {
-        SDL_Event event;
-        if (!SDL_WaitEvent(&event)) {
-            SDL_Delay(10); // event queue not running; look again shortly
-            continue;
-        }
-        handle_event(vs, event);
-        if (stop_asked)
+        EngineEvent event;
+        if (engine_take_event(&event, SDL_EVENTS_LOOK_MS))
+            handle_engine_event(vs, &hold, event);
+        SDL_Event sdl_event;
+        while (!vs->stop_requested && SDL_PollEvent(&sdl_event))
+            handle_sdl_event(vs, &hold, sdl_event);
+        if (!vs->stop_requested)
+            release_held_seek(vs, &hold);
+        if (engine.stop_asked)
             vs->stop_requested = 1;
     }
     // The one place a running playback ends: on this thread, after the handler

@@ -1,5 +1,6 @@
 #include "packet_queue.h"
 
+#include "engine_record.h"
 #include "lock_pair.h"
 
 #include <cstring>
@@ -9,8 +10,6 @@ extern "C" {
 }
 
 static_assert(sizeof(QueueNode) <= QUEUE_NODE_BYTES + 64, "node stays small");
-
-AVPacket flush_packet;
 
 static char flush_text[] = "FLUSH";
 
@@ -25,12 +24,12 @@ static void store(int* field, int value)
 void flush_packet_init()
 {
     // av_init_packet is deprecated; its defaults are these.
-    std::memset(&flush_packet, 0, sizeof flush_packet);
-    flush_packet.pts = AV_NOPTS_VALUE;
-    flush_packet.dts = AV_NOPTS_VALUE;
-    flush_packet.pos = -1;
-    flush_packet.time_base = AVRational{0, 1};
-    flush_packet.data = reinterpret_cast<uint8_t*>(flush_text);
+    std::memset(&engine.flush_packet, 0, sizeof engine.flush_packet);
+    engine.flush_packet.pts = AV_NOPTS_VALUE;
+    engine.flush_packet.dts = AV_NOPTS_VALUE;
+    engine.flush_packet.pos = -1;
+    engine.flush_packet.time_base = AVRational{0, 1};
+    engine.flush_packet.data = reinterpret_cast<uint8_t*>(flush_text);
 }
 
 bool is_flush_packet(const AVPacket* packet)
@@ -96,7 +95,7 @@ void queue_start(PacketQueue* q)
 {
     queue_lock(q);
     store(&q->aborted, 0);
-    queue_put_unlocked(q, &flush_packet);
+    queue_put_unlocked(q, &engine.flush_packet);
     queue_unlock(q);
 }
 

@@ -1,6 +1,6 @@
 // Unbounded thread-safe list of compressed packets from the demux thread (only
 // producer) to one consumer. A seek is marked in the stream of packets by
-// flush_packet, which the queue recognises by address and never duplicates or frees.
+// engine.flush_packet, which the queue recognises by address and never duplicates or frees.
 #pragma once
 #include <SDL_mutex.h>
 
@@ -12,7 +12,7 @@ extern "C" {
 constexpr int QUEUE_NODE_BYTES = 88;
 
 struct QueueNode {
-    AVPacket packet; // copied by value; owns its payload (unless flush_packet)
+    AVPacket packet; // copied by value; owns its payload (unless engine.flush_packet)
     QueueNode* next;
 };
 
@@ -30,9 +30,8 @@ struct PacketQueue {
 
 // The engine-wide marker packet; its data pointer is the literal "FLUSH".
 // Initialised by player_start (and by flush_packet_init); read-only afterwards.
-extern AVPacket flush_packet;
 
-// Sets flush_packet to the library defaults with data "FLUSH". Any thread, before
+// Sets engine.flush_packet to the library defaults with data "FLUSH". Any thread, before
 // any queue use.
 void flush_packet_init();
 
@@ -48,14 +47,14 @@ void queue_destroy(PacketQueue* q);
 void queue_flush(PacketQueue* q);
 // Sets `aborted` and wakes the consumer. Takes the lock.
 void queue_abort(PacketQueue* q);
-// Clears `aborted` and appends flush_packet. Takes the lock.
+// Clears `aborted` and appends engine.flush_packet. Takes the lock.
 void queue_start(PacketQueue* q);
 // Takes ownership of the packet's payload (duplicating a borrowed one) and appends
 // it; the caller's record may be reused at once. 0, or -1 (aborted / no memory; the
 // payload is then released). Takes the lock.
 int queue_put(PacketQueue* q, AVPacket* packet);
 // As queue_put, but the caller holds the lock and the payload must already be owned
-// (or be flush_packet). Does not release anything on failure.
+// (or be engine.flush_packet). Does not release anything on failure.
 int queue_put_unlocked(PacketQueue* q, AVPacket* packet);
 // Takes the oldest packet into *out (the caller then owns it and releases it with
 // av_packet_unref). 1 taken, 0 empty and block == 0, -1 aborted. Takes the lock;

@@ -1,6 +1,6 @@
 #include "picture_convert.h"
 
-#include "engine_settings.h"
+#include "engine_record.h"
 
 #include <cstring>
 
@@ -52,7 +52,7 @@ int convert_picture(SwsContext** scaler, const AVFrame* frame, uint8_t* const ds
     }
     *scaler = sws_getCachedContext(
         *scaler, frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
-        frame->height, AV_PIX_FMT_YUV420P, engine_settings.scaler_flags, nullptr, nullptr, nullptr);
+        frame->height, AV_PIX_FMT_YUV420P, engine.settings.scaler_flags, nullptr, nullptr, nullptr);
     if (!*scaler)
         return -1;
     sws_scale(*scaler, frame->data, frame->linesize, 0, frame->height, dst, dst_pitch);

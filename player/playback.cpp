@@ -29,7 +29,7 @@ VideoState* playback_open(const char* path, const AVInputFormat* forced_format)
     ok &= queue_init(&vs->subtitle_queue) == 0;
     vs->demux_wakeup = SDL_CreateCond();
     ok &= vs->demux_wakeup != nullptr;
-    vs->master_clock_kind = engine_settings.sync;
+    vs->master_clock_kind = engine.settings.sync;
 
     if (ok)
         vs->demux_thread_handle = SDL_CreateThread(demux_thread, vs);
@@ -70,6 +70,6 @@ void playback_close(VideoState* vs)
     sws_freeContext(vs->scaler);
     av_free(vs->chroma_scratch);
     // Cleared first, so that player_stop no longer asks this playback to stop.
-    current_playback = nullptr;
+    engine.current_playback = nullptr;
     delete vs;
 }

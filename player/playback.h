@@ -10,7 +10,7 @@ VideoState* playback_open(const char* path, const AVInputFormat* forced_format);
 
 // Sets quit_requested, joins the demux thread (which closes the streams and the
 // input) and the refresh thread, frees everything the playback owns and the
-// record, clears current_playback. engine_stopped must already be set (the refresh
+// record, clears engine.current_playback. engine.stopped must already be set (the refresh
 // thread ends on it). Event-loop thread, from engine_shutdown; or the window
 // thread for a playback whose event loop never started.
 void playback_close(VideoState* vs);

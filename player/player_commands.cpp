@@ -1,102 +1,82 @@
 #include "player_commands.h"
 
-#include "sdl_lifetime.h"
-#include "video_state.h"
+#include "engine_commands.h"
 
-static void push_key(SDLKey key)
+namespace
 {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.keysym.sym = key;
-    push_command_event(&event);
+void post(CommandKind kind, int a = 0, int b = 0)
+{
+    PlayerCommand command;
+    command.kind = kind;
+    command.a = a;
+    command.b = b;
+    engine_post_command(command);
 }
 
-// The playback's sizes are the event loop's: it works out the new size itself.
-static void push_resize_request(int code, int a, int b)
+void post_seek(SeekKind kind, int64_t amount)
 {
-    SDL_Event event{};
-    event.type = RESIZE_REQUEST_EVENT;
-    event.user.code = code;
-    event.user.data1 = reinterpret_cast<void*>(intptr_t(a));
-    event.user.data2 = reinterpret_cast<void*>(intptr_t(b));
-    push_command_event(&event);
+    PlayerCommand command;
+    command.kind = CommandKind::seek;
+    command.seek_kind = kind;
+    command.seek_amount = amount;
+    engine_post_command(command);
 }
+} // namespace
 
 void player_toggle_pause()
 {
-    push_key(SDLK_p);
+    post(CommandKind::toggle_pause);
 }
 void player_toggle_full_screen()
 {
-    push_key(SDLK_f);
+    post(CommandKind::toggle_full_screen);
 }
 void player_step_frame()
 {
-    push_key(SDLK_s);
+    post(CommandKind::step_frame);
+}
+void player_video_area_changed()
+{
+    post(CommandKind::video_area_changed);
 }
 
 void player_seek_to(int32_t position_ms)
 {
-    pending_seek_ms = position_ms;
-    SDL_Event event{};
-    event.type = SEEK_POSITION_EVENT;
-    push_command_event(&event);
-}
-
-void player_video_area_changed()
-{
-    SDL_Event event{};
-    event.type = VIDEO_AREA_EVENT;
-    push_command_event(&event);
-}
-
-void player_set_show_mode(int mode)
-{
-    switch (mode) {
-    case SHOW_MODE_VIDEO:
-        push_key(SDLK_w);
-        break;
-    case SHOW_MODE_WAVES:
-        push_key(SDLK_e);
-        break;
-    case SHOW_MODE_SPECTRUM:
-        push_key(SDLK_r);
-        break;
-    default:
-        break;
-    }
+    post_seek(SeekKind::absolute_ms, position_ms);
 }
 
 void player_seek_by(int seconds)
 {
     switch (seconds) {
     case 60:
-        push_key(SDLK_UP);
-        break;
     case -60:
-        push_key(SDLK_DOWN);
-        break;
     case 600:
-        push_key(SDLK_PAGEUP);
-        break;
     case -600:
-        push_key(SDLK_PAGEDOWN);
-        break;
     case -5:
-        push_key(SDLK_LEFT);
+        post_seek(SeekKind::relative_seconds, seconds);
         break;
     default:
-        push_key(SDLK_RIGHT);
+        post_seek(SeekKind::relative_seconds, 5);
         break;
     }
 }
 
+void player_set_show_mode(ShowMode mode)
+{
+    if (mode != SHOW_MODE_VIDEO && mode != SHOW_MODE_WAVES && mode != SHOW_MODE_SPECTRUM)
+        return;
+    PlayerCommand command;
+    command.kind = CommandKind::set_show_mode;
+    command.show_mode = mode;
+    engine_post_command(command);
+}
+
 void player_resize_to_aspect(int numerator, int denominator)
 {
-    push_resize_request(RESIZE_TO_ASPECT, numerator, denominator);
+    post(CommandKind::resize_to_aspect, numerator, denominator);
 }
 
 void player_scale_video(int percent)
 {
-    push_resize_request(RESIZE_TO_SCALE, percent, 0);
+    post(CommandKind::scale_video, percent);
 }

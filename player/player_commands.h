@@ -1,22 +1,25 @@
-// Commands the window gives a running playback. Each pushes one SDL event (a
-// synthetic key press or an engine user event) and returns; the event-loop thread
-// carries it out. Any thread. Without a running engine SDL's queue refuses the
-// event and nothing happens.
+// Commands the window gives a running playback. Each posts one typed command to
+// the event loop's queue (engine_commands.h) and returns; the event-loop thread
+// carries it out. Any thread. Without a running playback the queue is closed and
+// nothing happens.
 #pragma once
 #include "show_mode.h"
 
 #include <cstdint>
 
-void player_toggle_pause();               // key p
-void player_seek_to(int32_t position_ms); // SEEK_POSITION_EVENT, absolute
-void player_toggle_full_screen();         // key f
-void player_step_frame();                 // key s
-// VIDEO_AREA_EVENT: the window has laid out its video area at a new size
-// (video_width, video_height) or painted over it; the surface follows the size
-// and the picture is drawn again at once, paused or not.
+void player_toggle_pause();
+// Absolute seek, milliseconds from the start of the input. Consecutive seeks not
+// yet carried out combine into the last one.
+void player_seek_to(int32_t position_ms);
+void player_toggle_full_screen();
+void player_step_frame(); // the next picture, then pause
+// The window has laid out its video area at a new size (video_width,
+// video_height) or painted over it; the surface follows the size and the picture
+// is drawn again at once, paused or not.
 void player_video_area_changed();
-void player_set_show_mode(int mode); // a ShowMode: video w, waves e, spectrum r; others nothing
-// 60 Up, -60 Down, 600 Page Up, -600 Page Down, -5 Left, anything else Right (+5).
+void player_set_show_mode(ShowMode mode); // video, waves or spectrum; SHOW_MODE_AUTO nothing
+// Relative seek by a step of 60, -60, 600, -600 or -5 seconds; any other value is
+// a step of +5 seconds.
 void player_seek_by(int seconds);
 // Resizes the display to numerator:denominator at its current height (nothing for
 // a denominator of 0).

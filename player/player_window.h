@@ -32,8 +32,8 @@ struct PlayerWindow {
     // when the stopped notice says the file could not be played.
     char play_path[500] = {};
 
-    // A PlayState. Kept by the window; the event-loop thread flips playing <-> paused
-    // when the video area is clicked.
+    // A PlayState. The window's alone to write (one writer); engine threads read
+    // it. A click in the video area reaches the window through VideoClicked.
     std::atomic<int> play_state{PLAY_STATE_STOPPED};
 
     // Size of the video area in pixels and whether pictures may be shown there.
@@ -81,6 +81,15 @@ struct PlayerWindow {
     // when player_start could not start a playback. Must not call back into the
     // engine before returning.
     virtual void PostPlayerStopped(bool input_refused) = 0;
+
+    // A click or a wheel turn in the video area (SDL owns its mouse buttons);
+    // called on the event-loop thread, must return at once. The window flips
+    // play_state between playing and paused and toggles the pause with
+    // player_toggle_pause. The main dialog does that on its own thread (it posts
+    // to itself); this default, for a window without a thread of its own (the
+    // console front end, tests), does it on the calling thread, which is then
+    // that window's one writer of play_state while a playback runs.
+    virtual void VideoClicked();
 
     // Shows one of the engine's modal message boxes ("打开媒体文件失败！", ...).
     // Called on any engine thread; blocks only that thread until dismissed.

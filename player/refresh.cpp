@@ -13,8 +13,6 @@ extern "C" {
 #include <libavutil/time.h>
 }
 
-int64_t last_status_time = 0;
-
 namespace
 {
 
@@ -23,8 +21,8 @@ constexpr int64_t STATUS_INTERVAL_US = 30000;
 
 bool late_drop_enabled(const VideoState* vs)
 {
-    const int fd = engine_settings.framedrop;
-    return fd > 0 || (fd < 0 && vs->audio_stream);
+    const FrameDrop fd = engine.settings.framedrop;
+    return fd == FRAME_DROP_ON || (fd == FRAME_DROP_AUTO && vs->audio_stream);
 }
 
 void drop_picture(VideoState* vs)
@@ -51,7 +49,7 @@ int pictures_waiting(VideoState* vs, bool* head_discarded = nullptr)
 bool audio_played_out(const VideoState* vs)
 {
     return vs->audio_stream && vs->end_of_input == 1 && vs->audio_drained &&
-           engine_settings.loop == 1 && !engine_settings.autoexit;
+           engine.settings.loop == 1 && !engine.settings.autoexit;
 }
 
 // The position to report: the time of the picture on screen when there is video
@@ -77,7 +75,7 @@ bool reported_position(const VideoState* vs, double* seconds)
 void report_status(VideoState* vs, bool landed)
 {
     const int64_t t = av_gettime();
-    if (!landed && last_status_time && t - last_status_time < STATUS_INTERVAL_US)
+    if (!landed && engine.last_status_time && t - engine.last_status_time < STATUS_INTERVAL_US)
         return;
     const bool av = vs->audio_stream && vs->video_stream;
     const int aq = vs->audio_stream ? queue_byte_size(&vs->audio_queue) / 1024 : 0;
@@ -93,15 +91,15 @@ void report_status(VideoState* vs, bool landed)
     const bool known = reported_position(vs, &clock);
     const int64_t t_us = int64_t(clock * 1000000);
     const int64_t duration = vs->demuxer ? vs->demuxer->format->duration : 0;
-    if (known && t_us > 0 && t_us <= duration && player_window) {
+    if (known && t_us > 0 && t_us <= duration && engine.player_window) {
         const int hours = int(clock / 3600);
         const int64_t s = int64_t(clock);
         char text[32];
         std::snprintf(text, sizeof text, "%02d:%02d:%02d/", hours, int(s % 3600 / 60), int(s % 60));
-        player_window->SetElapsedTime(double(t_us / 1000), text);
+        engine.player_window->SetElapsedTime(double(t_us / 1000), text);
     }
     std::fflush(stdout);
-    last_status_time = t;
+    engine.last_status_time = t;
 }
 
 // Shows the picture at the read index and moves past it; a picture that lands a
@@ -109,7 +107,7 @@ void report_status(VideoState* vs, bool landed)
 // requested then).
 int show_and_advance(VideoState* vs)
 {
-    if (!engine_settings.nodisp && !video_surface && open_video_surface(vs) < 0)
+    if (!engine.settings.nodisp && !engine.video_surface && open_video_surface(vs) < 0)
         return -1;
     QueuedPicture& p = vs->picture_queue[vs->picture_read_index];
     if (vs->audio_stream && vs->show_mode != SHOW_MODE_VIDEO) {
@@ -139,24 +137,23 @@ void request_refresh(VideoState* vs)
     int idle = 0;
     if (!vs->refresh_pending.compare_exchange_strong(idle, 1))
         return;
-    SDL_Event event{};
-    event.type = REFRESH_EVENT;
-    event.user.data1 = vs;
-    if (SDL_PushEvent(&event) < 0)
-        vs->refresh_pending = 0; // queue full: try again next time
+    EngineEvent event;
+    event.kind = EngineEventKind::refresh;
+    if (engine_post(event) < 0)
+        vs->refresh_pending = 0; // no loop to take it (the engine is stopping)
 }
 
 int refresh_timer_thread(void* playback)
 {
     auto* vs = static_cast<VideoState*>(playback);
-    while (!engine_stopped) {
+    while (!engine.stopped) {
         // While paused, refreshes are wanted only to draw again or to show the
         // picture a seek lands on.
         if (!vs->paused || vs->refresh_forced || seek_landing(vs))
             request_refresh(vs);
         // The stream index, not the stream: the event loop may be switching streams.
         const bool visualising = vs->audio_stream_index >= 0 && vs->show_mode != SHOW_MODE_VIDEO;
-        SDL_Delay(Uint32(visualising ? engine_settings.rdftspeed : REFRESH_INTERVAL_MS));
+        SDL_Delay(Uint32(visualising ? engine.settings.rdftspeed : REFRESH_INTERVAL_MS));
     }
     return 0;
 }
@@ -165,7 +162,7 @@ int refresh_video(VideoState* vs)
 {
     bool landed = false;
     if (!vs->video_stream) {
-        if (vs->audio_stream && !engine_settings.nodisp) {
+        if (vs->audio_stream && !engine.settings.nodisp) {
             show_current_frame(vs);
             if (vs->stop_requested)
                 return -1; // the surface could not be opened
@@ -181,7 +178,7 @@ int refresh_video(VideoState* vs)
                 // The end: input read, decoder drained, every picture shown. Without
                 // the decoder check a short file read whole at once would stop before
                 // its first picture; while the input is to be played again it goes on.
-                if (vs->end_of_input == 1 && vs->video_drained && engine_settings.loop == 1)
+                if (vs->end_of_input == 1 && vs->video_drained && engine.settings.loop == 1)
                     vs->stop_requested = 1;
                 SDL_mutexP(vs->picture_mutex);
                 if (vs->last_dropped_pts != NO_PTS && vs->last_shown_pts < vs->last_dropped_pts) {
@@ -243,7 +240,7 @@ int refresh_video(VideoState* vs)
         }
     }
     vs->refresh_forced = 0;
-    if (engine_settings.stats)
+    if (engine.settings.stats)
         report_status(vs, landed);
     return 0;
 }

@@ -3,17 +3,13 @@
 #pragma once
 #include "video_state.h"
 
-// Wall-clock microseconds of the last status line (0 at process start).
-// Event-loop thread.
-extern int64_t last_status_time;
-
 // Thread entry (argument the VideoState), started by the demux thread once the
-// streams are open. Pushes REFRESH_EVENT every 5 ms (rdftspeed with a visualisation)
-// while none is pending. Ends when engine_stopped becomes 1. Returns 0.
+// streams are open. Posts a refresh event every 5 ms (rdftspeed with a visualisation)
+// while none is pending. Ends when engine.stopped becomes 1. Returns 0.
 int refresh_timer_thread(void* playback);
 
-// Pushes REFRESH_EVENT unless one is pending (the timer's step, also taken by the
-// video decoder when it has queued the picture a seek lands on). Any engine thread.
+// Posts a refresh event (engine_commands.h) unless one is pending (the timer's step, also taken by
+// the video decoder when it has queued the picture a seek lands on). Any engine thread.
 void request_refresh(VideoState* vs);
 
 // Shows the next picture when it is due, drops late ones, asks for the stop at the

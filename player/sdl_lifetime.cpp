@@ -1,23 +1,17 @@
 #include "sdl_lifetime.h"
 
-#include <mutex>
+#include "engine_record.h"
 
-static std::mutex lifetime_mutex;
+#include <mutex>
 
 int sdl_start(Uint32 flags)
 {
-    std::lock_guard<std::mutex> lock(lifetime_mutex);
+    std::lock_guard<std::mutex> lock(engine.sdl_mutex);
     return SDL_Init(flags);
 }
 
 void sdl_quit()
 {
-    std::lock_guard<std::mutex> lock(lifetime_mutex);
+    std::lock_guard<std::mutex> lock(engine.sdl_mutex);
     SDL_Quit();
-}
-
-int push_command_event(SDL_Event* event)
-{
-    std::lock_guard<std::mutex> lock(lifetime_mutex);
-    return SDL_PushEvent(event);
 }

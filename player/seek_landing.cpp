@@ -51,7 +51,7 @@ double seek_base_seconds(const VideoState* vs)
 
 AVPacket landing_marker(int64_t target_us, int serial)
 {
-    AVPacket marker = flush_packet;
+    AVPacket marker = engine.flush_packet;
     marker.pts = target_us;
     marker.time_base = AVRational{1, 1000000};
     marker.pos = serial;

@@ -36,7 +36,7 @@ void abandon_landing(VideoState* vs);
 // the picture on screen (with video), else the master clock. Event-loop thread.
 double seek_base_seconds(const VideoState* vs);
 
-// The flush marker of one seek, by value, for queue_put_unlocked: flush_packet's
+// The flush marker of one seek, by value, for queue_put_unlocked: engine.flush_packet's
 // data (so decoders recognise it) with the target in `pts` (microseconds,
 // AV_NOPTS_VALUE for none) and the serial in `pos`.
 AVPacket landing_marker(int64_t target_us, int serial);

@@ -35,7 +35,7 @@ static int64_t layout_mask(const AVChannelLayout& layout)
 
 static void apply_decoder_settings(AVCodecContext* ctx, const AVCodec* codec)
 {
-    const EngineSettings& s = engine_settings;
+    const EngineSettings& s = engine.settings;
     ctx->workaround_bugs = s.bug;
     int lowres = s.lowres;
     if (lowres > codec->max_lowres) {
@@ -67,15 +67,15 @@ int component_open(VideoState* vs, int index)
     switch (par->codec_type) {
     case AVMEDIA_TYPE_VIDEO:
         vs->last_video_index = index;
-        forced = engine_settings.video_codec_name;
+        forced = engine.settings.video_codec_name;
         break;
     case AVMEDIA_TYPE_AUDIO:
         vs->last_audio_index = index;
-        forced = engine_settings.audio_codec_name;
+        forced = engine.settings.audio_codec_name;
         break;
     case AVMEDIA_TYPE_SUBTITLE:
         vs->last_subtitle_index = index;
-        forced = engine_settings.subtitle_codec_name;
+        forced = engine.settings.subtitle_codec_name;
         break;
     default:
         break;
@@ -86,7 +86,7 @@ int component_open(VideoState* vs, int index)
         return -1;
 
     AVDictionary* opts =
-        filter_codec_options(engine_settings.codec_options, par->codec_id, ic, st, codec);
+        filter_codec_options(engine.settings.codec_options, par->codec_id, ic, st, codec);
 
     // Codec parameters of the stream go into a decoder context of our own.
     AVCodecContext* ctx = avcodec_alloc_context3(codec);

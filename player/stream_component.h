@@ -4,7 +4,7 @@
 #include "video_state.h"
 
 // Opens stream `index` of vs->demuxer: a decoder context owned by the playback,
-// the queue started (flush_packet first), the consumer running. 0 on success; -1 for
+// the queue started (engine.flush_packet first), the consumer running. 0 on success; -1 for
 // a bad index, no decoder, a decoder or audio device that does not open;
 // AVERROR_OPTION_NOT_FOUND when the decoder leaves an option unused.
 // Demux thread (start-up) or event-loop thread (stream cycling).

@@ -17,7 +17,7 @@ extern "C" {
 
 // Runs until `packets` is aborted (while waiting for a packet or paused) or
 // `subpictures` is aborted (while paused or waiting for room); returns 0. While *paused is set it
-// sleeps in 10 ms steps. flush_packet flushes `codec`. Decoding errors are
+// sleeps in 10 ms steps. engine.flush_packet flushes `codec`. Decoding errors are
 // ignored. Subtitle decoder thread, which owns `codec` meanwhile; takes the packet
 // queue's lock and the subpicture queue's lock, never both at once.
 int run_subtitle_decoder(PacketQueue* packets, AVCodecContext* codec, AVRational time_base,

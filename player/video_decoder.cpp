@@ -59,9 +59,9 @@ void handle_flush(VideoState* vs, const AVPacket* marker)
 int64_t chosen_timestamp(const AVFrame* frame)
 {
     int64_t pts;
-    if (engine_settings.drp < 0)
+    if (engine.settings.drp < 0)
         pts = frame->best_effort_timestamp;
-    else if (engine_settings.drp)
+    else if (engine.settings.drp)
         pts = frame->pts;
     else
         pts = frame->pkt_dts;
@@ -116,7 +116,7 @@ bool superseded(const VideoState* vs)
 // then be the last one there is.
 AVDiscard discard_for(const VideoState* vs, const AVPacket* packet)
 {
-    const AVDiscard normal = AVDiscard(engine_settings.skipframe);
+    const AVDiscard normal = AVDiscard(engine.settings.skipframe);
     if (!vs->video_landing_serial || vs->video_skip_until == NO_PTS ||
         packet->pts == AV_NOPTS_VALUE)
         return normal;
@@ -130,8 +130,9 @@ AVDiscard discard_for(const VideoState* vs, const AVPacket* packet)
 
 bool early_drop_enabled(const VideoState* vs)
 {
-    const int fd = engine_settings.framedrop;
-    return master_is_not_video(vs) && (fd > 0 || (fd < 0 && vs->audio_stream_index >= 0));
+    const FrameDrop fd = engine.settings.framedrop;
+    return master_is_not_video(vs) &&
+           (fd == FRAME_DROP_ON || (fd == FRAME_DROP_AUTO && vs->audio_stream_index >= 0));
 }
 
 // Drops a picture the master clock has already passed. Takes picture_mutex.
@@ -157,8 +158,7 @@ bool drop_early(VideoState* vs, int64_t pts, int64_t byte_pos)
 // Withdraws a pending overlay request; false when the event loop already took it.
 bool withdraw_alloc_request()
 {
-    SDL_Event event;
-    return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_EVENTMASK(ALLOC_PICTURE_EVENT)) == 1;
+    return engine_withdraw(EngineEventKind::alloc_picture);
 }
 
 // Asks the event loop for an overlay of the slot's size and waits for it.
@@ -170,10 +170,9 @@ bool request_overlay(VideoState* vs, QueuedPicture& slot, const AVFrame* frame)
     SDL_mutexV(vs->picture_mutex);
     slot.width = frame->width;
     slot.height = frame->height;
-    SDL_Event event{};
-    event.type = ALLOC_PICTURE_EVENT;
-    event.user.data1 = vs;
-    SDL_PushEvent(&event);
+    EngineEvent event;
+    event.kind = EngineEventKind::alloc_picture;
+    engine_post(event);
 
     SDL_mutexP(vs->picture_mutex);
     while (!slot.overlay_ready && !queue_is_aborted(&vs->video_queue))
@@ -196,7 +195,7 @@ void overlay_planes(VideoState* vs, const QueuedPicture& slot, uint8_t* data[4],
     linesize[0] = o->pitches[0];
     data[3] = nullptr;
     linesize[3] = 0;
-    if (vs->plane_mode == 0) {
+    if (vs->plane_mode == PLANE_MODE_ALL) {
         data[1] = o->pixels[2];
         linesize[1] = o->pitches[2];
         data[2] = o->pixels[1];
@@ -349,7 +348,7 @@ int allocate_overlay(VideoState* vs)
     const bool mode_set = set_video_mode(vs, &slot) == 0; // the decoder waits meanwhile
     if (mode_set)
         slot.overlay =
-            SDL_CreateYUVOverlay(slot.width, slot.height, SDL_YV12_OVERLAY, video_surface);
+            SDL_CreateYUVOverlay(slot.width, slot.height, SDL_YV12_OVERLAY, engine.video_surface);
     const bool usable = slot.overlay && slot.overlay->pitches[0] >= slot.width;
     if (slot.overlay && !usable) {
         SDL_FreeYUVOverlay(slot.overlay);

@@ -21,7 +21,7 @@ int decode_next_picture(VideoState* vs, AVFrame* frame, int64_t* pts, AVPacket* 
 // aborted. Decoder thread; takes picture_mutex.
 int enqueue_picture(VideoState* vs, AVFrame* frame, double pts, int64_t byte_pos);
 
-// Makes the overlay the decoder is waiting for (ALLOC_PICTURE_EVENT), and answers
+// Makes the overlay the decoder is waiting for (its alloc_picture event), and answers
 // the decoder even when it fails. Event-loop thread. 0; -1 when no usable overlay
 // could be made, after asking the event loop to stop the playback (stop_requested).
 int allocate_overlay(VideoState* vs);

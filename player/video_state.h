@@ -3,6 +3,7 @@
 // A VideoState is allocated zero-filled in one piece by playback_open and freed by
 // playback_close on the event-loop thread. Groups of fields say who owns them.
 #pragma once
+#include "engine_record.h"
 #include "gps/demuxer.h"
 #include "packet_queue.h"
 #include "player_window.h"
@@ -19,18 +20,6 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/samplefmt.h>
 }
-
-// Engine user events, numbered from SDL_USEREVENT (24).
-constexpr int ALLOC_PICTURE_EVENT = SDL_USEREVENT;      // 24
-constexpr int REFRESH_EVENT = SDL_USEREVENT + 1;        // 25
-constexpr int QUIT_EVENT = SDL_USEREVENT + 2;           // 26
-constexpr int RESIZE_REQUEST_EVENT = SDL_USEREVENT + 3; // 27
-// RESIZE_REQUEST_EVENT's code: data1 numerator, data2 denominator of the display's
-// new aspect at its height; or data1 the percentage of the coded video size.
-constexpr int RESIZE_TO_ASPECT = 0;
-constexpr int RESIZE_TO_SCALE = 1;
-constexpr int SEEK_POSITION_EVENT = SDL_USEREVENT + 4; // 28
-constexpr int VIDEO_AREA_EVENT = SDL_USEREVENT + 5;    // 29: the window's video area has a new size
 
 // A sample format as the audio output holds it: the low 32 bits of the channel
 // mask, the channel count, the rate and the sample format.
@@ -59,6 +48,12 @@ struct QueuedPicture {
 
 constexpr int PICTURE_QUEUE_SIZE = 4;
 
+// Which planes of a picture are converted (key y shows the luma alone).
+enum PlaneMode : int {
+    PLANE_MODE_ALL = 0,
+    PLANE_MODE_LUMA = 1,
+};
+
 struct VideoState {
     // Threads: written by the thread that starts them, joined by playback_close or
     // component_close.
@@ -71,7 +66,7 @@ struct VideoState {
 
     // Control flags: single words written whole by one thread, read by others.
     // stop_requested: set by event-loop code that ends the playback (a key, a
-    // QUIT_EVENT, the end of the input, a display failure); the loop then runs
+    // quit event, the end of the input, a display failure); the loop then runs
     // engine_shutdown once, after the handler that set it. Event-loop thread only.
     int stop_requested;
     std::atomic<int> quit_requested;
@@ -103,7 +98,7 @@ struct VideoState {
 
     // Clocks and audio synchronisation. The audio clock pair is written by the
     // audio callback, the video clock by the event loop; each read whole.
-    int master_clock_kind; // copied from `sync`
+    SyncMode master_clock_kind; // copied from `sync`
     std::atomic<double> audio_clock_pts;
     std::atomic<double> audio_clock_drift;
     double audio_decode_clock;
@@ -143,7 +138,7 @@ struct VideoState {
     // sample_ring_mutex (not SDL's audio lock: the callback may wait for packets
     // while holding that). `visual` is the event loop's; its release also runs
     // under the display's surface lock.
-    std::atomic<int> show_mode;            // a ShowMode, never SHOW_MODE_AUTO once set
+    std::atomic<ShowMode> show_mode;       // never SHOW_MODE_AUTO once set
     int16_t sample_ring[SAMPLE_RING_SIZE]; // the latest output samples, as played
     int sample_ring_index;
     std::mutex sample_ring_mutex;
@@ -226,19 +221,7 @@ struct VideoState {
     // Woken when a consumer runs dry; the demux thread waits on it with its own mutex.
     SDL_cond* demux_wakeup;
 
-    std::atomic<int> plane_mode; // 0 all planes, 1 luma only
+    std::atomic<PlaneMode> plane_mode;
 };
 
-// Engine-wide state. Plain words read and written whole without a lock.
-extern PlayerWindow* player_window; // set by player_start
-extern std::atomic<VideoState*> current_playback;
-extern std::atomic<int> engine_stopped;
-extern std::atomic<int> pending_seek_ms;
-// Set by the demux thread when the file cannot be played; cleared by player_start;
-// passed to the window with the stopped notice.
-extern std::atomic<int> input_refused;
-// A stop asked for by another thread (player_stop, the demux thread), which also
-// pushes QUIT_EVENT to wake the loop; the event loop takes it up after every event,
-// so that a full event queue cannot lose it. Cleared by player_start.
-extern std::atomic<int> stop_asked;
-extern std::atomic<int64_t> audio_callback_time; // wall-clock us of the last callback
+// The engine-wide state around the playbacks is the engine record (engine_record.h).

@@ -1,37 +1,33 @@
 #include "volume.h"
 
+#include "engine_record.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 
-namespace
-{
-std::atomic<int> volume_percent{kVolumeMax};
-std::atomic<bool> volume_muted{false};
-} // namespace
-
 void player_set_volume(int percent)
 {
-    volume_percent.store(std::clamp(percent, 0, kVolumeMax));
+    engine.volume_percent.store(std::clamp(percent, 0, kVolumeMax));
 }
 int player_volume()
 {
-    return volume_percent.load();
+    return engine.volume_percent.load();
 }
 void player_set_muted(bool muted)
 {
-    volume_muted.store(muted);
+    engine.volume_muted.store(muted);
 }
 bool player_muted()
 {
-    return volume_muted.load();
+    return engine.volume_muted.load();
 }
 
 void audio_copy_at_volume(uint8_t* dst, const uint8_t* src, int bytes)
 {
     if (bytes <= 0)
         return;
-    const int percent = volume_muted.load() ? 0 : volume_percent.load();
+    const int percent = engine.volume_muted.load() ? 0 : engine.volume_percent.load();
     if (percent >= kVolumeMax) {
         std::memcpy(dst, src, size_t(bytes));
         return;

@@ -64,6 +64,8 @@ constexpr UINT WM_SHOW_NETWORK_PAGE = WM_USER + 5;
 constexpr UINT WM_VIDEO_AREA_PAINTED = WM_USER + 6;
 // The engine has opened the file of a playback: wParam its playback number.
 constexpr UINT WM_PLAYBACK_OPENED = WM_USER + 7;
+// A click in the video area, from the engine's event loop (wParam 0, lParam 0).
+constexpr UINT WM_VIDEO_CLICKED = WM_USER + 8;
 // A batch of clips read for a trip: wParam the scan's number, lParam a
 // TripScanBatch* the handler deletes (ui/trip_scan.h).
 constexpr UINT WM_TRIP_CLIPS = WM_USER + 20;

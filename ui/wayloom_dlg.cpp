@@ -60,6 +60,7 @@ ON_MESSAGE(WM_RESET_TRACE, OnResetTrace)
 ON_MESSAGE(WM_SHOW_WHOLE_TRACE, OnShowWholeTrace)
 ON_MESSAGE(WM_SHOW_NETWORK_PAGE, OnShowNetworkPage)
 ON_MESSAGE(WM_VIDEO_AREA_PAINTED, OnVideoAreaPainted)
+ON_MESSAGE(WM_VIDEO_CLICKED, OnVideoClicked)
 ON_EVENT(CWayloomDlg, IDC_BROWSER, DISPID_DOCUMENTCOMPLETE, OnDocumentComplete,
          VTS_DISPATCH VTS_PVARIANT)
 END_MESSAGE_MAP()
@@ -183,6 +184,21 @@ void CWayloomDlg::OnPaint()
 // The toolkit has painted the video area black over the engine's picture (after a
 // size change or when uncovered). Once that paint has reached the screen the
 // engine, which draws over its own connection, puts the picture back.
+void CWayloomDlg::VideoClicked()
+{
+    PostMessage(WM_VIDEO_CLICKED, 0, 0);
+}
+
+// A click in the video area pauses or resumes, as the pause key does.
+LRESULT CWayloomDlg::OnVideoClicked(WPARAM, LPARAM)
+{
+    if (play_state.load() == PLAY_STATE_PLAYING)
+        Pause();
+    else if (play_state.load() == PLAY_STATE_PAUSED)
+        Play();
+    return 0;
+}
+
 LRESULT CWayloomDlg::OnVideoAreaPainted(WPARAM, LPARAM)
 {
     if (play_state.load() == PLAY_STATE_STOPPED)

@@ -63,6 +63,9 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     // "打开媒体文件失败！" with the file's name and the reason under it.
     // Blocks the caller until the box is answered.
     void ShowOpenFailed(const char* path, const char* reason) override;
+    // Event-loop thread. Posts WM_VIDEO_CLICKED: the pause toggles on the
+    // window thread, as with the pause key.
+    void VideoClicked() override;
 
     // ---- GPS track loader's side (TrackWindow) ----
     // Between BeginTrackPoints and EndTrackPoints the points that pass
@@ -228,6 +231,7 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     afx_msg LRESULT OnShowWholeTrace(WPARAM wp, LPARAM lp);
     afx_msg LRESULT OnShowNetworkPage(WPARAM wp, LPARAM lp);
     afx_msg LRESULT OnVideoAreaPainted(WPARAM wp, LPARAM lp);
+    afx_msg LRESULT OnVideoClicked(WPARAM wp, LPARAM lp);
     afx_msg void OnDocumentComplete(LPDISPATCH frame, VARIANT* url);
     DECLARE_MESSAGE_MAP()
 

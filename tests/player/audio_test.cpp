@@ -318,7 +318,7 @@ class AvSyncTest : public AudioTest
     {
         // Played without end and stopped at 5.5 s, so the playback polled below is
         // never freed under the poll.
-        engine_settings.loop = 0;
+        engine.settings.loop = 0;
         window.set_path(media("flash_beep.mp4"));
         player_start(&window);
         std::vector<std::pair<double, double>> flashes; // pts, wall time shown
@@ -326,7 +326,7 @@ class AvSyncTest : public AudioTest
         bool acted = !action;
         wait_until(
             [&] {
-                VideoState* vs = current_playback;
+                VideoState* vs = engine.current_playback;
                 if (!vs)
                     return window.stopped() > 0;
                 const double pts = vs->video_clock_pts;
@@ -382,7 +382,7 @@ TEST_F(AvSyncTest, AudioMasterKeepsBeepWithFlash)
 
 TEST_F(AvSyncTest, VideoMasterBringsSoundToThePictures)
 {
-    engine_settings.sync = 1;
+    engine.settings.sync = SYNC_VIDEO;
     std::vector<double> d = offsets();
     ASSERT_GE(d.size(), 3u);
     d.erase(d.begin()); // after the first seconds
@@ -459,12 +459,12 @@ TEST(AudioRules, CorrectionOnlyWhenAnotherClockLeadsAfterWarmUp)
     vs->audio_source.sample_rate = 44100;
     vs->sync_diff_coef = std::exp(std::log(0.01) / 20);
     vs->sync_diff_threshold = 0.05;
-    vs->master_clock_kind = 0; // audio master: never corrected
+    vs->master_clock_kind = SYNC_AUDIO; // audio master: never corrected
     vs->audio_stream = &fake_stream;
     EXPECT_EQ(correct_audio_samples(vs, 1024), 1024);
 
     // Video master, audio 0.1 s ahead of it.
-    vs->master_clock_kind = 1;
+    vs->master_clock_kind = SYNC_VIDEO;
     vs->video_stream = &fake_stream;
     vs->paused = 1; // clocks read their stored values
     vs->audio_clock_pts = 10.1;

@@ -37,7 +37,7 @@ class DemuxTest : public EngineTest
         window.set_path(media(file));
         player_start(&window);
         EXPECT_TRUE(wait_until([&] { return !window.durations().empty(); }));
-        return current_playback;
+        return engine.current_playback;
     }
 
     // Waits until the queue counts stop changing for 100 ms.
@@ -127,12 +127,12 @@ TEST_F(DemuxTest, LoopCountPlaysInputAgainAndIsCountedDown)
     engine_seams_reset();
     engine_seams.video_consumer = decode_only_consumer;
     decode_log().clear();
-    engine_settings.an = 1;
-    engine_settings.loop = 3;
+    engine.settings.an = 1;
+    engine.settings.loop = 3;
     window.set_path(media("h264_only_25.mp4"));
     player_start(&window);
     ASSERT_TRUE(window.wait_stopped(1, 15000));
-    EXPECT_EQ(engine_settings.loop, 1) << "kept for the rest of the process";
+    EXPECT_EQ(engine.settings.loop, 1) << "kept for the rest of the process";
     EXPECT_EQ(decode_log().size(), 150u);
     EXPECT_EQ(window.durations().size(), 1u) << "reported once per playback, not per pass";
     EXPECT_EQ(window.stopped(), 1);
@@ -156,9 +156,9 @@ TEST_F(DemuxTest, StartPositionAndLengthLimitThePictures)
         SCOPED_TRACE(c.name);
         engine_seams_reset();
         engine_seams.video_consumer = decode_only_consumer;
-        engine_settings.an = 1;
-        engine_settings.ss = c.ss;
-        engine_settings.t = c.t;
+        engine.settings.an = 1;
+        engine.settings.ss = c.ss;
+        engine.settings.t = c.t;
         decode_log().clear();
         RecordingWindow w;
         w.set_path(media("h264_only_25.mp4"));
@@ -204,7 +204,7 @@ TEST(DemuxRules, QueuesFullTable)
         vs->video_queue.byte_size = c.bytes_each;
         vs->audio_queue.byte_size = c.bytes_each;
         vs->subtitle_queue.byte_size = c.subtitle_index >= 0 ? c.bytes_each : 0;
-        engine_settings.infbuf = c.infbuf;
+        engine.settings.infbuf = c.infbuf;
         EXPECT_EQ(queues_full(vs), c.full);
         delete vs;
     }

@@ -62,7 +62,7 @@ class DisplayTest : public EngineTest
         EngineTest::SetUp();
         if (std::getenv("DISPLAY"))
             unsetenv("SDL_VIDEODRIVER");
-        engine_settings.sync = 1;
+        engine.settings.sync = SYNC_VIDEO;
         window.video_width = 320;
         window.video_height = 240;
         window.video_area_ready = 1;
@@ -100,7 +100,7 @@ TEST_F(DisplayTest, FileWithoutGpsReportsNoPoint)
 
 TEST_F(DisplayTest, EndOfClipStopsWithOneNoticeAndPositionReachesDuration)
 {
-    engine_settings.stats = 1;
+    engine.settings.stats = 1;
     struct Report {
         std::chrono::steady_clock::time_point at;
         double ms;
@@ -139,7 +139,7 @@ Pixel pixel_at(SDL_Surface* s, int x, int y)
 
 TEST_F(DisplayTest, PicturesAreLetterboxedInSquareArea)
 {
-    engine_settings.loop = 0; // never ends (and is freed) while looked at
+    engine.settings.loop = 0; // never ends (and is freed) while looked at
     struct Case {
         const char* file;
         SDL_Rect picture;
@@ -157,24 +157,24 @@ TEST_F(DisplayTest, PicturesAreLetterboxedInSquareArea)
         w.set_path(media(c.file));
         player_start(&w);
         ASSERT_TRUE(wait_until([] {
-            VideoState* vs = current_playback;
+            VideoState* vs = engine.current_playback;
             return vs && vs->shown_count > 5;
         }));
-        VideoState* vs = current_playback;
+        VideoState* vs = engine.current_playback;
         vs->paused = 1; // hold the picture while it is read
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_NE(video_surface, nullptr);
-        EXPECT_EQ(video_surface->w, 300);
-        EXPECT_EQ(video_surface->h, 300);
+        ASSERT_NE(engine.video_surface, nullptr);
+        EXPECT_EQ(engine.video_surface->w, 300);
+        EXPECT_EQ(engine.video_surface->h, 300);
         auto dark = [](Pixel p) { return p.r + p.g + p.b < 30; };
         const SDL_Rect& r = c.picture;
-        EXPECT_TRUE(dark(pixel_at(video_surface, 150, r.y / 2))) << "band above";
-        EXPECT_TRUE(dark(pixel_at(video_surface, 150, r.y + r.h + (300 - r.y - r.h) / 2)))
+        EXPECT_TRUE(dark(pixel_at(engine.video_surface, 150, r.y / 2))) << "band above";
+        EXPECT_TRUE(dark(pixel_at(engine.video_surface, 150, r.y + r.h + (300 - r.y - r.h) / 2)))
             << "band below";
         int lit = 0;
         for (int x = 10; x < 300; x += 20)
-            lit += !dark(pixel_at(video_surface, x, r.y + 4)) +
-                   !dark(pixel_at(video_surface, x, r.y + r.h - 5));
+            lit += !dark(pixel_at(engine.video_surface, x, r.y + 4)) +
+                   !dark(pixel_at(engine.video_surface, x, r.y + r.h - 5));
         EXPECT_GT(lit, 10) << "the picture reaches its top and bottom edges";
         vs->paused = 0;
         player_stop();
@@ -185,11 +185,11 @@ TEST_F(DisplayTest, PicturesAreLetterboxedInSquareArea)
 
 TEST_F(DisplayTest, WindowRefreshesAreSafeWhileSurfaceIsRemade)
 {
-    engine_settings.loop = 0; // never ends (and is freed) while looked at
+    engine.settings.loop = 0; // never ends (and is freed) while looked at
     window.set_path(media("h264_only_25.mp4"));
     player_start(&window);
     ASSERT_TRUE(wait_until([] {
-        VideoState* vs = current_playback;
+        VideoState* vs = engine.current_playback;
         return vs && vs->shown_count > 2;
     }));
     std::atomic<bool> done{false};
@@ -213,22 +213,22 @@ TEST_F(DisplayTest, WindowRefreshesAreSafeWhileSurfaceIsRemade)
     done = true;
     resizer.join();
     EXPECT_GT(calls.load(), 100);
-    EXPECT_EQ(video_surface, nullptr) << "forgotten at shutdown, so later calls do nothing";
+    EXPECT_EQ(engine.video_surface, nullptr) << "forgotten at shutdown, so later calls do nothing";
     refresh_video_area(320, 240);
 }
 
 TEST_F(DisplayTest, NothingDrawnWhileVideoAreaNotReadyButGpsStillReported)
 {
-    engine_settings.loop = 0; // never ends (and is freed) while looked at
+    engine.settings.loop = 0; // never ends (and is freed) while looked at
     window.video_area_ready = 0;
     window.set_path(media("gps_srt.mp4"));
     player_start(&window);
     ASSERT_TRUE(wait_until([] {
-        VideoState* vs = current_playback;
+        VideoState* vs = engine.current_playback;
         return vs && vs->shown_count > 3;
     }));
-    ASSERT_NE(video_surface, nullptr);
-    const Pixel centre = pixel_at(video_surface, 160, 120);
+    ASSERT_NE(engine.video_surface, nullptr);
+    const Pixel centre = pixel_at(engine.video_surface, 160, 120);
     EXPECT_LT(centre.r + centre.g + centre.b, 30) << "the surface stays black";
     EXPECT_FALSE(window.trace().empty()) << "the first point is still reported";
     player_stop();

@@ -82,7 +82,7 @@ TEST_F(EngineLifecycleTest, BadInputsEndInOneStoppedNoticeWithPathEmptied)
             EXPECT_NE(err.find(c.path + ": " + c.reason + "\n"), std::string::npos) << err;
         }
         EXPECT_TRUE(w.durations().empty());
-        EXPECT_EQ(current_playback.load(), nullptr);
+        EXPECT_EQ(engine.current_playback.load(), nullptr);
         EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u) << "SDL is quit";
         player_join_event_loop();
     }
@@ -127,7 +127,7 @@ TEST_F(EngineLifecycleTest, EveryFixturePlaysToItsEndWithOneDurationAndOneNotice
     engine_seams.video_consumer = decode_only_consumer;
     for (const GoodInput& c : cases) {
         SCOPED_TRACE(std::string(c.file) + (c.autoexit ? " autoexit" : ""));
-        engine_settings.autoexit = c.autoexit;
+        engine.settings.autoexit = c.autoexit;
         RecordingWindow w;
         w.set_path(media(c.file));
         player_start(&w);
@@ -156,7 +156,7 @@ TEST_F(EngineLifecycleTest, AudioOnlyFileEndsWhenItsSoundIsPlayed)
         const char* delay_ms; // SDL_DISKAUDIODELAY (disk only)
     };
     const Driver drivers[] = {{"dummy", nullptr}, {"disk", "5"}};
-    engine_settings.stats = 1; // the position reports
+    engine.settings.stats = 1; // the position reports
     for (const Driver& d : drivers) {
         SCOPED_TRACE(d.name);
         setenv("SDL_AUDIODRIVER", d.name, 1);
@@ -168,7 +168,7 @@ TEST_F(EngineLifecycleTest, AudioOnlyFileEndsWhenItsSoundIsPlayed)
         w.set_path(media("aac_only.m4a"));
         player_start(&w);
         ASSERT_TRUE(wait_until([&] {
-            VideoState* vs = current_playback;
+            VideoState* vs = engine.current_playback;
             return w.stopped() > 0 || (vs && vs->audio_stream_index >= 0);
         })) << "the audio stream opens";
         ASSERT_TRUE(w.wait_stopped(1, 20000)) << "the playback ends by itself";
@@ -205,7 +205,7 @@ TEST_F(EngineLifecycleTest, StopWhilePlayingPostsOneNoticeAndKeepsPath)
     settle();
     EXPECT_EQ(window.stopped(), 1);
     EXPECT_STREQ(window.play_path, media("h264_aac_25.mp4").c_str());
-    EXPECT_EQ(current_playback.load(), nullptr);
+    EXPECT_EQ(engine.current_playback.load(), nullptr);
 }
 
 // Every way of ending a playback, alone and on top of one another, ends in one
@@ -269,7 +269,7 @@ TEST_F(EngineLifecycleTest, EachPlaybackIsReportedStoppedExactlyOnce)
         player_stop(); // after the end: no playback, nothing more to report
         settle();
         EXPECT_EQ(w.stopped(), 1);
-        EXPECT_EQ(current_playback.load(), nullptr);
+        EXPECT_EQ(engine.current_playback.load(), nullptr);
     }
     player_stop();
     EXPECT_EQ(window.stopped(), 0) << "no playback ever started for this window";
@@ -281,12 +281,12 @@ TEST_F(EngineLifecycleTest, SecondPlaybackRunsWholeStartUpAgain)
         SCOPED_TRACE(round);
         window.set_path(media("h264_aac_25.mp4"));
         player_start(&window);
-        EXPECT_EQ(engine_stopped.load(), 0);
+        EXPECT_EQ(engine.stopped.load(), 0);
         EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
         EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
         ASSERT_TRUE(wait_until([&] { return int(window.durations().size()) == round; }));
         ASSERT_TRUE(wait_until([] {
-            VideoState* vs = current_playback;
+            VideoState* vs = engine.current_playback;
             return vs && queue_packet_count(&vs->video_queue) > 0;
         })) << "packets flow in the new playback";
         player_stop();
@@ -316,12 +316,12 @@ TEST_F(EngineLifecycleTest, WindowIdIsSetOnlyWhenWindowHasVideoArea)
 
 TEST_F(EngineLifecycleTest, AudioDisabledStartsSdlWithoutAudio)
 {
-    engine_settings.an = 1;
+    engine.settings.an = 1;
     window.set_path(media("h264_aac_25.mp4"));
     player_start(&window);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     ASSERT_TRUE(wait_until([&] { return !window.durations().empty(); }));
-    VideoState* vs = current_playback;
+    VideoState* vs = engine.current_playback;
     ASSERT_NE(vs, nullptr);
     EXPECT_EQ(vs->audio_stream_index.load(), -1);
     EXPECT_GE(vs->video_stream_index.load(), 0);
@@ -337,7 +337,7 @@ TEST_F(EngineLifecycleTest, SdlStartFailureAsksForExitStatusOne)
     EXPECT_EQ(exit_status(), 1);
     ASSERT_EQ(window.messages().size(), 1u);
     EXPECT_EQ(window.messages()[0], "Could not initialize SDL ");
-    EXPECT_EQ(current_playback.load(), nullptr);
+    EXPECT_EQ(engine.current_playback.load(), nullptr);
     EXPECT_EQ(window.stopped(), 1);
 }
 

@@ -203,21 +203,21 @@ class EngineTest : public ::testing::Test
         av_log_set_level(AV_LOG_QUIET);
         engine_settings_reset();
         engine_seams_reset();
-        engine_settings.stats = 0;
+        engine.settings.stats = 0;
         engine_seams.exit_process = [](int status) { exit_status() = status; };
         engine_seams.exit_on_signal = [](int status) { exit_status() = status; };
         exit_status() = -1;
-        player_window = nullptr;
+        engine.player_window = nullptr;
     }
     void TearDown() override
     {
         // Never leave a playback behind for the next test.
-        if (current_playback) {
+        if (engine.current_playback) {
             player_stop();
-            wait_until([] { return current_playback.load() == nullptr; });
+            wait_until([] { return engine.current_playback.load() == nullptr; });
         }
         player_join_event_loop();
-        player_window = nullptr; // this test's window dies with the test
+        engine.player_window = nullptr; // this test's window dies with the test
         engine_settings_reset();
         engine_seams_reset();
     }

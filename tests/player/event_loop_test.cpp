@@ -21,10 +21,10 @@ class EventLoopTest : public EngineTest
         // surface takes no YUV overlay.
         if (std::getenv("DISPLAY"))
             unsetenv("SDL_VIDEODRIVER");
-        engine_settings.sync = 1; // the video clock leads
+        engine.settings.sync = SYNC_VIDEO; // the video clock leads
         // Played without end, so no playback can end (and be freed) under a test
         // that still looks at it, however slow the machine.
-        engine_settings.loop = 0;
+        engine.settings.loop = 0;
         window.video_width = 320;
         window.video_height = 240;
         window.video_area_ready = 1;
@@ -41,10 +41,10 @@ class EventLoopTest : public EngineTest
         window.set_path(media(file));
         player_start(&window);
         EXPECT_TRUE(wait_until([] {
-            VideoState* vs = current_playback;
+            VideoState* vs = engine.current_playback;
             return vs && vs->shown_count > 0;
         })) << "the first picture is shown";
-        return current_playback;
+        return engine.current_playback;
     }
 
     void stop()
@@ -170,7 +170,7 @@ TEST_F(EventLoopTest, StepShowsExactlyOneNewPictureThenPauses)
 
 TEST_F(EventLoopTest, SeeksForwardAndBackLandOnTheTargetPicture)
 {
-    engine_settings.an = 1;
+    engine.settings.an = 1;
     VideoState* vs = play("h264_aac_25.mp4");
     ASSERT_NE(vs, nullptr);
     const double frame = 0.04;
@@ -188,7 +188,7 @@ TEST_F(EventLoopTest, SeeksForwardAndBackLandOnTheTargetPicture)
 
 TEST_F(EventLoopTest, SeekKeysRequestRelativeSeeksAndArePendingOnlyOnce)
 {
-    engine_settings.an = 1;
+    engine.settings.an = 1;
     VideoState* vs = play("h264_aac_25.mp4");
     ASSERT_NE(vs, nullptr);
     // Left from near the start asks for a negative position, which the demuxer
@@ -274,12 +274,12 @@ TEST_F(EventLoopTest, FullScreenKeyKeepsPlaying)
     VideoState* vs = play("h264_only_25.mp4");
     ASSERT_NE(vs, nullptr);
     player_toggle_full_screen();
-    ASSERT_TRUE(wait_until([] { return engine_settings.fs == 1; }));
+    ASSERT_TRUE(wait_until([] { return engine.settings.fs == 1; }));
     const int shown = vs->shown_count;
     EXPECT_TRUE(wait_until([&] { return vs->shown_count > shown + 3; })) << "pictures keep coming";
     EXPECT_EQ(window.stopped(), 0);
     player_toggle_full_screen();
-    ASSERT_TRUE(wait_until([] { return engine_settings.fs == 0; }));
+    ASSERT_TRUE(wait_until([] { return engine.settings.fs == 0; }));
     stop();
 }
 
@@ -372,10 +372,10 @@ TEST_F(EventLoopTest, SurfaceFollowsTheVideoAreaPlayingAndPaused)
 // catch up; with framedrop 0 every picture is shown however late.
 TEST_F(EventLoopTest, LatePicturesAreDroppedUnlessFramedropIsOff)
 {
-    for (int framedrop : {-1, 0}) {
+    for (FrameDrop framedrop : {FRAME_DROP_AUTO, FRAME_DROP_OFF}) {
         SCOPED_TRACE(framedrop);
-        engine_settings.framedrop = framedrop;
-        engine_settings.sync = 0; // audio master
+        engine.settings.framedrop = framedrop;
+        engine.settings.sync = SYNC_AUDIO; // audio master
         // The sound's clock is set by the test instead of a device.
         engine_seams.audio_consumer = [](void*, Uint8* stream, int len) {
             std::memset(stream, 0, size_t(len));
@@ -387,10 +387,10 @@ TEST_F(EventLoopTest, LatePicturesAreDroppedUnlessFramedropIsOff)
         w.set_path(media("h264_aac_25.mp4"));
         player_start(&w);
         ASSERT_TRUE(wait_until([] {
-            VideoState* vs = current_playback;
+            VideoState* vs = engine.current_playback;
             return vs && vs->shown_count > 3;
         }));
-        VideoState* vs = current_playback;
+        VideoState* vs = engine.current_playback;
         vs->audio_clock_drift = vs->video_clock_pts + 0.5 - now_seconds();
         const int shown = vs->shown_count;
         if (framedrop) {
@@ -420,14 +420,14 @@ TEST_F(EventLoopTest, CommandsWithoutPlaybackAreHarmless)
     player_seek_to(1500);
     player_toggle_full_screen();
     player_step_frame();
-    for (int mode : {0, 1, 2, 7})
+    for (ShowMode mode : {SHOW_MODE_VIDEO, SHOW_MODE_WAVES, SHOW_MODE_SPECTRUM, ShowMode(7)})
         player_set_show_mode(mode);
     for (int s : {60, -60, 600, -600, -5, 5, 7})
         player_seek_by(s);
     player_resize_to_aspect(16, 9);
     player_scale_video(50);
     EXPECT_EQ(window.stopped(), 0);
-    EXPECT_EQ(engine_settings.fs, 0);
+    EXPECT_EQ(engine.settings.fs, 0);
 
     // None of them leaks into the next playback.
     VideoState* vs = play("h264_only_25.mp4");

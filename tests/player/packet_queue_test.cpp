@@ -1,4 +1,5 @@
 // The packet queue: accounting, the flush marker, abort semantics.
+#include "engine_record.h"
 #include "packet_queue.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ TEST_F(PacketQueueTest, StartPutsFlushMarkerFirstCountedAs88Bytes)
     EXPECT_EQ(q.byte_size, 88);
     AVPacket out;
     ASSERT_EQ(queue_get(&q, &out, 0), 1);
-    EXPECT_EQ(out.data, flush_packet.data);
+    EXPECT_EQ(out.data, engine.flush_packet.data);
     EXPECT_TRUE(is_flush_packet(&out));
     EXPECT_EQ(q.packet_count, 0);
     EXPECT_EQ(q.byte_size, 0);
@@ -148,14 +149,14 @@ TEST_F(PacketQueueTest, FlushReleasesPacketsAndMarkerSafely)
         ASSERT_EQ(queue_put(&q, p), 0);
         av_packet_free(&p);
     }
-    ASSERT_EQ(queue_put(&q, &flush_packet), 0);
+    ASSERT_EQ(queue_put(&q, &engine.flush_packet), 0);
     EXPECT_EQ(q.packet_count, 5);
     queue_flush(&q); // LSan checks the payloads were freed and the marker was not
     EXPECT_EQ(q.packet_count, 0);
     EXPECT_EQ(q.byte_size, 0);
     EXPECT_EQ(q.first, nullptr);
     EXPECT_EQ(q.aborted, 0);
-    EXPECT_STREQ(reinterpret_cast<const char*>(flush_packet.data), "FLUSH");
+    EXPECT_STREQ(reinterpret_cast<const char*>(engine.flush_packet.data), "FLUSH");
 }
 
 } // namespace

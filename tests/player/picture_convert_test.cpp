@@ -1,7 +1,7 @@
 // Putting decoded pictures into overlay planes: the straight plane copy for planar
 // YUV 4:2:0 must give exactly what the converter gives, at odd sizes and with
 // padded rows on both sides; every other format still goes through the converter.
-#include "engine_settings.h"
+#include "engine_record.h"
 #include "picture_convert.h"
 
 #include <gtest/gtest.h>
@@ -89,7 +89,7 @@ TEST(PictureConvert, PlaneCopyMatchesTheConverterAndOtherFormatsAreConverted)
         EXPECT_EQ(scaler != nullptr, !c.straight) << "the converter only when needed";
         SwsContext* ref =
             sws_getContext(c.width, c.height, c.format, c.width, c.height, AV_PIX_FMT_YUV420P,
-                           engine_settings.scaler_flags, nullptr, nullptr, nullptr);
+                           engine.settings.scaler_flags, nullptr, nullptr, nullptr);
         ASSERT_NE(ref, nullptr);
         sws_scale(ref, frame->data, frame->linesize, 0, c.height, reference.data, reference.pitch);
         for (int p = 0; p < 3; ++p)

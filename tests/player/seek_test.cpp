@@ -112,8 +112,8 @@ class SeekTest : public EngineTest, public ::testing::WithParamInterface<SeekCas
         // surface takes no YUV overlay.
         if (std::getenv("DISPLAY"))
             unsetenv("SDL_VIDEODRIVER");
-        engine_settings.loop = 0;  // never ends (and is freed) under the test
-        engine_settings.stats = 1; // the elapsed reports come with the status line
+        engine.settings.loop = 0;  // never ends (and is freed) under the test
+        engine.settings.stats = 1; // the elapsed reports come with the status line
         engine_seams.picture_shown = record_shown;
         window.video_width = 320;
         window.video_height = 240;
@@ -128,7 +128,7 @@ class SeekTest : public EngineTest, public ::testing::WithParamInterface<SeekCas
         window.set_path(media(file));
         player_start(&window);
         EXPECT_TRUE(wait_until([] { return shown_so_far() > 0; })) << "the first picture is shown";
-        return current_playback;
+        return engine.current_playback;
     }
 
     void seek(const SeekCase& c)

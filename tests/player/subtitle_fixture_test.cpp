@@ -2,6 +2,7 @@
 // DVB subtitle stream with the same two events, and a clip with text subtitles
 // only. Event 1: 0.5 s to about 1.5 s at (40, 160), 120 x 30, white with a
 // 2-pixel black frame; event 2: 2.0 s to about 2.5 s at (200, 40), 64 x 20, white.
+#include "engine_record.h"
 #include "subtitle_convert.h"
 #include "subtitle_decode_loop.h"
 #include "subtitle_test_support.h"
@@ -288,7 +289,7 @@ TEST(SubtitleDecoderLoop, QueuesConvertedSubtitlesAndEndsOnAbortWhileWaitingForR
 
     // A seek's flush, then more than the queue holds: the decoder waits for room
     // and ends when the stream is closed.
-    queue_put(&d.packets, &flush_packet);
+    queue_put(&d.packets, &engine.flush_packet);
     d.feed();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(d.result, -2);

@@ -85,7 +85,7 @@ class SubtitlePlayback : public EngineTest
         EngineTest::SetUp();
         if (std::getenv("DISPLAY"))
             unsetenv("SDL_VIDEODRIVER");
-        engine_settings.sync = 1;
+        engine.settings.sync = SYNC_VIDEO;
         engine_seams.picture_shown = record_shown;
         window.video_width = 320;
         window.video_height = 240;
@@ -178,11 +178,11 @@ TEST_F(SubtitlePlayback, TextOnlySubtitlesPlayWithoutErrorAndShowNothing)
 // newly opened stream's subtitles are shown on the next pass through the clip.
 TEST_F(SubtitlePlayback, SubtitleKeyCyclesStreamsThenNone)
 {
-    engine_settings.loop = 0; // played without end, so the playback stays while looked at
+    engine.settings.loop = 0; // played without end, so the playback stays while looked at
     window.set_path(subtitle_clip("dvdsub_two.mkv"));
     player_start(&window);
     auto stream_now = [] {
-        VideoState* vs = current_playback;
+        VideoState* vs = engine.current_playback;
         return vs ? vs->subtitle_stream_index.load() : -9;
     };
     ASSERT_TRUE(wait_until([&] { return stream_now() >= 1; }));

@@ -15,7 +15,7 @@ class VideoDecodingTest : public EngineTest
     {
         EngineTest::SetUp();
         engine_seams.video_consumer = decode_only_consumer;
-        engine_settings.an = 1;
+        engine.settings.an = 1;
         decode_log().clear();
     }
 };

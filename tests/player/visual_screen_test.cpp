@@ -71,7 +71,7 @@ class VisualScreen : public EngineTest
         EngineTest::SetUp();
         if (std::getenv("DISPLAY"))
             unsetenv("SDL_VIDEODRIVER");
-        engine_settings.loop = 0; // plays without end while looked at
+        engine.settings.loop = 0; // plays without end while looked at
         window.video_width = 320;
         window.video_height = 240;
         window.video_area_ready = 1;
@@ -88,7 +88,7 @@ class VisualScreen : public EngineTest
     VideoState* run_then_hold(int ms)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        VideoState* vs = current_playback;
+        VideoState* vs = engine.current_playback;
         vs->paused = 1;
         std::this_thread::sleep_for(std::chrono::milliseconds(80));
         return vs;
@@ -110,7 +110,7 @@ TEST_F(VisualScreen, AudioOnlyFileShowsSpectrumAndWavesKeyShowsEachChannelInItsB
     window.set_path(media("tone_stereo.m4a"));
     player_start(&window);
     ASSERT_TRUE(wait_until([] {
-        VideoState* vs = current_playback;
+        VideoState* vs = engine.current_playback;
         return vs && vs->audio_stream_index >= 0 && vs->show_mode == SHOW_MODE_SPECTRUM &&
                video_surface_exists();
     })) << "an audio-only file shows the spectrum";

@@ -1,0 +1,3 @@
+#include "engine_record.h"
+
+EngineRecord engine;
