@@ -46,6 +46,13 @@ void handle_flush(VideoState* vs, const AVPacket* marker)
     SDL_mutexP(vs->picture_mutex);
     for (QueuedPicture& slot : vs->picture_queue)
         slot.discard = 1;
+    const bool waiting = vs->picture_count > 0;
+    SDL_mutexV(vs->picture_mutex);
+    // The refresh throws the old pictures away: ask for it now rather than at the
+    // timer's next step (paused, the timer asks only while the seek lands).
+    if (waiting)
+        request_refresh(vs);
+    SDL_mutexP(vs->picture_mutex);
     while (vs->picture_count && !queue_is_aborted(&vs->video_queue))
         SDL_CondWait(vs->picture_cond, vs->picture_mutex);
     vs->last_shown_pts = NO_PTS;
