@@ -75,6 +75,10 @@ int main(int argc, char** argv)
     getrusage(RUSAGE_SELF, &usage);
     const double user = double(usage.ru_utime.tv_sec) + usage.ru_utime.tv_usec / 1e6;
     const double sys = double(usage.ru_stime.tv_sec) + usage.ru_stime.tv_usec / 1e6;
+    const int hw = engine.overlay_in_hardware;
+    std::printf("wayloom display: %s\n", hw == 1   ? "YUV overlay on the X video extension"
+                                         : hw == 0 ? "YUV overlay converted in software"
+                                                   : "no overlay");
     std::printf("wayloom: dropped %d, cpu %.2f+%.2f = %.2f s, peak RSS %.1f MB, wall %.2f s\n",
                 dropped, user, sys, user + sys, double(usage.ru_maxrss) / 1024.0, wall);
     return 0;

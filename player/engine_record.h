@@ -24,63 +24,60 @@ extern "C" {
 struct VideoState;
 
 struct EngineRecord {
-    // Settings: written only while no playback runs; the few the engine changes
-    // during one are SharedSetting words (engine_settings.h).
+    // ---- Settings: no lock; set only while no playback runs (SharedSetting words excepted).
     EngineSettings settings;
 
-    // The window reported to: written by player_start on the window thread before
-    // any engine thread of that playback starts, read by them; never during one.
+    // ---- Window: no lock; set by player_start before the playback's threads exist.
     PlayerWindow* player_window = nullptr;
 
-    // Life of the engine: single atomic words written whole. current_playback is
-    // set by player_start and cleared by playback_close (event loop); the flags are
-    // cleared by player_start before the playback's threads exist, then set once
-    // each (stopped by engine_shutdown, input_refused by the demux thread,
-    // stop_asked by player_stop or the demux thread), so no ordering beyond each
-    // word's own is needed.
+    // ---- Life of the engine: atomic words, each written whole and read alone.
+    // current_playback is set by player_start and cleared by playback_close; the
+    // flags are cleared by player_start before the playback's threads exist and
+    // then set once each (stopped by engine_shutdown, input_refused by the demux
+    // thread), so no ordering between them is needed.
     std::atomic<VideoState*> current_playback{nullptr};
     std::atomic<int> stopped{0};
     std::atomic<int> input_refused{0};
-    // A stop asked for by another thread; the event loop takes it up after every
-    // wake-up, so that no lost event can lose it.
+    // A stop asked for by another thread (player_stop, the demux thread); the event
+    // loop looks at it after every wake-up, so no lost wake-up can lose it.
     std::atomic<int> stop_asked{0};
 
-    // The last event-loop thread: the handle is the window thread's alone
-    // (player_start, player_join_event_loop); the id is written by the loop thread
-    // as it starts and read by the window thread, an atomic pair set id-first.
+    // ---- Event-loop thread: the handle is the window thread's; the id an atomic pair.
+    // The loop thread writes the id, then the valid flag, as it starts; the window
+    // thread reads them to refuse a join from inside the loop.
     SDL_Thread* event_loop_handle = nullptr;
     std::atomic<pthread_t> event_loop_tid{};
     std::atomic<int> event_loop_tid_valid{0};
-    // SDL keeps a pointer to the text given to SDL_putenv. Window thread.
+    // SDL keeps a pointer to the text given to SDL_putenv.
     char window_id_env[64] = {};
 
-    // Commands and engine events on their way to the event loop: under their own
-    // lock (engine_commands.h); the event loop is their one consumer.
+    // ---- Commands and engine events: under events.mutex; the event loop alone takes them.
     EngineEventQueue events;
 
-    // SDL's start and quit: `sdl_mutex` is held around SDL_Init and SDL_Quit (the
-    // window thread may start SDL while the last event loop is still quitting it).
+    // ---- SDL's start and quit: under sdl_mutex (a new start may meet the last quit).
     std::mutex sdl_mutex;
 
-    // The SDL video surface: written by the event-loop thread under surface_mutex,
-    // read under it by every thread that draws or asks (display.h).
+    // ---- Video surface: under surface_mutex; only the event loop sets it (display.h).
     SDL_Surface* video_surface = nullptr;
     std::mutex surface_mutex;
 
-    // Wall-clock microseconds of the last status line (0 at process start).
-    // Event-loop thread only.
+    // ---- Overlay kind: atomic; written by the event loop, read as a report only.
+    // 1 on the X video extension (the server converts and scales), 0 converted in
+    // software by SDL, -1 no overlay made yet.
+    std::atomic<int> overlay_in_hardware{-1};
+
+    // ---- Status line: event-loop thread only. Wall-clock us of the last line, 0 at start.
     int64_t last_status_time = 0;
 
-    // Sound: atomic words. The volume is set by the window at any time and read by
-    // the audio callback per buffer (a change needs no ordering with anything
-    // else); the callback time is written by the callback and read by the display's
-    // waves, each a whole value.
+    // ---- Sound: atomic words; each is one whole value that needs no ordering with another.
+    // The volume is set by the window at any time and read by the audio callback
+    // per buffer; the callback time is written by the callback and read by the waves.
     std::atomic<int64_t> audio_callback_time{0}; // wall-clock us of the last callback
     std::atomic<int> volume_percent{100};        // 0..kVolumeMax (volume.h)
     std::atomic<bool> volume_muted{false};
 
-    // The flush marker packet (packet_queue.h): set by flush_packet_init before the
-    // first queue is used, read-only afterwards.
+    // ---- Flush marker: no lock; set by flush_packet_init before any queue is used, then
+    // read-only.
     AVPacket flush_packet = {};
 };
 

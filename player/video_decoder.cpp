@@ -356,6 +356,11 @@ int allocate_overlay(VideoState* vs)
     if (mode_set)
         slot.overlay =
             SDL_CreateYUVOverlay(slot.width, slot.height, SDL_YV12_OVERLAY, engine.video_surface);
+    // SDL's X11 driver makes the overlay on the X video extension when the server
+    // has a port for YV12 (no conversion on our side), else in memory, converted
+    // and scaled in software at display time (Xvfb has no such extension).
+    if (slot.overlay)
+        engine.overlay_in_hardware = slot.overlay->hw_overlay ? 1 : 0;
     const bool usable = slot.overlay && slot.overlay->pitches[0] >= slot.width;
     if (slot.overlay && !usable) {
         SDL_FreeYUVOverlay(slot.overlay);

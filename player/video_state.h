@@ -1,4 +1,4 @@
-// The record of one playback, and the engine-wide state around it.
+// The record of one playback (the engine-wide state is the engine record).
 //
 // A VideoState is allocated zero-filled in one piece by playback_open and freed by
 // playback_close on the event-loop thread. Groups of fields say who owns them.
