@@ -1,9 +1,9 @@
 #include "display.h"
 
 #include "embedded_input.h"
-
 #include "engine_settings.h"
 #include "engine_seams.h"
+#include "overlay_draw.h"
 #include "subtitle_overlay.h"
 
 #include <algorithm>
@@ -13,10 +13,6 @@
 extern "C" {
 #include <libavutil/time.h>
 }
-
-// Serialises every use of the surface: refresh_video_area runs on the window thread
-// while the event loop draws and remakes the surface, and both go to the same X
-// connection of SDL's.
 
 // The window's laid-out video area, when it gives one. The flag is read before the
 // sizes, which the window writes before setting it.
@@ -168,8 +164,10 @@ void report_picture(VideoState* vs, const QueuedPicture& picture)
 }
 
 // Puts the picture's overlay letterboxed into the video area, while the window has
-// it laid out.
-static void draw_picture(VideoState* vs, const QueuedPicture& picture)
+// it laid out. The whole area goes to the screen again only when asked
+// (`whole_area`: a redraw over what the window painted) or when the picture moved;
+// otherwise the bars beside it are on screen already.
+static void draw_picture(VideoState* vs, const QueuedPicture& picture, bool whole_area)
 {
     if (!engine.video_surface)
         return;
@@ -197,10 +195,14 @@ static void draw_picture(VideoState* vs, const QueuedPicture& picture)
         // beside it.
         clear_surface_locked(vs);
         vs->picture_rect = rect;
+        whole_area = true;
     }
-    SDL_UpdateRect(engine.video_surface, 0, 0, Sint32(std::min(update_w, engine.video_surface->w)),
-                   Sint32(std::min(update_h, engine.video_surface->h)));
-    SDL_DisplayYUVOverlay(picture.overlay, &rect);
+    if (whole_area)
+        SDL_UpdateRect(engine.video_surface, 0, 0,
+                       Sint32(std::min(update_w, engine.video_surface->w)),
+                       Sint32(std::min(update_h, engine.video_surface->h)));
+    if (!draw_overlay_converted(vs, engine.video_surface, picture.overlay, rect))
+        SDL_DisplayYUVOverlay(picture.overlay, &rect);
 }
 
 void show_picture(VideoState* vs)
@@ -213,7 +215,7 @@ void show_picture(VideoState* vs)
         blend_due_subtitle_on_overlay(&vs->subpictures, picture.pts, picture.overlay);
     if (engine_seams.picture_shown)
         engine_seams.picture_shown(vs, &picture);
-    draw_picture(vs, picture);
+    draw_picture(vs, picture, false);
 }
 
 void redraw_last_picture(VideoState* vs)
@@ -231,7 +233,7 @@ void redraw_last_picture(VideoState* vs)
     SDL_mutexV(vs->picture_mutex);
     if (!drawable)
         return;
-    draw_picture(vs, last);
+    draw_picture(vs, last, true);
 }
 
 void show_audio_visualisation(VideoState* vs)

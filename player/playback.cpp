@@ -68,6 +68,7 @@ void playback_close(VideoState* vs)
     if (vs->demux_wakeup)
         SDL_DestroyCond(vs->demux_wakeup);
     sws_freeContext(vs->scaler);
+    sws_freeContext(vs->display_scaler);
     av_free(vs->chroma_scratch);
     // Cleared first, so that player_stop no longer asks this playback to stop.
     engine.current_playback = nullptr;

@@ -185,7 +185,8 @@ struct VideoState {
     SDL_mutex* picture_mutex;
     SDL_cond* picture_cond;
     struct SwsContext* scaler;
-    uint8_t* chroma_scratch; // luma-only conversion target
+    struct SwsContext* display_scaler; // overlay to surface (overlay_draw.h); event loop
+    uint8_t* chroma_scratch;           // luma-only conversion target
     int chroma_scratch_size;
     double video_decode_clock;
     std::atomic<int> early_drops;
