@@ -173,6 +173,9 @@ LRESULT CWayloomDlg::OnSliderMoved(WPARAM wp, LPARAM)
     if (static_cast<int>(wp) != IDC_SEEK_BAR)
         return 0;
     SeekToBar();
+    // The bar shows no focus: the keys go back to the picture, as after a
+    // click on any button.
+    FocusVideoArea();
     return 0;
 }
 
@@ -305,7 +308,6 @@ void CWayloomDlg::SetTotalDuration(int64_t duration_us)
     std::string total = FormatTotal(duration_us);
     int64_t ms = duration_us / 1000;
     slider.SetRange(0, static_cast<int>(std::min<int64_t>(ms, INT32_MAX)), FALSE);
-    ApplyTripSeek();
     if (!full_screen.load()) {
         slider.ShowWindow(SW_SHOW);
         elapsed_label.ShowWindow(SW_SHOW);
@@ -314,6 +316,9 @@ void CWayloomDlg::SetTotalDuration(int64_t duration_us)
     slider.SetPos(0);
     elapsed_label.SetWindowText("00:00:00/");
     total_label.SetWindowText(total.c_str());
+    // After the fresh start: the bar then stands where the seek goes, and
+    // follows the playback from there.
+    ApplyTripSeek();
 }
 
 void CWayloomDlg::SetElapsedTime(double position_ms, const char* text)

@@ -228,6 +228,9 @@ void CWayloomDlg::OnExportGpx()
 void CWayloomDlg::ApplyTripSeek()
 {
     int ms = trip_seek_ms.exchange(-1);
-    if (ms > 0)
-        player_seek_to(ms);
+    if (ms <= 0)
+        return;
+    // The bar follows only reports near where it stands (a seek is a jump).
+    slider.SetPos(ms);
+    player_seek_to(slider.GetPos());
 }

@@ -2,8 +2,9 @@
 // is (PreTranslateMessage; text fields keep their typing): the window's own
 // shortcuts (Ctrl+O, Ctrl+Q, Ctrl+S, F11 and f for full screen, Escape to leave it,
 // the volume keys),
-// then the engine's keys, passed on as engine commands. The seek bar keeps
-// its arrow and page keys, and a key nobody takes gets default handling.
+// then the engine's keys, passed on as engine commands (on the seek bar
+// too), and Enter, which closes the window also from the map; a key nobody
+// takes gets default handling.
 // The video area is an external renderer's window: it takes the focus (keys
 // only, never mouse buttons, which belong to the renderer) and the framework
 // hands its keys to the dialog as WM_KEYDOWN as well.
@@ -115,11 +116,16 @@ BOOL CWayloomDlg::PreTranslateMessage(MSG* msg)
         SetWindowFullScreen(false);
         return TRUE;
     }
+    // Enter closes the window wherever the focus is, as Escape does: the
+    // map's page would take it for itself (a push button keeps it, to be
+    // pressed).
     CWnd* focus = CWnd::FromHandle(msg->hwnd);
-    bool bar_key = vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP || vk == VK_DOWN ||
-                   vk == VK_PRIOR || vk == VK_NEXT || vk == VK_HOME || vk == VK_END;
-    if (focus && focus == &slider && bar_key)
-        return FALSE;
+    if (vk == VK_RETURN && focus && focus == GetDlgItem(IDC_BROWSER)) {
+        OnOK();
+        return TRUE;
+    }
+    // The seek keys keep their steps on the seek bar too; it keeps only
+    // Home and End, which nothing else takes.
     return PassEngineKey(*this, vk) ? TRUE : FALSE;
 }
 

@@ -6,6 +6,9 @@
 
 #include <gdk/gdkx.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "platform/profile.h"
 #include "volume.h"
 
@@ -68,13 +71,75 @@ TEST_P(KeysEverywhereTest, SpacePausesAndArrowsSeekWhereverTheFocusIs)
     EXPECT_TRUE(dlg->IsRunning());
 }
 
-INSTANTIATE_TEST_SUITE_P(Main, KeysEverywhereTest,
-                         ::testing::Values(FocusCase{"Button", IDC_CLEAR_TRACK},
-                                           FocusCase{"Map", IDC_BROWSER},
-                                           FocusCase{"Picture", IDC_VIDEO_AREA}),
-                         [](const ::testing::TestParamInfo<FocusCase>& i) {
+INSTANTIATE_TEST_SUITE_P(
+    Main, KeysEverywhereTest,
+    ::testing::Values(FocusCase{"Button", IDC_CLEAR_TRACK}, FocusCase{"Map", IDC_BROWSER},
+                      FocusCase{"Picture", IDC_VIDEO_AREA}, FocusCase{"SeekBar", IDC_SEEK_BAR}),
+    [](const ::testing::TestParamInfo<FocusCase>& i) { return std::string(i.param.name); });
+
+// Enter and Escape close the window (without the question) wherever the
+// focus is, the map's page included.
+struct CloseCase {
+    const char* name;
+    int control;
+    const char* key;
+};
+
+class CloseKeyTest : public KeysTest, public ::testing::WithParamInterface<CloseCase>
+{
+};
+
+TEST_P(CloseKeyTest, ClosesTheWindow)
+{
+    PlayLong();
+    FocusControl(GetParam().control);
+    Key(GetParam().key);
+    EXPECT_TRUE(Wait([&] { return !dlg->IsRunning(); }, 3000)) << GetParam().key;
+    EXPECT_EQ(seam->MessageBoxes().size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Main, CloseKeyTest,
+                         ::testing::Values(CloseCase{"EnterOnTheMap", IDC_BROWSER, "Return"},
+                                           CloseCase{"EscapeOnTheMap", IDC_BROWSER, "Escape"},
+                                           CloseCase{"EnterOnThePicture", IDC_VIDEO_AREA, "Return"},
+                                           CloseCase{"EnterOnTheSeekBar", IDC_SEEK_BAR, "Return"}),
+                         [](const ::testing::TestParamInfo<CloseCase>& i) {
                              return std::string(i.param.name);
                          });
+
+// A real click on the seek bar moves it there; then the seek keys still move
+// by their own steps, and the keys go back to the picture.
+TEST_F(KeysTest, AClickOnTheSeekBarLeavesTheSeekKeysTheirSteps)
+{
+    PlayLong();
+    Key("space");
+    ASSERT_TRUE(Wait([&] { return State() == PLAY_STATE_PAUSED; }, 3000));
+    const CRect bar = Rect(IDC_SEEK_BAR);
+    const int x = bar.left + dlg->Slider().PosToPixel(90000);
+    ASSERT_EQ(std::system(("xdotool mousemove " + std::to_string(x) + " " +
+                           std::to_string(bar.top + bar.Height() / 2) + " click 1")
+                              .c_str()),
+              0);
+    ASSERT_TRUE(Wait([&] { return std::abs(dlg->Slider().GetPos() - 90000) < 2000; }, 3000))
+        << dlg->Slider().GetPos();
+    PumpMessagesFor(100);
+    EXPECT_TRUE(dlg->VideoAreaHasFocus()) << "the click gives the keys back to the picture";
+    struct Step {
+        const char* key;
+        int by_ms;
+    } steps[] = {{"Left", -5000}, {"Right", 5000},   {"Down", -60000},
+                 {"Up", 60000},   {"Next", -600000}, {"Prior", 600000}};
+    for (const Step& s : steps) {
+        // Within the file, so that no end clamps the step.
+        dlg->Slider().SetPos(90000);
+        Key(s.key);
+        const int want = std::max(0, std::min(dlg->Slider().GetRangeMax(), 90000 + s.by_ms));
+        // At an end the paused picture is the last one, a frame before it.
+        EXPECT_TRUE(Wait([&] { return std::abs(dlg->Slider().GetPos() - want) <= 200; }, 3000))
+            << s.key << ": " << dlg->Slider().GetPos() << ", want " << want;
+    }
+    EXPECT_EQ(State(), PLAY_STATE_PAUSED);
+}
 
 TEST_F(KeysTest, CtrlOOpensTheFileDialogAndCtrlQAsksBeforeQuitting)
 {

@@ -43,15 +43,13 @@ class TripTest : public MainWindowTest
             ms);
         return seen;
     }
-    char PictureColour()
+    // The screen's pixel at (x, y); false when it cannot be read.
+    bool ScreenPixel(int x, int y, int* red, int* green, int* blue)
     {
-        CRect r;
-        dlg->GetDlgItem(IDC_VIDEO_AREA)->GetWindowRect(&r);
-        PumpMessagesFor(20);
         char cmd[256];
         std::snprintf(cmd, sizeof cmd,
-                      "import -window root -crop 1x1+%d+%d -depth 8 txt:- 2>/dev/null | tail -1",
-                      r.left + r.Width() / 2, r.top + r.Height() / 2);
+                      "import -window root -crop 1x1+%d+%d -depth 8 txt:- 2>/dev/null | tail -1", x,
+                      y);
         FILE* p = popen(cmd, "r");
         char line[256] = {};
         if (p) {
@@ -59,9 +57,16 @@ class TripTest : public MainWindowTest
                 line[0] = 0;
             pclose(p);
         }
-        int red = 0, green = 0, blue = 0;
         const char* open = std::strchr(line, '(');
-        if (!open || std::sscanf(open, "(%d,%d,%d", &red, &green, &blue) != 3)
+        return open && std::sscanf(open, "(%d,%d,%d", red, green, blue) == 3;
+    }
+    char PictureColour()
+    {
+        CRect r;
+        dlg->GetDlgItem(IDC_VIDEO_AREA)->GetWindowRect(&r);
+        PumpMessagesFor(20);
+        int red = 0, green = 0, blue = 0;
+        if (!ScreenPixel(r.left + r.Width() / 2, r.top + r.Height() / 2, &red, &green, &blue))
             return '?';
         auto high = [](int v) { return v > 150; };
         auto low = [](int v) { return v < 90; };
@@ -190,6 +195,29 @@ TEST_F(TripTest, ClipKeysAndTheOtherChannel)
     PumpMessagesFor(500);
     EXPECT_EQ(State(), PLAY_STATE_STOPPED)
         << "a stop ends the trip's playback; no next clip follows";
+}
+
+// The other channel starts where the clip stood, more than 2 s in: the seek
+// bar stands there too and goes on with the playback, its played part on
+// screen, as the time does.
+TEST_F(TripTest, TheSeekBarGoesOnAfterTheChannelSwitch)
+{
+    dlg->OpenTrip({kCard});
+    ASSERT_TRUE(WaitColour('r', 10000));
+    ASSERT_TRUE(Wait([&] { return dlg->Slider().GetPos() >= 2300; }, 5000));
+    Key("c");
+    ASSERT_TRUE(WaitColour('y', 5000)) << "c shows the rear channel";
+    ASSERT_TRUE(Wait([&] { return Text(IDC_ELAPSED) == "00:00:03/"; }, 5000)) << Text(IDC_ELAPSED);
+    EXPECT_GE(dlg->Slider().GetPos(), 3000) << "the bar follows the time";
+    // On screen, the played part reaches past 2.5 s.
+    ASSERT_TRUE(WaitForFrame());
+    CRect bar;
+    dlg->GetDlgItem(IDC_SEEK_BAR)->GetWindowRect(&bar);
+    int red = 0, green = 0, blue = 0;
+    ASSERT_TRUE(
+        ScreenPixel(bar.left + dlg->Slider().PosToPixel(2500), bar.top + 7, &red, &green, &blue));
+    EXPECT_GT(blue, red + 80) << red << "," << green << "," << blue << " in the played part";
+    Screenshot("trip_channel_switch_bar");
 }
 
 TEST_F(TripTest, TheMenuExportsTheOpenTripAsGpx)
