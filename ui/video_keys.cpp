@@ -116,11 +116,12 @@ BOOL CWayloomDlg::PreTranslateMessage(MSG* msg)
         SetWindowFullScreen(false);
         return TRUE;
     }
-    // Enter closes the window wherever the focus is, as Escape does: the
-    // map's page would take it for itself (a push button keeps it, to be
-    // pressed).
+    // Enter closes the window wherever the focus is, as Escape does, also
+    // from the map, whose page would take it for a button of its own; only
+    // a push button of the bar keeps it, to be pressed.
     CWnd* focus = CWnd::FromHandle(msg->hwnd);
-    if (vk == VK_RETURN && focus && focus == GetDlgItem(IDC_BROWSER)) {
+    const int focus_id = focus ? focus->GetDlgCtrlID() : 0;
+    if (vk == VK_RETURN && !(focus_id >= IDC_REWIND && focus_id <= IDC_SHOW_TRACK_ONLY)) {
         OnOK();
         return TRUE;
     }

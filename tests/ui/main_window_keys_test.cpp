@@ -92,7 +92,24 @@ class CloseKeyTest : public KeysTest, public ::testing::WithParamInterface<Close
 TEST_P(CloseKeyTest, ClosesTheWindow)
 {
     PlayLong();
-    FocusControl(GetParam().control);
+    if (GetParam().control == IDC_BROWSER) {
+        // As a user gives the map the focus: a click on one of its buttons
+        // ("跟随"), which then has the page's focus too.
+        ASSERT_TRUE(Wait([&] { return PageEval("typeof traceView") == "object"; }, 10000));
+        const std::string r = "document.querySelector('.wayloom-follow').getBoundingClientRect()";
+        const CRect map = Rect(IDC_BROWSER);
+        const int x = map.left + std::atoi(PageEval(r + ".left + 4").c_str());
+        const int y = map.top + std::atoi(PageEval(r + ".top + 4").c_str());
+        ASSERT_EQ(std::system(("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                               " click 1")
+                                  .c_str()),
+                  0);
+        ASSERT_TRUE(
+            Wait([&] { return PageEval("document.activeElement.textContent") == "跟随"; }, 3000))
+            << PageEval("document.activeElement.outerHTML");
+    } else {
+        FocusControl(GetParam().control);
+    }
     Key(GetParam().key);
     EXPECT_TRUE(Wait([&] { return !dlg->IsRunning(); }, 3000)) << GetParam().key;
     EXPECT_EQ(seam->MessageBoxes().size(), 0u);
