@@ -96,10 +96,10 @@ void Apply()
     Sources& s = State();
     TileSource source = Chosen();
     ++s.generation;
-    // Only a local tile source frees the map from the network; with the
-    // outline alone or a service the offline page stands while it is down.
+    // Only a tile service needs the network: the outline, a local file or
+    // folder and the page's own (relative) tiles show without it.
     TileSourceKind kind = KindOfTileSource(source);
-    needs_network.store(kind != TileSourceKind::MBTiles && kind != TileSourceKind::Folder);
+    needs_network.store(kind == TileSourceKind::Online);
     MapTileService().SetSource(source);
     AfxServeText(kScheme, kPageHost, "tilesource.js", TileSourceScript(source, s.generation),
                  "text/javascript");
@@ -221,16 +221,37 @@ bool MapNeedsNetwork()
     return needs_network.load();
 }
 
+namespace
+{
+// The page's tile address of a source other than the page's own: "" for
+// the outline, else the program's tile route of this choice.
+std::string PageTileUrl(TileSourceKind kind, unsigned generation)
+{
+    if (kind == TileSourceKind::Outline)
+        return "";
+    return std::string(kScheme) + "://" + kTileHost +
+           "/{z}/{x}/{y}?s=" + std::to_string(generation);
+}
+} // namespace
+
+bool ChosenTileSourceArguments(std::vector<std::string>* arguments)
+{
+    TileSource source = Chosen();
+    TileSourceKind kind = KindOfTileSource(source);
+    if (kind == TileSourceKind::Page)
+        return false;
+    *arguments = {PageTileUrl(kind, State().generation), source.attribution,
+                  std::to_string(source.max_zoom)};
+    return true;
+}
+
 std::string TileSourceScript(const TileSource& source, unsigned generation)
 {
     std::string script = "// Written by the program: the tile source chosen in its menu.\n";
     TileSourceKind kind = KindOfTileSource(source);
     if (kind == TileSourceKind::Page)
         return script + "// The page's own setting.\n";
-    std::string url = kind == TileSourceKind::Outline
-                          ? std::string()
-                          : std::string(kScheme) + "://" + kTileHost +
-                                "/{z}/{x}/{y}?s=" + std::to_string(generation);
+    std::string url = PageTileUrl(kind, generation);
     script += "BMAP_DEPLOYMENT.tileUrl = " + ScriptString(url) + ";\n";
     script += "BMAP_DEPLOYMENT.tileAttribution = " + ScriptString(source.attribution) + ";\n";
     script += "BMAP_DEPLOYMENT.maxZoom = " + std::to_string(source.max_zoom) + ";\n";

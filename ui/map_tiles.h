@@ -30,12 +30,18 @@ int ChosenMapTileSource();
 bool ChooseMapTileSource(int index);
 TileSource ChosenTileSource();
 
-// False when the chosen source is local (an MBTiles file, a tile folder):
-// the map then needs no network. Any thread.
+// False unless the chosen source is a tile service: the outline, an MBTiles
+// file and a tile folder need no network. Any thread.
 bool MapNeedsNetwork();
 
 // $XDG_CONFIG_HOME/wayloom/maps.ini
 std::string MapSourcesPath();
+
+// The chosen source as the arguments of the map page's setTileSource (tile
+// address, credits, deepest level), which changes the tiles of a page
+// already shown; false for the page's own setting, which needs the page
+// loaded anew. After ChooseMapTileSource.
+bool ChosenTileSourceArguments(std::vector<std::string>* arguments);
 
 // The script the map page loads to learn the chosen source.
 std::string TileSourceScript(const TileSource& source, unsigned generation);

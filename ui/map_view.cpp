@@ -7,11 +7,13 @@
 // the page is busy with another one (the whole-track alert waits for the
 // user, and handlers run meanwhile), so every played point is drawn, late
 // rather than never, and no call waits inside another.
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "coordinate_text.h"
+#include "gps/track_cursor.h"
 #include "map_pages.h"
 #include "page_texts.h"
 #include "platform/browser_folders.h"
@@ -33,6 +35,18 @@ void ShowPage(CWebBrowser2& browser, const std::string& name)
     AfxServeFolder(kPageScheme, kPageHost, path.substr(0, slash));
     std::string uri = AfxServedUri(kPageScheme, kPageHost, path.substr(slash + 1));
     browser.Navigate(uri.c_str(), nullptr, nullptr, nullptr, nullptr);
+}
+
+// The course of fix `fix` of the track, in degrees, as the vehicle marker's
+// third argument; "" when the fix has none (the marker then turns to the
+// trace's own segment).
+std::string TraceCourseText(const TrackCursor* track, size_t fix)
+{
+    if (!track || fix >= track->track.motion.size() || !track->track.motion[fix].has_course)
+        return "";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", track->track.motion[fix].course_deg);
+    return text;
 }
 } // namespace
 
@@ -70,6 +84,7 @@ void CWayloomDlg::PostTracePoint(float longitude, float latitude)
     if (longitude != 0.0f && latitude != 0.0f) {
         // A gap of the track, or a jump no vehicle makes, between the fix
         // drawn last and this one starts a new piece of the trace.
+        std::string course;
         if (fix >= 0) {
             std::shared_ptr<TrackCursor> track = CurrentTrack();
             if (track && trace_before_fix >= 0 &&
@@ -77,9 +92,10 @@ void CWayloomDlg::PostTracePoint(float longitude, float latitude)
                                     static_cast<size_t>(fix)))
                 page_calls.Push("breakBaiduTrace", {});
             trace_before_fix = fix;
+            course = TraceCourseText(track.get(), static_cast<size_t>(fix));
         }
-        page_calls.Push("showBaiduTrace", {FormatCoordinate(longitude), FormatCoordinate(latitude)},
-                        true);
+        page_calls.Push("showBaiduTrace",
+                        {FormatCoordinate(longitude), FormatCoordinate(latitude), course}, true);
     }
     PostMessage(WM_SHOW_TRACE_POINT, 0, 0);
 }
@@ -194,11 +210,13 @@ void CWayloomDlg::OnShowTrackOnly()
 
 void CWayloomDlg::ShowMapPage()
 {
+    map_page_shown = true;
     ShowPage(browser, "baidumap.htm");
 }
 
 void CWayloomDlg::ShowOfflinePage()
 {
+    map_page_shown = false;
     ShowPage(browser, "offline.htm");
 }
 

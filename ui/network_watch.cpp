@@ -1,6 +1,7 @@
 // The network watcher: asks the system every 10 s whether a network is up and
 // has the window thread show the map page or the offline page when the
-// answer changes. With a local tile source the map counts as online. Ended at exit through
+// answer changes. With a source that needs no network (a local one, the
+// outline) the map counts as online. Ended at exit through
 // watch_wakeup, without waiting out its pause.
 #include "network_watch.h"
 
@@ -25,7 +26,7 @@ UINT CWayloomDlg::NetworkWatchThread(LPVOID param)
 {
     auto* dlg = static_cast<CWayloomDlg*>(param);
     while (dlg->watch_running.load()) {
-        // A local tile source shows its map whatever the network does.
+        // A source that needs no network shows its map whatever the network does.
         int now = !MapNeedsNetwork() || IsNetworkAlive(nullptr) ? 1 : 0;
         if (now != dlg->network_state.load()) {
             dlg->network_state.store(now);

@@ -1,8 +1,10 @@
 // The menu "地图来源": one item per tile source and the built-in outline, the
-// chosen one marked. A choice is remembered, and the map page is shown anew
-// with it (or the offline page, when the new source needs the network and
-// the network is down).
+// chosen one marked. A choice is remembered and shown at once: on the map
+// page shown, in place (its trace stays); else the map page is shown with it
+// (or the offline page, when the new source needs the network and the
+// network is down).
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "map_tiles.h"
@@ -28,9 +30,17 @@ void CWayloomDlg::OnTileSource(UINT id)
     UpdateTileSourceMenu();
     int now = !MapNeedsNetwork() || IsNetworkAlive(nullptr) ? 1 : 0;
     network_state.store(now);
-    if (now == 1)
+    // The map page shown takes the new tiles in place, so the trace drawn
+    // so far stays; any other page is replaced by the map page or, when the
+    // source needs the network and it is down, the offline page.
+    std::vector<std::string> arguments;
+    if (now == 1 && map_page_shown && page.IsBound() && ChosenTileSourceArguments(&arguments)) {
+        page_calls.Push("setTileSource", std::move(arguments));
+        page_calls.SendTo(page);
+    } else if (now == 1) {
         ShowMapPage();
-    else
+    } else {
         ShowOfflinePage();
+    }
     FocusVideoArea();
 }

@@ -390,6 +390,7 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     unsigned stop_requested_for = 0; // window thread: playback number of the last stop request
     bool torn_down = false;          // window thread
     bool closing = false;            // window thread: no new playback once set
+    bool map_page_shown = false;     // window thread: the last page asked for is the map page
     // SetPathFromOutside's file: its playback number (written by the window
     // thread, read by the demux thread), whether its path was refused
     // (window thread), and whether the engine opened it (set by the demux

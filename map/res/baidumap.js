@@ -23,6 +23,9 @@ var loaded = [];
 // Where a loaded track has a gap (breakBaiduPos): the indices in `loaded` of
 // the points that start a new piece of the whole-track line.
 var loadedBreaks = [];
+// The loaded track has been drawn: the next addBaiduPos starts another one,
+// which is drawn on its own (never joined to the end of this one).
+var loadedDrawn = false;
 
 // Adds a line through the given points to the map, editable at once.
 function addTraceLine(points) {
@@ -56,6 +59,7 @@ function resetBaiduTrace() {
   traceEnd = null;
   loaded.length = 0;
   loadedBreaks.length = 0;
+  loadedDrawn = false;
   if (positions.length > 0) {
     positions.length = 0;
   }
@@ -78,16 +82,22 @@ function breakBaiduPos() {
 
 // One point of a track being loaded; drawn later by showAllBaiduTrace.
 function addBaiduPos(longitude, latitude) {
+  if (loadedDrawn) {
+    loadedDrawn = false;
+    loaded.length = 0;
+    loadedBreaks.length = 0;
+  }
   var p = new BMap.Point(longitude, latitude);
   positions.push(p);
   loaded.push(p);
 }
 
-// Draws the loaded tracks, one line per piece (breakBaiduPos), and centres
-// on the last loaded point.
+// Draws the track loaded since the last drawing, one line per piece
+// (breakBaiduPos), and centres on its last point.
 // Played points are not on that line, and the played trace never joins a
 // loaded point: it goes on from its own last point.
 function showAllBaiduTrace() {
+  loadedDrawn = true;
   var from = 0;
   var ends = loadedBreaks.concat([loaded.length]);
   for (var i = 0; i < ends.length; i++) {
@@ -100,4 +110,15 @@ function showAllBaiduTrace() {
 
 function setCurrentPosAndZoom(longitude, latitude, level) {
   map.centerAndZoom(new BMap.Point(longitude, latitude), level);
+}
+
+// Another tile source was chosen: its setting (the tile address template, the
+// credits as HTML, the deepest level of its tiles) replaces the tiles in
+// place, so the trace drawn so far stays.
+function setTileSource(url, attribution, maxZoom) {
+  BMAP_DEPLOYMENT.tileUrl = String(url);
+  BMAP_DEPLOYMENT.tileAttribution = String(attribution);
+  var z = parseInt(maxZoom, 10);
+  BMAP_DEPLOYMENT.maxZoom = isFinite(z) && z > 0 ? z : 19;
+  map.reloadTiles();
 }

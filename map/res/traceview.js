@@ -5,8 +5,10 @@
 //    once; after that the user's zoom stands) and "全部" (the whole drawn
 //    trace in view);
 //  - a vehicle marker on the last point showBaiduTrace drew, turned to the
-//    heading of its last segment; a start and an end marker on a whole track
-//    that showAllBaiduTrace drew. Markers lie under the trace, take no clicks
+//    fix's course when the window gives it (a third argument, degrees from
+//    north), else to the heading of the last segment of its piece of the
+//    trace (never along a jump to a new piece); a start and an end marker on
+//    the whole track that showAllBaiduTrace drew. Markers lie under the trace, take no clicks
 //    and no drags and are no overlays of the page: the trace and its lines
 //    stay as they are;
 //  - a note in the map, "地图图块无法加载", while tiles fail to load (no
@@ -74,15 +76,19 @@ var traceView = (function () {
     }).addTo(lmap);
   }
 
-  function placeVehicle() {
+  // before: the point the trace went on from (null when this one starts a
+  // piece); course: the fix's, or NaN when unknown.
+  function placeVehicle(before, course) {
     var n = positions.length;
     if (n === 0) {
       return;
     }
     var last = positions[n - 1];
     var degrees = vehicle ? vehicle.heading : 0;
-    if (n > 1 && !positions[n - 2].equals(last)) {
-      degrees = heading(positions[n - 2], last);
+    if (isFinite(course)) {
+      degrees = ((course % 360) + 360) % 360;
+    } else if (before && !before.equals(last)) {
+      degrees = heading(before, last);
     }
     if (vehicle) {
       vehicle.marker.setLatLng(L.latLng(last.lat, last.lng));
@@ -104,21 +110,24 @@ var traceView = (function () {
     ends = [];
   }
 
-  function placeEnds() {
+  // The ends of the track the next showAllBaiduTrace draws: the one loaded
+  // since the last drawing, without the points played meanwhile.
+  function placeEnds(track) {
     ends.forEach(function (m) { m.remove(); });
     ends = [];
-    if (positions.length === 0) {
+    if (track.length === 0) {
       return;
     }
-    ends.push(marker(positions[0], endIcon("起", "#2e7d32")));
-    ends.push(marker(positions[positions.length - 1], endIcon("终", "#c62828")));
+    ends.push(marker(track[0], endIcon("起", "#2e7d32")));
+    ends.push(marker(track[track.length - 1], endIcon("终", "#c62828")));
   }
 
   // The page's functions keep what they do; the markers follow them.
   var pageShowTrace = showBaiduTrace;
-  showBaiduTrace = function (longitude, latitude) {
-    var result = pageShowTrace.apply(this, arguments);
-    placeVehicle();
+  showBaiduTrace = function (longitude, latitude, course) {
+    var before = traceEnd;
+    var result = pageShowTrace.call(this, longitude, latitude);
+    placeVehicle(before, course === undefined || course === "" ? NaN : Number(course));
     if (followPending) {
       followPending = false;
       showFollowing(false);
@@ -129,12 +138,13 @@ var traceView = (function () {
   var pageShowAll = showAllBaiduTrace;
   showAllBaiduTrace = function () {
     // Placed before the page's alert, so they are on the map while it is open.
-    if (positions.length > 0) {
+    var track = loaded;
+    if (track.length > 0) {
       if (vehicle) {
         vehicle.marker.remove();
         vehicle = null;
       }
-      placeEnds();
+      placeEnds(track);
     }
     return pageShowAll.apply(this, arguments);
   };

@@ -8,6 +8,9 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "page_harness.h"
 #include "tests/support/tile_colours.h"
@@ -231,6 +234,137 @@ TEST_F(TraceView, AWholeTrackHasAStartAndAnEndMarker)
     EXPECT_EQ(page_->Number("curve.length"), 1);
     ASSERT_TRUE(page_->Call("resetBaiduTrace", {}));
     EXPECT_EQ(page_->Json("[traceView.state().start, traceView.state().end]"), "[null,null]");
+}
+
+// The vehicle's heading where a piece of the trace starts: the fix's course
+// when the window gives it, never the jump from the trace before (a stop and
+// a new playback, a new file, a drop, a whole track or a cleared trace).
+struct HeadingCase {
+    const char* name;
+    const char* before; // script run first
+    const char* course; // the third argument of the first point ("" none)
+    double want;        // heading after the first point of the new piece
+    double then;        // after a second point, 0.002 degrees north of it
+};
+
+class VehicleHeading : public TraceView, public ::testing::WithParamInterface<HeadingCase>
+{
+};
+
+TEST_P(VehicleHeading, FollowsTheCourseAndNeverAJump)
+{
+    const HeadingCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenColours());
+    ASSERT_TRUE(page_->Call("setCurrentPosAndZoom", {"116.404000", "39.915000", "15"}));
+    page_->Json(std::string(c.before) + ", 0");
+    ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.404000", "39.915000", c.course}));
+    EXPECT_NEAR(page_->Number("traceView.state().vehicle.heading"), c.want, 0.5);
+    page_->Pump(200);
+    Shot shot = TakeShot(std::string("heading-") + c.name);
+    int x, y;
+    PixelOf(116.404, 39.915, &x, &y);
+    auto blue = [](const Rgb& c) { return Near(c, kVehicle, 30); };
+    // The arrow's tip, 12 pixels from the point along the heading, is drawn.
+    const double r = c.want * M_PI / 180;
+    EXPECT_GT(shot.CountNear(x + int(std::lround(12 * std::sin(r))),
+                             y - int(std::lround(12 * std::cos(r))), 2, blue),
+              3)
+        << "the arrow on screen points " << c.want;
+    ASSERT_TRUE(page_->Call("showBaiduTrace", {"116.404000", "39.917000", ""}));
+    EXPECT_NEAR(page_->Number("traceView.state().vehicle.heading"), c.then, 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Main, VehicleHeading,
+    ::testing::Values(
+        // A standing start: one point, the fix says east.
+        HeadingCase{"StandingStart", "0", "90.0", 90, 0},
+        // The trace before ended far to the west; the playback started anew.
+        HeadingCase{"NewPlayback",
+                    "showBaiduTrace('116.300000', '39.915000', ''), "
+                    "showBaiduTrace('116.300000', '39.913000', ''), breakBaiduTrace()",
+                    "", 180, 0},
+        HeadingCase{"NewPlaybackWithCourse",
+                    "showBaiduTrace('116.300000', '39.915000', ''), breakBaiduTrace()", "270.0",
+                    270, 0},
+        // A whole track drawn, ending to the south-west, then a playback.
+        HeadingCase{"AfterAWholeTrack",
+                    "addBaiduPos('116.390000', '39.900000'), addBaiduPos('116.391000', "
+                    "'39.901000'), showAllBaiduTrace(), breakBaiduTrace()",
+                    "", 0, 0},
+        // The trace was cleared; the first point of the next has its course.
+        HeadingCase{"AfterAClear",
+                    "showBaiduTrace('116.300000', '39.900000', ''), resetBaiduTrace()", "45.0", 45,
+                    0}),
+    [](const ::testing::TestParamInfo<HeadingCase>& i) { return std::string(i.param.name); });
+
+// The same file shown as a whole track twice: two lines of its own points,
+// no line from its end back to its start, and the markers on its ends, also
+// when points were played before it on the page.
+TEST_F(TraceView, AWholeTrackShownAgainIsNoLineBackToItsStart)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenColours());
+    ASSERT_TRUE(page_->Call("setCurrentPosAndZoom", {"116.400000", "39.915000", "13"}));
+    // Played before, mid-track (as after a page shown anew mid-playback).
+    Point("116.410000", "39.900000");
+    Point("116.411000", "39.901000");
+    const std::vector<std::pair<const char*, const char*>> track = {
+        {"116.380000", "39.900000"}, {"116.420000", "39.900000"}, {"116.420000", "39.930000"}};
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(page_->Call("breakBaiduTrace", {}));
+        for (const auto& p : track)
+            ASSERT_TRUE(page_->Call("addBaiduPos", {p.first, p.second}));
+        ASSERT_TRUE(page_->Call("showAllBaiduTrace", {}));
+        EXPECT_EQ(page_->Json("traceView.state().start"), "{\"lng\":116.38,\"lat\":39.9}") << round;
+        EXPECT_EQ(page_->Json("traceView.state().end"), "{\"lng\":116.42,\"lat\":39.93}") << round;
+    }
+    EXPECT_EQ(page_->Json("curve.filter(function (c) { return c.getPath().length > 2; })"
+                          ".map(function (c) { return c.getPath().length; })"),
+              "[3,3]")
+        << "one line of the track's three points per showing";
+    ASSERT_TRUE(page_->Call("setCurrentPosAndZoom", {"116.400000", "39.915000", "13"}));
+    page_->Pump(200);
+    Shot shot = TakeShot("whole-twice");
+    // Midway between the track's end and its start: no red line there.
+    int x0, y0, x1, y1;
+    PixelOf(116.38, 39.9, &x0, &y0);
+    PixelOf(116.42, 39.93, &x1, &y1);
+    auto red = [](const Rgb& c) { return c.r > 200 && c.g < 60 && c.b < 60; };
+    EXPECT_EQ(shot.CountNear((x0 + x1) / 2, (y0 + y1) / 2, 3, red), 0);
+    // Where the track runs, it is drawn.
+    int xm, ym;
+    PixelOf(116.40, 39.90, &xm, &ym);
+    EXPECT_GT(shot.CountNear(xm, ym, 3, red), 0);
+}
+
+// Another tile source on the page shown: the tiles change in place, the
+// trace and the view stay.
+TEST_F(TraceView, AnotherTileSourceKeepsTheTraceAndTheView)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenColours());
+    ASSERT_TRUE(page_->Call("setCurrentPosAndZoom", {"116.404000", "39.915000", "11"}));
+    Point("116.404000", "39.915000");
+    Point("116.406000", "39.915000");
+    WaitForTiles();
+    ASSERT_TRUE(page_->Call("setTileSource", {"", "", "19"}));
+    EXPECT_EQ(page_->Number("document.querySelectorAll('.leaflet-tile-pane img').length"), 0);
+    EXPECT_EQ(page_->Number("curve.length"), 2);
+    EXPECT_EQ(page_->Number("positions.length"), 2);
+    ASSERT_TRUE(page_->Call("setTileSource", {"file://" + ColourFolder() + "/{z}/{x}/{y}.png",
+                                              "Colour credits", "14"}));
+    WaitForTiles();
+    EXPECT_GT(
+        TakeShot("source-again").Count([&](const Rgb& c) { return Near(c, LevelColour(11), 3); }),
+        0);
+    EXPECT_NE(page_->Text("document.querySelector('.leaflet-control-attribution').textContent")
+                  .find("Colour credits"),
+              std::string::npos);
+    EXPECT_EQ(page_->Number("curve.length"), 2);
+    EXPECT_EQ(page_->Number("map.getZoom()"), 11);
+    EXPECT_NEAR(page_->Number("traceView.state().vehicle.lng"), 116.406, 1e-9);
+    // The next point goes on from the last one.
+    Point("116.408000", "39.915000");
+    EXPECT_EQ(page_->Json("curve[curve.length - 1].getPath().length"), "2");
 }
 
 TEST_F(TraceView, ANoteSaysWhileTilesCannotBeLoadedOverTheOutline)

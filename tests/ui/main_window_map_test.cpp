@@ -264,6 +264,42 @@ TEST_F(MapViewTest, OfflineDropsOrRefusesEveryMapActionAndOnlineBringsAFreshMap)
     EXPECT_EQ(Positions(), 1);
 }
 
+// The file waits 5 s at its start, facing east: the vehicle on the map
+// points east as the telemetry line says, from the first point on, and again
+// after a stop and a new start (not along the jump back to the start).
+TEST_F(MapViewTest, TheVehicleTurnsToTheFixCourseAtAStandingStart)
+{
+    ASSERT_TRUE(WaitPage("/res/baidumap.htm"));
+    for (int round = 0; round < 2; ++round) {
+        if (round == 0)
+            OpenThroughMenu(Fixture("gps/novatek_1b.mp4"));
+        else
+            Click(IDC_PLAY);
+        ASSERT_TRUE(WaitPlaying("00:03:00")) << round;
+        ASSERT_TRUE(
+            Wait([&] { return PageEval("traceView.state().vehicle !== null") == "true"; }, 8000))
+            << round;
+        ASSERT_TRUE(
+            Wait([&] { return Text(IDC_TELEMETRY).find("km/h") != std::string::npos; }, 8000));
+        Click(IDC_PAUSE);
+        ASSERT_TRUE(Wait([&] { return State() == PLAY_STATE_PAUSED; }, 3000));
+        PumpMessagesFor(200);
+        EXPECT_NE(Text(IDC_TELEMETRY).find("90\u00b0 E"), std::string::npos) << Text(IDC_TELEMETRY);
+        EXPECT_NEAR(std::atof(PageEval("traceView.state().vehicle.heading").c_str()), 90, 1)
+            << round;
+        Screenshot("vehicle_standing_start_" + std::to_string(round));
+        if (round == 0) {
+            // On a few seconds (moving east), then stopped.
+            Click(IDC_PLAY);
+            ASSERT_TRUE(Wait([&] { return Text(IDC_ELAPSED) >= "00:00:09/"; }, 15000));
+            Click(IDC_STOP);
+            ASSERT_TRUE(WaitStopped());
+        }
+    }
+    Click(IDC_STOP);
+    ASSERT_TRUE(WaitStopped());
+}
+
 TEST_F(MapViewTest, PlayingAFileDrawsItsTraceInStepAndSurvivesANetworkDrop)
 {
     ASSERT_TRUE(WaitPage("/res/baidumap.htm"));

@@ -162,6 +162,60 @@ TEST_F(TileSourceTest, ALocalSourceShowsTheMapWithoutTheNetwork)
     EXPECT_EQ(dlg->network_state.load(), 0);
 }
 
+// The built-in outline needs no network: chosen while offline it shows the
+// map page, which stays through the watcher's polls.
+TEST_F(TileSourceTest, TheOutlineShowsTheMapWithoutTheNetwork)
+{
+    Start();
+    ASSERT_EQ(MapTileSourceNames().size(), 2u); // the pages' own service, the outline
+    SetNetworkUp(false);
+    ASSERT_TRUE(Wait([&] { return EndsWith(Url(), "/res/offline.htm"); }, 5000));
+    Menu(ID_TILE_SOURCE_FIRST + 1);
+    ASSERT_TRUE(WaitMapPage());
+    PumpMessagesFor(400); // a few polls of the watcher
+    EXPECT_EQ(dlg->network_state.load(), 1);
+    EXPECT_TRUE(EndsWith(Url(), "/res/baidumap.htm"));
+    EXPECT_EQ(PageEval("BMAP_DEPLOYMENT.tileUrl"), "");
+    EXPECT_GT(ShareOf(Rgb{0xf2, 0xef, 0xe9}, "outline-offline") +
+                  ShareOf(Rgb{0xaa, 0xd3, 0xdf}, "outline-offline"),
+              0.5)
+        << "the outline's land and sea fill the map";
+    Screenshot("outline_offline");
+    // The service again: offline, the offline page.
+    Menu(ID_TILE_SOURCE_FIRST);
+    ASSERT_TRUE(Wait([&] { return EndsWith(Url(), "/res/offline.htm"); }, 5000));
+    EXPECT_EQ(dlg->network_state.load(), 0);
+}
+
+// Another source while a file plays: the red trace drawn so far stays on the
+// same page and goes on; only the tiles change.
+TEST_F(TileSourceTest, AnotherSourceKeepsTheTraceDrawnSoFar)
+{
+    Start();
+    ASSERT_TRUE(WaitMapPage());
+    OpenThroughMenu(Fixture("gps/nmea_box.mp4"));
+    ASSERT_TRUE(WaitPlaying("00:03:00"));
+    ASSERT_TRUE(Wait([&] { return std::atoi(PageEval("curve.length").c_str()) >= 3; }, 10000));
+    PageEval("document.body.dataset.before = 'switch'");
+    const int drawn = std::atoi(PageEval("curve.length").c_str());
+    Menu(ID_TILE_SOURCE_FIRST + 1); // the outline
+    ASSERT_TRUE(Wait([&] { return PageEval("BMAP_DEPLOYMENT.tileUrl") == ""; }, 5000));
+    EXPECT_EQ(PageEval("document.body.dataset.before"), "switch") << "the same page";
+    EXPECT_GE(std::atoi(PageEval("curve.length").c_str()), drawn);
+    EXPECT_EQ(PageEval("document.querySelectorAll('.leaflet-tile-pane img').length"), "0");
+    Menu(ID_TILE_SOURCE_FIRST); // the service again
+    ASSERT_TRUE(Wait([&] { return PageEval("BMAP_DEPLOYMENT.tileUrl") != ""; }, 5000));
+    ASSERT_TRUE(WaitTiles());
+    EXPECT_GT(ShareOf(Rgb{200, 220, 200}, "service-again"), 0.2);
+    EXPECT_EQ(PageEval("document.body.dataset.before"), "switch");
+    ASSERT_TRUE(Wait([&] { return std::atoi(PageEval("curve.length").c_str()) > drawn + 1; }, 8000))
+        << "the trace goes on";
+    EXPECT_GE(std::atoi(PageEval("positions.length").c_str()), drawn + 2);
+    Screenshot("source_switch_trace_kept");
+    Click(IDC_STOP);
+    ASSERT_TRUE(WaitStopped());
+}
+
 TEST_F(TileSourceTest, TheSettingsFileListsTheSourcesAndTheChoiceIsRemembered)
 {
     WriteSources("[Colour file]\nurl=" + Tiles("colours.mbtiles") +
