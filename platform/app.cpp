@@ -35,7 +35,7 @@ void CWinApp::OnHelp()
 {
     CString text = GetHelpText();
     if (!text.IsEmpty())
-        AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+        ShowHelpBox(text.str());
 }
 
 int CWinApp::Run()

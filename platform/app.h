@@ -24,11 +24,12 @@ class CWinApp : public CCmdTarget
     // Remembered; nothing is stored under it.
     void SetRegistryKey(LPCTSTR key);
     HICON LoadIcon(UINT id) const { return LoadIconResource(id); }
-    // The help command's handler: shows GetHelpText in a message box with an
-    // OK button (AfxMessageBox, so the test seam answers it); nothing when
+    // The help command's handler: shows GetHelpText in a help box with an
+    // OK button (ShowHelpBox, so the test seam answers it); nothing when
     // there is no text. A derived class routes ID_HELP here in its map.
     afx_msg void OnHelp();
-    // The program's help text (UTF-8); none unless the program gives one.
+    // The program's help text (UTF-8), as ShowHelpBox lays it out (a tab
+    // splits a line into two columns); none unless the program gives one.
     virtual CString GetHelpText() const { return CString(); }
 
     CWnd* m_pMainWnd = nullptr;

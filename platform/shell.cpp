@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/test_seam.h"
@@ -60,7 +61,104 @@ int RunGtkMessageBox(const std::string& text, const std::string& caption, UINT t
         return IDOK;
     return ok_cancel ? IDCANCEL : IDOK;
 }
+// The lines of text, split at '\n' (a last empty line dropped).
+std::vector<std::string> LinesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+GtkWidget* HelpLabel(const std::string& text)
+{
+    GtkWidget* label = gtk_label_new(text.c_str());
+    gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+    gtk_label_set_selectable(GTK_LABEL(label), TRUE);
+    gtk_widget_set_can_focus(label, FALSE);
+    return label;
+}
+
+void RunGtkHelpBox(const std::string& text, const std::string& caption)
+{
+    GtkWindow* parent = ActiveWindow();
+    GtkWidget* dlg = gtk_dialog_new();
+    gtk_window_set_modal(GTK_WINDOW(dlg), TRUE);
+    if (parent)
+        gtk_window_set_transient_for(GTK_WINDOW(dlg), parent);
+    gtk_window_set_position(GTK_WINDOW(dlg),
+                            parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
+    gtk_window_set_resizable(GTK_WINDOW(dlg), FALSE);
+    gtk_window_set_type_hint(GTK_WINDOW(dlg), GDK_WINDOW_TYPE_HINT_DIALOG);
+    if (!caption.empty())
+        gtk_window_set_title(GTK_WINDOW(dlg), caption.c_str());
+    GtkWidget* grid = gtk_grid_new();
+    gtk_grid_set_column_spacing(GTK_GRID(grid), 18);
+    gtk_grid_set_row_spacing(GTK_GRID(grid), 2);
+    gtk_container_set_border_width(GTK_CONTAINER(grid), 12);
+    int row = 0;
+    for (const std::string& line : LinesOf(text)) {
+        size_t tab = line.find('\t');
+        if (tab == std::string::npos) {
+            gtk_grid_attach(GTK_GRID(grid), HelpLabel(line), 0, row++, 2, 1);
+            continue;
+        }
+        GtkWidget* key = HelpLabel(line.substr(0, tab));
+        gtk_widget_set_valign(key, GTK_ALIGN_START);
+        gtk_widget_set_margin_start(key, 12);
+        gtk_grid_attach(GTK_GRID(grid), key, 0, row, 1, 1);
+        gtk_grid_attach(GTK_GRID(grid), HelpLabel(line.substr(tab + 1)), 1, row++, 1, 1);
+    }
+    // At most the work area's height, less room for the button and the frame.
+    GdkRectangle area = {0, 0, 1024, 768};
+    GdkDisplay* display = gtk_widget_get_display(dlg);
+    GdkMonitor* monitor =
+        parent && gtk_widget_get_window(GTK_WIDGET(parent))
+            ? gdk_display_get_monitor_at_window(display, gtk_widget_get_window(GTK_WIDGET(parent)))
+            : gdk_display_get_primary_monitor(display);
+    if (!monitor)
+        monitor = gdk_display_get_monitor(display, 0);
+    if (monitor)
+        gdk_monitor_get_workarea(monitor, &area);
+    GtkWidget* scroll = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_NEVER,
+                                   GTK_POLICY_AUTOMATIC);
+    gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scroll), TRUE);
+    gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(scroll), TRUE);
+    gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scroll),
+                                               std::max(200, area.height - 140));
+    gtk_container_add(GTK_CONTAINER(scroll), grid);
+    GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(dlg));
+    gtk_box_pack_start(GTK_BOX(content), scroll, TRUE, TRUE, 0);
+    gtk_dialog_add_button(GTK_DIALOG(dlg), AfxTranslate("确定"), GTK_RESPONSE_OK);
+    gtk_dialog_set_default_response(GTK_DIALOG(dlg), GTK_RESPONSE_OK);
+    gtk_widget_show_all(dlg);
+    gtk_dialog_run(GTK_DIALOG(dlg));
+    gtk_widget_destroy(dlg);
+}
 } // namespace
+
+void ShowHelpBox(const std::string& text)
+{
+    const char* app = g_get_application_name();
+    const std::string caption = app ? app : "";
+    int answer = IDOK;
+    if (DialogSeam::AnswerMessageBox(
+            MessageBoxCall{text, caption, MB_OK | MB_ICONINFORMATION, BoxOrigin::Application},
+            &answer))
+        return;
+    if (!AfxHasWindowThread()) {
+        fprintf(stderr, "%s\n", text.c_str());
+        return;
+    }
+    AfxRunOnWindowThreadAndWait([&] { RunGtkHelpBox(text, caption); });
+}
 
 int ShowMessageBox(const std::string& text, const std::string& caption, UINT type, BoxOrigin origin)
 {

@@ -37,6 +37,14 @@ enum class BoxOrigin { Application, PageAlert, PageConfirm, PagePrompt };
 int ShowMessageBox(const std::string& text, const std::string& caption, UINT type,
                    BoxOrigin origin);
 
+// A help box with one OK button: each line of text that holds a tab is a row
+// of a table, the part before the tab in the first column and the rest in
+// the second, so the columns line up in any font; other lines span both.
+// Never taller than the screen's work area (the table then scrolls). The
+// test seam records it as a box of type MB_OK | MB_ICONINFORMATION with the
+// text as given. Any thread, as AfxMessageBox; text is shown as it is.
+void ShowHelpBox(const std::string& text);
+
 // ---- open-file dialog ----------------------------------------------------------------
 constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
 constexpr DWORD OFN_HIDEREADONLY = 0x00000004;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "command_line.h"
+#include "platform/translate.h"
 
 #ifndef WAYLOOM_VERSION
 #define WAYLOOM_VERSION "unknown"
@@ -47,8 +48,36 @@ namespace
     "  x                   mark the 30 s around the picture (20 s before, 10 after)\n"             \
     "  Ctrl+E              export the marked span (its package, with a progress bar)\n"            \
     "  F1                  this help\n"                                                            \
-    "The keys work wherever the focus is in the window; while the seek bar\n"                      \
-    "has the focus, the arrow and page keys move it.\n"
+    "The keys work wherever the focus is in the window.\n"
+
+// The window's keys as F1 shows them: what to press (as the keys are
+// labelled) and what it does, a message id shown in the interface's language.
+struct KeyRow {
+    const char* keys;
+    const char* meaning;
+};
+const KeyRow kKeyRows[] = {
+    {"Space, P", "暂停 / 继续播放"},
+    {"S", "前进一帧"},
+    {"\u2190, \u2192", "后退 / 前进 5 秒"},
+    {"\u2193, \u2191", "后退 / 前进 1 分钟"},
+    {"PgDn, PgUp", "后退 / 前进 10 分钟"},
+    {"W, E, R", "显示视频 / 声波 / 频谱"},
+    {">, <", "行程的下一段 / 上一段"},
+    {"C", "切换镜头（前 / 后）"},
+    {"9, /", "音量减小"},
+    {"0, *", "音量增大"},
+    {"M", "静音 / 恢复声音"},
+    {"F, F11", "全屏（只显示视频）/ 退出全屏"},
+    {"Esc", "退出全屏；不在全屏时关闭窗口"},
+    {"Enter", "关闭窗口（不询问）"},
+    {"Ctrl+O", "打开文件"},
+    {"Ctrl+Q", "退出（先询问）"},
+    {"[, ]", "GPS轨迹相对画面提前 / 推后 0.1 秒（加 Shift：1 秒；按相机记住）"},
+    {"\\", "轨迹偏移归零"},
+    {"Ctrl+S", "保存画面及其遥测信息为 PNG 图片"},
+    {"F1", "显示本帮助"},
+};
 
 const char kKeys[] = WAYLOOM_KEYS;
 const char kVersion[] = "wayloom " WAYLOOM_VERSION "\n";
@@ -68,6 +97,14 @@ const char* WayloomHelpText()
     static const std::string help = std::string(WayloomUsageText()) + "\n" + kKeys;
     return help.c_str();
 }
+std::string WayloomWindowHelpText()
+{
+    std::string text = std::string(AfxTranslate("按键：")) + "\n";
+    for (const KeyRow& row : kKeyRows)
+        text += std::string(row.keys) + "\t" + AfxTranslate(row.meaning) + "\n";
+    return text + AfxTranslate("按键在窗口中任何地方都有效。") + "\n";
+}
+
 const char* WayloomVersionText()
 {
     return kVersion;

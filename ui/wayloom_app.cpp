@@ -73,7 +73,7 @@ CWayloomApp::CWayloomApp() : CWinApp(nullptr) {}
 
 CString CWayloomApp::GetHelpText() const
 {
-    return WayloomHelpText();
+    return WayloomWindowHelpText().c_str();
 }
 
 BOOL CWayloomApp::InitInstance()

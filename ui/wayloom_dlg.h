@@ -433,7 +433,7 @@ class CWayloomApp : public CWinApp
   public:
     CWayloomApp();
     BOOL InitInstance() override;
-    // The command line's usage text, which the help command (F1) shows too.
+    // The window's keys in the interface's language, which the help command (F1) shows.
     CString GetHelpText() const override;
 
     // The file to play at start ("" none), set from the command line; or the

@@ -4,6 +4,8 @@
 // and sees the program's own texts.)
 #include "main_window_harness.h"
 
+#include "help_text.h"
+
 #include "platform/translate.h"
 #include "volume.h"
 
@@ -154,3 +156,17 @@ TEST_F(LanguageTest, ATextWithNoTranslationStaysAsWritten)
     EXPECT_EQ(AfxTranslate(nullptr), nullptr);
 }
 } // namespace
+
+// F1's keys (the text its box shows, see main_window_help_test) in English,
+// one key a row; none of the program's own texts left.
+TEST_F(LanguageTest, TheHelpBoxReadsInEnglish)
+{
+    const std::string text = WayloomWindowHelpText();
+    EXPECT_EQ(text.rfind("Keys:\n", 0), 0u) << text;
+    for (const char* row :
+         {"Space, P\tpause / resume\n", "Enter\tclose the window without asking\n",
+          "Ctrl+O\tOpen file…\n", "F1\tthis help\n"})
+        EXPECT_NE(text.find(row), std::string::npos) << row << " in " << text;
+    for (unsigned char c : text)
+        ASSERT_FALSE(c >= 0xE4 && c <= 0xE9) << "a Chinese text left in " << text;
+}
