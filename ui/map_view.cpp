@@ -100,7 +100,7 @@ void CWayloomDlg::PostTracePoint(float longitude, float latitude)
     PostMessage(WM_SHOW_TRACE_POINT, 0, 0);
 }
 
-void CWayloomDlg::BeginTracePiece()
+void CWayloomDlg::BeginTracePiece(bool playback_start)
 {
     // Queued behind the points drawn so far, so it falls between the last
     // point before the jump and the first one after it.
@@ -109,6 +109,8 @@ void CWayloomDlg::BeginTracePiece()
     if (network_state.load() != 1)
         return;
     page_calls.Push("breakBaiduTrace", {});
+    if (playback_start)
+        page_calls.Push("followBaiduTrace", {});
     PostMessage(WM_SHOW_TRACE_POINT, 0, 0);
 }
 

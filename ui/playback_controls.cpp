@@ -74,9 +74,10 @@ bool CWayloomDlg::Play()
         }
         FocusVideoArea();
         // The next clip of a trip goes on where the last one ended: its
-        // trace goes on too. Any other start is a jump.
+        // trace goes on too. Any other start is a jump, and the map shows
+        // its first point at street level.
         if (!trip_trace_continues)
-            BeginTracePiece();
+            BeginTracePiece(true);
         trip_trace_continues = false;
         StartTelemetry(number);
         player_start(this);

@@ -109,7 +109,8 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     void GetTracePoint(float* longitude, float* latitude);
     // The next trace point drawn starts a new piece of the trace, not joined
     // to the point before it: a playback starts, or it jumps (a seek).
-    void BeginTracePiece();
+    // playback_start: a new playback, whose first point the map shows at street level.
+    void BeginTracePiece(bool playback_start = false);
     // The page calls of the map waiting for the page to be free.
     const CPageCallQueue& PageCalls() const { return page_calls; }
 

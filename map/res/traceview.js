@@ -3,7 +3,8 @@
 //  - two buttons under the zoom buttons: "跟随" (follow: the next point of a
 //    growing trace, or the last one drawn, is shown at street level, zoom 16,
 //    once; after that the user's zoom stands) and "全部" (the whole drawn
-//    trace in view);
+//    trace in view); followBaiduTrace(), which the window calls when a
+//    playback starts, has its first point shown at street level the same way;
 //  - a vehicle marker on the last point showBaiduTrace drew, turned to the
 //    fix's course when the window gives it (a third argument, degrees from
 //    north), else to the heading of the last segment of its piece of the
@@ -350,6 +351,11 @@ var traceView = (function () {
 
   return {
     follow: follow,
+    // The next point is shown at street level, once.
+    followNext: function () {
+      followPending = true;
+      showFollowing(true);
+    },
     fitAll: fitAll,
     state: function () {
       function at(m) {
@@ -366,3 +372,9 @@ var traceView = (function () {
     }
   };
 })();
+
+// A playback starts: its first point is shown at street level, once; after
+// that the user's zoom stands.
+function followBaiduTrace() {
+  traceView.followNext();
+}

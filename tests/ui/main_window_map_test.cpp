@@ -300,6 +300,25 @@ TEST_F(MapViewTest, TheVehicleTurnsToTheFixCourseAtAStandingStart)
     ASSERT_TRUE(WaitStopped());
 }
 
+// A playback shows its first point at street level; then the user's zoom
+// stands while the trace grows.
+TEST_F(MapViewTest, APlaybackStartsAtStreetLevelAndThenKeepsTheUsersZoom)
+{
+    ASSERT_TRUE(WaitPage("/res/baidumap.htm"));
+    EXPECT_EQ(PageEval("map.getZoom()"), "11");
+    OpenThroughMenu(Fixture(kTrackFile));
+    ASSERT_TRUE(WaitPlaying("00:03:00"));
+    ASSERT_TRUE(Wait([&] { return Positions() >= 1; }, 8000));
+    EXPECT_EQ(PageEval("map.getZoom()"), "16");
+    Screenshot("street_level_at_start");
+    PageEval("map.setZoom(14)"); // the user zooms out
+    const int n = Positions();
+    ASSERT_TRUE(Wait([&] { return Positions() >= n + 3; }, 8000));
+    EXPECT_EQ(PageEval("map.getZoom()"), "14");
+    Click(IDC_STOP);
+    ASSERT_TRUE(WaitStopped());
+}
+
 TEST_F(MapViewTest, PlayingAFileDrawsItsTraceInStepAndSurvivesANetworkDrop)
 {
     ASSERT_TRUE(WaitPage("/res/baidumap.htm"));
