@@ -6,6 +6,9 @@
 // Every step leaves a screenshot in <build>/artefacts/acceptance/.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +28,23 @@
 
 namespace
 {
+// A TCP port on 127.0.0.1 that nothing listens on: bound, then let go.
+int ClosedPort()
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    int port = 9;
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0)
+        port = ntohs(a.sin_port);
+    if (fd >= 0)
+        close(fd);
+    return port;
+}
+
 using Clock = std::chrono::steady_clock;
 
 const std::string kBuild = WAYLOOM_BINARY_DIR;
@@ -308,11 +328,16 @@ class Acceptance : public ::testing::Test
                   0)
             << ReadFile(kRun + "/install.log");
         ASSERT_TRUE(Exists(exe));
-        // The tile setting of the installed pages set to none, as a user
-        // without a tile service sets it: the run asks no outside server.
+        // The tile setting of the installed pages set to a tile service on
+        // this machine that nobody serves: the run asks no outside server,
+        // the map shows its outline, and the map needs the network (the
+        // outline alone would not), so the offline page shows while it is down.
         const std::string tiles = kPrefix + "/share/wayloom/res/getscript.htm";
-        ASSERT_EQ(Shell("sed -i 's|tileUrl: \"[^\"]*\"|tileUrl: \"\"|' " + Quote(tiles)), 0);
-        ASSERT_NE(ReadFile(tiles).find("tileUrl: \"\""), std::string::npos);
+        const std::string url =
+            "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/{z}/{x}/{y}.png";
+        ASSERT_EQ(Shell("sed -i 's|tileUrl: \"[^\"]*\"|tileUrl: \"" + url + "\"|' " + Quote(tiles)),
+                  0);
+        ASSERT_NE(ReadFile(tiles).find("tileUrl: \"" + url + "\""), std::string::npos);
         installed = true;
     }
 

@@ -246,12 +246,15 @@ TEST_F(MapPage, WholeTraceIsOneRedLineCentredOnTheLastPoint)
     EXPECT_GT(red, chord * 2);
     EXPECT_LT(red, chord * 6);
 
-    // A second drawing draws a new line through old and new points on top.
+    // A track loaded after a drawing is drawn as a line of its own, never
+    // joined to the end of the one before (which stays); the points stay.
     ASSERT_TRUE(page_->Call("addBaiduPos", {"116.500000", "39.960000"}));
     ASSERT_TRUE(page_->Call("showAllBaiduTrace", {}));
     EXPECT_EQ(page_->alerts().size(), 2u);
-    EXPECT_EQ(page_->Json("curve.map(function (c) { return c.getPath().length; })"), "[3,4]");
+    EXPECT_EQ(page_->Json("curve.map(function (c) { return c.getPath().length; })"), "[3,1]");
     EXPECT_EQ(page_->Number("map.getOverlays().length"), 2);
+    EXPECT_EQ(page_->Number("positions.length"), 4);
+    ExpectCentre(116.5, 39.96);
 }
 
 // A loaded track with gaps (breakBaiduPos) is drawn as one line per piece;
