@@ -478,10 +478,13 @@ class Acceptance : public ::testing::Test
         EXPECT_LE(found->t, clock_after + 0.05) << step << ": a point ahead of the picture";
         EXPECT_GE(found->t, clock - interval - 0.05)
             << step << ": last point at " << found->t << " s, picture at " << clock << " s";
-        // The map is centred on it.
-        EXPECT_EQ(app.Eval("map.getCenter().lng.toFixed(4)"),
-                  app.Eval("positions[positions.length-1].lng.toFixed(4)"))
-            << step;
+        // The map is centred on its last point (both read at one moment:
+        // the trace grows between two reads).
+        const std::string centre_and_last = app.Eval(
+            "map.getCenter().lng.toFixed(4) + ' ' + positions[positions.length-1].lng.toFixed(4)");
+        const size_t space = centre_and_last.find(' ');
+        ASSERT_NE(space, std::string::npos) << step << ": " << centre_and_last;
+        EXPECT_EQ(centre_and_last.substr(0, space), centre_and_last.substr(space + 1)) << step;
     }
     // Points of the track due by the clock, after `from` seconds.
     static int DueBy(const std::vector<TrackPoint>& track, double from, double clock)
