@@ -1,5 +1,8 @@
 #include "demuxer.h"
 
+#include "accel_series.h"
+#include "gps_track.h"
+
 #include <cstdlib>
 #include <new>
 
@@ -38,6 +41,14 @@ int demuxer_open(DemuxerContext** ctx, const char* path, const AVInputFormat* fo
     // Out of memory for the records: the file still plays, without them.
     if (c->track)
         track_cursor_records(*c->track, &c->gps_points, &c->gps_point_count);
+    if (c->track) {
+        gps_accel_copy(c->track->accel, &c->accel_samples, &c->accel_sample_count);
+    } else {
+        // No fix: the readings may still be there (a receiver without a lock).
+        GpsTrack alone;
+        gps_track_collect(path, c->format, &alone);
+        gps_accel_copy(alone.accel, &c->accel_samples, &c->accel_sample_count);
+    }
     return 0;
 }
 
@@ -47,6 +58,7 @@ void demuxer_close(DemuxerContext** ctx)
         return;
     avformat_close_input(&(*ctx)->format);
     std::free((*ctx)->gps_points);
+    std::free((*ctx)->accel_samples);
     delete *ctx;
     *ctx = nullptr;
 }

@@ -1,5 +1,6 @@
 #include "track_streams.h"
 
+#include "accel_series.h"
 #include "camm.h"
 #include "demuxer.h"
 #include "gpmd_dashcam.h"
@@ -99,13 +100,21 @@ struct PendingPayload {
 void add_gpmd_payload(const PendingPayload& p, int64_t next_pts_us, GpsTrack* track)
 {
     std::vector<GpmfSample> samples;
+    std::vector<GpmfAccel> accel;
     const char* error = nullptr;
     size_t at = 0;
-    if (!gpmf_parse_payload(ByteView{p.data.data(), p.data.size()}, &samples, &error, &at))
+    if (!gpmf_parse_payload(ByteView{p.data.data(), p.data.size()}, &samples, &error, &at, &accel))
         gps_issue_add(track, p.pos + int64_t(at), error);
     int64_t dur = p.dur_us;
     if (dur <= 0)
         dur = next_pts_us > p.pts_us ? gps_sub_sat(next_pts_us, p.pts_us) : 1000000;
+    // The accelerometer's samples spread over the payload like the fixes.
+    const int64_t na = int64_t(accel.size());
+    for (int64_t k = 0; k < na; ++k) {
+        const GpmfAccel& a = accel[size_t(k)];
+        gps_accel_add_mps2(track, p.pos, gps_add_sat(p.pts_us, av_rescale(k, dur, na)), a.axis[0],
+                           a.axis[1], a.axis[2]);
+    }
     const int64_t n = int64_t(samples.size());
     for (int64_t k = 0; k < n; ++k) {
         GpsSample fix(samples[size_t(k)].extra);
@@ -135,13 +144,16 @@ void add_camm_sample(const AVPacket* pkt, int64_t pts_us, GpsTrack* track)
         return;
     }
     std::vector<GpsSample> fixes;
+    std::vector<CammAccel> accel;
     const char* error = nullptr;
-    if (!camm_parse_sample(ByteView{pkt->data, size_t(pkt->size)}, &fixes, &error))
+    if (!camm_parse_sample(ByteView{pkt->data, size_t(pkt->size)}, &fixes, &error, &accel))
         gps_issue_add(track, pkt->pos, error);
     for (GpsSample& f : fixes) {
         f.time_us = pts_us;
         gps_fix_add(track, f);
     }
+    for (const CammAccel& a : accel)
+        gps_accel_add_mps2(track, pkt->pos, pts_us, a.axis[0], a.axis[1], a.axis[2]);
 }
 
 void add_dashcam_sample(const AVPacket* pkt, int64_t pts_us, GpsTrack* track)
@@ -207,12 +219,20 @@ bool read_stream(const char* path, int index, Kind kind, GpsTrack* track)
     return !track->fixes.empty();
 }
 
+// Readings that came with no fix, kept in case no other stream has a track.
+void keep_accel(GpsTrack* found, std::vector<AccelSample>* accel_only)
+{
+    if (accel_only->empty())
+        *accel_only = std::move(found->accel);
+}
+
 } // namespace
 
 bool track_streams_read(const char* path, const AVFormatContext* opened, GpsTrack* track)
 {
     if (!opened)
         return false;
+    std::vector<AccelSample> accel_only;
     for (unsigned i = 0; i < opened->nb_streams; ++i) {
         const Kind kind = stream_kind(opened->streams[i]);
         if (kind == Kind::none)
@@ -220,10 +240,14 @@ bool track_streams_read(const char* path, const AVFormatContext* opened, GpsTrac
         GpsTrack found;
         if (read_stream(path, int(i), kind, &found)) {
             found.source = kind == Kind::gpmd ? "gpmf" : kind == Kind::camm ? "camm" : "nmea-track";
+            if (found.accel.empty())
+                found.accel = std::move(accel_only);
             *track = std::move(found);
             return true;
         }
         gps_issues_append(track, found.issues);
+        keep_accel(&found, &accel_only);
     }
+    track->accel = std::move(accel_only);
     return false;
 }

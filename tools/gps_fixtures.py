@@ -847,7 +847,7 @@ def make_all(out):
         os.link(base, dst)
     write_sidecars(out)
     write_drone_srts(out)
-    # The Pittasoft-style sidecar shared by the front and rear clips.
+    # The Pittasoft-style sidecars shared by the front and rear clips.
     with open(os.path.join(out, 'pitta_20240309_143000_N.gps'), 'w', newline='') as f:
         for t in range(DURATION):
             for line in nmea_lines(t, t in VOID):
@@ -856,6 +856,8 @@ def make_all(out):
         if os.path.lexists(os.path.join(out, name)):
             os.remove(os.path.join(out, name))
         os.link(base, os.path.join(out, name))
+    import gps_fixtures_accel as fa
+    fa.make_all(base, out)
     shutil.rmtree(tmp)
     with open(os.path.join(out, 'gps_fixtures.stamp'), 'w') as f:
         f.write('ok\n')

@@ -1,0 +1,182 @@
+// The accelerometer readings of every layout that carries them, through the
+// same open the engine uses: they agree with exiftool reading for reading,
+// lie on the video's clock where the known signal says, and export as CSV.
+#include "accel_export.h"
+#include "demuxer.h"
+#include "gps_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+using namespace gps_test;
+
+namespace
+{
+
+using Axes = std::array<double, 3>;
+
+// Every reading exiftool gives as `tag` with `-ee -n`, in document order
+// (each document may hold several readings of three axes).
+std::vector<Axes> exiftool_accel(const std::string& path, const std::string& tag)
+{
+    const std::string out = run("exiftool -ee -n -j -G3 -a -b -" + tag + " '" + path + "'");
+    std::vector<Axes> readings;
+    const std::string key = ":" + tag + "\": \"";
+    for (size_t at = out.find(key); at != std::string::npos; at = out.find(key, at)) {
+        at += key.size();
+        const size_t end = out.find('"', at);
+        std::istringstream values(out.substr(at, end - at));
+        Axes a;
+        while (values >> a[0] >> a[1] >> a[2])
+            readings.push_back(a);
+        at = end;
+    }
+    return readings;
+}
+
+// The signal the fixtures were written from, at 20 Hz: index round(t * 20).
+const std::vector<Axes>& known_accel()
+{
+    static const std::vector<Axes> signal = [] {
+        std::vector<Axes> out;
+        std::ifstream in(fixture("known_accel.csv"));
+        std::string line;
+        while (std::getline(in, line)) {
+            double t;
+            Axes a;
+            if (std::sscanf(line.c_str(), "%lf,%lf,%lf,%lf", &t, &a[0], &a[1], &a[2]) == 4)
+                out.push_back(a);
+        }
+        return out;
+    }();
+    return signal;
+}
+
+struct AccelLayout {
+    const char* file;
+    const char* tag;   // exiftool's tag, or null where exiftool does not read the file
+    double unit;       // exiftool's unit in g (1 / 9.80665 for m/s²)
+    int expected;      // readings
+    double resolution; // the layout's step, in g
+};
+
+constexpr double kMps2 = 1 / kStandardGravity;
+
+const AccelLayout kAccelLayouts[] = {
+    {"gpmf_accl.mp4", "Accelerometer", kMps2, 3600, 1 / (418 * kStandardGravity)},
+    {"camm3.mp4", "Acceleration", kMps2, 1800, 1e-6},
+    {"accel_3gf_box.mp4", "Accelerometer", 1, 1800, 0.1},
+    // The sidecar: exiftool reads no bare .3gf file.
+    {"pitta_20240309_143000_NF.mp4", nullptr, 1, 1800, 0.1},
+};
+
+class AccelLayoutTest : public ::testing::TestWithParam<AccelLayout>
+{
+  protected:
+    void SetUp() override
+    {
+        path_ = fixture(GetParam().file);
+        ASSERT_EQ(demuxer_open(&ctx_, path_.c_str(), nullptr, nullptr), 0) << path_;
+    }
+    void TearDown() override { demuxer_close(&ctx_); }
+    std::string path_;
+    DemuxerContext* ctx_ = nullptr;
+};
+
+TEST_P(AccelLayoutTest, AttachesTheReadingsInTimeOrder)
+{
+    ASSERT_EQ(ctx_->accel_sample_count, GetParam().expected);
+    ASSERT_NE(ctx_->accel_samples, nullptr);
+    for (int32_t i = 1; i < ctx_->accel_sample_count; ++i)
+        ASSERT_LE(ctx_->accel_samples[i - 1].time_s, ctx_->accel_samples[i].time_s) << i;
+}
+
+TEST_P(AccelLayoutTest, AgreesWithExiftoolReadingForReading)
+{
+    const AccelLayout& l = GetParam();
+    if (!l.tag)
+        GTEST_SKIP() << "exiftool does not read this layout's file";
+    if (!have_exiftool())
+        GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
+    const std::vector<Axes> ref = exiftool_accel(path_, l.tag);
+    ASSERT_EQ(int(ref.size()), ctx_->accel_sample_count) << "exiftool found another number";
+    for (size_t i = 0; i < ref.size(); ++i) {
+        const AccelSample& a = ctx_->accel_samples[i];
+        const double ours[3] = {a.x_g, a.y_g, a.z_g};
+        for (int k = 0; k < 3; ++k)
+            ASSERT_NEAR(ours[k], ref[i][size_t(k)] * l.unit, 1e-5)
+                << "reading " << i << " axis " << k;
+    }
+}
+
+// The reading at time t is the signal at t: checks the clock as well.
+TEST_P(AccelLayoutTest, ReadingsLieOnTheVideosClock)
+{
+    const auto& known = known_accel();
+    ASSERT_FALSE(known.empty()) << "known_accel.csv missing";
+    const double tolerance = GetParam().resolution / 2 + 1e-5;
+    for (int32_t i = 0; i < ctx_->accel_sample_count; ++i) {
+        const AccelSample& a = ctx_->accel_samples[i];
+        const long k = std::lround(a.time_s * 20);
+        ASSERT_NEAR(a.time_s * 20, double(k), 1e-6) << "reading " << i << " off the 20 Hz grid";
+        ASSERT_GE(k, 0);
+        ASSERT_LT(size_t(k), known.size());
+        EXPECT_NEAR(a.x_g, known[size_t(k)][0], tolerance) << "at " << a.time_s << " s";
+        EXPECT_NEAR(a.y_g, known[size_t(k)][1], tolerance) << "at " << a.time_s << " s";
+        EXPECT_NEAR(a.z_g, known[size_t(k)][2], tolerance) << "at " << a.time_s << " s";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, AccelLayoutTest, ::testing::ValuesIn(kAccelLayouts),
+                         [](const ::testing::TestParamInfo<AccelLayout>& info) {
+                             return test_name(info.param.file);
+                         });
+
+TEST(AccelExport, OneRowPerAttachedReading)
+{
+    const std::string path = fixture("camm3.mp4");
+    FILE* out = std::tmpfile();
+    FILE* err = std::tmpfile();
+    ASSERT_EQ(gps_export_accel_main(path.c_str(), out, err), 0) << slurp(err);
+    const std::string csv = slurp(out);
+    DemuxerContext* ctx = nullptr;
+    ASSERT_EQ(demuxer_open(&ctx, path.c_str(), nullptr, nullptr), 0);
+    std::istringstream lines(csv);
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line, "time_s,x_g,y_g,z_g");
+    int32_t rows = 0;
+    while (std::getline(lines, line)) {
+        ASSERT_LT(rows, ctx->accel_sample_count);
+        double t, x, y, z;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf,%lf", &t, &x, &y, &z), 4) << line;
+        const AccelSample& a = ctx->accel_samples[rows++];
+        EXPECT_NEAR(t, a.time_s, 1e-6);
+        EXPECT_NEAR(x, a.x_g, 1e-4);
+        EXPECT_NEAR(y, a.y_g, 1e-4);
+        EXPECT_NEAR(z, a.z_g, 1e-4);
+    }
+    EXPECT_EQ(rows, ctx->accel_sample_count);
+    demuxer_close(&ctx);
+}
+
+// A file without readings, or none at all: no output, status 1, a message
+// that names the file.
+TEST(AccelExport, NothingToExportIsAnErrorNamingTheFile)
+{
+    for (const char* name : {"gps_base.mp4", "novatek_1j.mp4", "no_such_file.mp4"}) {
+        const std::string path = fixture(name);
+        FILE* out = std::tmpfile();
+        FILE* err = std::tmpfile();
+        EXPECT_EQ(gps_export_accel_main(path.c_str(), out, err), 1) << name;
+        EXPECT_EQ(slurp(out), "") << name;
+        const std::string message = slurp(err);
+        EXPECT_NE(message.find(path), std::string::npos) << message;
+        EXPECT_EQ(message.back(), '\n');
+    }
+}
+
+} // namespace

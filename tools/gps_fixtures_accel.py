@@ -1,0 +1,120 @@
+"""Accelerometer fixtures for tools/gps_fixtures.py: one known G-sensor signal
+(known_accel.csv, in g, on the video's clock) stored in the layouts that carry
+readings beside their GPS. Each function writes one clip or returns the bytes
+of one box, record or block."""
+import math
+import os
+import struct
+
+import gps_fixtures as g
+
+G = 9.80665   # m/s² per g
+
+
+def accel_at(t):
+    """(x, y, z) in g at time t: braking and cornering on top of gravity."""
+    return (0.35 * math.sin(t / 3.0) - (0.6 if 40 <= t < 41 else 0.0),
+            0.25 * math.cos(t / 5.0),
+            1.0 + 0.05 * math.sin(t * 1.7))
+
+
+def write_known(out, rate=20):
+    with open(os.path.join(out, 'known_accel.csv'), 'w') as f:
+        f.write('time_s,x_g,y_g,z_g\n')
+        for k in range(g.DURATION * rate):
+            t = k / rate
+            f.write('%.3f,%.6f,%.6f,%.6f\n' % ((t,) + accel_at(t)))
+
+
+# ---------------------------------------------------------------- GPMF
+
+ACCL_RATE = 20
+ACCL_SCALE = 418   # counts per m/s², as the cameras write it
+
+
+def accl_stream(sec):
+    """STRM { STNM, SCAL, ACCL } with ACCL_RATE samples of second sec."""
+    recs = b''
+    for k in range(ACCL_RATE):
+        a = accel_at(sec + k / ACCL_RATE)
+        recs += struct.pack('>3h', *(round(v * G * ACCL_SCALE) for v in a))
+    items = g.klv(b'STNM', b'c', 1, 13, b'Accelerometer')
+    items += g.klv(b'SCAL', b's', 2, 1, struct.pack('>h', ACCL_SCALE))
+    items += g.klv(b'ACCL', b's', 6, ACCL_RATE, recs)
+    return g.klv(b'STRM', b'\0', 1, len(items), items)
+
+
+def gpmf_accl_payload(sec):
+    """The GPS5 payload of that second with an accelerometer stream in its DEVC."""
+    p = g.gpmf_payload(sec, False)
+    devc_body = p[8:] + accl_stream(sec)
+    return g.klv(b'DEVC', b'\0', 1, len(devc_body), devc_body)
+
+
+def make_gpmf_accl(base, dst, tmp):
+    payloads = [gpmf_accl_payload(sec) for sec in range(g.DURATION)]
+    size = 64
+    while size < max(len(p) for p in payloads):
+        size *= 2
+    raw = os.path.join(tmp, 'gpmf_accl.bin')
+    with open(raw, 'wb') as f:
+        for p in payloads:
+            f.write(p + b'\0' * (size - len(p)))
+    g.ffmpeg('-i', base, '-f', 'data', '-raw_packet_size', str(size), '-i', raw, '-map', '0:v', '-map', '1:0',
+             '-c', 'copy', '-tag:d', 'gpmd', '-bsf:d', 'setts=ts=N*1000:duration=1000:time_base=1/1000',
+             '-f', 'mov', dst)
+
+
+# ---------------------------------------------------------------- camm
+
+CAMM_RATE = 10
+
+
+def make_camm3(base, dst, tmp):
+    """A camm track of type 3 records only, one 16-byte sample every 0.1 s."""
+    raw = os.path.join(tmp, 'camm3.bin')
+    with open(raw, 'wb') as f:
+        for k in range(g.DURATION * CAMM_RATE):
+            a = accel_at(k / CAMM_RATE)
+            f.write(struct.pack('<HH3f', 0, 3, *(v * G for v in a)))
+    tmp_mov = os.path.join(tmp, 'camm3.mov')
+    g.ffmpeg('-i', base, '-f', 'data', '-raw_packet_size', '16', '-i', raw, '-map', '0:v', '-map', '1:0',
+             '-c', 'copy', '-tag:d', 'gpmd', '-bsf:d', 'setts=ts=N*100:duration=100:time_base=1/1000',
+             '-f', 'mov', tmp_mov)
+    data = open(tmp_mov, 'rb').read()
+    moov = data.rfind(b'moov')
+    with open(dst, 'wb') as f:
+        f.write(data[:moov] + data[moov:].replace(b'gpmd', b'camm'))
+
+
+# ---------------------------------------------------------------- 3gf
+
+def records_3gf(rate=10, seconds=g.DURATION):
+    """10-byte records: u32 BE ms, i16 BE x, y, z in tenths of g; an end mark."""
+    out = b''
+    for k in range(seconds * rate):
+        t = k / rate
+        out += struct.pack('>I3h', round(t * 1000), *(round(v * 10) for v in accel_at(t)))
+    return out + b'\xff' * 10
+
+
+def blackvue_box_3gf(start_ms):
+    """The Pittasoft 'free' container with a '3gf ' sub-box after its 'gps '."""
+    box = g.blackvue_box(start_ms)
+    sub = box[8:] + struct.pack('>I4s', 8 + len(records_3gf()), b'3gf ') + records_3gf()
+    return struct.pack('>I4s', 8 + len(sub), b'free') + sub
+
+
+def make_all(base, out):
+    write_known(out)
+    tmp = os.path.join(out, 'tmp')
+    make_gpmf_accl(base, os.path.join(out, 'gpmf_accl.mp4'), tmp)
+    make_camm3(base, os.path.join(out, 'camm3.mp4'), tmp)
+    with open(os.path.join(out, 'accel_3gf_box.mp4'), 'wb') as f:
+        f.write(open(base, 'rb').read())
+        f.write(blackvue_box_3gf(1709994600000))
+    # The sidecar shared by the front and rear clips, as the .gps one is.
+    for name in ('pitta_20240309_143000_NF.mp4', 'pitta_20240309_143000_NR.mp4'):
+        assert os.path.exists(os.path.join(out, name))
+    with open(os.path.join(out, 'pitta_20240309_143000_N.3gf'), 'wb') as f:
+        f.write(records_3gf())
