@@ -22,3 +22,9 @@ constexpr double kMaxAccelG = 16.0;
 // Upper bound on the readings kept from one file, so that a forged count can
 // never make us allocate without bound (ten hours at 400 Hz is 14.4 million).
 constexpr size_t kMaxAccelSamples = 16u * 1024u * 1024u;
+
+// A reading before it has a time, as a record decoder hands it back.
+struct AccelAxes {
+    bool present = false;
+    double g[3] = {0, 0, 0};
+};

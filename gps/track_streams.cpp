@@ -159,14 +159,17 @@ void add_camm_sample(const AVPacket* pkt, int64_t pts_us, GpsTrack* track)
 void add_dashcam_sample(const AVPacket* pkt, int64_t pts_us, GpsTrack* track)
 {
     GpsSample fix;
+    AccelAxes accel;
     const char* error = nullptr;
-    if (!gpmd_dashcam_decode(ByteView{pkt->data, size_t(pkt->size)}, &fix, &error)) {
+    if (!gpmd_dashcam_decode(ByteView{pkt->data, size_t(pkt->size)}, &fix, &error, &accel)) {
         if (error)
             gps_issue_add(track, pkt->pos, error);
         return;
     }
     fix.time_us = pts_us;
     gps_fix_add(track, fix);
+    if (accel.present)
+        gps_accel_add(track, pkt->pos, pts_us, accel.g[0], accel.g[1], accel.g[2]);
 }
 
 bool read_stream(const char* path, int index, Kind kind, GpsTrack* track)

@@ -245,13 +245,16 @@ def novatek_1j(t, void, size=256, doubles=False):
 
 
 def novatek_1b(t, void, size=0x400):
-    """Camera date as ASCII at 0x34, then NMEA text."""
+    """Camera date as ASCII at 0x34, the accelerometer (1/256 g) at 0x44,
+    then NMEA text."""
+    import gps_fixtures_accel as fa
     b = bytearray(size)
     struct.pack_into('>I4s4sI', b, 0, size, b'free', b'GPS ', 0x140)
     y, mo, d, h, mi, s = utc_parts(t)
     b[0x34:0x42] = b'%04d%02d%02d%02d%02d%02d' % (y, mo, d, h, mi, s)
+    struct.pack_into('<3i', b, 0x44, *(round(a * 256) for a in fa.accel_at(t)))
     text = ''.join(l + '\r\n' for l in nmea_lines(t, void)).encode()
-    b[0x44:0x44 + len(text)] = text
+    b[0x50:0x50 + len(text)] = text
     return bytes(b)
 
 
@@ -266,6 +269,8 @@ def novatek_1c(t, size=256):
     b[0x2A] = ord('W' if lon < 0 else 'E')
     v, hdg, _ = motion(t)
     struct.pack_into('<4f', b, 0x2C, ddmm(lat), ddmm(lon), v / KNOT, hdg)
+    import gps_fixtures_accel as fa
+    struct.pack_into('<3i', b, 0x3C, *(round(a * 256) for a in fa.accel_at(t)))
     return bytes(b)
 
 

@@ -5,6 +5,7 @@ those the gps/ parsers describe in their headers."""
 import struct
 
 import gps_fixtures as g
+import gps_fixtures_accel as fa
 
 
 def _pos(t, sign):
@@ -94,6 +95,7 @@ def kingslim_sample(t, sign=(1, -1), size=128):
     b[0x18:0x1C] = (b'S' if lat < 0 else b'N').join([b'A', b'']) + (b'W' if lon < 0 else b'E') + b'1'
     struct.pack_into('<4f', b, 0x1C, g.ddmm(lat), g.ddmm(lon), v / g.KNOT, hdg)
     b[0x50:0x5B] = b'LIGOGPSINFO'
+    struct.pack_into('<3f', b, 0x2C, *fa.accel_at(t))
     return bytes(b)
 
 
@@ -116,6 +118,7 @@ def fmas_sample(t, sign=(-1, 1), size=256):
     lad, lam, laf = dm(lat)
     b[0x78:0x7B] = b'A' + (b'W' if lon < 0 else b'E') + (b'S' if lat < 0 else b'N')
     struct.pack_into('<BBBHBBHHH', b, 0x7B, lod, lom, 0, lof, lad, lam, laf, round(v * 3600 / 1609.344), round(hdg))
+    struct.pack_into('<3f', b, 0x6C, *fa.accel_at(t))
     return bytes(b)
 
 

@@ -24,11 +24,17 @@ std::vector<Axes> exiftool_accel(const std::string& path, const std::string& tag
 {
     const std::string out = run("exiftool -ee -n -j -G3 -a -b -" + tag + " '" + path + "'");
     std::vector<Axes> readings;
-    const std::string key = ":" + tag + "\": \"";
+    // A value is a string of numbers, or an array of them ([x,y,z]).
+    const std::string key = ":" + tag + "\": ";
     for (size_t at = out.find(key); at != std::string::npos; at = out.find(key, at)) {
         at += key.size();
-        const size_t end = out.find('"', at);
-        std::istringstream values(out.substr(at, end - at));
+        const char open = out[at];
+        const size_t end = out.find(open == '[' ? ']' : '"', at + 1);
+        std::string text = out.substr(at + 1, end - at - 1);
+        for (char& c : text)
+            if (c == ',' || c == '"')
+                c = ' '; // exiftool quotes some numbers of an array
+        std::istringstream values(text);
         Axes a;
         while (values >> a[0] >> a[1] >> a[2])
             readings.push_back(a);
@@ -61,6 +67,7 @@ struct AccelLayout {
     double unit;       // exiftool's unit in g (1 / 9.80665 for m/s²)
     int expected;      // readings
     double resolution; // the layout's step, in g
+    bool known = true; // holds the known signal (else values of its own, as stored)
 };
 
 constexpr double kMps2 = 1 / kStandardGravity;
@@ -71,6 +78,19 @@ const AccelLayout kAccelLayouts[] = {
     {"accel_3gf_box.mp4", "Accelerometer", 1, 1800, 0.1},
     // The sidecar: exiftool reads no bare .3gf file.
     {"pitta_20240309_143000_NF.mp4", nullptr, 1, 1800, 0.1},
+    // freeGPS variants: listed by an index, then found by the mdat scan.
+    {"freegps_encrypted.mp4", "Accelerometer", 1, 178, 0.01},
+    {"novatek_1b.mp4", "Accelerometer", 1, 178, 1 / 256.0},
+    {"novatek_1c.mp4", "Accelerometer", 1, 178, 1 / 256.0},
+    {"freegps_a119_local.mp4", "Accelerometer", 1, 178, 1 / 256.0},
+    {"freegps_s1.mp4", "Accelerometer", 1, 178, 0.001},
+    {"freegps_type2.mp4", "Accelerometer", 1, 28, 0.001},
+    {"freegps_type2_floats.mp4", "Accelerometer", 1, 28, 0.001},
+    {"freegps_doubles.mp4", "Accelerometer", 1, 28, 0.001},
+    {"freegps_innovv.mp4", "Accelerometer", 1, 28, 1, false},
+    // Dash cams' own records under a 'gpmd' sample entry.
+    {"gpmd_kingslim.mp4", "Accelerometer", 1, 178, 1e-6},
+    {"gpmd_fmas.mp4", "Accelerometer", 1, 178, 1e-6},
 };
 
 class AccelLayoutTest : public ::testing::TestWithParam<AccelLayout>
@@ -115,6 +135,8 @@ TEST_P(AccelLayoutTest, AgreesWithExiftoolReadingForReading)
 // The reading at time t is the signal at t: checks the clock as well.
 TEST_P(AccelLayoutTest, ReadingsLieOnTheVideosClock)
 {
+    if (!GetParam().known)
+        GTEST_SKIP() << "the fixture holds the layout's own values, not the known signal";
     const auto& known = known_accel();
     ASSERT_FALSE(known.empty()) << "known_accel.csv missing";
     const double tolerance = GetParam().resolution / 2 + 1e-5;
