@@ -105,6 +105,30 @@ def blackvue_box_3gf(start_ms):
     return struct.pack('>I4s', 8 + len(sub), b'free') + sub
 
 
+# ---------------------------------------------------------------- gsen
+
+GSEN_RATE = 5
+
+
+def gsen_box(seconds=g.DURATION):
+    """3-byte records of i8 x, y, z in 1/16 g, five a second, no time."""
+    recs = b''
+    for k in range(seconds * GSEN_RATE):
+        recs += struct.pack('3b', *(round(v * 16) for v in accel_at(k / GSEN_RATE)))
+    return struct.pack('>I4s', 8 + len(recs), b'gsen') + recs
+
+
+def riff_gsen_chunk(seconds=g.DURATION, rate=10):
+    """The trailer's gsen chunk: "AITS", i8 x, y, z in 1/24 g, a byte, u32 LE ms;
+    4 bytes more than its records, as the gps0 chunk."""
+    recs = b''
+    for k in range(seconds * rate):
+        t = k / rate
+        recs += b'AITS' + struct.pack('<3bBI', *(round(v * 24) for v in accel_at(t)), 0xff, round(t * 1000))
+    recs += b'\0' * 4
+    return b'gsen' + struct.pack('<I', len(recs)) + recs
+
+
 def make_all(base, out):
     write_known(out)
     tmp = os.path.join(out, 'tmp')
@@ -113,6 +137,11 @@ def make_all(base, out):
     with open(os.path.join(out, 'accel_3gf_box.mp4'), 'wb') as f:
         f.write(open(base, 'rb').read())
         f.write(blackvue_box_3gf(1709994600000))
+    import gps_fixtures_boxes as fb
+    with open(os.path.join(out, 'gsen_box.mp4'), 'wb') as f:
+        f.write(open(base, 'rb').read() + fb.gps0_plain() + gsen_box())
+    with open(os.path.join(out, 'gsen_trailer.mp4'), 'wb') as f:
+        f.write(open(base, 'rb').read() + fb.riff_trailer() + riff_gsen_chunk())
     # The sidecar shared by the front and rear clips, as the .gps one is.
     for name in ('pitta_20240309_143000_NF.mp4', 'pitta_20240309_143000_NR.mp4'):
         assert os.path.exists(os.path.join(out, name))

@@ -88,6 +88,9 @@ const AccelLayout kAccelLayouts[] = {
     {"freegps_type2_floats.mp4", "Accelerometer", 1, 28, 0.001},
     {"freegps_doubles.mp4", "Accelerometer", 1, 28, 0.001},
     {"freegps_innovv.mp4", "Accelerometer", 1, 28, 1, false},
+    // Beside 'gps0': a box of time-less records, and the RIFF trailer's chunk.
+    {"gsen_box.mp4", "Accelerometer", 1, 900, 1 / 16.0},
+    {"gsen_trailer.mp4", "Accelerometer", 1, 1800, 1 / 24.0},
     // Dash cams' own records under a 'gpmd' sample entry.
     {"gpmd_kingslim.mp4", "Accelerometer", 1, 178, 1e-6},
     {"gpmd_fmas.mp4", "Accelerometer", 1, 178, 1e-6},
