@@ -190,7 +190,9 @@ def kenwood_udta(sign=(1, -1), seconds=g.DURATION):
             continue
         out += b'%s%08d%s%09d' % (b'S' if lat < 0 else b'N', round(g.ddmm(lat) * 1e4), b'W' if lon < 0 else b'E',
                                   round(g.ddmm(lon) * 1e4))
-        out += b'%+05d%03d+006+009+004+002+009+005' % (round(alt), round(v * 3.6))
+        out += b'%+05d%03d' % (round(alt), round(v * 3.6))
+        # Five accelerometer readings (1/1000 g) spread over the second.
+        out += b''.join(b'%+d' % round(a * 1000) for k in range(5) for a in fa.accel_at(t + k / 5))
     return box(b'udta', out)
 
 
@@ -228,7 +230,7 @@ def ttad(sign=(1, 1), seconds=g.DURATION):
             out += b'\x05' + rec
         for k in range(1, 10):   # time codes and accelerometer readings every 100 ms
             out += b'\xff' + struct.pack('<I', t * 1000 + k * 100)
-            out += b'\x03' + struct.pack('<3i', 10, -20, 980)
+            out += b'\x03' + struct.pack('<3i', *(round(a * 1000) for a in fa.accel_at(t + k / 10)))
     return box(b'TTMD', box(b'TTAD', bytes(out)))
 
 
@@ -278,7 +280,13 @@ def insta360_trailer(sign=(1, -1), seconds=g.DURATION):
         gps += struct.pack('<d', abs(lat)) + (b'S' if lat < 0 else b'N')
         gps += struct.pack('<d', abs(lon)) + (b'W' if lon < 0 else b'E')
         gps += struct.pack('<3d', v, hdg, alt)
-    records = [(0x101, b'\x0a\x05ABCDE'), (0x300, bytes(20 * 10)), (0x700, gps), (0x600, bytes(8 * 4))]
+    # The accelerometer and gyroscope at 10 Hz: u64 ms (from the camera's own
+    # origin), six u16 of (v * 1000 + 0x8000), the accelerometer first.
+    imu = b''
+    for k in range(seconds * 10):
+        a = fa.accel_at(k / 10)
+        imu += struct.pack('<Q6H', 5000 + k * 100, *(round(x * 1000) + 0x8000 for x in a + (0.0, 0.0, 0.0)))
+    records = [(0x101, b'\x0a\x05ABCDE'), (0x300, imu), (0x700, gps), (0x600, bytes(8 * 4))]
     out = b''
     for i, (rid, data) in enumerate(records):
         out += data

@@ -91,6 +91,10 @@ const AccelLayout kAccelLayouts[] = {
     // Beside 'gps0': a box of time-less records, and the RIFF trailer's chunk.
     {"gsen_box.mp4", "Accelerometer", 1, 900, 1 / 16.0},
     {"gsen_trailer.mp4", "Accelerometer", 1, 1800, 1 / 24.0},
+    // Boxes and trailers of other cameras.
+    {"kenwood_udta.mp4", "Accelerometer", 1, 890, 0.001},
+    {"ttad.mp4", "Accelerometer", 1, 1620, 0.001},
+    {"insta360.mp4", "Accelerometer", 1, 1800, 0.001},
     // Dash cams' own records under a 'gpmd' sample entry.
     {"gpmd_kingslim.mp4", "Accelerometer", 1, 178, 1e-6},
     {"gpmd_fmas.mp4", "Accelerometer", 1, 178, 1e-6},
