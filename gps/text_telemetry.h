@@ -12,17 +12,23 @@
 // - "... GPS (lon, lat, alt) ... H 6.00m, H.S 2.10m/s" (drone telemetry):
 //   longitude first; H is the altitude, H.S the speed in m/s.
 // - the "Mini 0806" form: "A,ddmmyy,hhmmss.sss,ddmm.mmmm,N,dddmm.mmmm,W,
-//   speed,altM,..." (UTC; speed in km/h).
+//   speed,altM,x,y,z;" (UTC; speed in km/h; the accelerometer in m/s²).
 // - the Roadhawk form: a text ending in "*hh~" whose characters (all but
 //   the last four) map through a fixed alphabet ("+" is '-', "," is 'I', ...)
-//   to "X..Y..Z..G..$GPRMC,..."; the RMC sentence gives the fix.
+//   to "X..Y..Z..G..$GPRMC,..."; the RMC sentence gives the fix, X, Y, Z
+//   the accelerometer in g (G is their magnitude). The same text may come
+//   plain.
 // - an RMC sentence anywhere in the text, with or without its '$'
 //   ("gsensori,4,512,-67,-12,100;GNRMC,161313.00,A,...").
 #pragma once
+#include "accel_sample.h"
 #include "gps_fix.h"
 
 #include <cstddef>
 
-// Decodes one sample's text into *fix (time_us left 0). Returns false when
-// none of the forms gives a valid position. Pure function.
-bool text_telemetry_decode(const char* text, size_t len, GpsSample* fix);
+// Decodes one sample's text into *fix (time_us left 0), and its
+// accelerometer reading into *accel when given (the plain "X..Y..Z..G..$"
+// text has one even without a position). Returns false when none of the
+// forms gives a valid position. Pure function.
+bool text_telemetry_decode(const char* text, size_t len, GpsSample* fix,
+                           AccelAxes* accel = nullptr);

@@ -69,10 +69,13 @@ void add_text_sample(const AVPacket* pkt, bool prefixed, int64_t pts_us, int64_t
     if (fixes.empty()) {
         // Not NMEA lines: one of the dash cams' own text forms, or nothing.
         GpsSample fix;
-        if (text_telemetry_decode(text, len, &fix)) {
+        AccelAxes accel;
+        if (text_telemetry_decode(text, len, &fix, &accel)) {
             fix.time_us = pts_us;
             gps_fix_add(track, fix);
         }
+        if (accel.present)
+            gps_accel_add(track, pkt->pos, pts_us, accel.g[0], accel.g[1], accel.g[2]);
         return;
     }
     nmea_fixes_add_from(fixes, pts_us, track);
@@ -136,11 +139,14 @@ void add_camm_sample(const AVPacket* pkt, int64_t pts_us, GpsTrack* track)
     // under this sample entry instead of camm records.
     if (pkt->size > 0 && pkt->data[0] == 'X') {
         GpsSample fix;
+        AccelAxes accel;
         if (text_telemetry_decode(reinterpret_cast<const char*>(pkt->data), size_t(pkt->size),
-                                  &fix)) {
+                                  &fix, &accel)) {
             fix.time_us = pts_us;
             gps_fix_add(track, fix);
         }
+        if (accel.present)
+            gps_accel_add(track, pkt->pos, pts_us, accel.g[0], accel.g[1], accel.g[2]);
         return;
     }
     std::vector<GpsSample> fixes;

@@ -564,7 +564,10 @@ def camm_text_sample(t, size=128):
         body = 'GPRMC,%02d%02d%02d.000,A,%09.4f,%s,%010.4f,%s,%05.1f,%.2f,%02d%02d%02d,002.1,N' % (
             h, mi, s, ddmm(lat), 'S' if lat < 0 else 'N', ddmm(lon), 'W' if lon < 0 else 'E', v / KNOT, hdg,
             d, mo, y % 100)
-    text = ('X0000.0000Y0000.0000Z0000.0000G0000.0000$%s*%s~, 794021  \x0a' % (body, nmea_cs(body))).encode()
+    import gps_fixtures_accel as fa
+    a = fa.accel_at(t)
+    xyzg = 'X%09.4fY%09.4fZ%09.4fG%09.4f' % (a + (math.sqrt(sum(x * x for x in a)),))
+    text = ('%s$%s*%s~, 794021  \x0a' % (xyzg, body, nmea_cs(body))).encode()
     assert len(text) <= size
     return text + b'\0' * (size - len(text))
 

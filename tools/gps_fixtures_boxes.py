@@ -2,6 +2,7 @@
 one top-level box (or trailer) holding the known drive at 1 Hz, mirrored
 into other hemispheres by `sign` = (lat factor, lon factor). The layouts are
 those the gps/ parsers describe in their headers."""
+import math
 import struct
 
 import gps_fixtures as g
@@ -136,7 +137,9 @@ def roadhawk_text(t, sign=(1, 1)):
     lat, lon = _pos(t, sign)
     y, mo, d, h, mi, s = g.utc_parts(t)
     v, hdg, _ = g.motion(t)
-    plain = 'X0000.2340Y-000.0720Z0000.9900G0001.0400$GPRMC,%02d%02d%02d,A,%09.4f,%s,%010.4f,%s,%.2f,%.2f,%02d%02d%02d,002.1,A' % (
+    a = fa.accel_at(t)
+    prefix = 'X%09.4fY%09.4fZ%09.4fG%09.4f' % (a + (math.sqrt(sum(x * x for x in a)),))
+    plain = prefix + '$GPRMC,%02d%02d%02d,A,%09.4f,%s,%010.4f,%s,%.2f,%.2f,%02d%02d%02d,002.1,A' % (
         h, mi, s, g.ddmm(lat), 'S' if lat < 0 else 'N', g.ddmm(lon), 'W' if lon < 0 else 'E', v / g.KNOT, hdg,
         d, mo, y % 100)
     return ''.join(chr(43 + ROADHAWK.index(c)) for c in plain) + '*6F~'
@@ -146,9 +149,10 @@ def mini0806_text(t, sign=(1, 1)):
     lat, lon = _pos(t, sign)
     y, mo, d, h, mi, s = g.utc_parts(t)
     v, _, alt = g.motion(t)
-    return 'A,%02d%02d%02d,%02d%02d%02d.000,%09.4f,%s,%010.4f,%s,%05.1f,%.1fM,+01.84,-09.80,-00.61;' % (
-        d, mo, y % 100, h, mi, s, g.ddmm(lat), 'S' if lat < 0 else 'N', g.ddmm(lon), 'W' if lon < 0 else 'E',
-        v * 3.6, alt)
+    # The accelerometer in m/s².
+    return 'A,%02d%02d%02d,%02d%02d%02d.000,%09.4f,%s,%010.4f,%s,%05.1f,%.1fM,%+06.2f,%+06.2f,%+06.2f;' % (
+        (d, mo, y % 100, h, mi, s, g.ddmm(lat), 'S' if lat < 0 else 'N', g.ddmm(lon), 'W' if lon < 0 else 'E',
+         v * 3.6, alt) + tuple(x * fa.G for x in fa.accel_at(t)))
 
 
 def g_text(t, sign=(1, 1)):

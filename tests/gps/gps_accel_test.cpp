@@ -20,7 +20,8 @@ using Axes = std::array<double, 3>;
 
 // Every reading exiftool gives as `tag` with `-ee -n`, in document order
 // (each document may hold several readings of three axes).
-std::vector<Axes> exiftool_accel(const std::string& path, const std::string& tag)
+std::vector<Axes> exiftool_accel(const std::string& path, const std::string& tag,
+                                 size_t group = 3)
 {
     const std::string out = run("exiftool -ee -n -j -G3 -a -b -" + tag + " '" + path + "'");
     std::vector<Axes> readings;
@@ -35,9 +36,11 @@ std::vector<Axes> exiftool_accel(const std::string& path, const std::string& tag
             if (c == ',' || c == '"')
                 c = ' '; // exiftool quotes some numbers of an array
         std::istringstream values(text);
-        Axes a;
-        while (values >> a[0] >> a[1] >> a[2])
-            readings.push_back(a);
+        std::vector<double> numbers;
+        for (double x; values >> x;)
+            numbers.push_back(x);
+        for (size_t i = 0; i + group <= numbers.size(); i += group)
+            readings.push_back(Axes{numbers[i], numbers[i + 1], numbers[i + 2]});
         at = end;
     }
     return readings;
@@ -68,6 +71,7 @@ struct AccelLayout {
     int expected;      // readings
     double resolution; // the layout's step, in g
     bool known = true; // holds the known signal (else values of its own, as stored)
+    size_t group = 3;  // values exiftool gives per reading (x, y, z and maybe more)
 };
 
 constexpr double kMps2 = 1 / kStandardGravity;
@@ -95,6 +99,11 @@ const AccelLayout kAccelLayouts[] = {
     {"kenwood_udta.mp4", "Accelerometer", 1, 890, 0.001},
     {"ttad.mp4", "Accelerometer", 1, 1620, 0.001},
     {"insta360.mp4", "Accelerometer", 1, 1800, 0.001},
+    // Text forms in a 'text' track or under the camm sample entry: "X..Y..Z..G.."
+    // (the fourth value the magnitude), and the Mini 0806 form in m/s².
+    {"text_roadhawk.mov", "Accelerometer", 1, 178, 1e-4, true, 4},
+    {"camm_text.mp4", "Accelerometer", 1, 180, 1e-4, true, 4},
+    {"text_mini0806.mov", "Accelerometer", kMps2, 178, 0.01 / kStandardGravity},
     // Dash cams' own records under a 'gpmd' sample entry.
     {"gpmd_kingslim.mp4", "Accelerometer", 1, 178, 1e-6},
     {"gpmd_fmas.mp4", "Accelerometer", 1, 178, 1e-6},
@@ -128,7 +137,7 @@ TEST_P(AccelLayoutTest, AgreesWithExiftoolReadingForReading)
         GTEST_SKIP() << "exiftool does not read this layout's file";
     if (!have_exiftool())
         GTEST_SKIP() << "exiftool (libimage-exiftool-perl) is not installed";
-    const std::vector<Axes> ref = exiftool_accel(path_, l.tag);
+    const std::vector<Axes> ref = exiftool_accel(path_, l.tag, l.group);
     ASSERT_EQ(int(ref.size()), ctx_->accel_sample_count) << "exiftool found another number";
     for (size_t i = 0; i < ref.size(); ++i) {
         const AccelSample& a = ctx_->accel_samples[i];
