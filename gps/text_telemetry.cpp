@@ -314,6 +314,50 @@ bool shifted_form(const char* p, const char* end, GpsSample* fix)
 
 } // namespace
 
+bool text_telemetry_accel_tags(const char* text, size_t len, AccelAxes* accel)
+{
+    if (!text)
+        return false;
+    const char* end = text + len;
+    bool found = false;
+    for (const char* p = find(text, end, "$"); p; p = find(p + 1, end, "$")) {
+        double v[3];
+        const char* q = nullptr;
+        const bool gs = size_t(end - p) > 4 && std::memcmp(p, "$GS:", 4) == 0;
+        const bool begin = size_t(end - p) > 14 && std::memcmp(p, "$BEGINGSENSOR:", 14) == 0;
+        if (!gs && !begin)
+            continue;
+        q = p + (gs ? 4 : 13);
+        bool ok = true;
+        for (int i = 0; ok && i < 3; ++i) {
+            const char* after = nullptr;
+            if (begin) {
+                // ":+0.012" each, sign and point required.
+                ok = q < end && *q == ':' && q + 1 < end && (q[1] == '+' || q[1] == '-') &&
+                     signed_at(q + 1, end, &v[i], &after) &&
+                     std::memchr(q, '.', size_t(after - q)) != nullptr;
+            } else {
+                ok = (i == 0 || (q < end && *q == ',')) &&
+                     signed_at(i == 0 ? q : q + 1, end, &v[i], &after);
+            }
+            q = after;
+        }
+        if (!ok)
+            continue;
+        found = true;
+        accel->present = true;
+        if (gs) {
+            accel->g[0] = (v[1] + 2432) / 1000;
+            accel->g[1] = (v[2] + 361) / 1000;
+            accel->g[2] = (v[0] - 3708) / 1000;
+        } else {
+            for (int i = 0; i < 3; ++i)
+                accel->g[i] = v[i];
+        }
+    }
+    return found;
+}
+
 bool text_telemetry_decode(const char* text, size_t len, GpsSample* fix, AccelAxes* accel)
 {
     if (!text || len == 0)
@@ -333,6 +377,8 @@ bool text_telemetry_decode(const char* text, size_t len, GpsSample* fix, AccelAx
     ok = ok && gps_coordinates_valid(f.latitude, f.longitude);
     if (!a.present)
         xyz_prefix(text, end, &a); // the plain form of the Roadhawk text, fix or none
+    if (!a.present)
+        text_telemetry_accel_tags(text, len, &a);
     if (accel)
         *accel = a;
     if (!ok)

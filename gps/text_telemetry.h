@@ -20,6 +20,11 @@
 //   plain.
 // - an RMC sentence anywhere in the text, with or without its '$'
 //   ("gsensori,4,512,-67,-12,100;GNRMC,161313.00,A,...").
+//
+// Accelerometer lines that come beside these forms or beside NMEA lines in
+// the same sample: "$GS:x,y,z" (integers, taken as ((y + 2432) / 1000,
+// (z + 361) / 1000, (x - 3708) / 1000) g, the calibration the camera's own
+// player applies) and "$BEGINGSENSOR:+x.x:+y.y:+z.z" (g).
 #pragma once
 #include "accel_sample.h"
 #include "gps_fix.h"
@@ -32,3 +37,7 @@
 // forms gives a valid position. Pure function.
 bool text_telemetry_decode(const char* text, size_t len, GpsSample* fix,
                            AccelAxes* accel = nullptr);
+
+// The last accelerometer line ($GS or $BEGINGSENSOR) of the text into
+// *accel. Returns whether there was one. Pure function.
+bool text_telemetry_accel_tags(const char* text, size_t len, AccelAxes* accel);

@@ -79,6 +79,9 @@ void add_text_sample(const AVPacket* pkt, bool prefixed, int64_t pts_us, int64_t
         return;
     }
     nmea_fixes_add_from(fixes, pts_us, track);
+    AccelAxes accel;
+    if (text_telemetry_accel_tags(text, len, &accel))
+        gps_accel_add(track, pkt->pos, pts_us, accel.g[0], accel.g[1], accel.g[2]);
 }
 
 bool looks_like_nmea(const AVPacket* pkt)

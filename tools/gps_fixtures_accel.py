@@ -129,6 +129,18 @@ def riff_gsen_chunk(seconds=g.DURATION, rate=10):
     return b'gsen' + struct.pack('<I', len(recs)) + recs
 
 
+# ---------------------------------------------------------------- text lines
+
+def gs_line(t):
+    """"$GS:x,y,z" as the camera writes it: raw counts its player calibrates."""
+    x, y, z = accel_at(t)
+    return '$GS:%d,%d,%d' % (round(z * 1000) + 3708, round(x * 1000) - 2432, round(y * 1000) - 361)
+
+
+def begin_gsensor_line(t):
+    return '$BEGINGSENSOR:%+.3f:%+.3f:%+.3f' % accel_at(t)
+
+
 def make_all(base, out):
     write_known(out)
     tmp = os.path.join(out, 'tmp')
@@ -138,6 +150,10 @@ def make_all(base, out):
         f.write(open(base, 'rb').read())
         f.write(blackvue_box_3gf(1709994600000))
     import gps_fixtures_boxes as fb
+    g.make_text_forms(base, os.path.join(out, 'text_g_gs.mov'),
+                      lambda t: fb.g_text(t, (-1, -1)) + '\n' + gs_line(t), tmp)
+    g.make_text_forms(base, os.path.join(out, 'nmea_gsensor.mov'),
+                      lambda t: '\n'.join(g.nmea_lines(t) + [begin_gsensor_line(t)]), tmp)
     with open(os.path.join(out, 'gsen_box.mp4'), 'wb') as f:
         f.write(open(base, 'rb').read() + fb.gps0_plain() + gsen_box())
     with open(os.path.join(out, 'gsen_trailer.mp4'), 'wb') as f:

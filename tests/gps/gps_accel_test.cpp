@@ -104,6 +104,9 @@ const AccelLayout kAccelLayouts[] = {
     {"text_roadhawk.mov", "Accelerometer", 1, 178, 1e-4, true, 4},
     {"camm_text.mp4", "Accelerometer", 1, 180, 1e-4, true, 4},
     {"text_mini0806.mov", "Accelerometer", kMps2, 178, 0.01 / kStandardGravity},
+    // Accelerometer lines beside the "$G:" form and beside NMEA lines.
+    {"text_g_gs.mov", "Accelerometer", 1, 178, 0.001},
+    {"nmea_gsensor.mov", "Accelerometer", 1, 178, 0.001},
     // Dash cams' own records under a 'gpmd' sample entry.
     {"gpmd_kingslim.mp4", "Accelerometer", 1, 178, 1e-6},
     {"gpmd_fmas.mp4", "Accelerometer", 1, 178, 1e-6},
