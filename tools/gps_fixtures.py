@@ -1020,6 +1020,16 @@ def make_fuzz_seeds(out):
     seeds['t_gps0_enciphered'] = b'@gps0\n' + fb.gps0_enciphered(seconds=2)[8:]
     seeds['t_enciphered_text'] = b'@enciphered-text\n' + fb.enciphered_text_record(5, (1, 1))
     seeds['t_file_gps0'] = b'@file\n' + ftyp + fb.gps0_plain(seconds=3)
+    import gps_fixtures_accel as fa
+    seeds['t_accel_3gf'] = b'@accel-3gf\n' + fa.records_3gf(seconds=2)
+    seeds['t_gsen'] = b'@gsen\n' + fa.gsen_box(seconds=2)[8:]
+    seeds['t_file_gsen'] = b'@file\n' + ftyp + fb.gps0_plain(seconds=2) + fa.gsen_box(seconds=2)
+    seeds['t_gpmf_accl'] = b'@gpmf\n' + fa.gpmf_accl_payload(3)
+    seeds['t_camm3'] = b'@camm\n' + struct.pack('<HH3f', 0, 3, 0.1, 2.4, 9.8) * 3
+    seeds['t_text_gs'] = b'@text-telemetry\n' + (fb.g_text(7) + '\n' + fa.gs_line(7)).encode()
+    seeds['t_riff_gsen'] = b'@riff-trailer\n' + fa.riff_gsen_chunk(seconds=2)
+    seeds['t_insta360_accel'] = b'@insta360-accel\n' + struct.pack('<Q6H', 5000, 0x8000, 0x80fa, 0x83e8, 0x8000,
+                                                                     0x8000, 0x8000) * 4
     for name, data in seeds.items():
         with open(os.path.join(out, name), 'wb') as f:
             f.write(data)
