@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 using namespace gps_test;
 
@@ -204,12 +205,16 @@ TEST(AccelExport, OneRowPerAttachedReading)
     demuxer_close(&ctx);
 }
 
-// A file without readings, or none at all: no output, status 1, a message
-// that names the file.
+// A file without readings, none at all, or a FIFO (never opened, so nothing
+// blocks): no output, status 1, a message that names the file.
 TEST(AccelExport, NothingToExportIsAnErrorNamingTheFile)
 {
-    for (const char* name : {"gps_base.mp4", "novatek_1j.mp4", "no_such_file.mp4"}) {
-        const std::string path = fixture(name);
+    const std::string fifo = fixture("accel_export_fifo.mp4");
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fixture("gps_base.mp4"), fixture("novatek_1j.mp4"),
+                                    fixture("no_such_file.mp4"), fifo}) {
+        const char* name = path.c_str();
         FILE* out = std::tmpfile();
         FILE* err = std::tmpfile();
         EXPECT_EQ(gps_export_accel_main(path.c_str(), out, err), 1) << name;
@@ -218,6 +223,7 @@ TEST(AccelExport, NothingToExportIsAnErrorNamingTheFile)
         EXPECT_NE(message.find(path), std::string::npos) << message;
         EXPECT_EQ(message.back(), '\n');
     }
+    std::remove(fifo.c_str());
 }
 
 } // namespace
