@@ -324,7 +324,8 @@ def udat_bracketed(sign=(-1, 1), seconds=g.DURATION):
         out += b'%02d%02d%02d%02d%02d%02d[1][%s][%s][%s][%s][%+05d][%03d][%05d][C000000]' % (
             y % 100, mo, d, h, mi, s, b'S' if lat < 0 else b'N', dm(lat, 2), b'W' if lon < 0 else b'E', dm(lon, 3),
             round(alt * 10), round(v * 3.6), round(hdg))
-        out += b'+000+001-002' * 6 + b'\r\n'
+        # Five accelerometer readings (1/100 g) spread over the second.
+        out += b''.join(b'%+04d' % round(a * 100) for k in range(5) for a in fa.accel_at(t + k / 5)) + b'\r\n'
     return box(b'udat', out + b'\0' * 16)
 
 

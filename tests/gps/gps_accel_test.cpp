@@ -100,6 +100,8 @@ const AccelLayout kAccelLayouts[] = {
     {"kenwood_udta.mp4", "Accelerometer", 1, 890, 0.001},
     {"ttad.mp4", "Accelerometer", 1, 1620, 0.001},
     {"insta360.mp4", "Accelerometer", 1, 1800, 0.001},
+    // exiftool gives the bracketed 'udat' record's values as they stand.
+    {"udat_bracketed.mp4", "Accelerometer", 0.01, 890, 0.01},
     // Text forms in a 'text' track or under the camm sample entry: "X..Y..Z..G.."
     // (the fourth value the magnitude), and the Mini 0806 form in m/s².
     {"text_roadhawk.mov", "Accelerometer", 1, 178, 1e-4, true, 4},
