@@ -33,7 +33,7 @@ float f32le_at(ByteView v, size_t off)
     return f;
 }
 
-bool decode_fmas(ByteView v, GpsSample* fix, const char** error, AccelAxes* accel)
+bool decode_fmas(ByteView v, GpsSample* fix, const char** error, std::vector<AccelAxes>* accel)
 {
     const uint8_t ew = v.data[0x79], ns = v.data[0x7A];
     const double lon = v.data[0x7B] + (v.data[0x7C] + u16le(v, 0x7E) / 6000.0) / 60.0;
@@ -46,16 +46,19 @@ bool decode_fmas(ByteView v, GpsSample* fix, const char** error, AccelAxes* acce
     }
     gps_fix_set_motion(fix, true, u16le(v, 0x84) * 1609.344 / 3600.0, true, u16le(v, 0x86));
     if (accel) {
-        accel->present = true;
+        AccelAxes a;
+        a.present = true;
         for (size_t i = 0; i < 3; ++i)
-            accel->g[i] = f32le_at(v, 0x6C + 4 * i);
+            a.g[i] = f32le_at(v, 0x6C + 4 * i);
+        accel->push_back(a);
     }
     return true;
 }
 
 } // namespace
 
-bool gpmd_dashcam_decode(ByteView v, GpsSample* fix, const char** error, AccelAxes* accel)
+bool gpmd_dashcam_decode(ByteView v, GpsSample* fix, const char** error,
+                         std::vector<AccelAxes>* accel)
 {
     *error = nullptr;
     if (is_kingslim(v)) {
@@ -68,14 +71,16 @@ bool gpmd_dashcam_decode(ByteView v, GpsSample* fix, const char** error, AccelAx
         fix->has_utc = rec.has_utc;
         fix->utc_us = rec.utc_us;
         if (accel && rec.has_accel) {
-            accel->present = true;
+            AccelAxes a;
+            a.present = true;
             for (size_t i = 0; i < 3; ++i)
-                accel->g[i] = rec.accel_g[i];
+                a.g[i] = rec.accel_g[i];
+            accel->push_back(a);
         }
         return true;
     }
     if (encrypted_text_matches(v))
-        return encrypted_text_decode(v, fix, error);
+        return encrypted_text_decode(v, fix, error, accel);
     if (is_fmas(v))
         return decode_fmas(v, fix, error, accel);
     return false;

@@ -10,7 +10,8 @@
 //   0x7E; u8 lat degrees 0x80, minutes 0x81, u16 LE x 6000 at 0x82; u16 LE
 //   speed (mph) at 0x84 and course at 0x86; three f32 LE accelerometer
 //   values (g) at 0x6C.
-// The Kingslim-style record's accelerometer is its freeGPS variant's.
+// The Kingslim-style record's accelerometer is its freeGPS variant's, the
+// enciphered record's that of encrypted_text.h.
 //
 // Time stamps: the sample's presentation time (see track_streams.h).
 #pragma once
@@ -18,8 +19,11 @@
 #include "byte_view.h"
 #include "gps_fix.h"
 
-// Decodes one sample into *fix (time_us left 0), and its accelerometer
-// reading into *accel when given. Returns false, with *error (null when the
-// sample is simply no such record), when it gives no fix. Pure function.
+#include <vector>
+
+// Decodes one sample into *fix (time_us left 0), and appends its
+// accelerometer readings to *accel when given. Returns false, with *error
+// (null when the sample is simply no such record), when it gives no fix.
+// Pure function.
 bool gpmd_dashcam_decode(ByteView sample, GpsSample* fix, const char** error,
-                         AccelAxes* accel = nullptr);
+                         std::vector<AccelAxes>* accel = nullptr);

@@ -165,20 +165,27 @@ void add_camm_sample(const AVPacket* pkt, int64_t pts_us, GpsTrack* track)
         gps_accel_add_mps2(track, pkt->pos, pts_us, a.axis[0], a.axis[1], a.axis[2]);
 }
 
-void add_dashcam_sample(const AVPacket* pkt, int64_t pts_us, GpsTrack* track)
+void add_dashcam_sample(const AVPacket* pkt, int64_t pts_us, int64_t dur_us, GpsTrack* track)
 {
     GpsSample fix;
-    AccelAxes accel;
+    std::vector<AccelAxes> accel;
     const char* error = nullptr;
-    if (!gpmd_dashcam_decode(ByteView{pkt->data, size_t(pkt->size)}, &fix, &error, &accel)) {
+    const bool ok = gpmd_dashcam_decode(ByteView{pkt->data, size_t(pkt->size)}, &fix, &error, &accel);
+    // Several readings of one sample spread over its duration (or a second).
+    const int64_t n = int64_t(accel.size());
+    const int64_t dur = dur_us > 0 ? dur_us : 1000000;
+    for (int64_t j = 0; j < n; ++j) {
+        const AccelAxes& a = accel[size_t(j)];
+        gps_accel_add(track, pkt->pos, gps_add_sat(pts_us, av_rescale(j, dur, n)), a.g[0], a.g[1],
+                      a.g[2]);
+    }
+    if (!ok) {
         if (error)
             gps_issue_add(track, pkt->pos, error);
         return;
     }
     fix.time_us = pts_us;
     gps_fix_add(track, fix);
-    if (accel.present)
-        gps_accel_add(track, pkt->pos, pts_us, accel.g[0], accel.g[1], accel.g[2]);
 }
 
 bool read_stream(const char* path, int index, Kind kind, GpsTrack* track)
@@ -217,7 +224,8 @@ bool read_stream(const char* path, int index, Kind kind, GpsTrack* track)
                 pending.pos = pkt->pos;
                 pending.data.assign(pkt->data, pkt->data + pkt->size);
             } else {
-                add_dashcam_sample(pkt, pts_us, track);
+                add_dashcam_sample(pkt, pts_us, pkt->duration > 0 ? to_us(pkt->duration, tb) : 0,
+                                   track);
             }
         }
         av_packet_unref(pkt);

@@ -50,7 +50,8 @@ def enciphered_text_record(t, sign, size=311, void=False):
     p[47:57] = b'%s%03d%06d' % (b'W' if lon < 0 else b'E', int(abs(lon)), round((abs(lon) % 1) * 600000))
     p[57:62] = b'%+05d' % round(alt)
     p[62:65] = b'%03d' % round(v * 3.6)
-    p[65:74] = b'-000-023-'
+    # Five accelerometer readings (1/100 g) over the record's second.
+    p[65:125] = b''.join(b'%+04d' % round(a * 100) for k in range(5) for a in fa.accel_at(t + k / 5))
     if void:
         p[38:39] = p[47:48] = b'-'
     return bytes(c ^ 0xAA for c in p)

@@ -119,8 +119,9 @@ const FuzzTarget kTargets[] = {
     {"enciphered-text",
      [](const uint8_t* d, size_t n) {
          GpsSample fix;
+         std::vector<AccelAxes> accel;
          const char* error = nullptr;
-         encrypted_text_decode(ByteView{d, n}, &fix, &error);
+         encrypted_text_decode(ByteView{d, n}, &fix, &error, &accel);
      }},
     {"srt-telemetry",
      [](const uint8_t* d, size_t n) {
@@ -147,7 +148,7 @@ const FuzzTarget kTargets[] = {
     {"gpmd-dashcam",
      [](const uint8_t* d, size_t n) {
          GpsSample fix;
-         AccelAxes accel;
+         std::vector<AccelAxes> accel;
          const char* error = nullptr;
          gpmd_dashcam_decode(ByteView{d, n}, &fix, &error, &accel);
      }},

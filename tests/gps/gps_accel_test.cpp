@@ -113,6 +113,11 @@ const AccelLayout kAccelLayouts[] = {
     // Dash cams' own records under a 'gpmd' sample entry.
     {"gpmd_kingslim.mp4", "Accelerometer", 1, 178, 1e-6},
     {"gpmd_fmas.mp4", "Accelerometer", 1, 178, 1e-6},
+    // The enciphered text record: exiftool gives its values as they stand; in
+    // 'gps0' it reads only every other record (its own fault), so there the
+    // known signal alone is the check.
+    {"gpmd_enciphered.mp4", "Accelerometer", 0.01, 900, 0.01},
+    {"gps0_enciphered.mp4", nullptr, 1, 900, 0.01},
 };
 
 class AccelLayoutTest : public ::testing::TestWithParam<AccelLayout>
