@@ -3,6 +3,7 @@
 #include "accel_series.h"
 #include "camm.h"
 #include "demuxer.h"
+#include "encrypted_text.h"
 #include "gpmd_dashcam.h"
 #include "gpmf.h"
 #include "nmea.h"
@@ -44,8 +45,21 @@ int64_t to_us(int64_t ts, AVRational tb)
 
 // `prefixed`: a text-track sample (u16 BE length, text, style boxes);
 // otherwise the whole packet is text, as in a data track.
-void add_text_sample(const AVPacket* pkt, bool prefixed, int64_t pts_us, int64_t line_base,
-                     GpsTrack* track)
+// Readings of one sample spread over `dur_us` (a second when unknown).
+void add_spread(const std::vector<AccelAxes>& accel, int64_t pos, int64_t pts_us, int64_t dur_us,
+                GpsTrack* track)
+{
+    const int64_t n = int64_t(accel.size());
+    const int64_t dur = dur_us > 0 ? dur_us : 1000000;
+    for (int64_t j = 0; j < n; ++j) {
+        const AccelAxes& a = accel[size_t(j)];
+        gps_accel_add(track, pos, gps_add_sat(pts_us, av_rescale(j, dur, n)), a.g[0], a.g[1],
+                      a.g[2]);
+    }
+}
+
+void add_text_sample(const AVPacket* pkt, bool prefixed, int64_t pts_us, int64_t dur_us,
+                     int64_t line_base, GpsTrack* track)
 {
     const char* text = reinterpret_cast<const char*>(pkt->data);
     size_t len = size_t(pkt->size);
@@ -69,6 +83,18 @@ void add_text_sample(const AVPacket* pkt, bool prefixed, int64_t pts_us, int64_t
     if (fixes.empty()) {
         // Not NMEA lines: one of the dash cams' own text forms, or nothing.
         GpsSample fix;
+        const ByteView record{reinterpret_cast<const uint8_t*>(text), len};
+        if (encrypted_text_matches(record)) {
+            // The enciphered record, whose readings are several.
+            std::vector<AccelAxes> readings;
+            const char* error = nullptr;
+            if (encrypted_text_decode(record, &fix, &error, &readings)) {
+                fix.time_us = pts_us;
+                gps_fix_add(track, fix);
+            }
+            add_spread(readings, pkt->pos, pts_us, dur_us, track);
+            return;
+        }
         AccelAxes accel;
         if (text_telemetry_decode(text, len, &fix, &accel)) {
             fix.time_us = pts_us;
@@ -170,15 +196,9 @@ void add_dashcam_sample(const AVPacket* pkt, int64_t pts_us, int64_t dur_us, Gps
     GpsSample fix;
     std::vector<AccelAxes> accel;
     const char* error = nullptr;
-    const bool ok = gpmd_dashcam_decode(ByteView{pkt->data, size_t(pkt->size)}, &fix, &error, &accel);
-    // Several readings of one sample spread over its duration (or a second).
-    const int64_t n = int64_t(accel.size());
-    const int64_t dur = dur_us > 0 ? dur_us : 1000000;
-    for (int64_t j = 0; j < n; ++j) {
-        const AccelAxes& a = accel[size_t(j)];
-        gps_accel_add(track, pkt->pos, gps_add_sat(pts_us, av_rescale(j, dur, n)), a.g[0], a.g[1],
-                      a.g[2]);
-    }
+    const bool ok =
+        gpmd_dashcam_decode(ByteView{pkt->data, size_t(pkt->size)}, &fix, &error, &accel);
+    add_spread(accel, pkt->pos, pts_us, dur_us, track);
     if (!ok) {
         if (error)
             gps_issue_add(track, pkt->pos, error);
@@ -211,7 +231,9 @@ bool read_stream(const char* path, int index, Kind kind, GpsTrack* track)
                 // A data track that does not start like NMEA is something else.
                 if (kind == Kind::data && line_base == 1 && !looks_like_nmea(pkt))
                     break;
-                add_text_sample(pkt, kind == Kind::text, pts_us, line_base, track);
+                add_text_sample(pkt, kind == Kind::text, pts_us,
+                                pkt->duration > 0 ? to_us(pkt->duration, tb) : 0, line_base,
+                                track);
                 ++line_base;
             } else if (kind == Kind::camm) {
                 add_camm_sample(pkt, pts_us, track);

@@ -141,6 +141,32 @@ def begin_gsensor_line(t):
     return '$BEGINGSENSOR:%+.3f:%+.3f:%+.3f' % accel_at(t)
 
 
+# ---------------------------------------------------------------- variants placed elsewhere
+
+def encrypted_ascii_far(t):
+    """The encrypted-ASCII freeGPS record with its accelerometer at +173 of
+    the text instead of +65."""
+    import gps_fixtures_freegps as fv
+    b = bytearray(fv.encrypted_ascii(t))
+    text = bytearray(c ^ 0xAA for c in b[18:18 + 0x101])
+    text[65:77] = b'\0' * 12
+    text[173:185] = b''.join(b'%+04d' % round(a * 100) for a in accel_at(t))
+    b[18:18 + 0x101] = bytes(c ^ 0xAA for c in text)
+    return bytes(b)
+
+
+def sky_sample(t, size=512):
+    """The enciphered text record in its other form (aa aa at 4, one reading
+    at 0xAD), as a 'gpmd' sample."""
+    import gps_fixtures_boxes as fb
+    rec = bytearray(c ^ 0xAA for c in fb.enciphered_text_record(t, (1, 1), 311, void=t in g.VOID))
+    rec[0:8] = b'\xaa\xaa\0\0\0\0\xfe\xfe'
+    rec[65:125] = b'\0' * 60
+    rec[0xAD:0xB9] = b''.join(b'%+04d' % round(a * 100) for a in accel_at(t))
+    rec = bytes(c ^ 0xAA for c in rec)
+    return rec + b'\0' * (size - len(rec))
+
+
 def make_all(base, out):
     write_known(out)
     tmp = os.path.join(out, 'tmp')
@@ -150,6 +176,12 @@ def make_all(base, out):
         f.write(open(base, 'rb').read())
         f.write(blackvue_box_3gf(1709994600000))
     import gps_fixtures_boxes as fb
+    g.novatek_appended(base, os.path.join(out, 'freegps_encrypted_far.mp4'),
+                       [None if t in g.VOID else encrypted_ascii_far(t) for t in range(g.DURATION)])
+    # exiftool reads that form in a text track only.
+    g.make_text_patched(base, os.path.join(out, 'text_enciphered_sky.mov'), lambda t: sky_sample(t, 311), tmp)
+    g.make_text_patched(base, os.path.join(out, 'text_enciphered.mov'),
+                        lambda t: fb.enciphered_text_record(t, (1, 1), 311), tmp)
     g.make_text_forms(base, os.path.join(out, 'text_g_gs.mov'),
                       lambda t: fb.g_text(t, (-1, -1)) + '\n' + gs_line(t), tmp)
     g.make_text_forms(base, os.path.join(out, 'nmea_gsensor.mov'),

@@ -118,6 +118,9 @@ const AccelLayout kAccelLayouts[] = {
     // known signal alone is the check.
     {"gpmd_enciphered.mp4", "Accelerometer", 0.01, 900, 0.01},
     {"gps0_enciphered.mp4", nullptr, 1, 900, 0.01},
+    {"text_enciphered.mov", "Accelerometer", 0.01, 890, 0.01},
+    {"text_enciphered_sky.mov", "Accelerometer", 0.01, 178, 0.01},
+    {"freegps_encrypted_far.mp4", "Accelerometer", 1, 178, 0.01},
 };
 
 class AccelLayoutTest : public ::testing::TestWithParam<AccelLayout>
