@@ -31,8 +31,7 @@ bool signed_digits(const char* s, size_t n, int* out)
 }
 
 // Readings of three "+123" values from `off`, at most `n` bytes of them.
-void read_accel(ByteView v, size_t off, size_t n, size_t max_readings,
-                std::vector<AccelAxes>* out)
+void read_accel(ByteView v, size_t off, size_t n, size_t max_readings, std::vector<AccelAxes>* out)
 {
     if (off >= v.size)
         return;

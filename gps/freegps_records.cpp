@@ -105,8 +105,7 @@ void set_accel(NovatekRecord* out, double x, double y, double z)
 void set_accel_i32(NovatekRecord* out, ByteView v, size_t off, double per_g)
 {
     if (bv_has(v, off, 12))
-        set_accel(out, i32le(v, off) / per_g, i32le(v, off + 4) / per_g,
-                  i32le(v, off + 8) / per_g);
+        set_accel(out, i32le(v, off) / per_g, i32le(v, off + 4) / per_g, i32le(v, off + 8) / per_g);
 }
 
 // Digits of a fixed-width ASCII field of the decrypted text.
@@ -192,8 +191,8 @@ bool decode_1b(ByteView v, NovatekRecord* out, const char** error)
     decode_nmea_text(v, 0x42, out, error);
     // Accelerometer: three i32 in 1/256 g at 0x44, where the text leaves
     // room for them (it starts after them).
-    const bool text_there = at(v, 0x44) == '$' && std::isupper(at(v, 0x45)) &&
-                            std::isupper(at(v, 0x46));
+    const bool text_there =
+        at(v, 0x44) == '$' && std::isupper(at(v, 0x45)) && std::isupper(at(v, 0x46));
     if (out->valid && !text_there)
         set_accel_i32(out, v, 0x44, 256.0);
     return true;

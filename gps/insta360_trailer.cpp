@@ -123,7 +123,7 @@ bool insta360_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
     bool have_origin = false;
     int64_t origin_s = 0;
     std::vector<uint8_t> data, head;
-    std::vector<std::vector<uint8_t>> gps; // back to front
+    std::vector<std::vector<uint8_t>> gps;                       // back to front
     std::vector<std::pair<int64_t, std::vector<uint8_t>>> accel; // back to front
     for (int i = 0; i < kMaxRecords; ++i) {
         const int64_t start = pos - int64_t(len);

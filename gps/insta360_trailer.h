@@ -27,6 +27,7 @@ void insta360_parse_gps(const uint8_t* data, size_t size, int64_t start_us, bool
 void insta360_parse_accel(const uint8_t* data, size_t size, int64_t base, int64_t start_us,
                           bool* have_origin, uint64_t* origin_ms, GpsTrack* track);
 
-// Reads the trailer's GPS and accelerometer records, if the file has the trailer. True when it
-// has one. Reads the record headers and those records only.
+// Reads the trailer's GPS and accelerometer records, if the file has the
+// trailer. True when it has one. Reads the record headers and those records
+// only.
 bool insta360_read(const GpsFile* file, int64_t start_us, GpsTrack* track);

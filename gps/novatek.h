@@ -22,7 +22,7 @@ struct NovatekRecord {
     double latitude = 0, longitude = 0;
     bool has_utc = false;
     int64_t utc_us = 0;
-    GpsMotion extra; // speed, course, altitude when the variant gives them
+    GpsMotion extra;        // speed, course, altitude when the variant gives them
     bool has_accel = false; // the variant's accelerometer reading, in g
     double accel_g[3] = {0, 0, 0};
 };

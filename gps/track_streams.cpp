@@ -169,8 +169,8 @@ void add_camm_sample(const AVPacket* pkt, int64_t pts_us, GpsTrack* track)
     if (pkt->size > 0 && pkt->data[0] == 'X') {
         GpsSample fix;
         AccelAxes accel;
-        if (text_telemetry_decode(reinterpret_cast<const char*>(pkt->data), size_t(pkt->size),
-                                  &fix, &accel)) {
+        if (text_telemetry_decode(reinterpret_cast<const char*>(pkt->data), size_t(pkt->size), &fix,
+                                  &accel)) {
             fix.time_us = pts_us;
             gps_fix_add(track, fix);
         }
@@ -232,8 +232,7 @@ bool read_stream(const char* path, int index, Kind kind, GpsTrack* track)
                 if (kind == Kind::data && line_base == 1 && !looks_like_nmea(pkt))
                     break;
                 add_text_sample(pkt, kind == Kind::text, pts_us,
-                                pkt->duration > 0 ? to_us(pkt->duration, tb) : 0, line_base,
-                                track);
+                                pkt->duration > 0 ? to_us(pkt->duration, tb) : 0, line_base, track);
                 ++line_base;
             } else if (kind == Kind::camm) {
                 add_camm_sample(pkt, pts_us, track);

@@ -267,7 +267,8 @@ TEST(Program, CommandLine)
     std::string none = Shell("'" + Program() + "' --export-accel '" + bare + "' 2>/dev/null", &st);
     EXPECT_EQ(st, 1);
     EXPECT_EQ(none, "");
-    std::string said = Shell("'" + Program() + "' --export-accel '" + bare + "' 2>&1 >/dev/null", &st);
+    std::string said =
+        Shell("'" + Program() + "' --export-accel '" + bare + "' 2>&1 >/dev/null", &st);
     EXPECT_NE(said.find(bare), std::string::npos) << said;
     Shell("'" + Program() + "' --export-accel a b 2>/dev/null", &st);
     EXPECT_EQ(st, 2);

@@ -21,8 +21,7 @@ using Axes = std::array<double, 3>;
 
 // Every reading exiftool gives as `tag` with `-ee -n`, in document order
 // (each document may hold several readings of three axes).
-std::vector<Axes> exiftool_accel(const std::string& path, const std::string& tag,
-                                 size_t group = 3)
+std::vector<Axes> exiftool_accel(const std::string& path, const std::string& tag, size_t group = 3)
 {
     const std::string out = run("exiftool -ee -n -j -G3 -a -b -" + tag + " '" + path + "'");
     std::vector<Axes> readings;
@@ -222,8 +221,8 @@ TEST(AccelExport, NothingToExportIsAnErrorNamingTheFile)
     const std::string fifo = fixture("accel_export_fifo.mp4");
     std::remove(fifo.c_str());
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& path : {fixture("gps_base.mp4"), fixture("novatek_1j.mp4"),
-                                    fixture("no_such_file.mp4"), fifo}) {
+    for (const std::string& path :
+         {fixture("gps_base.mp4"), fixture("novatek_1j.mp4"), fixture("no_such_file.mp4"), fifo}) {
         const char* name = path.c_str();
         FILE* out = std::tmpfile();
         FILE* err = std::tmpfile();

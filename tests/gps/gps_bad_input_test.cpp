@@ -61,8 +61,8 @@ struct BadCase {
     const char* what;
     const char* source;
     std::function<void(Bytes*)> damage;
-    int min_points, max_points;  // what may survive
-    const char* issue = nullptr; // a text one of the track's issues holds
+    int min_points, max_points;         // what may survive
+    const char* issue = nullptr;        // a text one of the track's issues holds
     int min_accel = -1, max_accel = -1; // accelerometer readings that may survive (-1: any)
 };
 
