@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 int gps_write_accel_csv(const AccelSample* samples, size_t count, FILE* out)
 {
@@ -16,31 +17,38 @@ int gps_write_accel_csv(const AccelSample* samples, size_t count, FILE* out)
     return std::fflush(out) == 0 && !std::ferror(out) ? 0 : -1;
 }
 
-int gps_export_accel_main(const char* path, FILE* out, FILE* err)
+namespace
 {
-    if (!path || !*path) {
-        std::fprintf(err, "wayloom: --export-accel needs a video file\n");
-        return 1;
-    }
+
+ExportReport failed(int status, const std::string& line)
+{
+    ExportReport r;
+    r.status = status;
+    r.lines.push_back(line);
+    return r;
+}
+
+} // namespace
+
+ExportReport gps_export_accel(const char* path, FILE* out)
+{
+    if (!path || !*path)
+        return failed(1, "wayloom: --export-accel needs a video file");
     DemuxerContext* ctx = nullptr;
     const int ret = demuxer_open(&ctx, path, nullptr, nullptr);
     if (ret < 0) {
-        char msg[256];
+        char msg[AV_ERROR_MAX_STRING_SIZE * 2] = {0};
         demuxer_error_text(ret, msg, sizeof msg);
-        std::fprintf(err, "wayloom: cannot read %s: %s\n", path, msg);
-        return 1;
+        return failed(1, std::string("wayloom: cannot read ") + path + ": " + msg);
     }
     if (ctx->accel_sample_count < 1) {
         demuxer_close(&ctx);
-        std::fprintf(err, "wayloom: %s has no accelerometer data\n", path);
-        return 1;
+        return failed(1, std::string("wayloom: ") + path + " has no accelerometer data");
     }
     const int written =
         gps_write_accel_csv(ctx->accel_samples, size_t(ctx->accel_sample_count), out);
     demuxer_close(&ctx);
-    if (written != 0) {
-        std::fprintf(err, "wayloom: cannot write the CSV: %s\n", std::strerror(errno));
-        return 3;
-    }
-    return 0;
+    if (written != 0)
+        return failed(3, std::string("wayloom: cannot write the CSV: ") + std::strerror(errno));
+    return ExportReport{};
 }

@@ -2,6 +2,7 @@
 // one row per reading in time order.
 #pragma once
 #include "accel_sample.h"
+#include "export_report.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -15,8 +16,7 @@ constexpr const char* kAccelCsvHeader = "time_s,x_g,y_g,z_g";
 int gps_write_accel_csv(const AccelSample* samples, size_t count, FILE* out);
 
 // The whole command: opens `path` as the player does (demuxer.h) and writes
-// its readings to `out`. Returns the exit status: 0 written; 1 the file
-// cannot be opened or has no readings (nothing is written to `out`); 3
-// writing failed. Messages (one line, naming the file) go to `err`. Any
-// thread; blocking I/O.
-int gps_export_accel_main(const char* path, FILE* out, FILE* err);
+// its readings to `out`. The report's status: 0 written; 1 the file cannot
+// be opened or has no readings (nothing is written to `out`); 3 writing
+// failed; its line says why, naming the file. Any thread; blocking I/O.
+ExportReport gps_export_accel(const char* path, FILE* out);

@@ -78,7 +78,7 @@ int Cut(const std::vector<std::string>& args, CommandLineStart*)
 
 int ExportAccel(const std::vector<std::string>& args, CommandLineStart*)
 {
-    return gps_export_accel_main(args[0].c_str(), stdout, stderr);
+    return Tell(gps_export_accel(args[0].c_str(), stdout));
 }
 
 int Console(const std::vector<std::string>& args, CommandLineStart*)

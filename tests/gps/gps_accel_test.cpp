@@ -190,9 +190,10 @@ TEST(AccelExport, OneRowPerAttachedReading)
 {
     const std::string path = fixture("camm3.mp4");
     FILE* out = std::tmpfile();
-    FILE* err = std::tmpfile();
-    ASSERT_EQ(gps_export_accel_main(path.c_str(), out, err), 0) << slurp(err);
+    const ExportReport report = gps_export_accel(path.c_str(), out);
     const std::string csv = slurp(out);
+    ASSERT_EQ(report.status, 0) << report_text(report);
+    EXPECT_TRUE(report.lines.empty()) << report_text(report);
     DemuxerContext* ctx = nullptr;
     ASSERT_EQ(demuxer_open(&ctx, path.c_str(), nullptr, nullptr), 0);
     std::istringstream lines(csv);
@@ -225,12 +226,11 @@ TEST(AccelExport, NothingToExportIsAnErrorNamingTheFile)
          {fixture("gps_base.mp4"), fixture("novatek_1j.mp4"), fixture("no_such_file.mp4"), fifo}) {
         const char* name = path.c_str();
         FILE* out = std::tmpfile();
-        FILE* err = std::tmpfile();
-        EXPECT_EQ(gps_export_accel_main(path.c_str(), out, err), 1) << name;
+        const ExportReport report = gps_export_accel(path.c_str(), out);
+        EXPECT_EQ(report.status, 1) << name;
         EXPECT_EQ(slurp(out), "") << name;
-        const std::string message = slurp(err);
-        EXPECT_NE(message.find(path), std::string::npos) << message;
-        EXPECT_EQ(message.back(), '\n');
+        ASSERT_EQ(report.lines.size(), 1u) << name;
+        EXPECT_NE(report.lines[0].find(path), std::string::npos) << report.lines[0];
     }
     std::remove(fifo.c_str());
 }
