@@ -4,6 +4,7 @@
 #include "accel_export.h"
 #include "demuxer.h"
 #include "gps_test_util.h"
+#include "track_cursor.h"
 
 #include <gtest/gtest.h>
 
@@ -185,6 +186,36 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, AccelLayoutTest, ::testing::ValuesIn(kAccelLa
                          [](const ::testing::TestParamInfo<AccelLayout>& info) {
                              return test_name(info.param.file);
                          });
+
+// The clip's track cursor holds the readings the demuxer attaches, also when
+// the cursor comes from before the open (a trip's probe); a file without a
+// fix has no cursor and still its readings.
+TEST(AccelCursor, HoldsTheReadingsTheDemuxerAttaches)
+{
+    // A box layout, so that a probe without the demuxer reads it too.
+    const std::string path = fixture("accel_3gf_box.mp4");
+    DemuxerContext* ctx = nullptr;
+    ASSERT_EQ(demuxer_open(&ctx, path.c_str(), nullptr, nullptr), 0);
+    ASSERT_NE(ctx->track, nullptr);
+    ASSERT_EQ(ctx->track->accel.size(), size_t(ctx->accel_sample_count));
+    const std::vector<AccelSample> held = ctx->track->accel;
+    demuxer_close(&ctx);
+
+    DemuxerContext* given = demuxer_alloc();
+    ASSERT_NE(given, nullptr);
+    given->track = track_cursor_read(path.c_str(), nullptr);
+    ASSERT_NE(given->track, nullptr);
+    ASSERT_EQ(demuxer_open(&given, path.c_str(), nullptr, nullptr), 0);
+    ASSERT_EQ(size_t(given->accel_sample_count), held.size());
+    for (size_t i = 0; i < held.size(); ++i)
+        ASSERT_EQ(given->accel_samples[i].time_s, held[i].time_s) << i;
+    demuxer_close(&given);
+
+    ASSERT_EQ(demuxer_open(&ctx, fixture("camm3.mp4").c_str(), nullptr, nullptr), 0);
+    EXPECT_EQ(ctx->track, nullptr);
+    EXPECT_EQ(ctx->accel_sample_count, 1800);
+    demuxer_close(&ctx);
+}
 
 TEST(AccelExport, OneRowPerAttachedReading)
 {
