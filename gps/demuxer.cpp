@@ -4,7 +4,10 @@
 #include "gps_track.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <new>
+#include <utility>
+#include <vector>
 
 DemuxerContext* demuxer_alloc()
 {
@@ -36,19 +39,24 @@ int demuxer_open(DemuxerContext** ctx, const char* path, const AVInputFormat* fo
         return ret;
     }
     DemuxerContext* c = *ctx;
-    if (!c->track)
-        c->track = track_cursor_read(path, c->format);
+    // The file's track, read once: its cursor holds the fixes and the
+    // accelerometer readings; a file without a fix has no cursor, and its
+    // readings (a receiver without a lock) are kept here alone.
+    std::vector<AccelSample> without_fix;
+    if (!c->track) {
+        GpsTrack found;
+        gps_track_collect(path, c->format, &found);
+        if (found.fixes.empty())
+            without_fix = std::move(found.accel);
+        else
+            c->track = track_cursor_make(std::move(found), c->format, path,
+                                         static_cast<int64_t>(std::time(nullptr)) * 1000000);
+    }
     // Out of memory for the records: the file still plays, without them.
     if (c->track)
         track_cursor_records(*c->track, &c->gps_points, &c->gps_point_count);
-    if (c->track) {
-        gps_accel_copy(c->track->accel, &c->accel_samples, &c->accel_sample_count);
-    } else {
-        // No fix: the readings may still be there (a receiver without a lock).
-        GpsTrack alone;
-        gps_track_collect(path, c->format, &alone);
-        gps_accel_copy(alone.accel, &c->accel_samples, &c->accel_sample_count);
-    }
+    gps_accel_copy(c->track ? c->track->accel : without_fix, &c->accel_samples,
+                   &c->accel_sample_count);
     return 0;
 }
 
