@@ -1,5 +1,6 @@
 // Times the GPS track extraction of one file: gps_extract_bench FILE [RUNS]
-// Prints the number of points and the best wall time of RUNS opens, in ms.
+// Prints the number of points and the best wall time of RUNS opens, in ms,
+// then the number of accelerometer readings attached by the same opens.
 #include "demuxer.h"
 
 #include <chrono>
@@ -16,7 +17,7 @@ int main(int argc, char** argv)
     }
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
     double best = 1e30;
-    int points = 0;
+    int points = 0, accel = 0;
     long long read_per_open = 0;
     for (int i = 0; i < runs; ++i) {
         const long long r0 = wayloom_test::process_bytes_read();
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
             return 1;
         }
         points = ctx->gps_point_count;
+        accel = ctx->accel_sample_count;
         demuxer_close(&ctx);
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
@@ -36,6 +38,7 @@ int main(int argc, char** argv)
         read_per_open = wayloom_test::process_bytes_read() - r0;
     }
     // read_kib includes the demuxer's own reads of the header and moov.
-    std::printf("points %d best_ms %.3f read_kib %.1f\n", points, best, read_per_open / 1024.0);
+    std::printf("points %d best_ms %.3f read_kib %.1f accel %d\n", points, best,
+                read_per_open / 1024.0, accel);
     return 0;
 }

@@ -4,7 +4,8 @@
 # freeGPS block per second interleaved with raw video in mdat).
 #   bench/gps_extract.sh [BUILD_DIR] [MB]
 # Then one small clip per layout family (the test fixtures, 180 s of track):
-# the same two readers, the same machine and run.
+# the same two readers, the same machine and run; the accel-* families count
+# the accelerometer readings instead of the points.
 # The goal is a ratio of at least 100 everywhere. Times are with a warm page cache.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -59,6 +60,8 @@ while read -r family file opts; do
   cat "$fx/$file" >/dev/null
   o=$("$build/bench/gps_extract_bench" "$fx/$file" 10)
   o_pts=$(echo "$o" | awk '{print $2}')
+  # The accelerometer families count readings (one per exiftool document there).
+  case $family in accel-*) o_pts=$(echo "$o" | awk '{print $8}') ;; esac
   o_ms=$(echo "$o" | awk '{print $4}')
   read -r e_pts e_ms <<<"$(exiftool_best "$fx/$file" "${opts//,/ }")"
   printf 'family %s (%s): wayloom points %s best_ms %s exiftool points %s best_ms %.1f ratio %.0fx\n' \
@@ -83,4 +86,7 @@ gpmf-drone gpmf_gpri.mp4 -u,-GPSLatitudeRaw
 gpmd-dashcam gpmd_fmas.mp4 -GPSLatitude
 camm camm6.mp4 -GPSLatitude
 phone-location phone_mdta.mov -GPSLatitude
+accel-camm camm3.mp4 -Acceleration
+accel-3gf accel_3gf_box.mp4 -Accelerometer
+accel-gsen gsen_box.mp4 -Accelerometer
 LIST

@@ -13,7 +13,8 @@ size_t record_size(uint16_t type)
 
 } // namespace
 
-bool camm_parse_sample(ByteView v, std::vector<GpsSample>* out, const char** error)
+bool camm_parse_sample(ByteView v, std::vector<GpsSample>* out, const char** error,
+                       std::vector<CammAccel>* accel)
 {
     size_t pos = 0;
     while (pos + 4 < v.size) {
@@ -26,6 +27,15 @@ bool camm_parse_sample(ByteView v, std::vector<GpsSample>* out, const char** err
         if (!bv_has(v, pos, size)) {
             *error = "camm record cut off";
             return false;
+        }
+        if (type == 3 && accel && accel->size() < kMaxAccelSamples) {
+            CammAccel a;
+            for (size_t i = 0; i < 3; ++i) {
+                float f = NAN;
+                bv_f32le(v, pos + 4 + 4 * i, &f);
+                a.axis[i] = f;
+            }
+            accel->push_back(a);
         }
         if ((type == 5 || type == 6) && out->size() < kMaxFixes) {
             GpsSample fix;

@@ -8,6 +8,7 @@
 // The open goes through the media opener (media/media_open.h): local regular
 // files and block devices only, nothing that blocks.
 #pragma once
+#include "accel_sample.h"
 #include "gps_point.h"
 #include "media/media_open.h"
 #include "track_cursor.h"
@@ -30,6 +31,10 @@ struct DemuxerContext {
     // read the file's track already (a trip's probe) sets it before the open,
     // which then keeps it instead of reading the track again.
     std::shared_ptr<TrackCursor> track;
+    // The accelerometer readings of the same file (accel_sample.h), in time
+    // order: the cursor's, or the file's own when it has no fix; owned alike.
+    int32_t accel_sample_count = 0;       // below 1: the file has none
+    AccelSample* accel_samples = nullptr; // owned; read only when accel_sample_count >= 1
 };
 
 // The media opener's refusals under the names the GPS code and its tests use.
@@ -41,7 +46,8 @@ DemuxerContext* demuxer_alloc();
 
 // Opens `path` like avformat_open_input (forced format and options may be null)
 // and, before returning success, attaches the GPS track: the cursor already in
-// *ctx, or one read from the file, and its fixes as records.
+// *ctx, or one read from the file, and its fixes as records; and the
+// accelerometer readings beside them.
 // On failure returns a negative error code (FFmpeg's, or DEMUXER_ERROR_*),
 // frees *ctx and sets it to null. Any thread; blocking file I/O.
 int demuxer_open(DemuxerContext** ctx, const char* path, const AVInputFormat* format,

@@ -2,6 +2,7 @@
 
 #include "text_digits.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -29,6 +30,28 @@ bool signed_digits(const char* s, size_t n, int* out)
     return true;
 }
 
+// Readings of three "+123" values from `off`, at most `n` bytes of them.
+void read_accel(ByteView v, size_t off, size_t n, size_t max_readings, std::vector<AccelAxes>* out)
+{
+    if (off >= v.size)
+        return;
+    n = std::min(n, v.size - off);
+    char text[256];
+    n = std::min(n, sizeof text - 1);
+    decrypt(v, off, n, text);
+    for (size_t p = 0; p + 12 <= n && max_readings > 0; p += 12, --max_readings) {
+        AccelAxes a;
+        int x[3];
+        for (size_t i = 0; i < 3; ++i)
+            if (!signed_digits(text + p + 4 * i, 4, &x[i]))
+                return;
+        a.present = true;
+        for (size_t i = 0; i < 3; ++i)
+            a.g[i] = x[i] / 100.0;
+        out->push_back(a);
+    }
+}
+
 } // namespace
 
 bool encrypted_text_matches(ByteView v)
@@ -39,7 +62,8 @@ bool encrypted_text_matches(ByteView v)
            (v.data[2] == 0xf2 && v.data[3] == 0xe1 && v.data[4] == 0xf0 && v.data[5] == 0xee);
 }
 
-bool encrypted_text_decode(ByteView v, GpsSample* fix, const char** error)
+bool encrypted_text_decode(ByteView v, GpsSample* fix, const char** error,
+                           std::vector<AccelAxes>* accel)
 {
     if (!encrypted_text_matches(v)) {
         *error = "not an enciphered GPS record";
@@ -51,6 +75,12 @@ bool encrypted_text_decode(ByteView v, GpsSample* fix, const char** error)
     if (!gps_parse_digits(date, 9, &digits) || !gps_parse_digits(date + 9, 5, &digits)) {
         *error = "enciphered GPS record does not decode (another key?)";
         return false;
+    }
+    if (accel) {
+        if (v.data[4] == 0xaa && v.data[5] == 0xaa)
+            read_accel(v, 0xad, 12, 1, accel);
+        else
+            read_accel(v, 0x41, 195, 16, accel);
     }
     decrypt(v, 38, 9, lat);
     decrypt(v, 47, 10, lon);

@@ -3,6 +3,7 @@
 #include "nmea.h"
 #include "text_digits.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -92,6 +93,21 @@ void set_motion(NovatekRecord* out, double speed_mps, bool has_course, double co
     gps_fix_set_motion(&out->extra, true, speed_mps, has_course, course);
 }
 
+void set_accel(NovatekRecord* out, double x, double y, double z)
+{
+    out->has_accel = true;
+    out->accel_g[0] = x;
+    out->accel_g[1] = y;
+    out->accel_g[2] = z;
+}
+
+// Three i32 LE at `off`, divided by `per_g`.
+void set_accel_i32(NovatekRecord* out, ByteView v, size_t off, double per_g)
+{
+    if (bv_has(v, off, 12))
+        set_accel(out, i32le(v, off) / per_g, i32le(v, off + 4) / per_g, i32le(v, off + 8) / per_g);
+}
+
 // Digits of a fixed-width ASCII field of the decrypted text.
 bool digits(const uint8_t* p, size_t n, int* out)
 {
@@ -128,6 +144,22 @@ bool decode_encrypted_ascii(ByteView v, NovatekRecord* out, const char** error)
                digits(t + 62, 3, &kph)) {
         set_motion(out, kph * kKphToMps, false, 0);
     }
+    // Accelerometer: sign and three digits (hundredths of g) per axis, at 65
+    // of the text, or at 173 in the Azdome-style text.
+    for (size_t at : {size_t(65), size_t(173)}) {
+        int axis[3];
+        bool ok = at + 12 <= n;
+        for (size_t i = 0; ok && i < 3; ++i) {
+            const uint8_t sign = t[at + 4 * i];
+            ok = (sign == '+' || sign == '-') && digits(t + at + 4 * i + 1, 3, &axis[i]);
+            if (ok && sign == '-')
+                axis[i] = -axis[i];
+        }
+        if (ok) {
+            set_accel(out, axis[0] / 100.0, axis[1] / 100.0, axis[2] / 100.0);
+            break;
+        }
+    }
     if (!out->valid)
         *error = "bad coordinates in encrypted GPS record";
     return true;
@@ -154,6 +186,18 @@ bool decode_nmea_text(ByteView v, size_t from, NovatekRecord* out, const char** 
     return true;
 }
 
+bool decode_1b(ByteView v, NovatekRecord* out, const char** error)
+{
+    decode_nmea_text(v, 0x42, out, error);
+    // Accelerometer: three i32 in 1/256 g at 0x44, where the text leaves
+    // room for them (it starts after them).
+    const bool text_there =
+        at(v, 0x44) == '$' && std::isupper(at(v, 0x45)) && std::isupper(at(v, 0x46));
+    if (out->valid && !text_there)
+        set_accel_i32(out, v, 0x44, 256.0);
+    return true;
+}
+
 bool is_a119(ByteView v)
 {
     return zeros(v, 0x25, 3) && at(v, 0x28) == 'A' && is_ns(at(v, 0x29)) && is_ew(at(v, 0x2A));
@@ -168,6 +212,12 @@ bool decode_a119(ByteView v, NovatekRecord* out, const char** error)
     if (y < 2000)
         set_utc(out, y + 2000, u32le(v, 0x20), u32le(v, 0x24) & 0xff, u32le(v, 0x10),
                 u32le(v, 0x14), u32le(v, 0x18));
+    // Accelerometer: three i32 in 1/256 g at 0x3C, unless all zero or the
+    // counter 1..6 (u16) that stands there without a sensor.
+    static const uint8_t kCounter[12] = {1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0};
+    if (bv_has(v, 0x3C, 12) && !zeros(v, 0x3C, 12) &&
+        std::memcmp(v.data + 0x3C, kCounter, sizeof kCounter) != 0)
+        set_accel_i32(out, v, 0x3C, 256.0);
     if (!out->valid)
         *error = "bad coordinates in GPS record";
     return true;
@@ -185,6 +235,9 @@ bool decode_gpmd_chunk(ByteView v, NovatekRecord* out, const char** error)
     const uint32_t y = u32le(v, 0x0C);
     set_utc(out, y < 2000 ? y + 2000 : y, u32le(v, 0x10), u32le(v, 0x14), u32le(v, 0), u32le(v, 4),
             u32le(v, 8));
+    // Accelerometer: three f32 in g at 0x2C.
+    if (bv_has(v, 0x2C, 12))
+        set_accel(out, f32le(v, 0x2C), f32le(v, 0x30), f32le(v, 0x34));
     if (!out->valid)
         *error = "bad coordinates in GPS record";
     return true;
@@ -271,6 +324,8 @@ bool decode_s1(ByteView v, NovatekRecord* out, const char** error)
     gps_fix_set_altitude(&out->extra, f32le(v, 0x6C));
     const uint32_t y = u32le(v, 0x44);
     set_utc(out, y < 2000 ? y + 2000 : y, mo, d, u32le(v, 0x50), u32le(v, 0x54), u32le(v, 0x58));
+    // Accelerometer: three i32 in 1/1000 g at 0x70.
+    set_accel_i32(out, v, 0x70, 1000.0);
     if (!out->valid)
         *error = "bad coordinates in GPS record";
     return true;
@@ -320,8 +375,7 @@ struct Variant {
 // In the order the signatures must be tested: later ones match more.
 const Variant kIndexed[] = {
     {"encrypted-ascii", is_encrypted_ascii, decode_encrypted_ascii},
-    {"nmea", novatek_is_1b,
-     [](ByteView v, NovatekRecord* o, const char** e) { return decode_nmea_text(v, 0x42, o, e); }},
+    {"nmea", novatek_is_1b, decode_1b},
     {"a119", is_a119, decode_a119},
     {"gpmd-chunk", is_gpmd_chunk, decode_gpmd_chunk},
     {"akaso", is_akaso, decode_akaso},
@@ -421,6 +475,7 @@ bool scan_block(ByteView v, FreeGpsScanState* st, std::vector<NovatekRecord>* ou
         set_motion(&rec, f64le(v, 0x60) * kKnotsToMps, true, f64le(v, 0x68));
         tail(&rec, u32le(v, 0x70), mo, u32le(v, 0x78), u32le(v, 0x30), u32le(v, 0x34),
              u32le(v, 0x38));
+        set_accel_i32(&rec, v, 0x7C, 1000.0);
     } else if (at(v, 0x48) == 'A' && is_ns(at(v, 0x49)) && is_ew(at(v, 0x4A))) {
         // type 3 and 3b
         const uint32_t mo = u32le(v, 0x40);
@@ -447,6 +502,7 @@ bool scan_block(ByteView v, FreeGpsScanState* st, std::vector<NovatekRecord>* ou
         set_motion(&rec, f32le(v, 0x50) * kKphToMps, true, f32le(v, 0x54));
         tail(&rec, u32le(v, 0x58), mo, u32le(v, 0x60), u32le(v, 0x30), u32le(v, 0x34),
              u32le(v, 0x38));
+        set_accel_i32(&rec, v, 0x64, 1000.0);
     } else if (at(v, 16) == 'A' && is_ns(at(v, 17)) && is_ew(at(v, 18)) && at(v, 19) == 0) {
         // Records "A", N|S, E|W, NUL + 28 bytes anywhere in the block; no time.
         for (size_t p = 0; p + 32 <= v.size;) {
@@ -456,6 +512,7 @@ bool scan_block(ByteView v, FreeGpsScanState* st, std::vector<NovatekRecord>* ou
                 set_ddmm(&r, std::fabs(f32le(v, p + 4)), std::fabs(f32le(v, p + 8)), at(v, p + 1),
                          at(v, p + 2));
                 set_motion(&r, f32le(v, p + 12) * kKnotsToMps, true, f32le(v, p + 16));
+                set_accel_i32(&r, v, p + 20, 1.0); // as stored: the unit is not known
                 push(out, r);
                 p += 32;
             } else {
@@ -472,6 +529,7 @@ bool scan_block(ByteView v, FreeGpsScanState* st, std::vector<NovatekRecord>* ou
         set_motion(&rec, f64le(v, 0x40) * kKnotsToMps, true, f64le(v, 0x48));
         tail(&rec, u32le(v, 0x50), mo, u32le(v, 0x58), u32le(v, 0x10), u32le(v, 0x14),
              u32le(v, 0x18));
+        set_accel_i32(&rec, v, 0x5C, 1000.0);
     } else {
         // 512G-style big-endian records from 0x32.
         size_t taken = 0;

@@ -61,6 +61,15 @@
 //   seconds x 10, a byte, i32 lat x 1e7, lon x 1e7; the list ends at the
 //   first record with a date out of range.
 //
+// Accelerometer readings (NovatekRecord::accel_g, in g), where a variant has
+// them: encrypted ASCII, three times a sign and 3 digits (1/100 g) at +65 of
+// the text (or at +173); NMEA, three i32 LE (1/256 g) at 0x44 when the text
+// starts after them; A119-style, three i32 LE (1/256 g) at 0x3C unless zero
+// or the u16 counter 1..6; "gpmd chunk", three f32 LE at 0x2C; Vantrue-S1,
+// three i32 LE (1/1000 g) at 0x70; of the scanned ones, type 2 at 0x7C, the
+// 112-byte one at 0x64 and the doubles one at 0x5C (three i32 LE, 1/1000 g),
+// and the time-less records, three i32 LE at +20 taken as they are.
+//
 // Time stamps: see novatek.h (the blocks carry only UTC).
 #pragma once
 #include "byte_view.h"

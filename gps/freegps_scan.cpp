@@ -39,6 +39,9 @@ void freegps_read_scanned(const GpsFile* file, const std::vector<NovatekBlock>& 
             if (r.has_utc && first.has_utc && r.utc_us > first.utc_us)
                 fix.time_us = gps_add_sat(t0, gps_sub_sat(r.utc_us, first.utc_us));
             gps_fix_add(track, fix);
+            if (r.has_accel)
+                gps_accel_add(track, b.offset, fix.time_us, r.accel_g[0], r.accel_g[1],
+                              r.accel_g[2]);
         }
         if (track->fixes.size() >= kMaxFixes)
             return;

@@ -26,7 +26,14 @@ uint16_t u16le(ByteView v, size_t off)
     return uint16_t(v.data[off] | v.data[off + 1] << 8);
 }
 
-bool decode_fmas(ByteView v, GpsSample* fix, const char** error)
+float f32le_at(ByteView v, size_t off)
+{
+    float f = 0;
+    bv_f32le(v, off, &f);
+    return f;
+}
+
+bool decode_fmas(ByteView v, GpsSample* fix, const char** error, std::vector<AccelAxes>* accel)
 {
     const uint8_t ew = v.data[0x79], ns = v.data[0x7A];
     const double lon = v.data[0x7B] + (v.data[0x7C] + u16le(v, 0x7E) / 6000.0) / 60.0;
@@ -38,12 +45,20 @@ bool decode_fmas(ByteView v, GpsSample* fix, const char** error)
         return false;
     }
     gps_fix_set_motion(fix, true, u16le(v, 0x84) * 1609.344 / 3600.0, true, u16le(v, 0x86));
+    if (accel) {
+        AccelAxes a;
+        a.present = true;
+        for (size_t i = 0; i < 3; ++i)
+            a.g[i] = f32le_at(v, 0x6C + 4 * i);
+        accel->push_back(a);
+    }
     return true;
 }
 
 } // namespace
 
-bool gpmd_dashcam_decode(ByteView v, GpsSample* fix, const char** error)
+bool gpmd_dashcam_decode(ByteView v, GpsSample* fix, const char** error,
+                         std::vector<AccelAxes>* accel)
 {
     *error = nullptr;
     if (is_kingslim(v)) {
@@ -55,11 +70,18 @@ bool gpmd_dashcam_decode(ByteView v, GpsSample* fix, const char** error)
         fix->longitude = rec.longitude;
         fix->has_utc = rec.has_utc;
         fix->utc_us = rec.utc_us;
+        if (accel && rec.has_accel) {
+            AccelAxes a;
+            a.present = true;
+            for (size_t i = 0; i < 3; ++i)
+                a.g[i] = rec.accel_g[i];
+            accel->push_back(a);
+        }
         return true;
     }
     if (encrypted_text_matches(v))
-        return encrypted_text_decode(v, fix, error);
+        return encrypted_text_decode(v, fix, error, accel);
     if (is_fmas(v))
-        return decode_fmas(v, fix, error);
+        return decode_fmas(v, fix, error, accel);
     return false;
 }

@@ -1,5 +1,6 @@
 #include "gpmf.h"
 
+#include "accel_sample.h"
 #include "gps_fix.h"
 #include "text_digits.h"
 
@@ -256,6 +257,27 @@ void read_drone(const StreamState& st, bool gpri, const uint8_t* d, size_t ss, s
     }
 }
 
+// ACCL: three values per sample (further values are ignored), each divided
+// by SCAL (value i by entry i modulo the number of entries), in m/s².
+void read_accl(const StreamState& st, char type, const uint8_t* d, size_t ss, size_t repeat,
+               std::vector<GpmfAccel>* out)
+{
+    const size_t es = type_size(type);
+    if (!out || es == 0 || type == 'c' || ss < 3 * es)
+        return;
+    for (size_t k = 0; k < repeat && out->size() < kMaxAccelSamples; ++k) {
+        const uint8_t* p = d + k * ss;
+        GpmfAccel a;
+        for (size_t i = 0; i < 3; ++i) {
+            double s = st.scale.empty() ? 1.0 : st.scale[i % st.scale.size()];
+            if (s == 0 || !std::isfinite(s))
+                s = 1.0;
+            a.axis[i] = read_value(type, p + i * es) / s;
+        }
+        out->push_back(a);
+    }
+}
+
 struct Parser {
     ByteView v;
     std::vector<GpmfSample>* out;
@@ -263,6 +285,7 @@ struct Parser {
     // read, GPRI (it has UTC); GLPI only when the payload has no GPRI.
     std::vector<GpmfSample> glpi;
     bool saw_gpri = false;
+    std::vector<GpmfAccel>* accel = nullptr;
     const char* error = nullptr;
     size_t error_offset = 0;
 
@@ -326,6 +349,8 @@ struct Parser {
                 read_drone(st, true, d, ss, repeat, out);
             } else if (key == fourcc("GLPI") && type == '?') {
                 read_drone(st, false, d, ss, repeat, &glpi);
+            } else if (key == fourcc("ACCL")) {
+                read_accl(st, type, d, ss, repeat, accel);
             }
             off = data + padded;
         }
@@ -341,9 +366,10 @@ bool gpmf_is_payload(ByteView payload)
 }
 
 bool gpmf_parse_payload(ByteView payload, std::vector<GpmfSample>* out, const char** error,
-                        size_t* error_offset)
+                        size_t* error_offset, std::vector<GpmfAccel>* accel)
 {
     Parser p{payload, out};
+    p.accel = accel;
     const bool whole = p.walk(0, payload.size, 0);
     if (!p.saw_gpri)
         for (const GpmfSample& s : p.glpi)

@@ -1,5 +1,7 @@
 #include "gps0_box.h"
 
+#include "accel_series.h"
+
 #include "box_payload.h"
 #include "byte_view.h"
 #include "encrypted_text.h"
@@ -33,11 +35,22 @@ void gps0_parse(const uint8_t* data, size_t size, int64_t base, int64_t start_us
              off += kEnciphered, ++index) {
             GpsSample fix;
             const char* error = nullptr;
-            if (!encrypted_text_decode(ByteView{data + off, kEnciphered}, &fix, &error)) {
+            std::vector<AccelAxes> accel;
+            const int64_t t_us = gps_add_sat(start_us, index * 1000000);
+            const bool ok =
+                encrypted_text_decode(ByteView{data + off, kEnciphered}, &fix, &error, &accel);
+            // The record's readings spread over its second.
+            const int64_t n = int64_t(accel.size());
+            for (int64_t j = 0; j < n; ++j) {
+                const AccelAxes& a = accel[size_t(j)];
+                gps_accel_add(track, base + int64_t(off), gps_add_sat(t_us, j * 1000000 / n),
+                              a.g[0], a.g[1], a.g[2]);
+            }
+            if (!ok) {
                 gps_issue_add(track, base + int64_t(off), error);
                 continue;
             }
-            fix.time_us = gps_add_sat(start_us, index * 1000000);
+            fix.time_us = t_us;
             gps_fix_add(track, fix);
         }
         return;

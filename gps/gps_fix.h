@@ -3,6 +3,8 @@
 // Plain records and pure functions: any thread, no locking; a GpsTrack is
 // owned by whoever declared it.
 #pragma once
+#include "accel_sample.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -77,11 +79,14 @@ struct GpsIssue {
 // it runs beside `fixes`, one entry per fix (read it through
 // gps_track_motion, which also covers a track whose fixes were added
 // without one). Keeping it apart keeps a long log of bare positions small.
+// `accel` holds the accelerometer readings of the same file (accel_series.h),
+// which may be there without any fix.
 struct GpsTrack {
     std::string source;
     std::vector<GpsFix> fixes;
     std::vector<GpsMotion> motion;
     std::vector<GpsIssue> issues;
+    std::vector<AccelSample> accel;
 };
 
 // Upper bound on the fixes kept from one file, so that a forged count can

@@ -4,6 +4,7 @@
 #include "freegps_track.h"
 #include "garmin_uuid.h"
 #include "gps0_box.h"
+#include "gsen_box.h"
 #include "insta360_trailer.h"
 #include "kenwood_udta.h"
 #include "nmea_box.h"
@@ -78,7 +79,10 @@ bool read_nmea_box(const GpsSourceInput& in, GpsTrack* found)
 
 bool read_gps0(const GpsSourceInput& in, GpsTrack* found)
 {
-    return gps0_read(in.file, in.clock->first_us, found) && !found->fixes.empty();
+    // The accelerometer box beside it, which may be there without a fix.
+    const bool fixes = gps0_read(in.file, in.clock->first_us, found) && !found->fixes.empty();
+    gsen_read(in.file, in.clock->first_us, found);
+    return fixes;
 }
 
 bool read_kenwood(const GpsSourceInput& in, GpsTrack* found)

@@ -3,6 +3,9 @@
 #include "track_cursor.h"
 #include "track_rules.h"
 
+#include "accel_series.h"
+#include "accel_sidecar.h"
+
 #include "gps_file.h"
 #include "gps_sources.h"
 #include "video_clock.h"
@@ -53,6 +56,10 @@ size_t gps_track_collect(const char* path, const AVFormatContext* format, GpsTra
     in.clock = &clock;
     size_t count = 0;
     const GpsSource* sources = gps_sources(&count);
+    // A layout may give accelerometer readings without a single fix (a
+    // camera indoors, a receiver without a lock): the first such readings
+    // are kept when the track comes from nowhere else or carries none.
+    std::vector<AccelSample> accel_only;
     for (size_t i = 0; i < count; ++i) {
         if (!sources[i].applies(in))
             continue;
@@ -64,10 +71,17 @@ size_t gps_track_collect(const char* path, const AVFormatContext* format, GpsTra
             break;
         }
         gps_issues_append(track, found.issues);
+        if (accel_only.empty())
+            accel_only = std::move(found.accel);
     }
+    if (track->accel.empty())
+        track->accel = std::move(accel_only);
+    if (track->accel.empty())
+        accel_sidecar_read(path, clock.first_us, track);
     if (boxes)
         gps_file_close(&file);
     gps_track_sort(track);
+    gps_accel_sort(&track->accel);
     return track->fixes.size();
 }
 

@@ -19,5 +19,7 @@ void gps_track_read(const char* path, AVFormatContext* format, GpsPoint** points
 
 // Same search, keeping double precision, UTC and the issues met. `format` may
 // be null (then only box layouts and sidecars are read, with no video clock).
-// Fixes come sorted by time_us. Returns the number of fixes.
+// Fixes come sorted by time_us, and the accelerometer readings (`accel`, from
+// the layout that gave the track, else from the first that had any, else
+// from a sidecar; accel_sidecar.h) by time. Returns the number of fixes.
 size_t gps_track_collect(const char* path, const AVFormatContext* format, GpsTrack* track);

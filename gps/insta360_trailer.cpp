@@ -1,9 +1,11 @@
 #include "insta360_trailer.h"
 
+#include "accel_series.h"
 #include "byte_view.h"
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace
@@ -56,6 +58,48 @@ void insta360_parse_gps(const uint8_t* data, size_t size, int64_t start_us, bool
     }
 }
 
+void insta360_parse_accel(const uint8_t* data, size_t size, int64_t base, int64_t start_us,
+                          bool* have_origin, uint64_t* origin_ms, GpsTrack* track)
+{
+    // 56-byte entries hold doubles; 20-byte ones u16s. A length that both
+    // divide is told by the first entry: doubles have NULs at 16..18.
+    size_t entry = 0;
+    if (size % 20 != 0 && size % 56 == 0)
+        entry = 56;
+    else if (size % 56 != 0 && size % 20 == 0)
+        entry = 20;
+    else if (size >= 20)
+        entry = data[16] == 0 && data[17] == 0 && data[18] == 0 ? 56 : 20;
+    if (entry == 0 || size % entry != 0) {
+        gps_issue_add(track, base, "Insta360-style accelerometer record of an odd length");
+        return;
+    }
+    const ByteView v{data, size};
+    for (size_t p = 0; p + entry <= size; p += entry) {
+        uint64_t ms = 0;
+        for (int i = 7; i >= 0; --i)
+            ms = ms << 8 | data[p + size_t(i)];
+        if (!*have_origin) {
+            *have_origin = true;
+            *origin_ms = ms;
+        }
+        const int64_t since = ms >= *origin_ms && ms - *origin_ms < (uint64_t(1) << 40)
+                                  ? int64_t(ms - *origin_ms)
+                                  : 0;
+        double a[3];
+        for (size_t i = 0; i < 3; ++i) {
+            if (entry == 56) {
+                a[i] = NAN;
+                bv_f64le(v, p + 8 + 8 * i, &a[i]);
+            } else {
+                a[i] = (int(data[p + 8 + 2 * i] | data[p + 9 + 2 * i] << 8) - 0x8000) / 1000.0;
+            }
+        }
+        gps_accel_add(track, base + int64_t(p), gps_add_sat(start_us, since * 1000), a[0], a[1],
+                      a[2]);
+    }
+}
+
 bool insta360_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
 {
     if (file->size < 78)
@@ -79,7 +123,8 @@ bool insta360_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
     bool have_origin = false;
     int64_t origin_s = 0;
     std::vector<uint8_t> data, head;
-    std::vector<std::vector<uint8_t>> gps; // back to front
+    std::vector<std::vector<uint8_t>> gps;                       // back to front
+    std::vector<std::pair<int64_t, std::vector<uint8_t>>> accel; // back to front
     for (int i = 0; i < kMaxRecords; ++i) {
         const int64_t start = pos - int64_t(len);
         if (start < trailer_start || start < 0)
@@ -92,6 +137,14 @@ bool insta360_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
             if (!gps_file_read(file, start, len, &data) || data.size() != len)
                 break;
             gps.push_back(data);
+        } else if (id == 0x300) {
+            if (len > kMaxGpsRecord) {
+                gps_issue_add(track, start, "Insta360-style accelerometer record too large");
+                break;
+            }
+            if (!gps_file_read(file, start, len, &data) || data.size() != len)
+                break;
+            accel.emplace_back(start, data);
         }
         pos = start - 6;
         if (pos < trailer_start || !gps_file_read(file, pos, 6, &head) || head.size() != 6)
@@ -102,5 +155,10 @@ bool insta360_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
     // In file order, so that the first entry sets the origin.
     for (auto it = gps.rbegin(); it != gps.rend(); ++it)
         insta360_parse_gps(it->data(), it->size(), start_us, &have_origin, &origin_s, track);
+    bool have_accel_origin = false;
+    uint64_t accel_origin = 0;
+    for (auto it = accel.rbegin(); it != accel.rend(); ++it)
+        insta360_parse_accel(it->second.data(), it->second.size(), it->first, start_us,
+                             &have_accel_origin, &accel_origin, track);
     return true;
 }

@@ -1,9 +1,12 @@
 #include "kenwood_udta.h"
 
+#include "accel_series.h"
 #include "box_payload.h"
 #include "text_digits.h"
 
+#include <array>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -18,6 +21,42 @@ bool number(const char*& p, const char* end, int64_t* out, int max_digits)
         v = v * 10 + (*p - '0');
     *out = v;
     return n > 0;
+}
+
+// A sign and digits; false (p unmoved) when there is none.
+bool signed_number(const char*& p, const char* end, int64_t* out)
+{
+    if (p >= end || (*p != '+' && *p != '-'))
+        return false;
+    const char* q = p + 1;
+    if (!number(q, end, out, 9))
+        return false;
+    if (*p == '-')
+        *out = -*out;
+    p = q;
+    return true;
+}
+
+// The accelerometer readings after the speed: groups of three signed numbers
+// in 1/1000 g, spread over the record's second.
+void add_accel(const char* p, const char* stop, int64_t t_us, int64_t offset, GpsTrack* track)
+{
+    std::vector<std::array<int64_t, 3>> readings;
+    for (;;) {
+        std::array<int64_t, 3> a;
+        const char* q = p;
+        if (!signed_number(q, stop, &a[0]) || !signed_number(q, stop, &a[1]) ||
+            !signed_number(q, stop, &a[2]))
+            break;
+        readings.push_back(a);
+        p = q;
+    }
+    const int64_t n = int64_t(readings.size());
+    for (int64_t j = 0; j < n; ++j) {
+        const auto& a = readings[size_t(j)];
+        gps_accel_add(track, offset, gps_add_sat(t_us, j * 1000000 / n), a[0] / 1000.0,
+                      a[1] / 1000.0, a[2] / 1000.0);
+    }
 }
 
 } // namespace
@@ -66,8 +105,10 @@ void kenwood_udta_parse(const uint8_t* data, size_t size, int64_t start_us, GpsT
                 gps_fix_set_altitude(&fix, *q == '-' ? -alt : alt);
                 const char* s = q + 5;
                 int64_t kph = 0;
-                if (number(s, stop, &kph, 6))
+                if (number(s, stop, &kph, 6)) {
                     gps_fix_set_motion(&fix, true, double(kph) * kKphToMps, false, 0);
+                    add_accel(s, stop, t_us, p - text, track);
+                }
             }
         }
         if (!gps_fix_add(track, fix))

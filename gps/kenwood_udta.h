@@ -3,10 +3,12 @@
 // next 0xfe: "yyyymmddhhmmss" (the camera's clock), one byte, a second such
 // date, one byte, N|S and the latitude (ddmm.mmmm x 1e4), E|W and the
 // longitude (dddmm.mmmm x 1e4), then a sign and four digits of altitude (m),
-// the speed in km/h, and accelerometer readings.
+// the speed in km/h, and accelerometer readings: groups of three signed
+// numbers in 1/1000 g ("+006+009+004"), into track->accel.
 //
 // Time stamps: the box has no media clock; record i is at i seconds after
-// the first picture (one a second).
+// the first picture (one a second); a record's n accelerometer readings
+// spread evenly over its second.
 #pragma once
 #include "gps_file.h"
 #include "gps_fix.h"

@@ -1,5 +1,6 @@
 #include "nmea_box.h"
 
+#include "accel_3gf.h"
 #include "byte_view.h"
 #include "nmea.h"
 
@@ -70,6 +71,9 @@ bool nmea_box_parse(const uint8_t* data, size_t size, int64_t base_offset, GpsTr
             } else {
                 gps_issue_add(track, base_offset + int64_t(off), "bad 'sttm' start time");
             }
+        } else if (bv_equals(v, off + 4, "3gf ", 4)) {
+            accel_3gf_parse(ByteView{data + off + 8, sub_size - 8u}, base_offset + int64_t(off) + 8,
+                            0, track);
         } else if (bv_equals(v, off + 4, "gps ", 4)) {
             std::vector<NmeaFix> fixes;
             nmea_parse_text(reinterpret_cast<const char*>(data + off + 8), sub_size - 8, 1, &fixes,

@@ -1,6 +1,7 @@
 // NMEA lines stored in a box: a top-level 'free' (or a 'udta') whose payload
 // is a run of sub-boxes, among them 'sttm' (u64 BE ms since 1970, recording
-// start) and 'gps ' (lines "[ms since 1970]$GPRMC,...", then NULs).
+// start), 'gps ' (lines "[ms since 1970]$GPRMC,...", then NULs) and '3gf '
+// (accelerometer records, accel_3gf.h: into track->accel).
 //
 // Time stamps: the layout's own relative time code, (line ms - sttm ms)
 // converted to microseconds. Without 'sttm', relative to the first line's ms.

@@ -9,6 +9,7 @@
 // pictures); otherwise block i of the index (or i-th found) is at i seconds
 // after the first picture.
 #pragma once
+#include "accel_series.h"
 #include "byte_view.h"
 #include "gps_file.h"
 #include "gps_fix.h"
@@ -21,7 +22,9 @@ struct NovatekRecord {
     double latitude = 0, longitude = 0;
     bool has_utc = false;
     int64_t utc_us = 0;
-    GpsMotion extra; // speed, course, altitude when the variant gives them
+    GpsMotion extra;        // speed, course, altitude when the variant gives them
+    bool has_accel = false; // the variant's accelerometer reading, in g
+    double accel_g[3] = {0, 0, 0};
 };
 
 // Decodes one indexed block (starting at its box header). Returns false with
@@ -48,7 +51,8 @@ bool novatek_read_index(const GpsFile* file, std::vector<NovatekBlock>* blocks, 
 // without any, so that an ordinary video is not read whole at open.
 void novatek_scan_mdat(const GpsFile* file, std::vector<NovatekBlock>* blocks);
 
-// Reads each block and adds its valid fixes to *track with time stamps from
+// Reads each block and adds its valid fixes (and their accelerometer
+// readings) to *track with time stamps from
 // `block_time_us(block)`. Pure apart from the file reads.
 template <typename TimeFn>
 void novatek_read_blocks(const GpsFile* file, const std::vector<NovatekBlock>& blocks,
@@ -73,5 +77,8 @@ void novatek_read_blocks(const GpsFile* file, const std::vector<NovatekBlock>& b
         fix.has_utc = rec.has_utc;
         fix.utc_us = rec.utc_us;
         gps_fix_add(track, fix);
+        if (rec.has_accel)
+            gps_accel_add(track, b.offset, fix.time_us, rec.accel_g[0], rec.accel_g[1],
+                          rec.accel_g[2]);
     }
 }

@@ -1,5 +1,6 @@
 #include "riff_trailer.h"
 
+#include "accel_series.h"
 #include "byte_view.h"
 #include "mp4_box.h"
 
@@ -52,6 +53,24 @@ void parse_gps0(ByteView v, int64_t base, int64_t start_us, GpsTrack* track)
     }
 }
 
+// 12-byte records: "AITS", i8 x, y, z in 1/24 g, one byte, u32 LE
+// milliseconds since the start of the video.
+void parse_gsen(ByteView v, int64_t base, int64_t start_us, GpsTrack* track)
+{
+    for (size_t pos = 0; pos + 12 <= v.size; pos += 12) {
+        if (!bv_equals(v, pos, "AITS", 4)) {
+            gps_issue_add(track, base + int64_t(pos),
+                          "unrecognised record in the trailer's gsen chunk");
+            return;
+        }
+        const int8_t* r = reinterpret_cast<const int8_t*>(v.data + pos);
+        uint32_t ms = 0;
+        bv_u32le(v, pos + 8, &ms);
+        gps_accel_add(track, base + int64_t(pos), gps_add_sat(start_us, int64_t(ms) * 1000),
+                      r[4] / 24.0, r[5] / 24.0, r[6] / 24.0);
+    }
+}
+
 } // namespace
 
 void riff_trailer_parse(const uint8_t* data, size_t size, int64_t base, int64_t start_us,
@@ -78,6 +97,8 @@ void riff_trailer_parse(const uint8_t* data, size_t size, int64_t base, int64_t 
         }
         if (std::memcmp(data + pos, "gps0", 4) == 0)
             parse_gps0(ByteView{data + pos + 8, len}, base + int64_t(pos) + 8, start_us, track);
+        else if (std::memcmp(data + pos, "gsen", 4) == 0)
+            parse_gsen(ByteView{data + pos + 8, len}, base + int64_t(pos) + 8, start_us, track);
         pos += 8 + size_t(len);
     }
 }

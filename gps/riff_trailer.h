@@ -5,7 +5,10 @@
 // (unsigned ddmm.mmmm), four unknown bytes, u16 speed (knots) at 0x18, u8
 // year-1900, month, day, hour, minute, second (UTC) at 0x1A, u8 course / 2
 // at 0x20, u8 1 = N / 2 = S at 0x21, 1 = E / 2 = W at 0x22, one byte, and
-// u32 milliseconds since the start of the video at 0x24.
+// u32 milliseconds since the start of the video at 0x24. A "gsen" chunk
+// holds 12-byte accelerometer records: "AITS", i8 x, y, z in 1/24 g (the
+// scale is a guess no camera maker has confirmed), one byte, u32 LE
+// milliseconds since the start of the video; into track->accel.
 //
 // Time stamps: the record's milliseconds after the first picture.
 #pragma once

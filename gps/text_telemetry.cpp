@@ -143,7 +143,7 @@ bool field(const char* p, const char* end, int i, const char** b, const char** e
     return true;
 }
 
-bool mini_form(const char* p, const char* end, GpsSample* fix)
+bool mini_form(const char* p, const char* end, GpsSample* fix, AccelAxes* accel)
 {
     int d, mo, y, h, mi, s;
     if (end - p < 16 || p[0] != 'A' || p[1] != ',' || !digits_at(p + 2, end, 2, &d) ||
@@ -177,6 +177,25 @@ bool mini_form(const char* p, const char* end, GpsSample* fix)
     if (field(p, end, 8, &b, &e) && e > b && e[-1] == 'M' && signed_at(b, e - 1, &v, &after) &&
         after == e - 1)
         gps_fix_set_altitude(fix, v);
+    // The accelerometer in m/s² (a camera at rest reads about 9.8 on one
+    // axis), the last value ending in ';'.
+    double a[3];
+    bool ok = true;
+    for (int i = 0; ok && i < 3; ++i) {
+        const char* stop = nullptr;
+        ok = field(p, end, 9 + i, &b, &e);
+        if (ok && i == 2) {
+            stop = static_cast<const char*>(std::memchr(b, ';', size_t(e - b)));
+            ok = stop != nullptr;
+            e = ok ? stop : e;
+        }
+        ok = ok && signed_at(b, e, &a[i], &after) && after == e;
+    }
+    if (ok && accel) {
+        accel->present = true;
+        for (int i = 0; i < 3; ++i)
+            accel->g[i] = a[i] / kStandardGravity;
+    }
     return true;
 }
 
@@ -209,7 +228,25 @@ bool rmc_anywhere(const char* p, const char* end, GpsSample* fix)
     return false;
 }
 
-bool roadhawk_form(const char* p, const char* end, GpsSample* fix)
+// "X<x>Y<y>Z<z>G<magnitude>$" at p: the accelerometer in g.
+void xyz_prefix(const char* p, const char* end, AccelAxes* accel)
+{
+    static const char keys[] = "XYZG";
+    double v[4];
+    for (int i = 0; i < 4; ++i) {
+        const char* after = nullptr;
+        if (p >= end || *p != keys[i] || !signed_at(p + 1, end, &v[i], &after))
+            return;
+        p = after;
+    }
+    if (p >= end || *p != '$' || !accel)
+        return;
+    accel->present = true;
+    for (int i = 0; i < 3; ++i)
+        accel->g[i] = v[i];
+}
+
+bool roadhawk_form(const char* p, const char* end, GpsSample* fix, AccelAxes* accel)
 {
     const size_t n = size_t(end - p);
     if (n < 5 || end[-1] != '~' || end[-4] != '*')
@@ -227,7 +264,10 @@ bool roadhawk_form(const char* p, const char* end, GpsSample* fix)
     const size_t x = decoded.find('X');
     if (x == std::string::npos || decoded.find('$', x) == std::string::npos)
         return false;
-    return rmc_anywhere(decoded.data(), decoded.data() + decoded.size(), fix);
+    if (!rmc_anywhere(decoded.data(), decoded.data() + decoded.size(), fix))
+        return false;
+    xyz_prefix(decoded.data() + x, decoded.data() + decoded.size(), accel);
+    return true;
 }
 
 // "PNDM" (after an optional 4-byte size word): u16 BE speed (mph) at 8,
@@ -274,12 +314,57 @@ bool shifted_form(const char* p, const char* end, GpsSample* fix)
 
 } // namespace
 
-bool text_telemetry_decode(const char* text, size_t len, GpsSample* fix)
+bool text_telemetry_accel_tags(const char* text, size_t len, AccelAxes* accel)
+{
+    if (!text)
+        return false;
+    const char* end = text + len;
+    bool found = false;
+    for (const char* p = find(text, end, "$"); p; p = find(p + 1, end, "$")) {
+        double v[3];
+        const char* q = nullptr;
+        const bool gs = size_t(end - p) > 4 && std::memcmp(p, "$GS:", 4) == 0;
+        const bool begin = size_t(end - p) > 14 && std::memcmp(p, "$BEGINGSENSOR:", 14) == 0;
+        if (!gs && !begin)
+            continue;
+        q = p + (gs ? 4 : 13);
+        bool ok = true;
+        for (int i = 0; ok && i < 3; ++i) {
+            const char* after = nullptr;
+            if (begin) {
+                // ":+0.012" each, sign and point required.
+                ok = q < end && *q == ':' && q + 1 < end && (q[1] == '+' || q[1] == '-') &&
+                     signed_at(q + 1, end, &v[i], &after) &&
+                     std::memchr(q, '.', size_t(after - q)) != nullptr;
+            } else {
+                ok = (i == 0 || (q < end && *q == ',')) &&
+                     signed_at(i == 0 ? q : q + 1, end, &v[i], &after);
+            }
+            q = after;
+        }
+        if (!ok)
+            continue;
+        found = true;
+        accel->present = true;
+        if (gs) {
+            accel->g[0] = (v[1] + 2432) / 1000;
+            accel->g[1] = (v[2] + 361) / 1000;
+            accel->g[2] = (v[0] - 3708) / 1000;
+        } else {
+            for (int i = 0; i < 3; ++i)
+                accel->g[i] = v[i];
+        }
+    }
+    return found;
+}
+
+bool text_telemetry_decode(const char* text, size_t len, GpsSample* fix, AccelAxes* accel)
 {
     if (!text || len == 0)
         return false;
     const char* end = text + len;
     GpsSample f;
+    AccelAxes a;
     bool ok = shifted_form(text, end, &f) || pndm_form(text, end, &f) || g_form(text, end, &f);
     if (!ok && encrypted_text_matches(ByteView{reinterpret_cast<const uint8_t*>(text), len})) {
         const char* error = nullptr;
@@ -287,9 +372,16 @@ bool text_telemetry_decode(const char* text, size_t len, GpsSample* fix)
                                    &error);
     }
     if (!ok)
-        ok = drone_form(text, end, &f) || mini_form(text, end, &f) ||
-             roadhawk_form(text, end, &f) || rmc_anywhere(text, end, &f);
-    if (!ok || !gps_coordinates_valid(f.latitude, f.longitude))
+        ok = drone_form(text, end, &f) || mini_form(text, end, &f, &a) ||
+             roadhawk_form(text, end, &f, &a) || rmc_anywhere(text, end, &f);
+    ok = ok && gps_coordinates_valid(f.latitude, f.longitude);
+    if (!a.present)
+        xyz_prefix(text, end, &a); // the plain form of the Roadhawk text, fix or none
+    if (!a.present)
+        text_telemetry_accel_tags(text, len, &a);
+    if (accel)
+        *accel = a;
+    if (!ok)
         return false;
     *fix = f;
     return true;

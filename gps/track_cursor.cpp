@@ -90,6 +90,7 @@ std::shared_ptr<TrackCursor> track_cursor_make(GpsTrack track, const AVFormatCon
             cursor->has_clock_offset = gps_clock_offset(cursor->track, cursor->video_start_utc_us,
                                                         &cursor->clock_offset_us);
         cursor->camera = camera_name(format, track);
+        cursor->accel = std::move(track.accel);
         return cursor;
     } catch (const std::bad_alloc&) {
         return nullptr;

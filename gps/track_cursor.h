@@ -37,6 +37,8 @@ struct TrackCursor {
     // Who recorded it: "make model" from the container, else "layout " and
     // the GPS layout's name; "" when neither is known.
     std::string camera;
+    // The clip's accelerometer readings in time order (accel_sample.h).
+    std::vector<AccelSample> accel;
 
     // ---- atomic: written by the window thread, read by any ----
     // How far the track is shifted against the pictures, microseconds: a fix

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "accel_sample.h" // kStandardGravity
 #include "series_columns.h"
 
 enum class TrackEventKind {
@@ -32,7 +33,6 @@ struct TrackEventRules {
 
 // Beyond this a change of GPS speed is a bad fix, not a car (1.5 g).
 constexpr double kEventMaxSpeedChangeG = 1.5;
-constexpr double kStandardGravity = 9.80665;
 
 // Marks found in `speed` (m/s, time order) and `horizontal_g` (g, time order;
 // either may be empty). Braking and acceleration come from the change of

@@ -1,7 +1,9 @@
 #include "track_streams.h"
 
+#include "accel_series.h"
 #include "camm.h"
 #include "demuxer.h"
+#include "encrypted_text.h"
 #include "gpmd_dashcam.h"
 #include "gpmf.h"
 #include "nmea.h"
@@ -43,8 +45,21 @@ int64_t to_us(int64_t ts, AVRational tb)
 
 // `prefixed`: a text-track sample (u16 BE length, text, style boxes);
 // otherwise the whole packet is text, as in a data track.
-void add_text_sample(const AVPacket* pkt, bool prefixed, int64_t pts_us, int64_t line_base,
-                     GpsTrack* track)
+// Readings of one sample spread over `dur_us` (a second when unknown).
+void add_spread(const std::vector<AccelAxes>& accel, int64_t pos, int64_t pts_us, int64_t dur_us,
+                GpsTrack* track)
+{
+    const int64_t n = int64_t(accel.size());
+    const int64_t dur = dur_us > 0 ? dur_us : 1000000;
+    for (int64_t j = 0; j < n; ++j) {
+        const AccelAxes& a = accel[size_t(j)];
+        gps_accel_add(track, pos, gps_add_sat(pts_us, av_rescale(j, dur, n)), a.g[0], a.g[1],
+                      a.g[2]);
+    }
+}
+
+void add_text_sample(const AVPacket* pkt, bool prefixed, int64_t pts_us, int64_t dur_us,
+                     int64_t line_base, GpsTrack* track)
 {
     const char* text = reinterpret_cast<const char*>(pkt->data);
     size_t len = size_t(pkt->size);
@@ -68,13 +83,31 @@ void add_text_sample(const AVPacket* pkt, bool prefixed, int64_t pts_us, int64_t
     if (fixes.empty()) {
         // Not NMEA lines: one of the dash cams' own text forms, or nothing.
         GpsSample fix;
-        if (text_telemetry_decode(text, len, &fix)) {
+        const ByteView record{reinterpret_cast<const uint8_t*>(text), len};
+        if (encrypted_text_matches(record)) {
+            // The enciphered record, whose readings are several.
+            std::vector<AccelAxes> readings;
+            const char* error = nullptr;
+            if (encrypted_text_decode(record, &fix, &error, &readings)) {
+                fix.time_us = pts_us;
+                gps_fix_add(track, fix);
+            }
+            add_spread(readings, pkt->pos, pts_us, dur_us, track);
+            return;
+        }
+        AccelAxes accel;
+        if (text_telemetry_decode(text, len, &fix, &accel)) {
             fix.time_us = pts_us;
             gps_fix_add(track, fix);
         }
+        if (accel.present)
+            gps_accel_add(track, pkt->pos, pts_us, accel.g[0], accel.g[1], accel.g[2]);
         return;
     }
     nmea_fixes_add_from(fixes, pts_us, track);
+    AccelAxes accel;
+    if (text_telemetry_accel_tags(text, len, &accel))
+        gps_accel_add(track, pkt->pos, pts_us, accel.g[0], accel.g[1], accel.g[2]);
 }
 
 bool looks_like_nmea(const AVPacket* pkt)
@@ -99,13 +132,21 @@ struct PendingPayload {
 void add_gpmd_payload(const PendingPayload& p, int64_t next_pts_us, GpsTrack* track)
 {
     std::vector<GpmfSample> samples;
+    std::vector<GpmfAccel> accel;
     const char* error = nullptr;
     size_t at = 0;
-    if (!gpmf_parse_payload(ByteView{p.data.data(), p.data.size()}, &samples, &error, &at))
+    if (!gpmf_parse_payload(ByteView{p.data.data(), p.data.size()}, &samples, &error, &at, &accel))
         gps_issue_add(track, p.pos + int64_t(at), error);
     int64_t dur = p.dur_us;
     if (dur <= 0)
         dur = next_pts_us > p.pts_us ? gps_sub_sat(next_pts_us, p.pts_us) : 1000000;
+    // The accelerometer's samples spread over the payload like the fixes.
+    const int64_t na = int64_t(accel.size());
+    for (int64_t k = 0; k < na; ++k) {
+        const GpmfAccel& a = accel[size_t(k)];
+        gps_accel_add_mps2(track, p.pos, gps_add_sat(p.pts_us, av_rescale(k, dur, na)), a.axis[0],
+                           a.axis[1], a.axis[2]);
+    }
     const int64_t n = int64_t(samples.size());
     for (int64_t k = 0; k < n; ++k) {
         GpsSample fix(samples[size_t(k)].extra);
@@ -127,28 +168,38 @@ void add_camm_sample(const AVPacket* pkt, int64_t pts_us, GpsTrack* track)
     // under this sample entry instead of camm records.
     if (pkt->size > 0 && pkt->data[0] == 'X') {
         GpsSample fix;
-        if (text_telemetry_decode(reinterpret_cast<const char*>(pkt->data), size_t(pkt->size),
-                                  &fix)) {
+        AccelAxes accel;
+        if (text_telemetry_decode(reinterpret_cast<const char*>(pkt->data), size_t(pkt->size), &fix,
+                                  &accel)) {
             fix.time_us = pts_us;
             gps_fix_add(track, fix);
         }
+        if (accel.present)
+            gps_accel_add(track, pkt->pos, pts_us, accel.g[0], accel.g[1], accel.g[2]);
         return;
     }
     std::vector<GpsSample> fixes;
+    std::vector<CammAccel> accel;
     const char* error = nullptr;
-    if (!camm_parse_sample(ByteView{pkt->data, size_t(pkt->size)}, &fixes, &error))
+    if (!camm_parse_sample(ByteView{pkt->data, size_t(pkt->size)}, &fixes, &error, &accel))
         gps_issue_add(track, pkt->pos, error);
     for (GpsSample& f : fixes) {
         f.time_us = pts_us;
         gps_fix_add(track, f);
     }
+    for (const CammAccel& a : accel)
+        gps_accel_add_mps2(track, pkt->pos, pts_us, a.axis[0], a.axis[1], a.axis[2]);
 }
 
-void add_dashcam_sample(const AVPacket* pkt, int64_t pts_us, GpsTrack* track)
+void add_dashcam_sample(const AVPacket* pkt, int64_t pts_us, int64_t dur_us, GpsTrack* track)
 {
     GpsSample fix;
+    std::vector<AccelAxes> accel;
     const char* error = nullptr;
-    if (!gpmd_dashcam_decode(ByteView{pkt->data, size_t(pkt->size)}, &fix, &error)) {
+    const bool ok =
+        gpmd_dashcam_decode(ByteView{pkt->data, size_t(pkt->size)}, &fix, &error, &accel);
+    add_spread(accel, pkt->pos, pts_us, dur_us, track);
+    if (!ok) {
         if (error)
             gps_issue_add(track, pkt->pos, error);
         return;
@@ -180,7 +231,8 @@ bool read_stream(const char* path, int index, Kind kind, GpsTrack* track)
                 // A data track that does not start like NMEA is something else.
                 if (kind == Kind::data && line_base == 1 && !looks_like_nmea(pkt))
                     break;
-                add_text_sample(pkt, kind == Kind::text, pts_us, line_base, track);
+                add_text_sample(pkt, kind == Kind::text, pts_us,
+                                pkt->duration > 0 ? to_us(pkt->duration, tb) : 0, line_base, track);
                 ++line_base;
             } else if (kind == Kind::camm) {
                 add_camm_sample(pkt, pts_us, track);
@@ -193,7 +245,8 @@ bool read_stream(const char* path, int index, Kind kind, GpsTrack* track)
                 pending.pos = pkt->pos;
                 pending.data.assign(pkt->data, pkt->data + pkt->size);
             } else {
-                add_dashcam_sample(pkt, pts_us, track);
+                add_dashcam_sample(pkt, pts_us, pkt->duration > 0 ? to_us(pkt->duration, tb) : 0,
+                                   track);
             }
         }
         av_packet_unref(pkt);
@@ -207,12 +260,20 @@ bool read_stream(const char* path, int index, Kind kind, GpsTrack* track)
     return !track->fixes.empty();
 }
 
+// Readings that came with no fix, kept in case no other stream has a track.
+void keep_accel(GpsTrack* found, std::vector<AccelSample>* accel_only)
+{
+    if (accel_only->empty())
+        *accel_only = std::move(found->accel);
+}
+
 } // namespace
 
 bool track_streams_read(const char* path, const AVFormatContext* opened, GpsTrack* track)
 {
     if (!opened)
         return false;
+    std::vector<AccelSample> accel_only;
     for (unsigned i = 0; i < opened->nb_streams; ++i) {
         const Kind kind = stream_kind(opened->streams[i]);
         if (kind == Kind::none)
@@ -220,10 +281,14 @@ bool track_streams_read(const char* path, const AVFormatContext* opened, GpsTrac
         GpsTrack found;
         if (read_stream(path, int(i), kind, &found)) {
             found.source = kind == Kind::gpmd ? "gpmf" : kind == Kind::camm ? "camm" : "nmea-track";
+            if (found.accel.empty())
+                found.accel = std::move(accel_only);
             *track = std::move(found);
             return true;
         }
         gps_issues_append(track, found.issues);
+        keep_accel(&found, &accel_only);
     }
+    track->accel = std::move(accel_only);
     return false;
 }

@@ -1,5 +1,7 @@
 #include "ttad_box.h"
 
+#include "accel_series.h"
+
 #include "box_payload.h"
 #include "byte_view.h"
 
@@ -76,6 +78,16 @@ void ttad_parse(const uint8_t* data, size_t size, int64_t start_us, GpsTrack* tr
             pos += len;
             sample_ms = tm;
             continue;
+        }
+        if (type == 3) {
+            int32_t a[3];
+            for (size_t i = 0; i < 3; ++i) {
+                uint32_t u = 0;
+                bv_u32le(v, pos + 4 * i, &u);
+                a[i] = int32_t(u);
+            }
+            gps_accel_add(track, int64_t(pos), gps_add_sat(start_us, sample_ms * 1000),
+                          a[0] / 1000.0, a[1] / 1000.0, a[2] / 1000.0);
         }
         if (type == 5) {
             GpsSample fix;

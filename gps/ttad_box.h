@@ -4,7 +4,8 @@
 // u32 milliseconds since the start of the video; 5 is a GPS fix: f64 Unix
 // time (UTC) at 0, f64 speed (m/s) at 0x0C, f64 altitude (m) at 0x14, f64
 // latitude at 0x1C and longitude at 0x24 (decimal degrees), f64 course at
-// 0x30. An unknown type makes the reader skip to the next time code no more
+// 0x30; 3 is an accelerometer reading, three i32 in 1/1000 g (into
+// track->accel). An unknown type makes the reader skip to the next time code no more
 // than 250 ms after the last one (giving up after 256 bytes).
 //
 // Time stamps: the last time code before the record, after the first picture.

@@ -1,5 +1,7 @@
 #include "udat_box.h"
 
+#include "accel_series.h"
+
 #include "box_payload.h"
 #include "nmea.h"
 #include "text_digits.h"
@@ -40,7 +42,7 @@ bool letter(const char*& p, const char* end, char a, char b, char* out)
 }
 
 // One bracketed record at p (the caller found 12 digits and "[1]").
-bool bracketed_record(const char* p, const char* end, GpsSample* fix)
+bool bracketed_record(const char* p, const char* end, GpsSample* fix, const char** readings)
 {
     int y, mo, d, h, mi, s;
     if (end - p < 15 || !gps_parse_digits(p, 2, &y) || !gps_parse_digits(p + 2, 2, &mo) ||
@@ -86,6 +88,7 @@ bool bracketed_record(const char* p, const char* end, GpsSample* fix)
     if (end - q < 5 || *q != ']' || (q[1] != '+' && q[1] != '-') ||
         !gps_parse_digits(q + 2, 3, &acc))
         return false;
+    *readings = q + 1;
     fix->latitude = (lat / 1000000 + (lat % 1000000) / 600000.0) * (ns == 'S' ? -1 : 1);
     fix->longitude = (lon / 1000000 + (lon % 1000000) / 600000.0) * (ew == 'W' ? -1 : 1);
     gps_fix_set_utc(fix, 2000 + y, mo, d, h, mi, s, 0);
@@ -93,6 +96,21 @@ bool bracketed_record(const char* p, const char* end, GpsSample* fix)
         gps_fix_set_altitude(fix, (neg ? -alt : alt) / 10.0);
     gps_fix_set_motion(fix, speed_n > 0, double(speed) * kKphToMps, course_n > 0, double(course));
     return gps_coordinates_valid(fix->latitude, fix->longitude);
+}
+
+// Signed three-digit readings at p, three to an accelerometer reading in
+// 1/100 g, spread over the record's second from t_us.
+void add_readings(const char* p, const char* end, int64_t t_us, int64_t offset, GpsTrack* track)
+{
+    std::vector<int> values;
+    for (int v = 0; end - p >= 4 && (*p == '+' || *p == '-') && gps_parse_digits(p + 1, 3, &v);
+         p += 4)
+        values.push_back(*p == '-' ? -v : v);
+    const int64_t n = int64_t(values.size() / 3);
+    for (int64_t j = 0; j < n; ++j)
+        gps_accel_add(track, offset, gps_add_sat(t_us, j * 1000000 / n),
+                      values[size_t(3 * j)] / 100.0, values[size_t(3 * j + 1)] / 100.0,
+                      values[size_t(3 * j + 2)] / 100.0);
 }
 
 } // namespace
@@ -143,9 +161,11 @@ void udat_parse(const char* text, size_t len, int64_t start_us, GpsTrack* track)
         // Every record is a second; "[1]" ones have a fix.
         const int64_t t_us = gps_add_sat(start_us, index++ * 1000000);
         GpsSample fix;
-        if (p[13] == '1' && bracketed_record(p, end, &fix)) {
+        const char* readings = nullptr;
+        if (p[13] == '1' && bracketed_record(p, end, &fix, &readings)) {
             fix.time_us = t_us;
             gps_fix_add(track, fix);
+            add_readings(readings, end, t_us, p - text, track);
         }
         p += 14;
     }

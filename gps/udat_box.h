@@ -2,9 +2,11 @@
 // as text, trailing NULs after it. Either NMEA RMC/GGA lines (optionally
 // "[ms]"-prefixed), or the bracketed records
 // "yymmddhhmmss[1][N][ddmmmmmm][E][dddmmmmmm][alt x 10][km/h][course][C..]"
-// followed by signed three-digit accelerometer readings; their coordinates
-// are degrees and minutes x 1e4 (latitude 2 + 6 digits, longitude 3 + 6), the
-// time is UTC.
+// followed by signed three-digit accelerometer values, three to a reading,
+// taken as 1/100 g (the sign-and-three-digits text the freeGPS records use;
+// into track->accel, a record's readings spread over its second); their
+// coordinates are degrees and minutes x 1e4 (latitude 2 + 6 digits,
+// longitude 3 + 6), the time is UTC.
 //
 // Time stamps: no media clock. NMEA lines with a "[ms]" prefix are that far
 // after the first line's; otherwise fix i is i seconds after the first picture.

@@ -245,13 +245,16 @@ def novatek_1j(t, void, size=256, doubles=False):
 
 
 def novatek_1b(t, void, size=0x400):
-    """Camera date as ASCII at 0x34, then NMEA text."""
+    """Camera date as ASCII at 0x34, the accelerometer (1/256 g) at 0x44,
+    then NMEA text."""
+    import gps_fixtures_accel as fa
     b = bytearray(size)
     struct.pack_into('>I4s4sI', b, 0, size, b'free', b'GPS ', 0x140)
     y, mo, d, h, mi, s = utc_parts(t)
     b[0x34:0x42] = b'%04d%02d%02d%02d%02d%02d' % (y, mo, d, h, mi, s)
+    struct.pack_into('<3i', b, 0x44, *(round(a * 256) for a in fa.accel_at(t)))
     text = ''.join(l + '\r\n' for l in nmea_lines(t, void)).encode()
-    b[0x44:0x44 + len(text)] = text
+    b[0x50:0x50 + len(text)] = text
     return bytes(b)
 
 
@@ -266,6 +269,8 @@ def novatek_1c(t, size=256):
     b[0x2A] = ord('W' if lon < 0 else 'E')
     v, hdg, _ = motion(t)
     struct.pack_into('<4f', b, 0x2C, ddmm(lat), ddmm(lon), v / KNOT, hdg)
+    import gps_fixtures_accel as fa
+    struct.pack_into('<3i', b, 0x3C, *(round(a * 256) for a in fa.accel_at(t)))
     return bytes(b)
 
 
@@ -559,7 +564,10 @@ def camm_text_sample(t, size=128):
         body = 'GPRMC,%02d%02d%02d.000,A,%09.4f,%s,%010.4f,%s,%05.1f,%.2f,%02d%02d%02d,002.1,N' % (
             h, mi, s, ddmm(lat), 'S' if lat < 0 else 'N', ddmm(lon), 'W' if lon < 0 else 'E', v / KNOT, hdg,
             d, mo, y % 100)
-    text = ('X0000.0000Y0000.0000Z0000.0000G0000.0000$%s*%s~, 794021  \x0a' % (body, nmea_cs(body))).encode()
+    import gps_fixtures_accel as fa
+    a = fa.accel_at(t)
+    xyzg = 'X%09.4fY%09.4fZ%09.4fG%09.4f' % (a + (math.sqrt(sum(x * x for x in a)),))
+    text = ('%s$%s*%s~, 794021  \x0a' % (xyzg, body, nmea_cs(body))).encode()
     assert len(text) <= size
     return text + b'\0' * (size - len(text))
 
@@ -847,7 +855,7 @@ def make_all(out):
         os.link(base, dst)
     write_sidecars(out)
     write_drone_srts(out)
-    # The Pittasoft-style sidecar shared by the front and rear clips.
+    # The Pittasoft-style sidecars shared by the front and rear clips.
     with open(os.path.join(out, 'pitta_20240309_143000_N.gps'), 'w', newline='') as f:
         for t in range(DURATION):
             for line in nmea_lines(t, t in VOID):
@@ -856,6 +864,8 @@ def make_all(out):
         if os.path.lexists(os.path.join(out, name)):
             os.remove(os.path.join(out, name))
         os.link(base, os.path.join(out, name))
+    import gps_fixtures_accel as fa
+    fa.make_all(base, out)
     shutil.rmtree(tmp)
     with open(os.path.join(out, 'gps_fixtures.stamp'), 'w') as f:
         f.write('ok\n')
@@ -1010,6 +1020,16 @@ def make_fuzz_seeds(out):
     seeds['t_gps0_enciphered'] = b'@gps0\n' + fb.gps0_enciphered(seconds=2)[8:]
     seeds['t_enciphered_text'] = b'@enciphered-text\n' + fb.enciphered_text_record(5, (1, 1))
     seeds['t_file_gps0'] = b'@file\n' + ftyp + fb.gps0_plain(seconds=3)
+    import gps_fixtures_accel as fa
+    seeds['t_accel_3gf'] = b'@accel-3gf\n' + fa.records_3gf(seconds=2)
+    seeds['t_gsen'] = b'@gsen\n' + fa.gsen_box(seconds=2)[8:]
+    seeds['t_file_gsen'] = b'@file\n' + ftyp + fb.gps0_plain(seconds=2) + fa.gsen_box(seconds=2)
+    seeds['t_gpmf_accl'] = b'@gpmf\n' + fa.gpmf_accl_payload(3)
+    seeds['t_camm3'] = b'@camm\n' + struct.pack('<HH3f', 0, 3, 0.1, 2.4, 9.8) * 3
+    seeds['t_text_gs'] = b'@text-telemetry\n' + (fb.g_text(7) + '\n' + fa.gs_line(7)).encode()
+    seeds['t_riff_gsen'] = b'@riff-trailer\n' + fa.riff_gsen_chunk(seconds=2)
+    seeds['t_insta360_accel'] = b'@insta360-accel\n' + struct.pack('<Q6H', 5000, 0x8000, 0x80fa, 0x83e8, 0x8000,
+                                                                     0x8000, 0x8000) * 4
     for name, data in seeds.items():
         with open(os.path.join(out, name), 'wb') as f:
             f.write(data)

@@ -2,9 +2,11 @@
 one top-level box (or trailer) holding the known drive at 1 Hz, mirrored
 into other hemispheres by `sign` = (lat factor, lon factor). The layouts are
 those the gps/ parsers describe in their headers."""
+import math
 import struct
 
 import gps_fixtures as g
+import gps_fixtures_accel as fa
 
 
 def _pos(t, sign):
@@ -48,7 +50,8 @@ def enciphered_text_record(t, sign, size=311, void=False):
     p[47:57] = b'%s%03d%06d' % (b'W' if lon < 0 else b'E', int(abs(lon)), round((abs(lon) % 1) * 600000))
     p[57:62] = b'%+05d' % round(alt)
     p[62:65] = b'%03d' % round(v * 3.6)
-    p[65:74] = b'-000-023-'
+    # Five accelerometer readings (1/100 g) over the record's second.
+    p[65:125] = b''.join(b'%+04d' % round(a * 100) for k in range(5) for a in fa.accel_at(t + k / 5))
     if void:
         p[38:39] = p[47:48] = b'-'
     return bytes(c ^ 0xAA for c in p)
@@ -94,6 +97,7 @@ def kingslim_sample(t, sign=(1, -1), size=128):
     b[0x18:0x1C] = (b'S' if lat < 0 else b'N').join([b'A', b'']) + (b'W' if lon < 0 else b'E') + b'1'
     struct.pack_into('<4f', b, 0x1C, g.ddmm(lat), g.ddmm(lon), v / g.KNOT, hdg)
     b[0x50:0x5B] = b'LIGOGPSINFO'
+    struct.pack_into('<3f', b, 0x2C, *fa.accel_at(t))
     return bytes(b)
 
 
@@ -116,6 +120,7 @@ def fmas_sample(t, sign=(-1, 1), size=256):
     lad, lam, laf = dm(lat)
     b[0x78:0x7B] = b'A' + (b'W' if lon < 0 else b'E') + (b'S' if lat < 0 else b'N')
     struct.pack_into('<BBBHBBHHH', b, 0x7B, lod, lom, 0, lof, lad, lam, laf, round(v * 3600 / 1609.344), round(hdg))
+    struct.pack_into('<3f', b, 0x6C, *fa.accel_at(t))
     return bytes(b)
 
 
@@ -133,7 +138,9 @@ def roadhawk_text(t, sign=(1, 1)):
     lat, lon = _pos(t, sign)
     y, mo, d, h, mi, s = g.utc_parts(t)
     v, hdg, _ = g.motion(t)
-    plain = 'X0000.2340Y-000.0720Z0000.9900G0001.0400$GPRMC,%02d%02d%02d,A,%09.4f,%s,%010.4f,%s,%.2f,%.2f,%02d%02d%02d,002.1,A' % (
+    a = fa.accel_at(t)
+    prefix = 'X%09.4fY%09.4fZ%09.4fG%09.4f' % (a + (math.sqrt(sum(x * x for x in a)),))
+    plain = prefix + '$GPRMC,%02d%02d%02d,A,%09.4f,%s,%010.4f,%s,%.2f,%.2f,%02d%02d%02d,002.1,A' % (
         h, mi, s, g.ddmm(lat), 'S' if lat < 0 else 'N', g.ddmm(lon), 'W' if lon < 0 else 'E', v / g.KNOT, hdg,
         d, mo, y % 100)
     return ''.join(chr(43 + ROADHAWK.index(c)) for c in plain) + '*6F~'
@@ -143,9 +150,10 @@ def mini0806_text(t, sign=(1, 1)):
     lat, lon = _pos(t, sign)
     y, mo, d, h, mi, s = g.utc_parts(t)
     v, _, alt = g.motion(t)
-    return 'A,%02d%02d%02d,%02d%02d%02d.000,%09.4f,%s,%010.4f,%s,%05.1f,%.1fM,+01.84,-09.80,-00.61;' % (
-        d, mo, y % 100, h, mi, s, g.ddmm(lat), 'S' if lat < 0 else 'N', g.ddmm(lon), 'W' if lon < 0 else 'E',
-        v * 3.6, alt)
+    # The accelerometer in m/s².
+    return 'A,%02d%02d%02d,%02d%02d%02d.000,%09.4f,%s,%010.4f,%s,%05.1f,%.1fM,%+06.2f,%+06.2f,%+06.2f;' % (
+        (d, mo, y % 100, h, mi, s, g.ddmm(lat), 'S' if lat < 0 else 'N', g.ddmm(lon), 'W' if lon < 0 else 'E',
+         v * 3.6, alt) + tuple(x * fa.G for x in fa.accel_at(t)))
 
 
 def g_text(t, sign=(1, 1)):
@@ -187,7 +195,9 @@ def kenwood_udta(sign=(1, -1), seconds=g.DURATION):
             continue
         out += b'%s%08d%s%09d' % (b'S' if lat < 0 else b'N', round(g.ddmm(lat) * 1e4), b'W' if lon < 0 else b'E',
                                   round(g.ddmm(lon) * 1e4))
-        out += b'%+05d%03d+006+009+004+002+009+005' % (round(alt), round(v * 3.6))
+        out += b'%+05d%03d' % (round(alt), round(v * 3.6))
+        # Five accelerometer readings (1/1000 g) spread over the second.
+        out += b''.join(b'%+d' % round(a * 1000) for k in range(5) for a in fa.accel_at(t + k / 5))
     return box(b'udta', out)
 
 
@@ -225,7 +235,7 @@ def ttad(sign=(1, 1), seconds=g.DURATION):
             out += b'\x05' + rec
         for k in range(1, 10):   # time codes and accelerometer readings every 100 ms
             out += b'\xff' + struct.pack('<I', t * 1000 + k * 100)
-            out += b'\x03' + struct.pack('<3i', 10, -20, 980)
+            out += b'\x03' + struct.pack('<3i', *(round(a * 1000) for a in fa.accel_at(t + k / 10)))
     return box(b'TTMD', box(b'TTAD', bytes(out)))
 
 
@@ -275,7 +285,13 @@ def insta360_trailer(sign=(1, -1), seconds=g.DURATION):
         gps += struct.pack('<d', abs(lat)) + (b'S' if lat < 0 else b'N')
         gps += struct.pack('<d', abs(lon)) + (b'W' if lon < 0 else b'E')
         gps += struct.pack('<3d', v, hdg, alt)
-    records = [(0x101, b'\x0a\x05ABCDE'), (0x300, bytes(20 * 10)), (0x700, gps), (0x600, bytes(8 * 4))]
+    # The accelerometer and gyroscope at 10 Hz: u64 ms (from the camera's own
+    # origin), six u16 of (v * 1000 + 0x8000), the accelerometer first.
+    imu = b''
+    for k in range(seconds * 10):
+        a = fa.accel_at(k / 10)
+        imu += struct.pack('<Q6H', 5000 + k * 100, *(round(x * 1000) + 0x8000 for x in a + (0.0, 0.0, 0.0)))
+    records = [(0x101, b'\x0a\x05ABCDE'), (0x300, imu), (0x700, gps), (0x600, bytes(8 * 4))]
     out = b''
     for i, (rid, data) in enumerate(records):
         out += data
@@ -309,7 +325,8 @@ def udat_bracketed(sign=(-1, 1), seconds=g.DURATION):
         out += b'%02d%02d%02d%02d%02d%02d[1][%s][%s][%s][%s][%+05d][%03d][%05d][C000000]' % (
             y % 100, mo, d, h, mi, s, b'S' if lat < 0 else b'N', dm(lat, 2), b'W' if lon < 0 else b'E', dm(lon, 3),
             round(alt * 10), round(v * 3.6), round(hdg))
-        out += b'+000+001-002' * 6 + b'\r\n'
+        # Five accelerometer readings (1/100 g) spread over the second.
+        out += b''.join(b'%+04d' % round(a * 100) for k in range(5) for a in fa.accel_at(t + k / 5)) + b'\r\n'
     return box(b'udat', out + b'\0' * 16)
 
 

@@ -1,11 +1,13 @@
 """freeGPS block variants for tools/gps_fixtures.py: each function returns
 the bytes of one block (box header included) holding second t of the known
 drive, mirrored into other hemispheres by `sign` = (lat factor, lon factor).
-The byte layouts are those gps/freegps_records.h describes."""
+The byte layouts are those gps/freegps_records.h describes; where a variant
+has an accelerometer, it holds the known G-sensor signal at t."""
 import random
 import struct
 
 import gps_fixtures as g
+import gps_fixtures_accel as fa
 
 
 def _pos(t, sign):
@@ -45,6 +47,7 @@ def encrypted_ascii(t, sign=(-1, 1), size=0x200):
     p[47:48] = _ew(lon)
     p[48:57] = b'%09d' % round(g.ddmm(lon) * 1e4)
     p[57:65] = b'%08d' % round(v * 3.6)
+    p[65:77] = b''.join(b'%+04d' % round(a * 100) for a in fa.accel_at(t))
     b[18:18 + len(p)] = bytes(c ^ 0xAA for c in p)
     return bytes(b)
 
@@ -109,6 +112,7 @@ def s1(t, sign=(-1, 1), size=256):
     v, hdg, alt = g.motion(t)
     b[0x40:0x43] = b'A' + _ns(lat) + _ew(lon)
     struct.pack_into('<6I5f', b, 0x44, y - 2000, mo, d, h, mi, s, g.ddmm(lon), g.ddmm(lat), v / g.KNOT, hdg, alt)
+    struct.pack_into('<3i', b, 0x70, *(round(a * 1000) for a in fa.accel_at(t)))
     return bytes(b)
 
 
@@ -124,6 +128,7 @@ def type2(t, sign=(1, 1), size=0x8000):
     struct.pack_into('<3II', b, 0x30, h, mi, s, ord('A'))
     struct.pack_into('<d4s4sd4s4sdd3I', b, 0x40, g.ddmm(lat), _ns(lat) + b'\0\0\0', b'\0' * 4, g.ddmm(lon),
                      _ew(lon) + b'\0\0\0', b'\0' * 4, v / g.KNOT, hdg, y - 2000, mo, d)
+    struct.pack_into('<3i', b, 0x7C, *(round(a * 1000) for a in fa.accel_at(t)))
     return bytes(b)
 
 
@@ -205,6 +210,7 @@ def type2_floats(t, sign=(-1, -1), size=0x8000):
     struct.pack_into('<3II', b, 0x30, h, mi, s, ord('A'))
     struct.pack_into('<f4sf4sff3I', b, 0x40, g.ddmm(lat), _ns(lat) + b'\0\0\0', g.ddmm(lon), _ew(lon) + b'\0\0\0',
                      v * 3.6, hdg, y - 2000, mo, d)
+    struct.pack_into('<3i', b, 0x64, *(round(a * 1000) for a in fa.accel_at(t)))
     return bytes(b)
 
 
@@ -228,4 +234,5 @@ def doubles_0x20(t, sign=(-1, 1), size=0x8000):
     struct.pack_into('<3II', b, 0x10, h, mi, s, ord('A'))
     struct.pack_into('<d4s4sd4s4sdd3I', b, 0x20, g.ddmm(lat), _ns(lat) + b'\0\0\0', b'\0' * 4, g.ddmm(lon),
                      _ew(lon) + b'\0\0\0', b'\0' * 4, v / g.KNOT, hdg, y - 2000, mo, d)
+    struct.pack_into('<3i', b, 0x5C, *(round(a * 1000) for a in fa.accel_at(t)))
     return bytes(b)

@@ -18,10 +18,11 @@ if ! command -v clang++ >/dev/null; then
   exit 1
 fi
 
-sources=$(ls gps/*.cpp gps/fuzz/gps_fuzz_one.cpp gps/fuzz/gps_fuzz.cpp)
+# gps/ opens media through media/ (included as "media/...").
+sources=$(ls gps/*.cpp media/*.cpp gps/fuzz/gps_fuzz_one.cpp gps/fuzz/gps_fuzz.cpp)
 # shellcheck disable=SC2086
 clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I gps -I gps/fuzz $sources $(pkg-config --cflags --libs libavformat libavcodec libavutil) \
+  -I . -I gps -I gps/fuzz $sources $(pkg-config --cflags --libs libavformat libavcodec libavutil) \
   -o "$out/gps_fuzz"
 
 python3 tools/gps_fixtures.py --fuzz-seeds "$out/seeds"

@@ -7,6 +7,7 @@
 
 #include "console_window.h"
 #include "export/export_command.h"
+#include "gps/accel_export.h"
 #include "gps/csv_export.h"
 #include "gps/gpx_export.h"
 #include "help_text.h"
@@ -75,6 +76,11 @@ int Cut(const std::vector<std::string>& args, CommandLineStart*)
     return export_main(static_cast<int>(words.size()), argv.data(), stdout, stderr);
 }
 
+int ExportAccel(const std::vector<std::string>& args, CommandLineStart*)
+{
+    return Tell(gps_export_accel(args[0].c_str(), stdout));
+}
+
 int Console(const std::vector<std::string>& args, CommandLineStart*)
 {
     return RunConsolePlayback(args[0].c_str());
@@ -120,6 +126,10 @@ const CommandLineOption kOptions[] = {
      "--export-csv FILE",
      "write one CSV row per picture of FILE: frame, time,\n"
      "UTC, position, speed, course, altitude, fix index"},
+    {"--export-accel", nullptr, true, 1, 1, "takes one FILE", ExportAccel, "--export-accel FILE",
+     "--export-accel FILE",
+     "write one CSV row per G-sensor reading of FILE:\n"
+     "time_s,x_g,y_g,z_g (seconds on the video's clock; g)"},
     {"--cut", nullptr, true, 5, kAnyCount, "takes FILE|DIR --from T --to T", Cut,
      "--cut FILE|DIR --from T --to T [-o OUT | --package DIR [--zip]]\n"
      "                     [--burn-in [--crf N] [--preset P]]",
@@ -181,6 +191,11 @@ std::string MakeUsageText()
         std::snprintf(left, sizeof left, "  %-*s ", kHelpColumn, o.help_name);
         const char* line = o.help;
         bool first = true;
+        // A name wider than the column stands on a line of its own.
+        if (std::strlen(o.help_name) > size_t(kHelpColumn)) {
+            text += std::string("  ") + o.help_name + "\n";
+            first = false;
+        }
         while (*line) {
             const char* end = std::strchr(line, '\n');
             const size_t length = end ? static_cast<size_t>(end - line) : std::strlen(line);

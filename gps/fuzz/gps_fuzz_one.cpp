@@ -1,10 +1,12 @@
 #include "gps_fuzz_one.h"
 
+#include "accel_3gf.h"
 #include "camm.h"
 #include "encrypted_text.h"
 #include "freegps_records.h"
 #include "garmin_uuid.h"
 #include "gps0_box.h"
+#include "gsen_box.h"
 #include "insta360_trailer.h"
 #include "kenwood_udta.h"
 #include "riff_trailer.h"
@@ -74,9 +76,10 @@ const FuzzTarget kTargets[] = {
     {"gpmf",
      [](const uint8_t* d, size_t n) {
          std::vector<GpmfSample> samples;
+         std::vector<GpmfAccel> accel;
          const char* error = nullptr;
          size_t at = 0;
-         gpmf_parse_payload(ByteView{d, n}, &samples, &error, &at);
+         gpmf_parse_payload(ByteView{d, n}, &samples, &error, &at, &accel);
      }},
     {"nmea-box",
      [](const uint8_t* d, size_t n) {
@@ -116,8 +119,9 @@ const FuzzTarget kTargets[] = {
     {"enciphered-text",
      [](const uint8_t* d, size_t n) {
          GpsSample fix;
+         std::vector<AccelAxes> accel;
          const char* error = nullptr;
-         encrypted_text_decode(ByteView{d, n}, &fix, &error);
+         encrypted_text_decode(ByteView{d, n}, &fix, &error, &accel);
      }},
     {"srt-telemetry",
      [](const uint8_t* d, size_t n) {
@@ -137,19 +141,23 @@ const FuzzTarget kTargets[] = {
     {"camm",
      [](const uint8_t* d, size_t n) {
          std::vector<GpsSample> fixes;
+         std::vector<CammAccel> accel;
          const char* error = nullptr;
-         camm_parse_sample(ByteView{d, n}, &fixes, &error);
+         camm_parse_sample(ByteView{d, n}, &fixes, &error, &accel);
      }},
     {"gpmd-dashcam",
      [](const uint8_t* d, size_t n) {
          GpsSample fix;
+         std::vector<AccelAxes> accel;
          const char* error = nullptr;
-         gpmd_dashcam_decode(ByteView{d, n}, &fix, &error);
+         gpmd_dashcam_decode(ByteView{d, n}, &fix, &error, &accel);
      }},
     {"text-telemetry",
      [](const uint8_t* d, size_t n) {
          GpsSample fix;
-         text_telemetry_decode(text_of(d), n, &fix);
+         AccelAxes accel;
+         text_telemetry_decode(text_of(d), n, &fix, &accel);
+         text_telemetry_accel_tags(text_of(d), n, &accel);
      }},
     {"kenwood-udta",
      [](const uint8_t* d, size_t n) {
@@ -182,6 +190,23 @@ const FuzzTarget kTargets[] = {
      [](const uint8_t* d, size_t n) {
          GpsTrack t;
          udat_parse(text_of(d), n, 0, &t);
+     }},
+    {"accel-3gf",
+     [](const uint8_t* d, size_t n) {
+         GpsTrack t;
+         accel_3gf_parse(ByteView{d, n}, 0, 0, &t);
+     }},
+    {"gsen",
+     [](const uint8_t* d, size_t n) {
+         GpsTrack t;
+         gsen_parse(ByteView{d, n}, 0, 0, &t);
+     }},
+    {"insta360-accel",
+     [](const uint8_t* d, size_t n) {
+         GpsTrack t;
+         bool have = false;
+         uint64_t origin = 0;
+         insta360_parse_accel(d, n, 0, 0, &have, &origin, &t);
      }},
 };
 

@@ -256,6 +256,22 @@ TEST(Program, CommandLine)
         0u)
         << csv.substr(0, 200);
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1801);
+    // The accelerometer export: a header and a row per reading; a file
+    // without readings writes nothing, says so and ends with status 1.
+    std::string accel =
+        Shell("'" + Program() + "' --export-accel '" + Fixture("gps/camm3.mp4") + "'", &st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(accel.rfind("time_s,x_g,y_g,z_g\n0.000000,", 0), 0u) << accel.substr(0, 200);
+    EXPECT_EQ(std::count(accel.begin(), accel.end(), '\n'), 1801);
+    const std::string bare = Fixture("gps/gps_base.mp4");
+    std::string none = Shell("'" + Program() + "' --export-accel '" + bare + "' 2>/dev/null", &st);
+    EXPECT_EQ(st, 1);
+    EXPECT_EQ(none, "");
+    std::string said =
+        Shell("'" + Program() + "' --export-accel '" + bare + "' 2>&1 >/dev/null", &st);
+    EXPECT_NE(said.find(bare), std::string::npos) << said;
+    Shell("'" + Program() + "' --export-accel a b 2>/dev/null", &st);
+    EXPECT_EQ(st, 2);
 }
 
 // --console refuses what it cannot play, naming the file and the reason, and

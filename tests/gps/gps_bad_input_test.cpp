@@ -61,8 +61,9 @@ struct BadCase {
     const char* what;
     const char* source;
     std::function<void(Bytes*)> damage;
-    int min_points, max_points;  // what may survive
-    const char* issue = nullptr; // a text one of the track's issues holds
+    int min_points, max_points;         // what may survive
+    const char* issue = nullptr;        // a text one of the track's issues holds
+    int min_accel = -1, max_accel = -1; // accelerometer readings that may survive (-1: any)
 };
 
 // The k-th "freeGPS " block (its box header).
@@ -214,6 +215,57 @@ const BadCase kBad[] = {
      150, 177, "unknown TTAD record type"},
     {"Kenwood-style box cut short", "kenwood_udta.mp4",
      [](Bytes* b) { b->resize(b->size() - 4000); }, 80, 177, "runs past the end"},
+    // Accelerometer records: absurd values are dropped, forged counts and
+    // sizes keep what is there.
+    {"3gf readings beyond 16 g", "accel_3gf_box.mp4",
+     [](Bytes* b) {
+         const size_t at = find(*b, "3gf ") + 4;
+         for (size_t i = 100; i < 200; ++i) {
+             (*b)[at + 10 * i + 4] = 0x7f; // x: 3276.7 g
+             (*b)[at + 10 * i + 5] = 0xff;
+         }
+     },
+     178, 178, "beyond 16 g", 1700, 1700},
+    {"3gf time codes going backwards", "accel_3gf_box.mp4",
+     [](Bytes* b) { put_u32be(b, find(*b, "3gf ") + 4 + 10 * 1000, 0); }, 178, 178,
+     "goes backwards", 1000, 1000},
+    {"3gf box size forged", "accel_3gf_box.mp4",
+     [](Bytes* b) { put_u32be(b, find(*b, "3gf ") - 4, 0x7ffffff0u); }, 178, 178,
+     "runs past its box", 1800, 1800},
+    {"3gf records cut by the end of the file", "accel_3gf_box.mp4",
+     [](Bytes* b) { b->resize(b->size() - 10 * 300 - 3); }, 178, 178, "cut off", 1500, 1500},
+    {"GPMF accelerometer counts beyond the payload", "gpmf_accl.mp4",
+     [](Bytes* b) {
+         size_t at = 0;
+         for (int i = 0; i < 30; ++i) {
+             at = find(*b, "ACCL", at + 1);
+             (*b)[at + 6] = 0xff;
+             (*b)[at + 7] = 0xff;
+         }
+     },
+     890, 890, "runs past", (180 - 30) * 20, (180 - 30) * 20},
+    {"gsen box longer than the file", "gsen_box.mp4",
+     [](Bytes* b) { put_u32be(b, find(*b, "gsen") - 4, 0x7ffffff0u); }, 178, 178,
+     "runs past the end", 900, 900},
+    {"freeGPS accelerometer values beyond 16 g", "freegps_s1.mp4",
+     [](Bytes* b) {
+         for (int k = 20; k < 30; ++k)
+             put_u32le(b, freegps_block(*b, k) + 0x74, 99999); // y: 99.999 g
+     },
+     178, 178, "beyond 16 g", 168, 168},
+    {"TTAD accelerometer values beyond 16 g", "ttad.mp4",
+     [](Bytes* b) {
+         size_t at = find(*b, "TTAD") + 4 + 76;
+         int n = 0;
+         while (at < b->size()) {
+             const uint8_t type = (*b)[at];
+             const size_t len = type == 0xff ? 4 : type == 5 ? 92 : type == 1 ? 4 : 12;
+             if (type == 3 && n++ % 9 == 0)
+                 put_u32le(b, at + 1 + 8, 0x80000000u); // z: -2 147 483.648 g
+             at += 1 + len;
+         }
+     },
+     178, 178, "beyond 16 g", 1440, 1440},
 };
 
 class BadInput : public ::testing::TestWithParam<BadCase>
@@ -237,6 +289,16 @@ TEST_P(BadInput, OpensWithTheValidPointsOnly)
         const GpsPoint& p = ctx->gps_points[i];
         ASSERT_TRUE(std::isfinite(p.latitude) && std::fabs(p.latitude) <= 90) << c.what;
         ASSERT_TRUE(std::isfinite(p.longitude) && std::fabs(p.longitude) <= 180) << c.what;
+    }
+    if (c.min_accel >= 0) {
+        EXPECT_GE(ctx->accel_sample_count, c.min_accel) << c.what;
+        EXPECT_LE(ctx->accel_sample_count, c.max_accel) << c.what;
+    }
+    for (int32_t i = 0; i < ctx->accel_sample_count; ++i) {
+        const AccelSample& a = ctx->accel_samples[i];
+        for (float g : {a.x_g, a.y_g, a.z_g})
+            ASSERT_TRUE(std::isfinite(g) && std::fabs(g) <= kMaxAccelG) << c.what << " " << i;
+        ASSERT_TRUE(i == 0 || ctx->accel_samples[i - 1].time_s <= a.time_s) << c.what;
     }
     demuxer_close(&ctx);
     if (c.issue) {

@@ -3,6 +3,7 @@
 // a clip cut short that still gives its track, and the limits of sidecars:
 // one over 64 MB says so, and a long NMEA log is read in pieces, in little
 // memory.
+#include "accel_export.h"
 #include "csv_export.h"
 #include "demuxer.h"
 #include "gps_test_util.h"
@@ -125,7 +126,7 @@ TEST(LocalFiles, WhatMayBeOpened)
     EXPECT_EQ(result, DEMUXER_ERROR_NOT_REGULAR);
 }
 
-// Both exports, given a name no open may read, say which file and why and end
+// The exports, given a name no open may read, say which file and why and end
 // with status 1, at once: standard input is never read, nothing is fetched,
 // nothing waits on the FIFO.
 TEST(LocalFiles, ExportsRefuseWhatIsNoLocalFile)
@@ -136,7 +137,9 @@ TEST(LocalFiles, ExportsRefuseWhatIsNoLocalFile)
     const struct {
         const char* what;
         Export run;
-    } exports[] = {{"--export-csv", gps_export_csv}, {"--export-gpx", gps_export_gpx}};
+    } exports[] = {{"--export-csv", gps_export_csv},
+                   {"--export-gpx", gps_export_gpx},
+                   {"--export-accel", gps_export_accel}};
     for (const auto& e : exports) {
         for (const wayloom_test::HostileMediaName& name : hostile.Names()) {
             SCOPED_TRACE(std::string(e.what) + ": " + name.what);
