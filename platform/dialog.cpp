@@ -4,6 +4,7 @@
 // calls answer at once and the same way before and after the toolkit has
 // laid the window out.
 #include "platform/dialog.h"
+#include "platform/list_box_widget.h"
 #include "platform/translate.h"
 
 #include <gdk/gdkx.h>
@@ -338,6 +339,10 @@ struct DialogBuilder {
             break;
         case ControlKind::Browser:
             kind = WidgetKind::Browser;
+            break;
+        case ControlKind::ListBox:
+            w = CreateListBoxWidget();
+            kind = WidgetKind::ListBox;
             break;
         }
         CRect px = DialogUnitsToPixels(base, c.x, c.y, c.cx, c.cy);

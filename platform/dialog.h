@@ -34,6 +34,7 @@ enum class ControlKind {
     Button,  // push button: WM_COMMAND BN_CLICKED to the dialog
     Edit,    // one-line text box: WM_COMMAND EN_CHANGE to the dialog
     Browser, // hosted web browser (platform/web_browser.h)
+    ListBox, // scrolled rows of text (platform/list_box.h): WM_COMMAND LBN_DBLCLK
 };
 
 // One control. Rectangle in dialog units (see DialogBaseUnits).

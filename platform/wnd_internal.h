@@ -18,6 +18,7 @@ enum class WidgetKind {
     Button,   // GtkButton: BN_CLICKED to the parent
     Edit,     // GtkEntry: EN_CHANGE to the parent
     Browser,  // WebKitWebView
+    ListBox,  // GtkScrolledWindow over a GtkListBox: LBN_DBLCLK to the parent
 };
 
 // The window registry: handles are keys that are never reused.

@@ -3,6 +3,7 @@
 // whose object has been rebound (data exchange) or destroyed is safe.
 #include <gtk/gtk.h>
 
+#include "platform/list_box_widget.h"
 #include "platform/wnd_internal.h"
 
 namespace
@@ -184,6 +185,9 @@ void ConnectWindowSignals(GtkWidget* widget, HWND hwnd, WidgetKind kind)
         break;
     case WidgetKind::Browser:
         ConnectBrowserSignals(widget, hwnd);
+        break;
+    case WidgetKind::ListBox:
+        ConnectListBoxSignals(widget, hwnd);
         break;
     case WidgetKind::TopLevel:
         // The dialog's client area: its WM_PAINT draws under the children.
