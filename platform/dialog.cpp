@@ -159,6 +159,8 @@ struct DialogBuilder {
     GtkWidget* window = nullptr;
     GtkWidget* fixed = nullptr;
     GtkWidget* menubar = nullptr;
+    GtkWidget* menu_row = nullptr;  // the menu bar and, at its right end, menu_note
+    GtkWidget* menu_note = nullptr; // SetMenuBarText's label
     int menu_height = 0;
     std::map<UINT, GtkWidget*> submenus; // heading items of run-time submenus, by id
 
@@ -456,9 +458,17 @@ BOOL CDialog::Create(UINT template_id, CWnd* parent)
             gtk_menu_item_set_submenu(GTK_MENU_ITEM(top), sub);
             gtk_menu_shell_append(GTK_MENU_SHELL(b->menubar), top);
         }
-        gtk_box_pack_start(GTK_BOX(box), b->menubar, FALSE, FALSE, 0);
-        gtk_widget_show_all(b->menubar);
-        gtk_widget_get_preferred_height(b->menubar, nullptr, &b->menu_height);
+        b->menu_row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+        gtk_box_pack_start(GTK_BOX(b->menu_row), b->menubar, TRUE, TRUE, 0);
+        b->menu_note = gtk_label_new("");
+        // A long text gives way at its start: the window never grows for it.
+        gtk_label_set_ellipsize(GTK_LABEL(b->menu_note), PANGO_ELLIPSIZE_START);
+        gtk_widget_set_margin_start(b->menu_note, 8);
+        gtk_widget_set_margin_end(b->menu_note, 8);
+        gtk_box_pack_end(GTK_BOX(b->menu_row), b->menu_note, FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(box), b->menu_row, FALSE, FALSE, 0);
+        gtk_widget_show_all(b->menu_row);
+        gtk_widget_get_preferred_height(b->menu_row, nullptr, &b->menu_height);
     }
     gtk_box_pack_start(GTK_BOX(box), b->fixed, TRUE, TRUE, 0);
     WndAccess::SetTopLevelGeometry(this,
@@ -549,6 +559,8 @@ void CDialog::PostNcDestroy()
         b->window = nullptr;
         b->fixed = nullptr;
         b->menubar = nullptr;
+        b->menu_row = nullptr;
+        b->menu_note = nullptr;
         b->submenus.clear();
     }
     // The objects the controls started with are not needed any more.
@@ -627,14 +639,27 @@ void CDialog::DragAcceptFiles(BOOL accept)
     g_signal_connect(b->window, "drag-data-received", G_CALLBACK(OnDragDataReceived), m_hWnd);
 }
 
+void CDialog::SetMenuBarText(const std::string& text)
+{
+    auto* b = static_cast<DialogBuilder*>(builder_);
+    if (b && b->menu_note)
+        gtk_label_set_text(GTK_LABEL(b->menu_note), text.c_str());
+}
+
+std::string CDialog::MenuBarText() const
+{
+    auto* b = static_cast<DialogBuilder*>(builder_);
+    return b && b->menu_note ? gtk_label_get_text(GTK_LABEL(b->menu_note)) : "";
+}
+
 void CDialog::SetFullScreen(bool on)
 {
     auto* b = static_cast<DialogBuilder*>(builder_);
     if (!b || !b->window || on == full_screen_)
         return;
     full_screen_ = on;
-    if (b->menubar)
-        gtk_widget_set_visible(b->menubar, !on);
+    if (b->menu_row)
+        gtk_widget_set_visible(b->menu_row, !on);
     GdkScreen* screen = gdk_screen_get_default();
     bool wm = screen && GDK_IS_X11_SCREEN(screen) &&
               gdk_x11_screen_supports_net_wm_hint(

@@ -134,6 +134,12 @@ class CDialog : public CWnd
     // client area's new size arrives as WM_SIZE. Window thread.
     void SetFullScreen(bool on);
 
+    // A text at the right end of the menu bar (a dialog with a menu), shown
+    // in full as far as the bar leaves room, else cut at its start; "" none.
+    // Window thread.
+    void SetMenuBarText(const std::string& text);
+    std::string MenuBarText() const;
+
     // Files and folders dropped on the dialog (the desktop's drag and drop,
     // as file URIs) arrive as WM_DROPFILES. Window thread.
     void DragAcceptFiles(BOOL accept = TRUE);

@@ -125,8 +125,8 @@ int CListBox::GetCount() const
 std::string CListBox::GetText(int index) const
 {
     GtkListBoxRow* row = RowOf(this, index);
-    const char* text = row ? static_cast<const char*>(g_object_get_data(G_OBJECT(row), "wayloom-text"))
-                           : nullptr;
+    const char* text =
+        row ? static_cast<const char*>(g_object_get_data(G_OBJECT(row), "wayloom-text")) : nullptr;
     return text ? text : "";
 }
 
@@ -161,8 +161,7 @@ void CListBox::SetCurSel(int index)
     }
     gtk_list_box_select_row(list, row);
     // Into view: the scrolled window's adjustment to the row's place.
-    GtkAdjustment* adj =
-        gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(GetWidget()));
+    GtkAdjustment* adj = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(GetWidget()));
     GtkAllocation a;
     gtk_widget_get_allocation(GTK_WIDGET(row), &a);
     if (adj && a.height > 1) {

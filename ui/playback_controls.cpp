@@ -361,6 +361,8 @@ void CWayloomDlg::ShowOpenFailed(const char* path, const char* reason)
 
 LRESULT CWayloomDlg::OnPlaybackOpened(WPARAM wp, LPARAM)
 {
+    if (static_cast<unsigned>(wp) == playback_number.load())
+        ShowPlayingClip();
     // A single file that played goes among the recent files (a trip's clips
     // do not), however it was opened: the menu, a drop, the command line.
     if (static_cast<unsigned>(wp) != playback_number.load() || play_path[0] == '\0' ||
@@ -402,6 +404,7 @@ LRESULT CWayloomDlg::OnPlayerStopped(WPARAM wp, LPARAM lp)
     play_state.store(PLAY_STATE_STOPPED);
     ResetSeekGroup();
     SetWindowText(WindowTitleFor(nullptr).c_str());
+    ShowPlayingClip();
     if (pending_path.IsEmpty() && ContinueTrip(stop_requested_for == static_cast<unsigned>(wp)))
         return 0;
     if (!pending_path.IsEmpty() && !closing) {

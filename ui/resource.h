@@ -52,6 +52,11 @@ constexpr UINT ID_SWITCH_CHANNEL = 32795;
 constexpr UINT ID_EXPORT_GPX = 32796;
 // "导出片段…": the marked span, or the 30 s around the picture when none is.
 constexpr UINT ID_EXPORT_SPAN = 32797;
+// The drives list (drives_window.h) and the menu "单位" with its two items.
+constexpr UINT ID_SHOW_DRIVES = 33100;
+constexpr UINT ID_UNITS_MENU = 33101;
+constexpr UINT ID_UNITS_METRIC = 33102;
+constexpr UINT ID_UNITS_IMPERIAL = 33103;
 
 // Messages the dialog posts to itself (wParam/lParam described at each poster).
 constexpr UINT WM_SHOW_TRACE_POINT = WM_USER + 1; // 0x401

@@ -75,7 +75,7 @@ int64_t SystemZoneOffset(int64_t utc_s)
 }
 
 std::string TelemetryLineText(const TelemetrySource* source, int64_t picture_us, int64_t shift_us,
-                              int64_t (*zone)(int64_t utc_s))
+                              int64_t (*zone)(int64_t utc_s), UnitSystem units)
 {
     if (!source)
         return "";
@@ -109,8 +109,7 @@ std::string TelemetryLineText(const TelemetrySource* source, int64_t picture_us,
     {
         char buf[64];
         if (m.has_speed) {
-            std::snprintf(buf, sizeof buf, "%.0f km/h", m.speed_mps * 3.6);
-            add(second, buf);
+            add(second, gps_format_speed(m.speed_mps, units));
         }
         if (m.has_course) {
             std::snprintf(buf, sizeof buf, "%.0f\xC2\xB0 %s",
@@ -120,8 +119,7 @@ std::string TelemetryLineText(const TelemetrySource* source, int64_t picture_us,
         }
         add(second, gps_format_latitude(m.latitude) + " " + gps_format_longitude(m.longitude));
         if (m.has_altitude) {
-            std::snprintf(buf, sizeof buf, "%.0f m", m.altitude_m);
-            add(second, buf);
+            add(second, gps_format_height(m.altitude_m, units));
         }
     }
     if (first.empty())
@@ -129,7 +127,8 @@ std::string TelemetryLineText(const TelemetrySource* source, int64_t picture_us,
     return first + "\n" + second;
 }
 
-std::string TelemetryLineText(const TelemetrySource* source, int64_t picture_us)
+std::string TelemetryLineText(const TelemetrySource* source, int64_t picture_us, UnitSystem units)
 {
-    return TelemetryLineText(source, picture_us, source ? track_cursor_shift(*source) : 0);
+    return TelemetryLineText(source, picture_us, source ? track_cursor_shift(*source) : 0,
+                             SystemZoneOffset, units);
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gps/track_cursor.h"
+#include "gps/unit_text.h"
 
 // The line's source is the clip's track cursor: its fixes, the video's start
 // by the camera's clock, the clock offset, the camera's name and the shift.
@@ -41,7 +42,10 @@ int64_t SystemZoneOffset(int64_t utc_s);
 // translated; a format's one "%s" is replaced by `arg`.
 std::string TelemetryMessage(const char* msgid, const std::string& arg);
 
+// Speed and altitude are shown in `units`.
 std::string TelemetryLineText(const TelemetrySource* source, int64_t picture_us, int64_t shift_us,
-                              int64_t (*zone)(int64_t utc_s) = SystemZoneOffset);
+                              int64_t (*zone)(int64_t utc_s) = SystemZoneOffset,
+                              UnitSystem units = UnitSystem::kMetric);
 // The line with the cursor's own shift, read once.
-std::string TelemetryLineText(const TelemetrySource* source, int64_t picture_us);
+std::string TelemetryLineText(const TelemetrySource* source, int64_t picture_us,
+                              UnitSystem units = UnitSystem::kMetric);

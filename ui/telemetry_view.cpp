@@ -4,6 +4,7 @@
 // most every 30 ms, through the window's queue).
 #include <sys/stat.h>
 
+#include "display_units.h"
 #include "resource.h"
 #include "still_worker.h"
 #include "wayloom_dlg.h"
@@ -84,7 +85,7 @@ void CWayloomDlg::UpdateTelemetryLine(int64_t picture_us)
         std::lock_guard<std::mutex> hold(telemetry->lock);
         if (telemetry->number == 0)
             return;
-        text = TelemetryLineText(telemetry->source.get(), picture_us);
+        text = TelemetryLineText(telemetry->source.get(), picture_us, DisplayUnits());
         if (!telemetry->still_written && telemetry->opened_size >= 0 &&
             (telemetry->size_checked_us == INT64_MIN || picture_us < telemetry->size_checked_us ||
              picture_us >= telemetry->size_checked_us + 1000000)) {
@@ -156,7 +157,7 @@ bool CWayloomDlg::SaveStillPicture()
         picture = static_cast<int64_t>(slider.GetPos()) * 1000;
     std::shared_ptr<const TelemetrySource> source = CurrentTelemetry();
     // The line as it is for that picture, without the note of an earlier still.
-    const std::string text = TelemetryLineText(source.get(), picture);
+    const std::string text = TelemetryLineText(source.get(), picture, DisplayUnits());
     // Decoded and written on a worker; OnStillSaved says how it went. A key
     // pressed while the last one is still being saved is taken and does nothing.
     StartStillSave(this, WM_STILL_SAVED, play_path, picture, text);

@@ -81,6 +81,7 @@ LRESULT CWayloomDlg::OnTripClips(WPARAM wp, LPARAM lp)
             PlayTripClip();
         }
         SendTripTrack();
+        UpdateDrives();
     } else if (batch->last) {
         trip_start_pending = false;
         // Named on standard error; from the command line it is the program's

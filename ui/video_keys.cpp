@@ -108,6 +108,10 @@ BOOL CWayloomDlg::PreTranslateMessage(MSG* msg)
         StepTrip(vk == VK_GREATER ? 1 : -1);
         return TRUE;
     }
+    if (vk == 'L') {
+        OnShowDrives();
+        return TRUE;
+    }
     if (vk == 'C' && Trip().HasOtherChannel()) {
         OnSwitchChannel();
         return TRUE;

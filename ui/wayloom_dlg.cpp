@@ -4,6 +4,7 @@
 #include "wayloom_dlg.h"
 
 #include "display.h"
+#include "display_units.h"
 #include "engine.h"
 #include "map_tiles.h"
 #include "player_commands.h"
@@ -34,6 +35,8 @@ ON_COMMAND(ID_PREV_CLIP, OnPrevClip)
 ON_COMMAND(ID_SWITCH_CHANNEL, OnSwitchChannel)
 ON_COMMAND(ID_EXPORT_GPX, OnExportGpx)
 ON_COMMAND(ID_EXPORT_SPAN, OnExportSpan)
+ON_COMMAND(ID_SHOW_DRIVES, OnShowDrives)
+ON_COMMAND_RANGE(ID_UNITS_METRIC, ID_UNITS_IMPERIAL, OnUnits)
 ON_MESSAGE(WM_TRIP_CLIPS, OnTripClips)
 ON_MESSAGE(WM_STILL_SAVED, OnStillSaved)
 ON_MESSAGE(WM_SPAN_EXPORT_PROGRESS, OnSpanExportProgress)
@@ -153,6 +156,8 @@ BOOL CWayloomDlg::OnInitDialog()
     // A settings file that could not be read whole, or a save that failed,
     // is said once in the window (also when found before it was up).
     StartSettingsNotice(GetSafeHwnd(), WM_SETTINGS_NOTICE);
+    LoadDisplayUnits();
+    UpdateUnitsMenu();
     DragAcceptFiles(TRUE);
     FocusVideoArea();
     return TRUE;

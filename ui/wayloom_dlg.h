@@ -16,6 +16,7 @@
 #include "bitmap_slider.h"
 #include "export_dialog.h"
 #include "export_marks.h"
+#include "drives_window.h"
 #include "layout.h"
 #include "map/gps_track_loader.h"
 #include "map/page_call_queue.h"
@@ -140,6 +141,16 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     const TripSession& Trip() const { return trip; }
     bool StepTrip(int delta);
 
+    // ---- drives list, the playing clip's name, units (window thread; drives_view.cpp) ----
+    CDrivesDialog& Drives();
+    // The list shown anew (trips, the one playing, the figures), when open.
+    void UpdateDrives();
+    // Plays the first clip of trip `index`.
+    void PlayDrive(size_t index);
+    // Names the clip that plays (or none) at the right end of the menu bar.
+    void ShowPlayingClip();
+    void UpdateUnitsMenu();
+
     // ---- full screen (window thread; full_screen.cpp) ----
     // The video area alone over the whole screen, or back to the layout.
     void SetWindowFullScreen(bool on);
@@ -209,6 +220,8 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     afx_msg void OnSwitchChannel();
     afx_msg void OnExportGpx();
     afx_msg void OnExportSpan();
+    afx_msg void OnShowDrives();
+    afx_msg void OnUnits(UINT id);
     afx_msg void OnDropFiles(const std::vector<std::string>& paths);
     afx_msg LRESULT OnTripClips(WPARAM wp, LPARAM lp);
     afx_msg LRESULT OnStillSaved(WPARAM wp, LPARAM lp);
@@ -282,6 +295,9 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     CStatic total_label;
     CStatic elapsed_label;
     CStatic telemetry_label;
+    // Window thread: the drives list (made on first use) and each clip's figures.
+    std::unique_ptr<CDrivesDialog> drives;
+    DriveFiguresCache drive_figures;
 
     // The telemetry line's data, shared by the window and the engine's
     // threads. Guarded by its lock: the playback number (0 when stopped), the

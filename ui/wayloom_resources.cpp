@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/dialog.h"
+#include "drives_window.h"
 #include "resource.h"
 
 namespace
@@ -73,6 +74,7 @@ void RegisterWayloomResources()
                                   {{ID_OPEN_FILE, "打开文件"},
                                    {ID_RECENT_MENU, "最近打开", true},
                                    {ID_OPEN_FOLDER, "打开文件夹"},
+                                   {ID_SHOW_DRIVES, "行程列表"},
                                    {ID_PLAY, "播放"},
                                    {ID_PAUSE, "暂停"},
                                    {ID_STOP, "停止"},
@@ -82,6 +84,8 @@ void RegisterWayloomResources()
                                    {ID_EXPORT_GPX, "导出GPX"},
                                    {ID_EXPORT_SPAN, "导出片段…"},
                                    {ID_TILE_SOURCE_MENU, "地图来源", true},
+                                   {ID_UNITS_MENU, "单位", true},
                                    {ID_EXIT, "退出"}}}});
+    RegisterDrivesResources();
     RegisterIcon(IDR_MAINFRAME, 32, 32, IconPixels());
 }

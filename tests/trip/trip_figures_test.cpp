@@ -14,8 +14,8 @@ namespace
 const double kMetresPerDegree = 6371000.0 * M_PI / 180.0;
 
 struct Step {
-    double seconds; // after the fix before
-    double metres;  // north of the fix before
+    double seconds;               // after the fix before
+    double metres;                // north of the fix before
     double layout_speed_mps = -1; // the layout's own speed, -1 none
 };
 
@@ -74,8 +74,7 @@ TEST(TripFigures, WhatCountsAsDistanceAndMovingTime)
         {"a jump (too fast to drive) adds nothing",
          Join({{{0, 0}}, Drive(5, 20), {{1, 3000}}, Drive(5, 20)}), 200, 10, 20},
         {"a spike is left out; its neighbours join", spiked, 200, 10, 20},
-        {"a slower and a faster half", Join({{{0, 0}}, Drive(10, 10), Drive(10, 30)}), 400, 20,
-         30},
+        {"a slower and a faster half", Join({{{0, 0}}, Drive(10, 10), Drive(10, 30)}), 400, 20, 30},
         {"the layout's speed tops the steps", Join({{{0, 0}}, Drive(10, 20, 22)}), 200, 10, 22},
         {"a layout speed beyond driving is not a top speed",
          Join({{{0, 0}}, Drive(4, 20), Drive(1, 20, 500), Drive(5, 20)}), 200, 10, 20},

@@ -1,0 +1,112 @@
+// The main window's side of the drives list (drives_window.h), of the name
+// of the clip that plays (at the right end of the menu bar, not only in the
+// title) and of the units chosen in the menu "单位".
+#include <string>
+#include <vector>
+
+#include "display_units.h"
+#include "platform/translate.h"
+#include "resource.h"
+#include "wayloom_dlg.h"
+#include "window_title.h"
+
+namespace
+{
+const char kTitleSuffix[] = " \u2014 Wayloom";
+} // namespace
+
+CDrivesDialog& CWayloomDlg::Drives()
+{
+    if (!drives) {
+        drives = std::make_unique<CDrivesDialog>();
+        drives->on_choose = [this](size_t index) { PlayDrive(index); };
+    }
+    return *drives;
+}
+
+void CWayloomDlg::OnShowDrives()
+{
+    Drives().Open(this);
+    UpdateDrives();
+}
+
+void CWayloomDlg::UpdateDrives()
+{
+    if (!drives || !drives->IsRunning())
+        return;
+    const UnitSystem units = DisplayUnits();
+    if (!trip.Active()) {
+        drive_figures.Clear();
+        drives->Show({{AfxTranslate("没有打开的文件夹"), true, -1}}, "");
+        return;
+    }
+    const std::vector<TripFigures>& figures = drive_figures.For(trip.Clips());
+    const bool playing = play_state.load() != PLAY_STATE_STOPPED;
+    const int current = playing ? static_cast<int>(trip.TripIndex()) : -1;
+    std::string text;
+    if (playing) {
+        const ::Trip& t = trip.Trips()[trip.TripIndex()];
+        const size_t clip = t.clips[trip.ClipIndex()].clip;
+        if (clip < figures.size()) {
+            std::string f = FiguresText(figures[clip], units);
+            std::string line = AfxTranslate("本段 %s");
+            line.replace(line.find("%s"), 2, f);
+            text = line;
+        }
+        std::string line = AfxTranslate("本行程 %s");
+        line.replace(line.find("%s"), 2, FiguresText(TripFiguresOf(t, figures), units));
+        text += (text.empty() ? "" : "\n") + line;
+    }
+    drives->Show(DriveRows(trip.Clips(), trip.Trips(), figures, current, units), text);
+}
+
+void CWayloomDlg::PlayDrive(size_t index)
+{
+    if (!trip.Active() || !trip.SelectTrip(index))
+        return;
+    PlayTripClip();
+    UpdateDrives();
+}
+
+void CWayloomDlg::ShowPlayingClip()
+{
+    // The file's name and its place in the trip.
+    std::string text;
+    if (play_state.load() != PLAY_STATE_STOPPED && play_path[0] != '\0') {
+        std::string name = WindowTitleFor(play_path);
+        const size_t suffix = name.rfind(kTitleSuffix);
+        if (suffix != std::string::npos && suffix + sizeof kTitleSuffix - 1 == name.size())
+            name.erase(suffix);
+        text = name;
+        if (trip.Active() && trip.CurrentPath() == play_path)
+            text += " \u00b7 " + std::to_string(trip.ClipIndex() + 1) + "/" +
+                    std::to_string(trip.ClipCount());
+    }
+    SetMenuBarText(text);
+    UpdateDrives();
+}
+
+void CWayloomDlg::UpdateUnitsMenu()
+{
+    const bool imperial = DisplayUnits() == UnitSystem::kImperial;
+    SetMenuItems(ID_UNITS_MENU, {{ID_UNITS_METRIC, std::string(imperial ? "    " : "✓ ") +
+                                                       AfxTranslate("公制 (km/h, m)")},
+                                 {ID_UNITS_IMPERIAL, std::string(imperial ? "✓ " : "    ") +
+                                                         AfxTranslate("英制 (mph, ft)")}});
+}
+
+void CWayloomDlg::OnUnits(UINT id)
+{
+    SaveDisplayUnits(id == ID_UNITS_IMPERIAL ? UnitSystem::kImperial : UnitSystem::kMetric);
+    UpdateUnitsMenu();
+    // The line shows the new units at once, also while paused.
+    {
+        std::lock_guard<std::mutex> hold(telemetry->lock);
+        telemetry->shown.clear();
+    }
+    const int64_t picture = picture_time_us.load();
+    if (picture != INT64_MIN && play_state.load() != PLAY_STATE_STOPPED)
+        UpdateTelemetryLine(picture);
+    UpdateDrives();
+    FocusVideoArea();
+}
