@@ -427,6 +427,10 @@ BOOL CDialog::Create(UINT template_id, CWnd* parent)
 
     b->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(b->window), tmpl.caption ? tmpl.caption : "");
+    // A dialog with an owner stays above it (the window manager keeps a
+    // transient window over the one it belongs to).
+    if (owner_ && owner_->GetWidget() && GTK_IS_WINDOW(owner_->GetWidget()))
+        gtk_window_set_transient_for(GTK_WINDOW(b->window), GTK_WINDOW(owner_->GetWidget()));
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_add(GTK_CONTAINER(b->window), box);
     b->fixed = GTK_WIDGET(g_object_new(dialog_fixed_get_type(), nullptr));

@@ -1,5 +1,7 @@
 #include "drives_window.h"
 
+#include "platform/translate.h"
+
 BEGIN_MESSAGE_MAP(CDrivesDialog, CDialog)
 ON_LBN_DBLCLK(IDC_DRIVES_LIST, OnChosen)
 END_MESSAGE_MAP()
@@ -16,6 +18,7 @@ void CDrivesDialog::DoDataExchange(CDataExchange* dx)
 BOOL CDrivesDialog::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    SetWindowText(AfxTranslate("行程列表")); // captions are not translated by the template
     filled_ = false;
     Fill();
     return TRUE;

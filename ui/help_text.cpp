@@ -33,6 +33,7 @@ namespace
     "  w, e, r             show the video, the sound waves, the spectrum\n"                        \
     "  >, <                next / previous clip of a trip\n"                                       \
     "  c                   the clip's other channel (front / rear)\n"                              \
+    "  l                   the drives of the opened folder, by day\n"                              \
     "  9 or /, 0 or *      volume down / up\n"                                                     \
     "  m                   mute / sound on\n"                                                      \
     "  f, F11              full screen (the video alone) / back\n"                                 \
