@@ -76,11 +76,27 @@ TEST_F(LanguageTest, TheWindowReadsInEnglish)
     // The map sources: the pages' own tile service (named by its host), chosen, and the outline.
     std::string host = tiles->UrlTemplate().substr(7);
     host = host.substr(0, host.find('/'));
-    EXPECT_EQ(MenuTexts(), (std::vector<std::string>{"Menu", "Open file…", "Recent files", "(none)",
-                                                     "Open folder…", "Play", "Pause", "Stop",
-                                                     "Previous clip", "Next clip", "Other camera",
-                                                     "Export GPX…", "Export span…", "Map source",
-                                                     "✓ " + host, "    Built-in outline", "Quit"}));
+    EXPECT_EQ(MenuTexts(), (std::vector<std::string>{"Menu",
+                                                     "Open file…",
+                                                     "Recent files",
+                                                     "(none)",
+                                                     "Open folder…",
+                                                     "Drives",
+                                                     "Play",
+                                                     "Pause",
+                                                     "Stop",
+                                                     "Previous clip",
+                                                     "Next clip",
+                                                     "Other camera",
+                                                     "Export GPX…",
+                                                     "Export span…",
+                                                     "Map source",
+                                                     "✓ " + host,
+                                                     "    Built-in outline",
+                                                     "Units",
+                                                     "✓ Metric (km/h, m)",
+                                                     "    Imperial (mph, ft)",
+                                                     "Quit"}));
 
     // A box gets its text in English; the exit question among them.
     seam->QueueMessageBoxAnswer(IDCANCEL);
