@@ -41,7 +41,7 @@ constexpr UINT ID_RECENT_FILE_FIRST = 0xE110;
 constexpr UINT ID_RECENT_FILE_LAST = ID_RECENT_FILE_FIRST + 9;
 constexpr UINT ID_RECENT_NONE = 32791; // the greyed item of an empty list
 // "地图来源": the submenu, and its items, one per tile source and the outline.
-constexpr UINT ID_TILE_SOURCE_MENU = 32796;
+constexpr UINT ID_TILE_SOURCE_MENU = 32798;
 constexpr UINT ID_TILE_SOURCE_FIRST = 33000;
 constexpr UINT ID_TILE_SOURCE_LAST = ID_TILE_SOURCE_FIRST + 31;
 // Trips: a folder or several files played as one drive.
