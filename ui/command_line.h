@@ -12,7 +12,13 @@
 struct CommandLineStart {
     std::vector<std::string> files;
     bool only_files = false; // after "--" every word is a file
+    std::string track_path;  // --track's file (read already), or ""
 };
+
+struct ExternalTrackFile;
+// The track --track read, for the window to use; null without --track.
+// Main thread.
+const ExternalTrackFile* CommandLineTrack();
 
 // Returned by RunCommandLine and by a row's action when the window is to
 // start (with what CommandLineStart holds).
