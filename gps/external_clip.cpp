@@ -114,12 +114,13 @@ bool external_track_match(const ExternalTrackFile& file, const AVFormatContext* 
     }
     if (out->track.fixes.empty()) {
         const auto& fixes = file.utc.fixes;
-        std::string span = fixes.empty() ? std::string("the track has no fix")
-                                         : "the track runs " + gps_format_utc(fixes.front().utc_us) +
-                                               " to " + gps_format_utc(fixes.back().utc_us);
+        std::string span = fixes.empty()
+                               ? std::string("the track has no fix")
+                               : "the track runs " + gps_format_utc(fixes.front().utc_us) + " to " +
+                                     gps_format_utc(fixes.back().utc_us);
         out->message = prefix + "no fix within " + clip + " (it starts " +
-                       gps_format_utc(stamp_us) + " and runs " + seconds_text(duration_us) +
-                       "; " + span + ")";
+                       gps_format_utc(stamp_us) + " and runs " + seconds_text(duration_us) + "; " +
+                       span + ")";
         out->track = GpsTrack();
         return false;
     }

@@ -33,9 +33,9 @@ struct CommandLineOption {
     // Does the option's work with its words. Returns kCommandLineStartWindow
     // to go on, or the exit status to end with.
     int (*act)(const std::vector<std::string>& args, CommandLineStart* start);
-    const char* usage;     // a usage line after "wayloom ", or null
-    const char* help_name; // the left column of its --help lines
-    const char* help;      // its --help text, lines separated by '\n'
+    const char* usage;          // a usage line after "wayloom ", or null
+    const char* help_name;      // the left column of its --help lines
+    const char* help;           // its --help text, lines separated by '\n'
     bool leads_command = false; // may stand before a command
 };
 
@@ -171,8 +171,7 @@ const CommandLineOption kOptions[] = {
      "open FILE in the engine without a window and print its\n"
      "duration (also used when there is no display)"},
     {"--track", nullptr, false, 1, 1, "takes a GPX, NMEA or CSV file", Track,
-     "--track FILE.gpx|FILE.nmea|FILE.csv [--export-gpx|--export-csv] FILE...",
-     "--track TRACK",
+     "--track FILE.gpx|FILE.nmea|FILE.csv [--export-gpx|--export-csv] FILE...", "--track TRACK",
      "use the track recorded by another device (a phone, a\n"
      "logger) in TRACK for the clips, matched by UTC against\n"
      "their start times; also for --export-gpx and --export-csv",

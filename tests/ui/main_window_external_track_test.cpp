@@ -1,0 +1,158 @@
+// A track recorded by another device in the real dialog: "载入轨迹" through
+// the menu and its file chooser for a clip without GPS, the engine playing the
+// clip with the external fixes as its track (the page's trace and vehicle on
+// them, the telemetry line saying whose track it is), and the track files it
+// refuses, each with a box or a line naming the file and the reason while the
+// clip plays on.
+#include "main_window_harness.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "gps/track_cursor.h"
+
+namespace
+{
+
+// The fixture clip starts at 2024-03-09T14:30:00Z by its creation time and
+// runs 10 s; the phone's fixes run from 14:29:58 to 14:30:12, every 0.5 s,
+// north-east from 48.1 N 11.5 E in steps of 0.0001 degrees.
+constexpr const char* kClip = "media/no_gps_dated.mp4";
+constexpr int kPhoneFixes = 29;
+
+std::string PhoneGpx(int first_hour)
+{
+    std::string text = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"phone\">"
+                       "<trk><trkseg>\n";
+    for (int k = 0; k < kPhoneFixes; ++k) {
+        const double second = 58 + k * 0.5;
+        const int minute = 29 + static_cast<int>(second / 60);
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "<trkpt lat=\"%.6f\" lon=\"%.6f\"><time>2024-03-09T%02d:%02d:%06.3fZ</time>"
+                      "</trkpt>\n",
+                      48.1 + k * 0.0001, 11.5 + k * 0.0001, first_hour, minute,
+                      std::fmod(second, 60.0));
+        text += line;
+    }
+    return text + "</trkseg></trk></gpx>\n";
+}
+
+class ExternalTrackTest : public MainWindowTest
+{
+  protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        dir = wayloom_test::MakeTempDir();
+    }
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        const std::string path = dir + "/" + name;
+        std::ofstream(path) << text;
+        return path;
+    }
+    void LoadThroughMenu(const std::string& path)
+    {
+        seam->QueueFileDialogAnswer(path);
+        Menu(ID_LOAD_TRACK);
+    }
+    int Positions() { return std::atoi(PageEval("positions.length").c_str()); }
+    bool Vehicle(double* latitude, double* longitude)
+    {
+        const std::string text =
+            PageEval("positions.length ? positions[positions.length - 1].lat + "
+                     "',' + positions[positions.length - 1].lng : ''");
+        return std::sscanf(text.c_str(), "%lf,%lf", latitude, longitude) == 2;
+    }
+    std::string dir;
+};
+
+} // namespace
+
+TEST_F(ExternalTrackTest, APhoneGpxLoadedForAClipWithoutGpsIsItsTraceOnTheMap)
+{
+    OpenThroughMenu(Fixture(kClip));
+    ASSERT_TRUE(WaitPlaying("00:00:10"));
+    // The camera has no GPS: no track, no trace.
+    PumpMessagesFor(500);
+    EXPECT_EQ(dlg->CurrentTrack(), nullptr);
+    EXPECT_EQ(Positions(), 0);
+
+    LoadThroughMenu(Write("phone.gpx", PhoneGpx(14)));
+    ASSERT_EQ(seam->FileDialogs().size(), 2u);
+    // The clip starts again with the phone's fixes within its 10 s as its track.
+    ASSERT_TRUE(Wait([&] { return dlg->CurrentTrack() != nullptr && Positions() >= 3; }, 15000))
+        << Text(IDC_TELEMETRY);
+    EXPECT_EQ(State(), PLAY_STATE_PLAYING);
+    std::shared_ptr<TrackCursor> track = dlg->CurrentTrack();
+    ASSERT_EQ(track->track.fixes.size(), 21u); // 14:30:00.0 to 14:30:10.0
+    EXPECT_EQ(track->track.fixes.front().time_us, 0);
+    EXPECT_NEAR(track->track.fixes.front().latitude, 48.1004, 1e-7);
+    EXPECT_EQ(track->track.fixes.back().time_us, 10000000);
+    // The trace lies on the phone's line (latitude and longitude step together),
+    // beyond its start by as far as the picture is into the clip.
+    double lat = 0, lon = 0;
+    ASSERT_TRUE(Vehicle(&lat, &lon));
+    // (The page has them as single floats: some millionths of a degree.)
+    EXPECT_NEAR(lat - 48.1, lon - 11.5, 1e-5);
+    EXPECT_GE(lat, 48.1004 - 1e-5);
+    EXPECT_LE(lat, 48.1024 + 1e-5);
+    EXPECT_NE(Text(IDC_TELEMETRY).find("phone.gpx"), std::string::npos) << Text(IDC_TELEMETRY);
+    EXPECT_TRUE(seam->MessageBoxes().empty());
+    Screenshot("external_track_phone_gpx");
+}
+
+TEST_F(ExternalTrackTest, TrackFilesItCannotUseAreNamedWithTheReasonWhileTheClipPlaysOn)
+{
+    mkdir((dir + "/folder.gpx").c_str(), 0755);
+    const struct {
+        const char* what;
+        std::string path;
+        const char* reason; // in the box; null: the line says it
+    } cases[] = {
+        {"a missing file", dir + "/missing.gpx", "no such file"},
+        {"a folder", dir + "/folder.gpx", "not a regular file"},
+        {"fixes without a time",
+         Write("untimed.gpx", "<gpx><trk><trkseg><trkpt lat=\"48.1\" lon=\"11.5\"/>"
+                              "</trkseg></trk></gpx>"),
+         "no fixes with a time"},
+        {"a track of another hour", Write("other_hour.gpx", PhoneGpx(9)), nullptr},
+    };
+    OpenThroughMenu(Fixture(kClip));
+    ASSERT_TRUE(WaitPlaying("00:00:10"));
+    Click(IDC_PAUSE);
+    ASSERT_TRUE(Wait([&] { return State() == PLAY_STATE_PAUSED; }, 2000));
+    size_t boxes = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadThroughMenu(c.path);
+        if (c.reason) {
+            ASSERT_EQ(seam->MessageBoxes().size(), ++boxes);
+            const std::string text = seam->MessageBoxes().back().text;
+            EXPECT_NE(text.find(c.path), std::string::npos) << text;
+            EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+            EXPECT_EQ(State(), PLAY_STATE_PAUSED);
+        } else {
+            // Read, but no fix lies within the clip: the clip starts again
+            // without a track, and the line says why.
+            ASSERT_TRUE(Wait([&] {
+                return State() == PLAY_STATE_PLAYING &&
+                       Text(IDC_TELEMETRY).find("no fix within") != std::string::npos;
+            })) << Text(IDC_TELEMETRY);
+            EXPECT_NE(Text(IDC_TELEMETRY).find("other_hour.gpx"), std::string::npos);
+            EXPECT_EQ(seam->MessageBoxes().size(), boxes);
+        }
+        EXPECT_EQ(dlg->CurrentTrack(), nullptr);
+    }
+}
