@@ -125,7 +125,7 @@ ExportReport gps_export_csv(const char* path, FILE* out, const ExternalTrackFile
         return failed(1, std::string("wayloom: ") + path + " has no video stream");
     if (track.fixes.empty()) {
         if (external)
-            return ExportReport{2, report.lines};
+            return ExportReport{1, report.lines};
         return failed(2, std::string("wayloom: ") + path + " has no GPS track");
     }
     const std::shared_ptr<TrackCursor> cursor = track_cursor_make(

@@ -37,6 +37,7 @@ constexpr size_t kMaxCsvPictures = 16u * 1024u * 1024u;
 // 2 the file has no GPS track; 3 writing failed; its line says why. Any
 // thread; blocking I/O. With `external` (a track from another device,
 // external_clip.h) the rows come from its fixes within the clip instead of the
-// file's own track; status 2 then says that none lies within it.
+// file's own track; status 1
+// then says that none lies within it.
 ExportReport gps_export_csv(const char* path, FILE* out);
 ExportReport gps_export_csv(const char* path, FILE* out, const ExternalTrackFile* external);

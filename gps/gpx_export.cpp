@@ -200,7 +200,7 @@ ExportReport gps_export_gpx(const char* path, FILE* out, const ExternalTrackFile
         track = std::move(match.track);
         report.lines.push_back(match.message);
         if (track.fixes.empty()) {
-            report.status = 2;
+            report.status = 1;
             return report;
         }
     } else {

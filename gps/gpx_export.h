@@ -45,7 +45,8 @@ int gps_write_gpx(const GpsTrack& track, const std::string& name, FILE* out);
 // video; 2 the file has no GPS track; 3 writing failed; its lines say why.
 // Needs no display. Any thread; blocking I/O. With `external` (a track from
 // another device, external_clip.h) the GPX holds its fixes within the clip
-// instead of the file's own track; status 2 then says that none lies within it.
+// instead of the file's own track; status 1
+// then says that none lies within it.
 ExportReport gps_export_gpx(const char* path, FILE* out);
 ExportReport gps_export_gpx(const char* path, FILE* out, const ExternalTrackFile* external);
 

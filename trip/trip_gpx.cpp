@@ -100,6 +100,11 @@ ExportReport trip_export_gpx(const std::vector<std::string>& paths, FILE* out,
                                (paths.empty() ? std::string() : paths[0]));
         return report;
     }
+    if (tracked == 0 && external) {
+        report.status = 1;
+        report.lines.push_back("wayloom: " + external->path + ": no fix within any of the clips");
+        return report;
+    }
     if (tracked == 0) {
         report.status = 2;
         report.lines.push_back("wayloom: none of the clips has a GPS track");

@@ -22,7 +22,8 @@ int trip_write_gpx(const std::vector<ClipInfo>& clips, const std::vector<Trip>& 
 // video could be read; 2 none has a GPS track; 3 writing failed. Any thread;
 // blocking I/O. With `external` (a track from another device) each clip whose
 // start meets its fixes takes them in place of its own track
-// (clip_external.h), and the report has each clip's match line.
+// (clip_external.h), the report has each clip's match line, and status 1
+// says that no clip met a fix.
 ExportReport trip_export_gpx(const std::vector<std::string>& paths, FILE* out);
 ExportReport trip_export_gpx(const std::vector<std::string>& paths, FILE* out,
                              const ExternalTrackFile* external);

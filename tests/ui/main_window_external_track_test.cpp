@@ -15,32 +15,18 @@
 #include <string>
 
 #include "gps/track_cursor.h"
+#include "tests/support/phone_track.h"
 
 namespace
 {
 
 // The fixture clip starts at 2024-03-09T14:30:00Z by its creation time and
-// runs 10 s; the phone's fixes run from 14:29:58 to 14:30:12, every 0.5 s,
-// north-east from 48.1 N 11.5 E in steps of 0.0001 degrees.
+// runs 10 s; the phone's fixes (tests/support/phone_track.h) run from
+// 14:29:58 to 14:30:12.
 constexpr const char* kClip = "media/no_gps_dated.mp4";
-constexpr int kPhoneFixes = 29;
-
-std::string PhoneGpx(int first_hour)
+std::string PhoneGpx(int hour)
 {
-    std::string text = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"phone\">"
-                       "<trk><trkseg>\n";
-    for (int k = 0; k < kPhoneFixes; ++k) {
-        const double second = 58 + k * 0.5;
-        const int minute = 29 + static_cast<int>(second / 60);
-        char line[200];
-        std::snprintf(line, sizeof line,
-                      "<trkpt lat=\"%.6f\" lon=\"%.6f\"><time>2024-03-09T%02d:%02d:%06.3fZ</time>"
-                      "</trkpt>\n",
-                      48.1 + k * 0.0001, 11.5 + k * 0.0001, first_hour, minute,
-                      std::fmod(second, 60.0));
-        text += line;
-    }
-    return text + "</trkseg></trk></gpx>\n";
+    return wayloom_test::PhoneTrack(wayloom_test::PhoneFormat::kGpx, hour);
 }
 
 class ExternalTrackTest : public MainWindowTest
