@@ -18,7 +18,7 @@ namespace
 {
 
 const char* const kTrackFilter = "轨迹文件(*.gpx/nmea/csv)|"
-                                 "*.[gG][pP][xX];*.[nN][mM][eE][aA];*.[cC][sS][vV];*.[tT][xX][tT]|"
+                                 "*.[gG][pP][xX];*.[nN][mM][eE][aA];*.[cC][sS][vV]|"
                                  "所有文件|*||";
 
 // The user's line without the command line's "wayloom: " in front.
@@ -62,8 +62,14 @@ bool CWayloomDlg::LoadExternalTrack(const std::string& path)
 void CWayloomDlg::UseExternalTrack(const ExternalTrackFile& file)
 {
     external_track = std::make_shared<const ExternalTrackFile>(file);
-    if (play_state.load() == PLAY_STATE_STOPPED || play_path[0] == '\0')
+    if (play_path[0] == '\0')
         return;
+    // A clip that played to its end (or was stopped) is the one the track is
+    // for: it plays again with it.
+    if (play_state.load() == PLAY_STATE_STOPPED) {
+        Play();
+        return;
+    }
     // The engine keeps a clip's cursor from its open: the clip starts again
     // where it stands, with the new track.
     trip_seek_ms.store(std::max(1, slider.GetPos()));

@@ -191,8 +191,9 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
 
     // A track from another device (external_track_view.cpp), window thread:
     // reads `path` and uses it for the clips from now on (the clip that plays
-    // starts again where it stands). False, with a box naming the file and the
-    // reason, when it gives no fix with a time.
+    // starts again where it stands; the one that played last, stopped, plays
+    // again). False, with a box naming the file and the reason, when it gives
+    // no fix with a time.
     bool LoadExternalTrack(const std::string& path);
     // The same with a track read already (--track).
     void UseExternalTrack(const ExternalTrackFile& file);

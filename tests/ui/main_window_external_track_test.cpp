@@ -142,3 +142,16 @@ TEST_F(ExternalTrackTest, TrackFilesItCannotUseAreNamedWithTheReasonWhileTheClip
         EXPECT_EQ(dlg->CurrentTrack(), nullptr);
     }
 }
+
+TEST_F(ExternalTrackTest, ATrackLoadedAfterTheClipStoppedPlaysItAgainWithTheTrack)
+{
+    OpenThroughMenu(Fixture(kClip));
+    ASSERT_TRUE(WaitPlaying("00:00:10"));
+    Click(IDC_STOP);
+    ASSERT_TRUE(WaitStopped());
+    LoadThroughMenu(Write("phone.gpx", PhoneGpx(14)));
+    ASSERT_TRUE(Wait([&] { return dlg->CurrentTrack() != nullptr && Positions() >= 1; }, 15000))
+        << Text(IDC_TELEMETRY);
+    EXPECT_EQ(State(), PLAY_STATE_PLAYING);
+    EXPECT_EQ(dlg->CurrentTrack()->track.fixes.size(), 21u);
+}
