@@ -11,6 +11,7 @@
 #include "platform/shell.h"
 #include "platform/translate.h"
 #include "recent_files.h"
+#include "trip/clip_external.h"
 #include "resource.h"
 #include "wayloom_dlg.h"
 
@@ -62,6 +63,13 @@ bool CWayloomDlg::LoadExternalTrack(const std::string& path)
 void CWayloomDlg::UseExternalTrack(const ExternalTrackFile& file)
 {
     external_track = std::make_shared<const ExternalTrackFile>(file);
+    // The trip's clips read so far take their pieces: its whole track shows them.
+    if (!trip_clips_read.empty()) {
+        for (ClipInfo& clip : trip_clips_read)
+            UseExternalTrackFor(&clip);
+        trip.SetClips(trip_clips_read);
+        SendTripTrack();
+    }
     if (play_path[0] == '\0')
         return;
     // A clip that played to its end (or was stopped) is the one the track is
@@ -99,4 +107,10 @@ std::shared_ptr<TrackCursor> CWayloomDlg::ExternalTrackCursor(const std::string&
     else
         *note = TelemetryMessage("外部轨迹 %s（摄像机时钟按UTC）", name);
     return cursor;
+}
+
+void CWayloomDlg::UseExternalTrackFor(ClipInfo* clip)
+{
+    if (external_track && clip->playable)
+        clip_use_external_track(*external_track, clip, nullptr);
 }

@@ -70,8 +70,10 @@ LRESULT CWayloomDlg::OnTripClips(WPARAM wp, LPARAM lp)
     std::unique_ptr<TripScanBatch> batch(reinterpret_cast<TripScanBatch*>(lp));
     if (!batch || static_cast<unsigned>(wp) != trip_scan || closing)
         return 0;
-    for (ClipInfo& c : batch->clips)
+    for (ClipInfo& c : batch->clips) {
+        UseExternalTrackFor(&c);
         trip_clips_read.push_back(std::move(c));
+    }
     trip.SetClips(trip_clips_read);
     if (trip.Active()) {
         outside_trip = false;

@@ -339,6 +339,8 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     // thread.
     std::shared_ptr<const ExternalTrackFile> external_track;
     std::shared_ptr<TrackCursor> ExternalTrackCursor(const std::string& path, std::string* note);
+    // A trip's clip takes its piece of that track, when it has one.
+    void UseExternalTrackFor(ClipInfo* clip);
     // Event-loop thread writes, any thread reads: the last picture's time.
     std::atomic<int64_t> picture_time_us{INT64_MIN};
     // Event-loop thread (reset by StartTelemetry before the engine starts):

@@ -28,14 +28,15 @@ inline double PhoneLongitude(int k)
     return 11.5 + k * 0.0001;
 }
 
-inline std::string PhoneTrack(PhoneFormat format, int hour)
+// The track of `fixes` fixes (more run on the same way every 0.5 s).
+inline std::string PhoneTrack(PhoneFormat format, int hour, int fixes = kPhoneFixes)
 {
     std::string text = format == PhoneFormat::kGpx
                            ? "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" "
                              "creator=\"phone\"><trk><trkseg>\n"
                        : format == PhoneFormat::kCsv ? "time,lat,lon\n"
                                                      : "";
-    for (int k = 0; k < kPhoneFixes; ++k) {
+    for (int k = 0; k < fixes; ++k) {
         const double t = PhoneSecond(hour, k);
         const int h = static_cast<int>(t / 3600), m = static_cast<int>(std::fmod(t, 3600) / 60);
         const double s = std::fmod(t, 60.0);

@@ -155,3 +155,35 @@ TEST_F(ExternalTrackTest, ATrackLoadedAfterTheClipStoppedPlaysItAgainWithTheTrac
     EXPECT_EQ(State(), PLAY_STATE_PLAYING);
     EXPECT_EQ(dlg->CurrentTrack()->track.fixes.size(), 21u);
 }
+
+TEST_F(ExternalTrackTest, ATripsClipsEachTakeTheirPieceOfTheTrack)
+{
+    // Two clips of one drive without GPS, 10 s apart; the phone recorded both.
+    const std::string card = dir + "/card";
+    mkdir(card.c_str(), 0755);
+    int st = std::system(("cp '" + Fixture(kClip) + "' '" + Fixture("media/no_gps_dated_next.mp4") +
+                          "' '" + card + "/'")
+                             .c_str());
+    ASSERT_EQ(st, 0);
+    ASSERT_TRUE(Wait([&] { return PageEval("typeof showTripTrack") == "function"; }, 10000));
+    dlg->OpenTrip({card});
+    ASSERT_TRUE(
+        Wait([&] { return State() == PLAY_STATE_PLAYING && dlg->Trip().ClipCount() == 2; }, 10000));
+    EXPECT_TRUE(dlg->Trip().TripFixes().empty());
+    // The phone's fixes run 14:29:58 to 14:30:22 here: 21 for each clip.
+    const std::string text = wayloom_test::PhoneTrack(wayloom_test::PhoneFormat::kGpx, 14, 49);
+    LoadThroughMenu(Write("drive.gpx", text));
+    ASSERT_TRUE(Wait([&] { return dlg->CurrentTrack() != nullptr; }, 15000)) << Text(IDC_TELEMETRY);
+    const std::vector<ClipInfo>& clips = dlg->Trip().Clips();
+    ASSERT_EQ(clips.size(), 2u);
+    for (const ClipInfo& clip : clips) {
+        SCOPED_TRACE(clip.path);
+        ASSERT_EQ(clip.track.fixes.size(), 21u);
+        EXPECT_EQ(clip.track.fixes.front().time_us, 0);
+    }
+    EXPECT_EQ(dlg->Trip().TripFixes().size(), 42u);
+    // The trip's whole track on the page has them all.
+    EXPECT_TRUE(
+        Wait([&] { return PageEval("tripLine ? tripLine.getPath().length : -1") == "42"; }, 5000))
+        << PageEval("tripLine ? tripLine.getPath().length : -1");
+}
