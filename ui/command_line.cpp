@@ -183,6 +183,13 @@ const CommandLineOption kOptions[] = {
      "what follows is a FILE, even when it starts with '-'"},
 };
 
+// The commands that use the track of --track; any other refuses it rather
+// than leave it unused.
+bool UsesTrack(const CommandLineOption& option)
+{
+    return option.act == ExportGpx || option.act == ExportCsv;
+}
+
 const CommandLineOption* FindOption(const char* word)
 {
     for (const CommandLineOption& o : kOptions)
@@ -258,6 +265,11 @@ int RunCommandLine(int argc, char** argv, CommandLineStart* start)
             const size_t rest = static_cast<size_t>(argc - i - 1);
             if (!leading || rest < option->min_args || rest > option->max_args)
                 return Misuse(*option);
+            if (command_line_track && !UsesTrack(*option)) {
+                std::fprintf(stderr, "wayloom: --track does not apply to %s\n%s", option->name,
+                             WayloomUsageText());
+                return 2;
+            }
             args.assign(argv + i + 1, argv + argc);
             i = argc;
         } else {

@@ -236,6 +236,11 @@ TEST_F(TrackOption, TrackFilesItCannotUseAreNamedWithTheReason)
             EXPECT_NE(run.err.find("wayloom: " + c.line + "\n"), std::string::npos) << run.err;
         }
     }
-    // --track without its file is a misuse.
+    // --track without its file is a misuse, and so is a command it does not
+    // apply to (the track would go unused).
     EXPECT_EQ(Wayloom("--track").status, 2);
+    const Outcome console = Wayloom("--track '" + phone + "' --console '" + kClip + "'");
+    EXPECT_EQ(console.status, 2);
+    EXPECT_EQ(console.err.rfind("wayloom: --track does not apply to --console\n", 0), 0u)
+        << console.err;
 }
