@@ -71,7 +71,7 @@ int ExportCsv(const std::vector<std::string>& args, CommandLineStart*)
     return Tell(gps_export_csv(args[0].c_str(), stdout, command_line_track.get()));
 }
 
-int Track(const std::vector<std::string>& args, CommandLineStart* start)
+int Track(const std::vector<std::string>& args, CommandLineStart*)
 {
     auto file = std::make_unique<ExternalTrackFile>();
     std::string error;
@@ -80,7 +80,6 @@ int Track(const std::vector<std::string>& args, CommandLineStart* start)
         return 1;
     }
     command_line_track = std::move(file);
-    start->track_path = args[0];
     return kCommandLineStartWindow;
 }
 

@@ -12,7 +12,6 @@
 struct CommandLineStart {
     std::vector<std::string> files;
     bool only_files = false; // after "--" every word is a file
-    std::string track_path;  // --track's file (read already), or ""
 };
 
 struct ExternalTrackFile;
