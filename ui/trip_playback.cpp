@@ -209,6 +209,7 @@ void CWayloomDlg::OnExportGpx()
     if (clips.empty() && play_path[0] != '\0') {
         clips.emplace_back();
         clip_probe(play_path, &clips.back());
+        UseExternalTrackFor(&clips.back());
     }
     if (clips.empty())
         return;

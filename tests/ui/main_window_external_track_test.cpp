@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "gps/track_cursor.h"
@@ -97,6 +98,17 @@ TEST_F(ExternalTrackTest, APhoneGpxLoadedForAClipWithoutGpsIsItsTraceOnTheMap)
     EXPECT_NE(Text(IDC_TELEMETRY).find("phone.gpx"), std::string::npos) << Text(IDC_TELEMETRY);
     EXPECT_TRUE(seam->MessageBoxes().empty());
     Screenshot("external_track_phone_gpx");
+
+    // The menu's GPX export of the clip has the phone's fixes too.
+    seam->QueueFileDialogAnswer(dir + "/clip.gpx");
+    Menu(ID_EXPORT_GPX);
+    std::ifstream in(dir + "/clip.gpx");
+    const std::string gpx((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t points = 0;
+    for (size_t at = gpx.find("<trkpt "); at != std::string::npos; at = gpx.find("<trkpt ", at + 1))
+        ++points;
+    EXPECT_EQ(points, 21u) << gpx;
+    EXPECT_NE(gpx.find("<time>2024-03-09T14:30:10.000Z</time>"), std::string::npos);
 }
 
 TEST_F(ExternalTrackTest, TrackFilesItCannotUseAreNamedWithTheReasonWhileTheClipPlaysOn)
