@@ -97,7 +97,7 @@ int Cut(const std::vector<std::string>& args, CommandLineStart*)
 
 int ExportAccel(const std::vector<std::string>& args, CommandLineStart*)
 {
-    return Tell(gps_export_accel(args[0].c_str(), stdout));
+    return Tell(gps_export_accel(args[0].c_str(), stdout, command_line_track.get()));
 }
 
 int Console(const std::vector<std::string>& args, CommandLineStart*)
@@ -170,10 +170,13 @@ const CommandLineOption kOptions[] = {
      "open FILE in the engine without a window and print its\n"
      "duration (also used when there is no display)"},
     {"--track", nullptr, false, 1, 1, "takes a GPX, NMEA or CSV file", Track,
-     "--track FILE.gpx|FILE.nmea|FILE.csv [--export-gpx|--export-csv] FILE...", "--track TRACK",
+     "--track FILE.gpx|FILE.nmea|FILE.csv\n"
+     "                     [--export-gpx|--export-csv|--export-accel] FILE...",
+     "--track TRACK",
      "use the track recorded by another device (a phone, a\n"
      "logger) in TRACK for the clips, matched by UTC against\n"
-     "their start times; also for --export-gpx and --export-csv",
+     "their start times; also for --export-gpx, --export-csv\n"
+     "and --export-accel (whose readings stay the camera's)",
      true},
     {"--help", "-h", false, 0, 0, "", Help, "--help | --version", "--help", "show this text"},
     {"--version", nullptr, false, 0, 0, "", Version, nullptr, "--version",
@@ -186,7 +189,7 @@ const CommandLineOption kOptions[] = {
 // than leave it unused.
 bool UsesTrack(const CommandLineOption& option)
 {
-    return option.act == ExportGpx || option.act == ExportCsv;
+    return option.act == ExportGpx || option.act == ExportCsv || option.act == ExportAccel;
 }
 
 const CommandLineOption* FindOption(const char* word)

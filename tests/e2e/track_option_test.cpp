@@ -2,7 +2,8 @@
 // a phone's track (GPX, NMEA or CSV) for a clip without GPS, matched by UTC
 // against the clip's creation time, read back from the GPX and the CSV with
 // its times; the camera's clock read as local time when UTC misses; and the
-// track files it cannot use, each named with the reason, status 1.
+// track files it cannot use, each named with the reason, status 1, for
+// --export-accel too.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -226,7 +227,7 @@ TEST_F(TrackOption, TrackFilesItCannotUseAreNamedWithTheReason)
          phone + ": no fix within " + no_start +
              " (the clip gives no start time: no creation time, no time in its name)"},
     };
-    for (const char* command : {"--export-gpx", "--export-csv"}) {
+    for (const char* command : {"--export-gpx", "--export-csv", "--export-accel"}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(command) + ": " + c.what);
             const Outcome run =
@@ -236,6 +237,15 @@ TEST_F(TrackOption, TrackFilesItCannotUseAreNamedWithTheReason)
             EXPECT_NE(run.err.find("wayloom: " + c.line + "\n"), std::string::npos) << run.err;
         }
     }
+    // --export-accel matches the track as the others do; the readings stay
+    // the camera's own, which this clip has none of.
+    const Outcome accel = Wayloom("--track '" + phone + "' --export-accel '" + kClip + "'");
+    EXPECT_EQ(accel.status, 1);
+    EXPECT_NE(accel.err.find("wayloom: " + phone + ": 21 fixes for " + kClip), std::string::npos)
+        << accel.err;
+    EXPECT_NE(accel.err.find("wayloom: " + kClip + " has no accelerometer data\n"),
+              std::string::npos)
+        << accel.err;
     // --track without its file is a misuse, and so is a command it does not
     // apply to (the track would go unused).
     EXPECT_EQ(Wayloom("--track").status, 2);
