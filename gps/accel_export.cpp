@@ -1,6 +1,7 @@
 #include "accel_export.h"
 
 #include "demuxer.h"
+#include "external_clip.h"
 
 #include <cerrno>
 #include <cstring>
@@ -32,6 +33,11 @@ ExportReport failed(int status, const std::string& line)
 
 ExportReport gps_export_accel(const char* path, FILE* out)
 {
+    return gps_export_accel(path, out, nullptr);
+}
+
+ExportReport gps_export_accel(const char* path, FILE* out, const ExternalTrackFile* external)
+{
     if (!path || !*path)
         return failed(1, "wayloom: --export-accel needs a video file");
     DemuxerContext* ctx = nullptr;
@@ -41,14 +47,27 @@ ExportReport gps_export_accel(const char* path, FILE* out)
         demuxer_error_text(ret, msg, sizeof msg);
         return failed(1, std::string("wayloom: cannot read ") + path + ": " + msg);
     }
+    ExportReport report;
+    if (external) {
+        ExternalClipMatch match;
+        const bool matched = external_track_match(*external, ctx->format, path, &match);
+        report.lines.push_back(match.message);
+        if (!matched) {
+            demuxer_close(&ctx);
+            report.status = 1;
+            return report;
+        }
+    }
     if (ctx->accel_sample_count < 1) {
         demuxer_close(&ctx);
-        return failed(1, std::string("wayloom: ") + path + " has no accelerometer data");
+        report.status = 1;
+        report.lines.push_back(std::string("wayloom: ") + path + " has no accelerometer data");
+        return report;
     }
     const int written =
         gps_write_accel_csv(ctx->accel_samples, size_t(ctx->accel_sample_count), out);
     demuxer_close(&ctx);
     if (written != 0)
         return failed(3, std::string("wayloom: cannot write the CSV: ") + std::strerror(errno));
-    return ExportReport{};
+    return report;
 }

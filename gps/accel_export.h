@@ -20,3 +20,9 @@ int gps_write_accel_csv(const AccelSample* samples, size_t count, FILE* out);
 // be opened or has no readings (nothing is written to `out`); 3 writing
 // failed; its line says why, naming the file. Any thread; blocking I/O.
 ExportReport gps_export_accel(const char* path, FILE* out);
+// The same beside a track from another device (external_clip.h): the track is
+// matched to the clip as for the other exports (status 1 when no fix lies
+// within it; the match's line in the report), and the readings are still the
+// camera's own, which a track of positions does not have.
+struct ExternalTrackFile;
+ExportReport gps_export_accel(const char* path, FILE* out, const ExternalTrackFile* external);

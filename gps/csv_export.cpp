@@ -1,5 +1,6 @@
 #include "csv_export.h"
 
+#include "external_clip.h"
 #include "gps_track.h"
 #include "gpx_export.h"
 #include "media/media_open.h"
@@ -93,7 +94,7 @@ ExportReport failed(int status, std::string line)
 
 } // namespace
 
-ExportReport gps_export_csv(const char* path, FILE* out)
+ExportReport gps_export_csv(const char* path, FILE* out, const ExternalTrackFile* external)
 {
     if (!path || !*path)
         return failed(1, "wayloom: --export-csv needs a video file");
@@ -108,17 +109,33 @@ ExportReport gps_export_csv(const char* path, FILE* out)
         return failed(1, std::string("wayloom: cannot read ") + path + ": " + msg);
     }
     GpsTrack track;
-    gps_track_collect(path, fmt, &track);
+    ExportReport report;
+    if (external) {
+        ExternalClipMatch match;
+        external_track_match(*external, fmt, path, &match);
+        track = std::move(match.track);
+        report.lines.push_back(match.message);
+    } else {
+        gps_track_collect(path, fmt, &track);
+    }
     std::vector<int64_t> times;
     const bool has_video = picture_times(fmt, &times);
     avformat_close_input(&fmt);
     if (!has_video)
         return failed(1, std::string("wayloom: ") + path + " has no video stream");
-    if (track.fixes.empty())
+    if (track.fixes.empty()) {
+        if (external)
+            return ExportReport{1, report.lines};
         return failed(2, std::string("wayloom: ") + path + " has no GPS track");
+    }
     const std::shared_ptr<TrackCursor> cursor = track_cursor_make(
         std::move(track), nullptr, path, static_cast<int64_t>(std::time(nullptr)) * 1000000);
     if (!cursor || gps_write_telemetry_csv(*cursor, times, out) != 0)
         return failed(3, std::string("wayloom: cannot write the CSV: ") + std::strerror(errno));
-    return ExportReport{};
+    return report;
+}
+
+ExportReport gps_export_csv(const char* path, FILE* out)
+{
+    return gps_export_csv(path, out, nullptr);
 }

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <vector>
 
+struct ExternalTrackFile;
+
 // The header row.
 constexpr const char* kTelemetryCsvHeader =
     "frame,time_s,utc,latitude,longitude,speed_mps,course_deg,altitude_m,fix_index";
@@ -33,5 +35,9 @@ constexpr size_t kMaxCsvPictures = 16u * 1024u * 1024u;
 // of every picture of its first video stream, and writes the CSV to `out`.
 // The report's status: 0 written; 1 the file cannot be read or has no video;
 // 2 the file has no GPS track; 3 writing failed; its line says why. Any
-// thread; blocking I/O.
+// thread; blocking I/O. With `external` (a track from another device,
+// external_clip.h) the rows come from its fixes within the clip instead of the
+// file's own track; status 1
+// then says that none lies within it.
 ExportReport gps_export_csv(const char* path, FILE* out);
+ExportReport gps_export_csv(const char* path, FILE* out, const ExternalTrackFile* external);

@@ -1,6 +1,7 @@
 #include "gpx_export.h"
 
 #include "demuxer.h"
+#include "external_clip.h"
 #include "gps_track.h"
 #include "track_rules.h"
 
@@ -173,7 +174,7 @@ int gps_write_gpx(const GpsTrack& track, const std::string& name, FILE* out)
     return gps_write_gpx_tracks({{name, {&track}}}, name, out);
 }
 
-ExportReport gps_export_gpx(const char* path, FILE* out)
+ExportReport gps_export_gpx(const char* path, FILE* out, const ExternalTrackFile* external)
 {
     ExportReport report;
     if (!path || !*path)
@@ -186,12 +187,22 @@ ExportReport gps_export_gpx(const char* path, FILE* out)
         demuxer_error_text(ret, msg, sizeof msg);
         // A file the demuxer cannot read (a recording cut short has no
         // index) may still hold GPS blocks in its media data.
-        if (ret == AVERROR_INVALIDDATA)
+        if (ret == AVERROR_INVALIDDATA && !external)
             gps_track_collect(path, nullptr, &track);
         if (track.fixes.empty())
             return ExportReport{1, {std::string("wayloom: cannot read ") + path + ": " + msg}};
         report.lines.push_back(std::string("wayloom: ") + path + ": " + msg +
                                "; its GPS track was read from the data found in it");
+    } else if (external) {
+        ExternalClipMatch match;
+        external_track_match(*external, fmt, path, &match);
+        avformat_close_input(&fmt);
+        track = std::move(match.track);
+        report.lines.push_back(match.message);
+        if (track.fixes.empty()) {
+            report.status = 1;
+            return report;
+        }
     } else {
         gps_track_collect(path, fmt, &track);
         avformat_close_input(&fmt);
@@ -205,4 +216,9 @@ ExportReport gps_export_gpx(const char* path, FILE* out)
                                std::strerror(errno));
     }
     return report;
+}
+
+ExportReport gps_export_gpx(const char* path, FILE* out)
+{
+    return gps_export_gpx(path, out, nullptr);
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+struct ExternalTrackFile;
+
 // Namespace of our GPX extension elements: <wayloom:speed> (ground speed,
 // m/s) and <wayloom:course> (degrees from true north) inside a point's
 // <extensions>. A point also carries <ele> (metres) and <sat> when its
@@ -41,8 +43,12 @@ int gps_write_gpx(const GpsTrack& track, const std::string& name, FILE* out);
 // `out`. The report's status: 0 written (with a line when the track came from
 // a file the demuxer cannot read); 1 the file cannot be read or is not a
 // video; 2 the file has no GPS track; 3 writing failed; its lines say why.
-// Needs no display. Any thread; blocking I/O.
+// Needs no display. Any thread; blocking I/O. With `external` (a track from
+// another device, external_clip.h) the GPX holds its fixes within the clip
+// instead of the file's own track; status 1
+// then says that none lies within it.
 ExportReport gps_export_gpx(const char* path, FILE* out);
+ExportReport gps_export_gpx(const char* path, FILE* out, const ExternalTrackFile* external);
 
 // UTC time as "YYYY-MM-DDTHH:MM:SS.mmmZ" (microseconds since 1970, may be
 // negative). Pure function.

@@ -67,6 +67,12 @@ clip h264_aac_30.3gp       3   30   "${h264[@]}" "${aac[@]}" -ar 44100 -ac 1
 clip mpeg4_mp3_25.avi      3   25   -c:v mpeg4 -q:v 5 -c:a libmp3lame -b:a 64k
 clip flv1_mp3_30.flv       3   30   -c:v flv -q:v 5 -c:a libmp3lame -b:a 64k -ar 44100
 clip h264_only_25.mp4      2   25   "${h264[@]}" -an
+# No GPS, but a known start: the container's creation time, for a track from
+# another device matched by UTC.
+clip no_gps_dated.mp4      10  25   "${h264[@]}" -an -metadata creation_time=2024-03-09T14:30:00Z
+# The same drive's next clip, 10 s later.
+ff -i "$tmp/no_gps_dated.mp4" -c copy -metadata creation_time=2024-03-09T14:30:10Z \
+   "$tmp/no_gps_dated_next.mp4"
 # Key frames only every 8 s (at 0 and 8 s of 10 s), so a seek has to decode its
 # way from the key frame to the picture asked for.
 ff -f lavfi -i "$(video_src 10 25)" -f lavfi -i "$(audio_src 10)" \

@@ -1,5 +1,7 @@
 #include "trip_gpx.h"
 
+#include "clip_external.h"
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -53,7 +55,8 @@ int trip_write_gpx(const std::vector<ClipInfo>& clips, const std::vector<Trip>& 
     return gps_write_gpx_tracks(parts, name, out);
 }
 
-ExportReport trip_export_gpx(const std::vector<std::string>& paths, FILE* out)
+ExportReport trip_export_gpx(const std::vector<std::string>& paths, FILE* out,
+                             const ExternalTrackFile* external)
 {
     ExportReport report;
     std::vector<std::string> files;
@@ -75,6 +78,11 @@ ExportReport trip_export_gpx(const std::vector<std::string>& paths, FILE* out)
             continue;
         }
         ++readable;
+        if (external && clips[i].playable) {
+            std::string line;
+            clip_use_external_track(*external, &clips[i], &line);
+            report.lines.push_back(line);
+        }
         if (clips[i].track.fixes.empty())
             report.lines.push_back(files[i] + ": no GPS track");
         else
@@ -90,6 +98,11 @@ ExportReport trip_export_gpx(const std::vector<std::string>& paths, FILE* out)
         report.status = 1;
         report.lines.push_back("wayloom: no video to read in " +
                                (paths.empty() ? std::string() : paths[0]));
+        return report;
+    }
+    if (tracked == 0 && external) {
+        report.status = 1;
+        report.lines.push_back("wayloom: " + external->path + ": no fix within any of the clips");
         return report;
     }
     if (tracked == 0) {
@@ -108,4 +121,9 @@ ExportReport trip_export_gpx(const std::vector<std::string>& paths, FILE* out)
                                std::strerror(errno));
     }
     return report;
+}
+
+ExportReport trip_export_gpx(const std::vector<std::string>& paths, FILE* out)
+{
+    return trip_export_gpx(paths, out, nullptr);
 }

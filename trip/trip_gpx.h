@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "clip_info.h"
+#include "gps/external_clip.h"
 #include "gps/export_report.h"
 #include "trip_group.h"
 
@@ -19,5 +20,10 @@ int trip_write_gpx(const std::vector<ClipInfo>& clips, const std::vector<Trip>& 
 // clips and writes the GPX to `out`. The report names each clip that cannot
 // be read or has no track, and says what failed. Its status: 0 written; 1 no
 // video could be read; 2 none has a GPS track; 3 writing failed. Any thread;
-// blocking I/O.
+// blocking I/O. With `external` (a track from another device) each clip whose
+// start meets its fixes takes them in place of its own track
+// (clip_external.h), the report has each clip's match line, and status 1
+// says that no clip met a fix.
 ExportReport trip_export_gpx(const std::vector<std::string>& paths, FILE* out);
+ExportReport trip_export_gpx(const std::vector<std::string>& paths, FILE* out,
+                             const ExternalTrackFile* external);

@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "console_window.h"
 #include "export/export_command.h"
 #include "gps/accel_export.h"
 #include "gps/csv_export.h"
+#include "gps/external_clip.h"
 #include "gps/gpx_export.h"
 #include "help_text.h"
 #include "map_tiles.h"
@@ -18,8 +20,9 @@ namespace
 {
 
 // One option. A command (a mode that needs no window, or the console) must
-// be the first word and takes every word after it; any other option takes the
-// next `min_args` words and parsing goes on.
+// be the first word, or follow only options that lead a command, and takes
+// every word after it; any other option takes the next `min_args` words and
+// parsing goes on.
 struct CommandLineOption {
     const char* name;
     const char* alias;  // a second name, or null
@@ -30,9 +33,10 @@ struct CommandLineOption {
     // Does the option's work with its words. Returns kCommandLineStartWindow
     // to go on, or the exit status to end with.
     int (*act)(const std::vector<std::string>& args, CommandLineStart* start);
-    const char* usage;     // a usage line after "wayloom ", or null
-    const char* help_name; // the left column of its --help lines
-    const char* help;      // its --help text, lines separated by '\n'
+    const char* usage;          // a usage line after "wayloom ", or null
+    const char* help_name;      // the left column of its --help lines
+    const char* help;           // its --help text, lines separated by '\n'
+    bool leads_command = false; // may stand before a command
 };
 
 constexpr size_t kAnyCount = static_cast<size_t>(-1);
@@ -51,17 +55,32 @@ int Tell(const ExportReport& report)
     return report.status;
 }
 
+// The track of --track, read once; null until given.
+std::unique_ptr<ExternalTrackFile> command_line_track;
+
 int ExportGpx(const std::vector<std::string>& args, CommandLineStart*)
 {
     // One file's track, or the trips of a folder or of several files.
     if (args.size() == 1 && !IsFolder(args[0]))
-        return Tell(gps_export_gpx(args[0].c_str(), stdout));
-    return Tell(trip_export_gpx(args, stdout));
+        return Tell(gps_export_gpx(args[0].c_str(), stdout, command_line_track.get()));
+    return Tell(trip_export_gpx(args, stdout, command_line_track.get()));
 }
 
 int ExportCsv(const std::vector<std::string>& args, CommandLineStart*)
 {
-    return Tell(gps_export_csv(args[0].c_str(), stdout));
+    return Tell(gps_export_csv(args[0].c_str(), stdout, command_line_track.get()));
+}
+
+int Track(const std::vector<std::string>& args, CommandLineStart*)
+{
+    auto file = std::make_unique<ExternalTrackFile>();
+    std::string error;
+    if (!external_track_load(args[0].c_str(), file.get(), &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    command_line_track = std::move(file);
+    return kCommandLineStartWindow;
 }
 
 int Cut(const std::vector<std::string>& args, CommandLineStart*)
@@ -78,7 +97,7 @@ int Cut(const std::vector<std::string>& args, CommandLineStart*)
 
 int ExportAccel(const std::vector<std::string>& args, CommandLineStart*)
 {
-    return Tell(gps_export_accel(args[0].c_str(), stdout));
+    return Tell(gps_export_accel(args[0].c_str(), stdout, command_line_track.get()));
 }
 
 int Console(const std::vector<std::string>& args, CommandLineStart*)
@@ -150,12 +169,28 @@ const CommandLineOption kOptions[] = {
      "--console FILE",
      "open FILE in the engine without a window and print its\n"
      "duration (also used when there is no display)"},
+    {"--track", nullptr, false, 1, 1, "takes a GPX, NMEA or CSV file", Track,
+     "--track FILE.gpx|FILE.nmea|FILE.csv\n"
+     "                     [--export-gpx|--export-csv|--export-accel] FILE...",
+     "--track TRACK",
+     "use the track recorded by another device (a phone, a\n"
+     "logger) in TRACK for the clips, matched by UTC against\n"
+     "their start times; also for --export-gpx, --export-csv\n"
+     "and --export-accel (whose readings stay the camera's)",
+     true},
     {"--help", "-h", false, 0, 0, "", Help, "--help | --version", "--help", "show this text"},
     {"--version", nullptr, false, 0, 0, "", Version, nullptr, "--version",
      "show the program's version"},
     {"--", nullptr, false, 0, 0, "", OnlyFiles, nullptr, "--",
      "what follows is a FILE, even when it starts with '-'"},
 };
+
+// The commands that use the track of --track; any other refuses it rather
+// than leave it unused.
+bool UsesTrack(const CommandLineOption& option)
+{
+    return option.act == ExportGpx || option.act == ExportCsv || option.act == ExportAccel;
+}
 
 const CommandLineOption* FindOption(const char* word)
 {
@@ -213,10 +248,13 @@ std::string MakeUsageText()
 
 int RunCommandLine(int argc, char** argv, CommandLineStart* start)
 {
+    // Only options that lead a command came before this word.
+    bool leading = true;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (start->only_files || arg[0] != '-' || arg[1] == '\0') {
             start->files.push_back(arg);
+            leading = false;
             continue;
         }
         const CommandLineOption* option = FindOption(arg);
@@ -227,8 +265,13 @@ int RunCommandLine(int argc, char** argv, CommandLineStart* start)
         std::vector<std::string> args;
         if (option->command) {
             const size_t rest = static_cast<size_t>(argc - i - 1);
-            if (i != 1 || rest < option->min_args || rest > option->max_args)
+            if (!leading || rest < option->min_args || rest > option->max_args)
                 return Misuse(*option);
+            if (command_line_track && !UsesTrack(*option)) {
+                std::fprintf(stderr, "wayloom: --track does not apply to %s\n%s", option->name,
+                             WayloomUsageText());
+                return 2;
+            }
             args.assign(argv + i + 1, argv + argc);
             i = argc;
         } else {
@@ -237,11 +280,17 @@ int RunCommandLine(int argc, char** argv, CommandLineStart* start)
             args.assign(argv + i + 1, argv + i + 1 + option->min_args);
             i += static_cast<int>(option->min_args);
         }
+        leading = leading && option->leads_command;
         const int status = option->act(args, start);
         if (status != kCommandLineStartWindow)
             return status;
     }
     return kCommandLineStartWindow;
+}
+
+const ExternalTrackFile* CommandLineTrack()
+{
+    return command_line_track.get();
 }
 
 const std::string& CommandLineUsageText()

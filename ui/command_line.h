@@ -14,6 +14,11 @@ struct CommandLineStart {
     bool only_files = false; // after "--" every word is a file
 };
 
+struct ExternalTrackFile;
+// The track --track read, for the window to use; null without --track.
+// Main thread.
+const ExternalTrackFile* CommandLineTrack();
+
 // Returned by RunCommandLine and by a row's action when the window is to
 // start (with what CommandLineStart holds).
 constexpr int kCommandLineStartWindow = -1;

@@ -57,6 +57,8 @@ constexpr UINT ID_SHOW_DRIVES = 33100;
 constexpr UINT ID_UNITS_MENU = 33101;
 constexpr UINT ID_UNITS_METRIC = 33102;
 constexpr UINT ID_UNITS_IMPERIAL = 33103;
+// "载入轨迹": a track recorded by another device for the clip or trip.
+constexpr UINT ID_LOAD_TRACK = 32821;
 
 // Messages the dialog posts to itself (wParam/lParam described at each poster).
 constexpr UINT WM_SHOW_TRACE_POINT = WM_USER + 1; // 0x401

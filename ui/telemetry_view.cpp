@@ -63,6 +63,10 @@ void CWayloomDlg::StartTelemetry(unsigned number)
             known = clip.cursor;
     struct stat st;
     const int64_t size = stat(play_path, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+    // A track from another device goes before the clip's own where it meets it.
+    std::string note;
+    if (std::shared_ptr<TrackCursor> external = ExternalTrackCursor(play_path, &note))
+        known = std::move(external);
     {
         std::lock_guard<std::mutex> hold(telemetry->lock);
         telemetry->number = number;
@@ -74,6 +78,8 @@ void CWayloomDlg::StartTelemetry(unsigned number)
         telemetry->opened_size = size;
         telemetry->size_checked_us = INT64_MIN;
         telemetry->still_written = false;
+        telemetry->note = note;
+        telemetry->note_until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     }
     telemetry_label.SetWindowText("");
 }

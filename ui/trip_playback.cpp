@@ -70,8 +70,10 @@ LRESULT CWayloomDlg::OnTripClips(WPARAM wp, LPARAM lp)
     std::unique_ptr<TripScanBatch> batch(reinterpret_cast<TripScanBatch*>(lp));
     if (!batch || static_cast<unsigned>(wp) != trip_scan || closing)
         return 0;
-    for (ClipInfo& c : batch->clips)
+    for (ClipInfo& c : batch->clips) {
+        UseExternalTrackFor(&c);
         trip_clips_read.push_back(std::move(c));
+    }
     trip.SetClips(trip_clips_read);
     if (trip.Active()) {
         outside_trip = false;
@@ -207,6 +209,7 @@ void CWayloomDlg::OnExportGpx()
     if (clips.empty() && play_path[0] != '\0') {
         clips.emplace_back();
         clip_probe(play_path, &clips.back());
+        UseExternalTrackFor(&clips.back());
     }
     if (clips.empty())
         return;

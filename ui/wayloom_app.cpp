@@ -50,6 +50,9 @@ gboolean StartWhenShown(gpointer)
     if (dlg && dlg->IsRunning() && !dlg->IsWindowVisible())
         return G_SOURCE_CONTINUE;
     start_pending = false;
+    // --track's file, read already, goes with what the command line plays.
+    if (dlg && dlg->IsRunning() && CommandLineTrack())
+        dlg->UseExternalTrack(*CommandLineTrack());
     if (app && !app->start_file.empty()) {
         if (dlg && dlg->IsRunning())
             dlg->SetPathFromOutside(app->start_file.c_str());

@@ -30,6 +30,8 @@
 #include "trip_session.h"
 #include "video_area.h"
 
+struct ExternalTrackFile;
+
 class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
 {
   public:
@@ -187,6 +189,15 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     std::shared_ptr<const TelemetrySource> CurrentTelemetry();
     std::shared_ptr<TrackCursor> CurrentTrack();
 
+    // A track from another device (external_track_view.cpp), window thread:
+    // reads `path` and uses it for the clips from now on (the clip that plays
+    // starts again where it stands; the one that played last, stopped, plays
+    // again). False, with a box naming the file and the reason, when it gives
+    // no fix with a time.
+    bool LoadExternalTrack(const std::string& path);
+    // The same with a track read already (--track).
+    void UseExternalTrack(const ExternalTrackFile& file);
+
     // Window thread: the icon and the sizes taken when the dialog initialised.
     HICON app_icon = nullptr;
     int min_window_width = 0, min_window_height = 0;
@@ -222,6 +233,7 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     afx_msg void OnExportSpan();
     afx_msg void OnShowDrives();
     afx_msg void OnUnits(UINT id);
+    afx_msg void OnLoadTrack();
     afx_msg void OnDropFiles(const std::vector<std::string>& paths);
     afx_msg LRESULT OnTripClips(WPARAM wp, LPARAM lp);
     afx_msg LRESULT OnStillSaved(WPARAM wp, LPARAM lp);
@@ -322,6 +334,13 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
         bool still_written = false;
     };
     std::shared_ptr<TelemetryShared> telemetry = std::make_shared<TelemetryShared>();
+    // The track from another device in use (null none), and the cursor it
+    // gives the clip at `path`, with the match's note for the line. Window
+    // thread.
+    std::shared_ptr<const ExternalTrackFile> external_track;
+    std::shared_ptr<TrackCursor> ExternalTrackCursor(const std::string& path, std::string* note);
+    // A trip's clip takes its piece of that track, when it has one.
+    void UseExternalTrackFor(ClipInfo* clip);
     // Event-loop thread writes, any thread reads: the last picture's time.
     std::atomic<int64_t> picture_time_us{INT64_MIN};
     // Event-loop thread (reset by StartTelemetry before the engine starts):

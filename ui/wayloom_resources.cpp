@@ -83,6 +83,7 @@ void RegisterWayloomResources()
                                    {ID_SWITCH_CHANNEL, "切换镜头"},
                                    {ID_EXPORT_GPX, "导出GPX"},
                                    {ID_EXPORT_SPAN, "导出片段…"},
+                                   {ID_LOAD_TRACK, "载入轨迹"},
                                    {ID_TILE_SOURCE_MENU, "地图来源", true},
                                    {ID_UNITS_MENU, "单位", true},
                                    {ID_EXIT, "退出"}}}});

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/hostile_media_names.h"
+#include "tests/support/phone_track.h"
 #include "tests/support/shell_output.h"
 
 namespace
@@ -531,6 +532,34 @@ TEST(Program, ClosingTheWindowEndsItWhateverTheTileFolderHolds)
     }
     EXPECT_TRUE(told) << ReadFile(errors);
     VideoBrightness(window, "program_fifo_tiles");
+    Shell("xdotool windowfocus --sync " + window + " key Escape 2>/dev/null", &st);
+    EXPECT_EQ(WaitExit(pid, 30000), 0);
+}
+
+// --track before a file: the window plays the clip without GPS with the
+// phone's fixes as its track, and says so on standard error.
+TEST(Program, PlaysAClipWithTheTrackGivenOnTheCommandLine)
+{
+    TempDir dir;
+    const std::string track = dir.path + "/phone.gpx";
+    std::ofstream(track) << wayloom_test::PhoneTrack(wayloom_test::PhoneFormat::kGpx, 14);
+    const std::string clip = Fixture("media/no_gps_dated.mp4");
+    const std::string errors = dir.path + "/stderr.txt";
+    pid_t pid = StartWith({"--track", track, clip}, errors);
+    ASSERT_GT(pid, 0);
+    std::string window = FindWindow(10000);
+    ASSERT_FALSE(window.empty()) << "no Wayloom window";
+    const std::string line =
+        "wayloom: " + track + ": 21 fixes for " + clip +
+        ", its start 2024-03-09T14:30:00.000Z (the camera's clock read as UTC)";
+    bool told = false;
+    for (int i = 0; i < 200 && !told; ++i) {
+        told = ReadFile(errors).find(line + "\n") != std::string::npos;
+        if (!told)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(told) << ReadFile(errors);
+    int st = 0;
     Shell("xdotool windowfocus --sync " + window + " key Escape 2>/dev/null", &st);
     EXPECT_EQ(WaitExit(pid, 30000), 0);
 }

@@ -90,6 +90,7 @@ TEST_F(LanguageTest, TheWindowReadsInEnglish)
                                                      "Other camera",
                                                      "Export GPX…",
                                                      "Export span…",
+                                                     "Load track…",
                                                      "Map source",
                                                      "✓ " + host,
                                                      "    Built-in outline",
