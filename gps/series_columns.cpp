@@ -1,5 +1,6 @@
 #include "series_columns.h"
 
+#include <algorithm>
 #include <cmath>
 
 int series_column_of(double time_s, double begin_s, double end_s, int columns)
@@ -48,6 +49,34 @@ std::vector<SeriesColumn> series_columns(const SeriesSample* samples, size_t cou
         }
     }
     return out;
+}
+
+void series_columns_bridge(const SeriesSample* samples, size_t count, double begin_s, double end_s,
+                           double max_step_s, std::vector<SeriesColumn>* columns)
+{
+    const int n = static_cast<int>(columns->size());
+    const SeriesSample* before = nullptr; // the last finite sample
+    for (size_t i = 0; i < count; i++) {
+        const SeriesSample& s = samples[i];
+        if (!std::isfinite(s.value) || !std::isfinite(s.time_s))
+            continue;
+        if (before && s.time_s - before->time_s <= max_step_s) {
+            // The columns strictly between the two samples' own columns.
+            const int from = std::max(series_column_of(before->time_s, begin_s, end_s, n) + 1, 0);
+            const int to = std::min(series_column_of(s.time_s, begin_s, end_s, n), n);
+            const float lo = std::min(before->value, s.value),
+                        hi = std::max(before->value, s.value);
+            for (int c = from; c < to; c++) {
+                SeriesColumn& col = (*columns)[static_cast<size_t>(c)];
+                if (col.has_data)
+                    continue;
+                col.lowest = lo;
+                col.highest = hi;
+                col.has_data = true;
+            }
+        }
+        before = &s;
+    }
 }
 
 bool series_columns_range(const std::vector<SeriesColumn>& columns, float* lowest, float* highest)

@@ -1,0 +1,113 @@
+#include "timeline_data.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include "platform/translate.h"
+#include "time_text.h"
+
+namespace
+{
+// hh:mm:ss of a time on the strip's clock.
+std::string Clock(double time_s)
+{
+    std::string t = FormatElapsed(static_cast<int64_t>(std::max(0.0, time_s) * 1000.0));
+    if (!t.empty() && t.back() == '/')
+        t.pop_back();
+    return t;
+}
+} // namespace
+
+TimelineData TimelineSeriesOf(const TrackCursor& cursor, double duration_s,
+                              std::vector<SeriesSample> g)
+{
+    TimelineData d;
+    const TelemetryTrack& t = cursor.track;
+    const double shift_s = static_cast<double>(track_cursor_shift(cursor)) / 1e6;
+    // The trace's fixes only: a spike would draw a speed nobody drove.
+    d.speed_mps.reserve(t.kept.size());
+    d.height_m.reserve(t.kept.size());
+    double last = 0;
+    for (size_t i : t.kept) {
+        if (i >= t.fixes.size() || i >= t.motion.size())
+            continue;
+        const double at = static_cast<double>(t.fixes[i].time_us) / 1e6 + shift_s;
+        const GpsMotion& m = t.motion[i];
+        if (m.has_speed && std::isfinite(m.speed_mps))
+            d.speed_mps.push_back({at, m.speed_mps});
+        if (m.has_altitude && std::isfinite(m.altitude_m))
+            d.height_m.push_back({at, m.altitude_m});
+        last = std::max(last, at);
+    }
+    if (!g.empty())
+        last = std::max(last, g.back().time_s);
+    d.g = std::move(g);
+    d.begin_s = 0;
+    d.end_s = duration_s > 0 ? duration_s : last;
+    return d;
+}
+
+void TimelineFindMarks(TimelineData* data, const TimelineRules& rules, bool locked)
+{
+    TrackEventRules r;
+    r.g_threshold = rules.g_threshold;
+    r.speed_limit_mps = rules.speed_limit_kmh / 3.6;
+    data->events = track_events_find(data->speed_mps.data(), data->speed_mps.size(), data->g.data(),
+                                     data->g.size(), r);
+    if (locked && data->end_s > data->begin_s) {
+        TrackEvent e;
+        e.kind = TrackEventKind::kLockedClip;
+        e.start_s = data->begin_s;
+        e.end_s = data->end_s;
+        data->events.insert(data->events.begin(), e);
+    }
+}
+
+std::string TimelineMarkText(const TrackEvent& mark)
+{
+    char value[64] = "";
+    const char* name = "";
+    switch (mark.kind) {
+    case TrackEventKind::kHardBraking:
+        name = AfxTranslate("急刹车");
+        std::snprintf(value, sizeof value, " %.2f g", std::fabs(mark.peak));
+        break;
+    case TrackEventKind::kHardAcceleration:
+        name = AfxTranslate("急加速");
+        std::snprintf(value, sizeof value, " %.2f g", std::fabs(mark.peak));
+        break;
+    case TrackEventKind::kImpact:
+        name = AfxTranslate("撞击");
+        std::snprintf(value, sizeof value, " %.2f g", std::fabs(mark.peak));
+        break;
+    case TrackEventKind::kOverSpeed:
+        name = AfxTranslate("超速");
+        std::snprintf(value, sizeof value, " %.0f km/h", mark.peak * 3.6);
+        break;
+    case TrackEventKind::kLockedClip:
+        name = AfxTranslate("锁定的片段");
+        break;
+    }
+    return Clock(mark.start_s) + "  " + name + value;
+}
+
+std::string TimelineHoverText(double time_s, const TimelineValues& v)
+{
+    std::string text = Clock(time_s);
+    char part[64];
+    if (v.has_speed) {
+        std::snprintf(part, sizeof part, "  %.0f km/h", v.speed_mps * 3.6);
+        text += part;
+    }
+    if (v.has_height) {
+        std::snprintf(part, sizeof part, "  %.0f m", v.height_m);
+        text += part;
+    }
+    if (v.has_g) {
+        std::snprintf(part, sizeof part, "  %.2f g", v.g);
+        text += part;
+    }
+    return text;
+}
