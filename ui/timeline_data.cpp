@@ -49,20 +49,82 @@ TimelineData TimelineSeriesOf(const TrackCursor& cursor, double duration_s,
     return d;
 }
 
-void TimelineFindMarks(TimelineData* data, const TimelineRules& rules, bool locked)
+std::vector<TimelineClipSpan> TimelineTripSpans(const std::vector<ClipInfo>& clips,
+                                                const Trip& trip)
+{
+    std::vector<TimelineClipSpan> spans;
+    double end_before = 0;
+    for (const TripClip& tc : trip.clips) {
+        TimelineClipSpan span;
+        if (tc.clip >= clips.size()) {
+            spans.push_back(span);
+            continue;
+        }
+        const ClipInfo& c = clips[tc.clip];
+        span.length_s = c.duration_s;
+        if (span.length_s <= 0 && c.cursor && !c.cursor->track.fixes.empty())
+            span.length_s = static_cast<double>(c.cursor->track.fixes.back().time_us) / 1e6;
+        if (span.length_s <= 0)
+            span.length_s = 1;
+        span.begin_s = end_before;
+        if (c.start_source != kStartUnknown) {
+            const double by_start = static_cast<double>(c.start_us - trip.start_us) / 1e6;
+            // A start that would put the clip over the one before is the
+            // camera's clock, not the drive: it follows that clip instead.
+            if (by_start > end_before)
+                span.begin_s = by_start;
+        }
+        end_before = span.begin_s + span.length_s;
+        spans.push_back(span);
+    }
+    return spans;
+}
+
+TimelineData TimelineSeriesOfTrip(const std::vector<ClipInfo>& clips, const Trip& trip,
+                                  const std::vector<TimelineClipSpan>& spans)
+{
+    TimelineData d;
+    for (size_t k = 0; k < trip.clips.size() && k < spans.size(); ++k) {
+        const size_t i = trip.clips[k].clip;
+        if (i >= clips.size() || !clips[i].cursor)
+            continue;
+        TimelineData one = TimelineSeriesOf(*clips[i].cursor, spans[k].length_s, {});
+        for (SeriesSample s : one.speed_mps) {
+            if (s.time_s < 0 || s.time_s > spans[k].length_s)
+                continue;
+            s.time_s += spans[k].begin_s;
+            d.speed_mps.push_back(s);
+        }
+        for (SeriesSample s : one.height_m) {
+            if (s.time_s < 0 || s.time_s > spans[k].length_s)
+                continue;
+            s.time_s += spans[k].begin_s;
+            d.height_m.push_back(s);
+        }
+    }
+    d.begin_s = 0;
+    d.end_s = spans.empty() ? 0 : spans.back().begin_s + spans.back().length_s;
+    return d;
+}
+
+void TimelineFindMarks(TimelineData* data, const TimelineRules& rules,
+                       const std::vector<TimelineClipSpan>& locked)
 {
     TrackEventRules r;
     r.g_threshold = rules.g_threshold;
     r.speed_limit_mps = rules.speed_limit_kmh / 3.6;
     data->events = track_events_find(data->speed_mps.data(), data->speed_mps.size(), data->g.data(),
                                      data->g.size(), r);
-    if (locked && data->end_s > data->begin_s) {
+    for (const TimelineClipSpan& span : locked) {
         TrackEvent e;
         e.kind = TrackEventKind::kLockedClip;
-        e.start_s = data->begin_s;
-        e.end_s = data->end_s;
-        data->events.insert(data->events.begin(), e);
+        e.start_s = span.begin_s;
+        e.end_s = span.begin_s + span.length_s;
+        data->events.push_back(e);
     }
+    std::stable_sort(
+        data->events.begin(), data->events.end(),
+        [](const TrackEvent& a, const TrackEvent& b) { return a.start_s < b.start_s; });
 }
 
 std::string TimelineMarkText(const TrackEvent& mark)

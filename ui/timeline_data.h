@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 
+#include <utility>
+
 #include "gps/track_cursor.h"
 #include "gps/track_events.h"
 #include "timeline_strip.h"
+#include "trip/clip_info.h"
+#include "trip/trip_group.h"
 
 // The user's rules for the marks: impacts (and braking and acceleration)
 // beyond g_threshold g; speed over speed_limit_kmh (0: no speed marks).
@@ -25,9 +29,25 @@ struct TimelineRules {
 TimelineData TimelineSeriesOf(const TrackCursor& cursor, double duration_s,
                               std::vector<SeriesSample> g);
 
-// Replaces data->events by the marks its series give under `rules`, and the
-// whole clip as one mark when the camera locked it.
-void TimelineFindMarks(TimelineData* data, const TimelineRules& rules, bool locked);
+// Where each clip of `trip` (in its order) begins on the trip's clock,
+// seconds from the first clip's start: by the clips' starts where they are
+// known, else right after the clip before; and how long each runs (its
+// duration, else its last fix, else 1 s).
+struct TimelineClipSpan {
+    double begin_s = 0, length_s = 0;
+};
+std::vector<TimelineClipSpan> TimelineTripSpans(const std::vector<ClipInfo>& clips,
+                                                const Trip& trip);
+
+// The series of every clip of `trip` (its front channel's track) on the
+// trip's clock, over the whole trip. No marks yet.
+TimelineData TimelineSeriesOfTrip(const std::vector<ClipInfo>& clips, const Trip& trip,
+                                  const std::vector<TimelineClipSpan>& spans);
+
+// Replaces data->events by the marks its series give under `rules`, and one
+// mark over each span of `locked` (clips the camera locked).
+void TimelineFindMarks(TimelineData* data, const TimelineRules& rules,
+                       const std::vector<TimelineClipSpan>& locked);
 
 // "00:01:23  急刹车 0.68 g" (the kind's name in the window's language).
 std::string TimelineMarkText(const TrackEvent& mark);

@@ -5,6 +5,7 @@
 // stand in the telemetry line for a moment; n and b jump to the next and
 // previous mark, "时间轴标记" lists them, and the rules of the marks are
 // chosen in "撞击阈值" and "超速标记" and remembered with the settings.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -88,17 +89,45 @@ LRESULT CWayloomDlg::OnTimelineFill(WPARAM wp, LPARAM)
     if (static_cast<unsigned>(wp) != playback_number.load() ||
         play_state.load() == PLAY_STATE_STOPPED)
         return 0;
-    std::shared_ptr<TrackCursor> track = CurrentTrack();
-    if (!track || track->track.fixes.empty()) {
-        HideTimeline();
-        return 0;
+    TimelineData data;
+    timeline_locked.clear();
+    timeline_over_trip = trip.Active() && trip.CurrentPath() == play_path;
+    if (timeline_over_trip) {
+        // The whole trip, the clip that plays at its place in it.
+        const ::Trip& now = trip.Trips()[trip.TripIndex()];
+        timeline_spans = TimelineTripSpans(trip.Clips(), now);
+        timeline_clip = trip.ClipIndex();
+        data = TimelineSeriesOfTrip(trip.Clips(), now, timeline_spans);
+        for (size_t k = 0; k < now.clips.size() && k < timeline_spans.size(); ++k) {
+            const ClipInfo& c = trip.Clips()[now.clips[k].clip];
+            if (clip_is_locked(c.path, c.name))
+                timeline_locked.push_back(timeline_spans[k]);
+        }
+        timeline_clip_begin_s.store(
+            timeline_clip < timeline_spans.size() ? timeline_spans[timeline_clip].begin_s : 0);
+        if (data.speed_mps.empty() && data.height_m.empty() && data.g.empty()) {
+            HideTimeline();
+            return 0;
+        }
+    } else {
+        std::shared_ptr<TrackCursor> track = CurrentTrack();
+        if (!track || track->track.fixes.empty()) {
+            HideTimeline();
+            return 0;
+        }
+        data = TimelineSeriesOf(*track, slider.GetRangeMax() / 1000.0, {});
+        timeline_spans.clear();
+        timeline_clip = 0;
+        timeline_clip_begin_s.store(0);
+        ClipName name;
+        clip_name_parse(play_path, &name);
+        if (clip_is_locked(play_path, name))
+            timeline_locked.push_back({data.begin_s, data.end_s - data.begin_s});
     }
-    TimelineData data = TimelineSeriesOf(*track, slider.GetRangeMax() / 1000.0, {});
-    ClipName name;
-    clip_name_parse(play_path, &name);
-    TimelineFindMarks(&data, timeline_rules, clip_is_locked(play_path, name));
+    TimelineFindMarks(&data, timeline_rules, timeline_locked);
     timeline.SetData(std::move(data));
-    timeline.SetCursor(slider.GetPos() / 1000.0);
+    timeline_dragging.store(false);
+    MoveTimelineCursor(slider.GetPos());
     UpdateTimelineMenus();
     if (!timeline_wanted) {
         timeline_wanted = true;
@@ -111,7 +140,8 @@ void CWayloomDlg::HideTimeline()
 {
     timeline_dragging.store(false);
     timeline_hover_until.store(0);
-    if (!timeline_wanted)
+    // Between the clips of a trip the strip stays: it shows the trip.
+    if (!timeline_wanted || (trip.Active() && timeline_over_trip && !closing))
         return;
     timeline_wanted = false;
     timeline.SetData(TimelineData{});
@@ -144,20 +174,25 @@ void CWayloomDlg::PlaceTimeline(CRect* video)
 void CWayloomDlg::MoveTimelineCursor(int position_ms)
 {
     if (!timeline_dragging.load())
-        timeline.SetCursor(position_ms / 1000.0);
+        timeline.SetCursor(timeline_clip_begin_s.load() + position_ms / 1000.0);
 }
 
 LRESULT CWayloomDlg::OnTimelineSeek(WPARAM, LPARAM lp)
 {
     if (play_state.load() == PLAY_STATE_STOPPED || !timeline.HasData())
         return 0;
-    // While the button is held the bar, the label and the cursor follow the
-    // pointer; the picture goes there when it is let go.
+    // While the button is held the cursor follows the pointer, and the bar
+    // and the label too inside the clip that plays; the picture goes there
+    // when it is let go.
     timeline_dragging.store(true);
-    slider.SetPos(static_cast<int>(lp));
-    timeline.SetCursor(slider.GetPos() / 1000.0);
-    if (play_state.load() == PLAY_STATE_PAUSED)
-        elapsed_label.SetWindowText(FormatElapsed(slider.GetPos()).c_str());
+    const double t = static_cast<double>(lp) / 1000.0;
+    timeline.SetCursor(t);
+    const double in_clip = t - timeline_clip_begin_s.load();
+    if (in_clip >= 0 && in_clip * 1000.0 <= slider.GetRangeMax()) {
+        slider.SetPos(static_cast<int>(in_clip * 1000.0));
+        if (play_state.load() == PLAY_STATE_PAUSED)
+            elapsed_label.SetWindowText(FormatElapsed(slider.GetPos()).c_str());
+    }
     return 0;
 }
 
@@ -166,10 +201,38 @@ LRESULT CWayloomDlg::OnTimelineRelease(WPARAM, LPARAM lp)
     const bool was_dragging = timeline_dragging.exchange(false);
     if (!was_dragging || play_state.load() == PLAY_STATE_STOPPED || !timeline.HasData())
         return 0;
-    slider.SetPos(static_cast<int>(lp));
-    SeekToBar();
+    SeekTimelineTo(static_cast<double>(lp) / 1000.0);
     FocusVideoArea();
     return 0;
+}
+
+void CWayloomDlg::SeekTimelineTo(double time_s)
+{
+    if (timeline_over_trip && !timeline_spans.empty()) {
+        // The clip whose span holds the time; in a pause between two clips,
+        // the start of the next.
+        size_t k = timeline_spans.size() - 1;
+        for (size_t i = 0; i < timeline_spans.size(); ++i)
+            if (time_s < timeline_spans[i].begin_s + timeline_spans[i].length_s) {
+                k = i;
+                break;
+            }
+        const double in_clip = std::max(0.0, time_s - timeline_spans[k].begin_s);
+        if (k != timeline_clip) {
+            if (!trip.Step(static_cast<int>(k) - static_cast<int>(trip.ClipIndex())))
+                return;
+            trip_seek_ms.store(static_cast<int>(in_clip * 1000.0));
+            timeline_clip = k;
+            timeline_clip_begin_s.store(timeline_spans[k].begin_s);
+            timeline.SetCursor(time_s);
+            PlayTripClip();
+            return;
+        }
+        slider.SetPos(static_cast<int>(in_clip * 1000.0));
+    } else {
+        slider.SetPos(static_cast<int>(time_s * 1000.0));
+    }
+    SeekToBar();
 }
 
 bool CWayloomDlg::TimelineHoverShown() const
@@ -202,12 +265,11 @@ bool CWayloomDlg::JumpToTimelineMark(int direction)
     const std::vector<TrackEvent>& events = timeline.Data().events;
     if (events.empty())
         return false;
-    const double now = slider.GetPos() / 1000.0;
+    const double now = timeline_clip_begin_s.load() + slider.GetPos() / 1000.0;
     const int i = direction > 0 ? track_event_next(events, now) : track_event_previous(events, now);
     if (i < 0)
         return true; // past the last (or before the first): the key is taken, nothing moves
-    slider.SetPos(static_cast<int>(events[static_cast<size_t>(i)].start_s * 1000.0));
-    SeekToBar();
+    SeekTimelineTo(events[static_cast<size_t>(i)].start_s);
     return true;
 }
 
@@ -217,8 +279,7 @@ void CWayloomDlg::OnTimelineMark(UINT id)
     const size_t i = id - ID_TIMELINE_MARK_FIRST;
     if (play_state.load() == PLAY_STATE_STOPPED || i >= events.size())
         return;
-    slider.SetPos(static_cast<int>(events[i].start_s * 1000.0));
-    SeekToBar();
+    SeekTimelineTo(events[i].start_s);
     FocusVideoArea();
 }
 
@@ -232,9 +293,7 @@ void CWayloomDlg::OnImpactThreshold(UINT id)
                        static_cast<int>(std::lround(kImpactChoices[i] * 100)));
     if (timeline.HasData()) {
         TimelineData data = timeline.Data();
-        const bool locked =
-            !data.events.empty() && data.events.front().kind == TrackEventKind::kLockedClip;
-        TimelineFindMarks(&data, timeline_rules, locked);
+        TimelineFindMarks(&data, timeline_rules, timeline_locked);
         timeline.SetData(std::move(data));
     }
     UpdateTimelineMenus();
@@ -249,9 +308,7 @@ void CWayloomDlg::OnSpeedLimit(UINT id)
     AfxWriteProfileInt(kSection, "SpeedLimitKmh", kSpeedChoices[i]);
     if (timeline.HasData()) {
         TimelineData data = timeline.Data();
-        const bool locked =
-            !data.events.empty() && data.events.front().kind == TrackEventKind::kLockedClip;
-        TimelineFindMarks(&data, timeline_rules, locked);
+        TimelineFindMarks(&data, timeline_rules, timeline_locked);
         timeline.SetData(std::move(data));
     }
     UpdateTimelineMenus();

@@ -459,6 +459,16 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     bool timeline_wanted = false;
     TimelineRules timeline_rules;
     std::atomic<bool> timeline_dragging{false};
+    // Over a trip the strip's clock is the trip's: the clips' spans on it, the
+    // locked ones, and the span of the clip that plays (window thread
+    // writes; the start is atomic as the event loop reads it).
+    bool timeline_over_trip = false;
+    std::vector<TimelineClipSpan> timeline_spans, timeline_locked;
+    size_t timeline_clip = 0;
+    std::atomic<double> timeline_clip_begin_s{0};
+    // Goes to `time_s` on the strip's clock: a seek in the clip that plays,
+    // or the trip's clip there started at that place.
+    void SeekTimelineTo(double time_s);
     // Until this steady-clock count the telemetry line shows the values at
     // the pointer over the strip (window thread writes, any thread reads).
     std::atomic<int64_t> timeline_hover_until{0};

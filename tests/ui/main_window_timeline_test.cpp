@@ -199,3 +199,41 @@ TEST_F(TimelineTest, TheRulesOfTheMarksAreChosenInTheMenuAndRemembered)
     EXPECT_DOUBLE_EQ(dlg->TimelineRulesInUse().g_threshold, 1.0);
     EXPECT_DOUBLE_EQ(dlg->TimelineRulesInUse().speed_limit_kmh, 50);
 }
+
+// A card of three 4-second clips: the strip spans the whole trip, stays up
+// while the clips follow each other, and a click in the third clip's part
+// plays that clip from there.
+TEST_F(TimelineTest, OverATripAClickPlaysTheClipAtThatPlace)
+{
+    dlg->OpenTrip({std::string(WAYLOOM_FIXTURE_DIR) + "/trip/card"});
+    ASSERT_TRUE(Wait([&] { return StripUp() && dlg->Trip().Active(); }, 15000));
+    ASSERT_EQ(dlg->Trip().ClipCount(), 3u);
+    EXPECT_DOUBLE_EQ(Strip().Data().begin_s, 0);
+    EXPECT_NEAR(Strip().Data().end_s, 12, 0.3);
+    // Fixes from every clip, each at its place on the trip's clock.
+    const auto& speed = Strip().Data().speed_mps;
+    ASSERT_FALSE(speed.empty());
+    EXPECT_LT(speed.front().time_s, 1);
+    EXPECT_GT(speed.back().time_s, 11 - 0.5);
+
+    ASSERT_TRUE(WaitLaidOut());
+    const CRect strip = ScreenRect(&Strip());
+    const double target_s = 10;
+    const int x = Strip().XOfTime(target_s);
+    const std::string click = "xdotool mousemove " + std::to_string(strip.left + x) + " " +
+                              std::to_string(strip.top + strip.Height() / 2) + " click 1";
+    ASSERT_EQ(std::system(click.c_str()), 0);
+    const double in_clip_ms = (Strip().TimeAtX(x) - 8) * 1000;
+    ASSERT_TRUE(Wait(
+        [&] {
+            const int64_t t = dlg->PictureTimeUs();
+            return dlg->Trip().ClipIndex() == 2 && State() == PLAY_STATE_PLAYING &&
+                   std::string(dlg->TrackPlayPath()) == dlg->Trip().CurrentPath() &&
+                   t != INT64_MIN && std::abs(t / 1000.0 - in_clip_ms) < 900;
+        },
+        15000))
+        << dlg->Trip().ClipIndex() << " " << dlg->PictureTimeUs();
+    EXPECT_TRUE(dlg->TimelineShown());
+    EXPECT_NEAR(Strip().Cursor(), target_s, 1);
+    Screenshot("timeline_trip");
+}
