@@ -56,14 +56,18 @@ void series_columns_bridge(const SeriesSample* samples, size_t count, double beg
 {
     const int n = static_cast<int>(columns->size());
     const SeriesSample* before = nullptr; // the last finite sample
+    int before_column = 0;
     for (size_t i = 0; i < count; i++) {
         const SeriesSample& s = samples[i];
         if (!std::isfinite(s.value) || !std::isfinite(s.time_s))
             continue;
-        if (before && s.time_s - before->time_s <= max_step_s) {
+        // Each sample's column once: a sensor's millions of samples cost one
+        // division each.
+        const int column = series_column_of(s.time_s, begin_s, end_s, n);
+        if (before && column > before_column + 1 && s.time_s - before->time_s <= max_step_s) {
             // The columns strictly between the two samples' own columns.
-            const int from = std::max(series_column_of(before->time_s, begin_s, end_s, n) + 1, 0);
-            const int to = std::min(series_column_of(s.time_s, begin_s, end_s, n), n);
+            const int from = std::max(before_column + 1, 0);
+            const int to = std::min(column, n);
             const float lo = std::min(before->value, s.value),
                         hi = std::max(before->value, s.value);
             for (int c = from; c < to; c++) {
@@ -76,6 +80,7 @@ void series_columns_bridge(const SeriesSample* samples, size_t count, double beg
             }
         }
         before = &s;
+        before_column = column;
     }
 }
 

@@ -29,7 +29,7 @@ constexpr int IDC_EXPORT_FOLDER = 1102;
 constexpr int IDC_EXPORT_PROGRESS = 1103;
 constexpr int IDC_EXPORT_STATUS = 1104;
 constexpr int IDC_EXPORT_START = 1105;
-constexpr int IDC_TIMELINE = 1019;  // the timeline strip under the picture (timeline_view.cpp)
+constexpr int IDC_TIMELINE = 1019; // the timeline strip under the picture (timeline_view.cpp)
 
 constexpr UINT ID_OPEN_FILE = 32777;
 constexpr UINT ID_PLAY = 32778;
