@@ -155,6 +155,22 @@ TEST_F(TimelineTest, TheStripFollowsPlaybackAndAClickOrAKeySeeks)
     Menu(ID_TIMELINE_MARK_FIRST);
     ASSERT_TRUE(PictureNear(braking.start_s * 1000, 1000)) << dlg->PictureTimeUs();
 
+    // Full screen is the picture alone; leaving it brings the strip back in
+    // its band.
+    const int screen_w = GetSystemMetrics(SM_CXSCREEN);
+    Key("f");
+    ASSERT_TRUE(Wait(
+        [&] { return ScreenRect(dlg->GetDlgItem(IDC_VIDEO_AREA)).Width() == screen_w; }, 5000));
+    EXPECT_FALSE(Strip().IsWindowVisible());
+    Key("Escape");
+    ASSERT_TRUE(Wait(
+        [&] {
+            return Strip().IsWindowVisible() &&
+                   ScreenRect(dlg->GetDlgItem(IDC_VIDEO_AREA)) == video &&
+                   ScreenRect(&Strip()) == strip;
+        },
+        5000));
+
     Click(IDC_STOP);
     ASSERT_TRUE(WaitStopped());
     ASSERT_TRUE(Wait([&] { return !Strip().IsWindowVisible(); }, 5000));

@@ -70,13 +70,14 @@ TEST(TimelineData, ATripsClipsArePlacedByTheirStartsOrAfterTheClipBefore)
         std::vector<double> begins, lengths;
     } cases[] = {
         {"by their starts, a pause between the second and the third",
-         {Clip(60, Cursor(60, 10), kStartFromGps, t0), Clip(60, Cursor(60, 10), kStartFromGps, t0 + 60000000),
+         {Clip(60, Cursor(60, 10), kStartFromGps, t0),
+          Clip(60, Cursor(60, 10), kStartFromGps, t0 + 60000000),
           Clip(30, Cursor(30, 10), kStartFromGps, t0 + 300000000)},
          {0, 60, 300},
          {60, 60, 30}},
         {"a start inside the clip before follows it; unknown starts follow too",
-         {Clip(60, Cursor(60, 10), kStartFromName, t0), Clip(60, nullptr, kStartFromName, t0 + 30000000),
-          Clip(10, nullptr, kStartUnknown, 0)},
+         {Clip(60, Cursor(60, 10), kStartFromName, t0),
+          Clip(60, nullptr, kStartFromName, t0 + 30000000), Clip(10, nullptr, kStartUnknown, 0)},
          {0, 60, 120},
          {60, 60, 10}},
         {"no duration: the last fix, else a second",
