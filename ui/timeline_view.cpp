@@ -140,8 +140,10 @@ void CWayloomDlg::HideTimeline()
 {
     timeline_dragging.store(false);
     timeline_hover_until.store(0);
-    // Between the clips of a trip the strip stays: it shows the trip.
-    if (!timeline_wanted || (trip.Active() && timeline_over_trip && !closing))
+    // Between the clips of a trip (a clip played to its end, or a switch to
+    // another) the strip stays: it shows the trip. Stop takes it away.
+    const bool user_stopped = stop_requested_for == playback_number.load() && !trip_switch_pending;
+    if (!timeline_wanted || (trip.Active() && timeline_over_trip && !closing && !user_stopped))
         return;
     timeline_wanted = false;
     timeline.SetData(TimelineData{});

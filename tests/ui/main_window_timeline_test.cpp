@@ -249,7 +249,13 @@ TEST_F(TimelineTest, OverATripAClickPlaysTheClipAtThatPlace)
         },
         15000))
         << dlg->Trip().ClipIndex() << " " << dlg->PictureTimeUs();
+    Click(IDC_PAUSE); // the clip's last 2 s would otherwise end the trip
     EXPECT_TRUE(dlg->TimelineShown());
     EXPECT_NEAR(Strip().Cursor(), target_s, 1);
     Screenshot("timeline_trip");
+
+    // Stop ends the trip's playback and gives the band back.
+    Click(IDC_STOP);
+    ASSERT_TRUE(WaitStopped());
+    ASSERT_TRUE(Wait([&] { return !dlg->TimelineShown() && !Strip().IsWindowVisible(); }, 5000));
 }
