@@ -49,6 +49,20 @@ TimelineData TimelineSeriesOf(const TrackCursor& cursor, double duration_s,
     return d;
 }
 
+std::vector<SeriesSample> TimelineHorizontalG(const TrackCursor& cursor)
+{
+    const std::vector<AccelSample>& a = cursor.accel;
+    std::vector<double> times(a.size());
+    std::vector<float> xyz(a.size() * 3);
+    for (size_t i = 0; i < a.size(); ++i) {
+        times[i] = a[i].time_s;
+        xyz[i * 3] = a[i].x_g;
+        xyz[i * 3 + 1] = a[i].y_g;
+        xyz[i * 3 + 2] = a[i].z_g;
+    }
+    return series_horizontal_g(times.data(), xyz.data(), a.size());
+}
+
 std::vector<TimelineClipSpan> TimelineTripSpans(const std::vector<ClipInfo>& clips,
                                                 const Trip& trip)
 {
@@ -88,7 +102,8 @@ TimelineData TimelineSeriesOfTrip(const std::vector<ClipInfo>& clips, const Trip
         const size_t i = trip.clips[k].clip;
         if (i >= clips.size() || !clips[i].cursor)
             continue;
-        TimelineData one = TimelineSeriesOf(*clips[i].cursor, spans[k].length_s, {});
+        TimelineData one = TimelineSeriesOf(*clips[i].cursor, spans[k].length_s,
+                                            TimelineHorizontalG(*clips[i].cursor));
         for (SeriesSample s : one.speed_mps) {
             if (s.time_s < 0 || s.time_s > spans[k].length_s)
                 continue;
@@ -100,6 +115,12 @@ TimelineData TimelineSeriesOfTrip(const std::vector<ClipInfo>& clips, const Trip
                 continue;
             s.time_s += spans[k].begin_s;
             d.height_m.push_back(s);
+        }
+        for (SeriesSample s : one.g) {
+            if (s.time_s < 0 || s.time_s > spans[k].length_s)
+                continue;
+            s.time_s += spans[k].begin_s;
+            d.g.push_back(s);
         }
     }
     d.begin_s = 0;

@@ -44,6 +44,11 @@ std::vector<TimelineClipSpan> TimelineTripSpans(const std::vector<ClipInfo>& cli
 TimelineData TimelineSeriesOfTrip(const std::vector<ClipInfo>& clips, const Trip& trip,
                                   const std::vector<TimelineClipSpan>& spans);
 
+// The horizontal G-force of the cursor's accelerometer readings, on the
+// picture's clock (the track shift is the GPS's, not the sensor's). Empty
+// without readings.
+std::vector<SeriesSample> TimelineHorizontalG(const TrackCursor& cursor);
+
 // Replaces data->events by the marks its series give under `rules`, and one
 // mark over each span of `locked` (clips the camera locked).
 void TimelineFindMarks(TimelineData* data, const TimelineRules& rules,

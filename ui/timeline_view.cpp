@@ -115,7 +115,7 @@ LRESULT CWayloomDlg::OnTimelineFill(WPARAM wp, LPARAM)
             HideTimeline();
             return 0;
         }
-        data = TimelineSeriesOf(*track, slider.GetRangeMax() / 1000.0, {});
+        data = TimelineSeriesOf(*track, slider.GetRangeMax() / 1000.0, TimelineHorizontalG(*track));
         timeline_spans.clear();
         timeline_clip = 0;
         timeline_clip_begin_s.store(0);

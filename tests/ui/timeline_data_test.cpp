@@ -61,6 +61,28 @@ TEST(TimelineData, AClipsSeriesAreItsTraceThroughTheShift)
     EXPECT_DOUBLE_EQ(TimelineSeriesOf(*c, 0, {}).end_s, 10.5);
 }
 
+// The sensor's readings become the horizontal G-force on the picture's clock
+// (the GPS shift does not move them), and a knock beyond the threshold that
+// the speed does not explain is an impact.
+TEST(TimelineData, TheAccelerometerGivesTheGBandAndItsImpacts)
+{
+    auto c = Cursor(10, 10);
+    track_cursor_set_shift(c.get(), 2000000);
+    for (int i = 0; i < 100; ++i) // 10 Hz, lying still: 1 g on z
+        c->accel.push_back({i / 10.0, i == 50 ? 0.6f : 0.03f, 0.04f, 1.0f});
+    TimelineData d = TimelineSeriesOf(*c, 10, TimelineHorizontalG(*c));
+    ASSERT_EQ(d.g.size(), 100u);
+    EXPECT_DOUBLE_EQ(d.g[50].time_s, 5.0);
+    EXPECT_NEAR(d.g[50].value, 0.6013f, 1e-3) << "x and y; z carries gravity";
+    EXPECT_NEAR(d.g[0].value, 0.05f, 1e-4);
+    TimelineFindMarks(&d, TimelineRules{}, {});
+    ASSERT_EQ(d.events.size(), 1u);
+    EXPECT_EQ(d.events[0].kind, TrackEventKind::kImpact);
+    EXPECT_DOUBLE_EQ(d.events[0].start_s, 5.0);
+    EXPECT_EQ(TimelineMarkText(d.events[0]), "00:00:05  撞击 0.60 g");
+    EXPECT_TRUE(TimelineHorizontalG(*Cursor(3, 1)).empty());
+}
+
 TEST(TimelineData, ATripsClipsArePlacedByTheirStartsOrAfterTheClipBefore)
 {
     const int64_t t0 = 1709994600LL * 1000000;
