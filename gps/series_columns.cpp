@@ -1,5 +1,6 @@
 #include "series_columns.h"
 
+#include <algorithm>
 #include <cmath>
 
 int series_column_of(double time_s, double begin_s, double end_s, int columns)
@@ -48,6 +49,39 @@ std::vector<SeriesColumn> series_columns(const SeriesSample* samples, size_t cou
         }
     }
     return out;
+}
+
+void series_columns_bridge(const SeriesSample* samples, size_t count, double begin_s, double end_s,
+                           double max_step_s, std::vector<SeriesColumn>* columns)
+{
+    const int n = static_cast<int>(columns->size());
+    const SeriesSample* before = nullptr; // the last finite sample
+    int before_column = 0;
+    for (size_t i = 0; i < count; i++) {
+        const SeriesSample& s = samples[i];
+        if (!std::isfinite(s.value) || !std::isfinite(s.time_s))
+            continue;
+        // Each sample's column once: a sensor's millions of samples cost one
+        // division each.
+        const int column = series_column_of(s.time_s, begin_s, end_s, n);
+        if (before && column > before_column + 1 && s.time_s - before->time_s <= max_step_s) {
+            // The columns strictly between the two samples' own columns.
+            const int from = std::max(before_column + 1, 0);
+            const int to = std::min(column, n);
+            const float lo = std::min(before->value, s.value),
+                        hi = std::max(before->value, s.value);
+            for (int c = from; c < to; c++) {
+                SeriesColumn& col = (*columns)[static_cast<size_t>(c)];
+                if (col.has_data)
+                    continue;
+                col.lowest = lo;
+                col.highest = hi;
+                col.has_data = true;
+            }
+        }
+        before = &s;
+        before_column = column;
+    }
 }
 
 bool series_columns_range(const std::vector<SeriesColumn>& columns, float* lowest, float* highest)

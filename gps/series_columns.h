@@ -36,6 +36,15 @@ double series_column_time(int column, double begin_s, double end_s, int columns)
 std::vector<SeriesColumn> series_columns(const SeriesSample* samples, size_t count, double begin_s,
                                          double end_s, int columns);
 
+// Fills the columns of `columns` (made by series_columns from the same
+// samples, in time order, over the same range) that no sample falls into but
+// that lie between two consecutive samples at most `max_step_s` apart: such a
+// column is crossed by the line between them and takes their lowest and
+// highest value. A wider step (a gap of the GPS) leaves its columns empty.
+// One pass over the samples and the columns.
+void series_columns_bridge(const SeriesSample* samples, size_t count, double begin_s, double end_s,
+                           double max_step_s, std::vector<SeriesColumn>* columns);
+
 // The lowest and highest value over all columns that have data; false when
 // none has.
 bool series_columns_range(const std::vector<SeriesColumn>& columns, float* lowest, float* highest);

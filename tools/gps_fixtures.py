@@ -725,11 +725,48 @@ def write_sidecars(out):
             f.write('<trkpt lat="%.7f" lon="%.7f"><ele>545.4</ele><time>%04d-%02d-%02dT%02d:%02d:%02dZ</time>'
                     '</trkpt>\n' % (lat, lon, y, mo, d, h, mi, s))
         f.write('</trkseg></trk>\n</gpx>\n')
+    write_braking_gpx(os.path.join(out, 'braking_gpx.gpx'))
     with open(os.path.join(out, 'sidecar_srt.srt'), 'w') as f:
         for t in range(DURATION):
             lat, lon = at(t)
             text = 'F/2.8, SS 320, ISO 100\nGPS (%.6f, %.6f, 18)' % (lon, lat) if t not in VOID else 'F/2.8'
             f.write('%d\n%s --> %s\n%s\n\n' % (t + 1, srt_time(t), srt_time(t + 1), text))
+
+
+BRAKING_AT = 40   # s: 20 m/s to a stop in 3 s (0.68 g), the braking the timeline marks
+BRAKING_GAP = range(100, 111)   # s without fixes
+
+
+def braking_speed(t):
+    """The braking drive's speed (m/s) at t: 0.2 g up to 20 m/s by 10 s, a
+    hard braking at BRAKING_AT, standing after it."""
+    if t < 10:
+        return 2.0 * t
+    if t < BRAKING_AT:
+        return 20.0
+    if t < BRAKING_AT + 3:
+        return 20.0 - (t - BRAKING_AT) * 20.0 / 3
+    return 0.0
+
+
+def write_braking_gpx(path):
+    """A GPX sidecar at 1 Hz for the 3-minute clip: one hard braking, gentle
+    acceleration otherwise, a gap in the fixes, the height climbing."""
+    with open(path, 'w') as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<gpx version="1.1" creator="fixture" '
+                'xmlns="http://www.topografix.com/GPX/1/1">\n<trk><trkseg>\n')
+        east_m = 0.0
+        for t in range(DURATION):
+            if t > 0:
+                east_m += (braking_speed(t - 1) + braking_speed(t)) / 2
+            if t in BRAKING_GAP:
+                continue
+            y, mo, d, h, mi, s = utc_parts(t)
+            lat = START_LAT
+            lon = START_LON + east_m / (111320.0 * math.cos(math.radians(START_LAT)))
+            f.write('<trkpt lat="%.7f" lon="%.7f"><ele>%.1f</ele><time>%04d-%02d-%02dT%02d:%02d:%02dZ</time>'
+                    '</trkpt>\n' % (lat, lon, 545.0 + t * 0.5, y, mo, d, h, mi, s))
+        f.write('</trkseg></trk>\n</gpx>\n')
 
 
 DRONE_SRT = ('srt_nospace', 'srt_latfirst', 'srt_keys', 'srt_dateonly', 'srt_datetime', 'srt_minute_end')
@@ -848,7 +885,7 @@ def make_all(out):
     make_freegps_variants(base, out)
     make_freegps_track(base, os.path.join(out, 'freegps_track.mp4'), tmp)
     make_box_layouts(base, out)
-    for name in ('sidecar_nmea', 'sidecar_gpx', 'sidecar_srt') + DRONE_SRT:
+    for name in ('sidecar_nmea', 'sidecar_gpx', 'sidecar_srt', 'braking_gpx') + DRONE_SRT:
         dst = os.path.join(out, name + '.mp4')
         if os.path.lexists(dst):
             os.remove(dst)

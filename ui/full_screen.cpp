@@ -58,5 +58,7 @@ void CWayloomDlg::LayOutFullScreen(int cx, int cy)
     if (!video)
         return;
     video->MoveWindow(0, 0, cx, cy, TRUE);
+    if (timeline.GetSafeHwnd())
+        timeline.ShowWindow(SW_HIDE); // the layout shows it again afterwards
     StoreVideoAreaSize();
 }

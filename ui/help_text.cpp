@@ -34,6 +34,8 @@ namespace
     "  >, <                next / previous clip of a trip\n"                                       \
     "  c                   the clip's other channel (front / rear)\n"                              \
     "  l                   the drives of the opened folder, by day\n"                              \
+    "  n, b                next / previous mark of the timeline (braking,\n"                       \
+    "                      acceleration, impact, speed, locked clip)\n"                            \
     "  9 or /, 0 or *      volume down / up\n"                                                     \
     "  m                   mute / sound on\n"                                                      \
     "  f, F11              full screen (the video alone) / back\n"                                 \

@@ -134,6 +134,7 @@ void CWayloomDlg::SeekToBar()
     int p = slider.GetPos();
     if (play_state.load() == PLAY_STATE_PAUSED)
         elapsed_label.SetWindowText(FormatElapsed(p).c_str());
+    MoveTimelineCursor(p);
     BeginTracePiece();
     player_seek_to(p);
 }
@@ -309,6 +310,7 @@ void CWayloomDlg::SetTotalDuration(int64_t duration_us)
     std::string total = FormatTotal(duration_us);
     int64_t ms = duration_us / 1000;
     slider.SetRange(0, static_cast<int>(std::min<int64_t>(ms, INT32_MAX)), FALSE);
+    PostMessage(WM_TIMELINE_FILL, playback_number.load(), 0); // over the bar's range
     if (!full_screen.load()) {
         slider.ShowWindow(SW_SHOW);
         elapsed_label.ShowWindow(SW_SHOW);
@@ -329,6 +331,7 @@ void CWayloomDlg::SetElapsedTime(double position_ms, const char* text)
     double p = slider.GetPos();
     if (position_ms >= p - 2000 && position_ms <= p + 2000)
         slider.SetPos(static_cast<int>(position_ms));
+    MoveTimelineCursor(slider.GetPos());
     if (!VolumeShown())
         elapsed_label.SetWindowText(text ? text : "");
     const int64_t picture = picture_time_us.load(std::memory_order_relaxed);
@@ -389,6 +392,7 @@ void CWayloomDlg::ResetSeekGroup()
     elapsed_label.ShowWindow(SW_HIDE);
     total_label.ShowWindow(SW_HIDE);
     ClearTelemetry();
+    HideTimeline();
 }
 
 LRESULT CWayloomDlg::OnPlayerStopped(WPARAM wp, LPARAM lp)

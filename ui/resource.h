@@ -29,6 +29,7 @@ constexpr int IDC_EXPORT_FOLDER = 1102;
 constexpr int IDC_EXPORT_PROGRESS = 1103;
 constexpr int IDC_EXPORT_STATUS = 1104;
 constexpr int IDC_EXPORT_START = 1105;
+constexpr int IDC_TIMELINE = 1019; // the timeline strip under the picture (timeline_view.cpp)
 
 constexpr UINT ID_OPEN_FILE = 32777;
 constexpr UINT ID_PLAY = 32778;
@@ -59,6 +60,18 @@ constexpr UINT ID_UNITS_METRIC = 33102;
 constexpr UINT ID_UNITS_IMPERIAL = 33103;
 // "载入轨迹": a track recorded by another device for the clip or trip.
 constexpr UINT ID_LOAD_TRACK = 32821;
+// The timeline (timeline_view.cpp): "时间轴标记" lists the marks, one item
+// each; "撞击阈值" and "超速标记" choose the rules, one item per choice.
+constexpr UINT ID_TIMELINE_MARKS_MENU = 33200;
+constexpr UINT ID_TIMELINE_MARKS_NONE = 33201;
+constexpr UINT ID_IMPACT_MENU = 33202;
+constexpr UINT ID_SPEED_LIMIT_MENU = 33203;
+constexpr UINT ID_IMPACT_FIRST = 33210;
+constexpr UINT ID_IMPACT_LAST = ID_IMPACT_FIRST + 9;
+constexpr UINT ID_SPEED_LIMIT_FIRST = 33220;
+constexpr UINT ID_SPEED_LIMIT_LAST = ID_SPEED_LIMIT_FIRST + 9;
+constexpr UINT ID_TIMELINE_MARK_FIRST = 33300;
+constexpr UINT ID_TIMELINE_MARK_LAST = ID_TIMELINE_MARK_FIRST + 199;
 
 // Messages the dialog posts to itself (wParam/lParam described at each poster).
 constexpr UINT WM_SHOW_TRACE_POINT = WM_USER + 1; // 0x401
@@ -87,3 +100,6 @@ constexpr UINT WM_SPAN_EXPORTED = WM_USER + 41;
 // The configuration files have something to say (ui/settings_notice.h):
 // wParam and lParam 0.
 constexpr UINT WM_SETTINGS_NOTICE = WM_USER + 42;
+// The engine has given the duration of a playback: the timeline is filled
+// from its track (wParam the playback number, lParam 0).
+constexpr UINT WM_TIMELINE_FILL = WM_USER + 43;

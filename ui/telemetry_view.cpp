@@ -86,6 +86,8 @@ void CWayloomDlg::StartTelemetry(unsigned number)
 
 void CWayloomDlg::UpdateTelemetryLine(int64_t picture_us)
 {
+    if (TimelineHoverShown())
+        return; // the values at the pointer over the timeline stand there a moment
     std::string text;
     {
         std::lock_guard<std::mutex> hold(telemetry->lock);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "gps/track_rules.h"
 #include "memory_dc.h"
 #include "platform/paint_dc.h"
 
@@ -158,10 +159,17 @@ void CTimelineStrip::DrawBackground(CDC& like, const CRect& area)
     const int speed_bottom = has_g ? top + (h - top) * 2 / 3 - 2 : h - 1;
     const int g_top = speed_bottom + 2;
 
-    const auto speed = series_columns(data_.speed_mps.data(), data_.speed_mps.size(), data_.begin_s,
-                                      data_.end_s, w);
-    const auto height =
+    // A column between two fixes of one piece of the trace is no gap, however
+    // narrow the columns: it takes the line between them.
+    const double step = static_cast<double>(kTraceGapUs) / 1e6;
+    auto speed = series_columns(data_.speed_mps.data(), data_.speed_mps.size(), data_.begin_s,
+                                data_.end_s, w);
+    series_columns_bridge(data_.speed_mps.data(), data_.speed_mps.size(), data_.begin_s,
+                          data_.end_s, step, &speed);
+    auto height =
         series_columns(data_.height_m.data(), data_.height_m.size(), data_.begin_s, data_.end_s, w);
+    series_columns_bridge(data_.height_m.data(), data_.height_m.size(), data_.begin_s, data_.end_s,
+                          step, &height);
     float lo = 0, hi = 0;
     float speed_scale = kMinSpeedScale;
     if (series_columns_range(speed, &lo, &hi))
@@ -191,8 +199,8 @@ void CTimelineStrip::DrawBackground(CDC& like, const CRect& area)
         }
     }
     if (has_g) {
-        const auto g =
-            series_columns(data_.g.data(), data_.g.size(), data_.begin_s, data_.end_s, w);
+        auto g = series_columns(data_.g.data(), data_.g.size(), data_.begin_s, data_.end_s, w);
+        series_columns_bridge(data_.g.data(), data_.g.size(), data_.begin_s, data_.end_s, step, &g);
         float g_lo = 0, g_hi = 0;
         float g_scale = kMinGScale;
         if (series_columns_range(g, &g_lo, &g_hi))
@@ -263,11 +271,12 @@ void CTimelineStrip::OnMouseMove(UINT /*flags*/, CPoint point)
     Services().DefaultProcessing();
 }
 
-void CTimelineStrip::OnLButtonUp(UINT /*flags*/, CPoint /*point*/)
+void CTimelineStrip::OnLButtonUp(UINT /*flags*/, CPoint point)
 {
     if (dragging_) {
         Services().ReleaseCapture();
         dragging_ = false;
+        Post(WM_TIMELINE_RELEASE, TimeAtX(point.x));
     }
     Services().DefaultProcessing();
 }

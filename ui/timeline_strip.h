@@ -12,6 +12,7 @@
 // Reports to its parent by posted messages (wParam: control id, lParam:
 // milliseconds on the strip's clock):
 //   WM_TIMELINE_SEEK on a press and while dragged with the left button,
+//   WM_TIMELINE_RELEASE when that button is let go (where it was let go),
 //   WM_TIMELINE_HOVER as the pointer moves over it without a button.
 // Threads: a window-thread control; SetCursor may be called from any thread.
 #pragma once
@@ -27,6 +28,7 @@
 
 constexpr UINT WM_TIMELINE_SEEK = WM_USER + 9427;
 constexpr UINT WM_TIMELINE_HOVER = WM_USER + 9428;
+constexpr UINT WM_TIMELINE_RELEASE = WM_USER + 9429;
 
 // What the strip shows; times in seconds on one clock (a clip's picture time,
 // or a trip's time from its first clip's start).

@@ -1,7 +1,7 @@
 // The window's keys. The dialog looks at every key first, wherever the focus
 // is (PreTranslateMessage; text fields keep their typing): the window's own
 // shortcuts (Ctrl+O, Ctrl+Q, Ctrl+S, F11 and f for full screen, Escape to leave it,
-// the volume keys),
+// the volume keys, n and b for the timeline's marks),
 // then the engine's keys, passed on as engine commands (on the seek bar
 // too), and Enter, which closes the window also from the map; a key nobody
 // takes gets default handling.
@@ -112,6 +112,8 @@ BOOL CWayloomDlg::PreTranslateMessage(MSG* msg)
         OnShowDrives();
         return TRUE;
     }
+    if ((vk == 'N' || vk == 'B') && JumpToTimelineMark(vk == 'N' ? 1 : -1))
+        return TRUE;
     if (vk == 'C' && Trip().HasOtherChannel()) {
         OnSwitchChannel();
         return TRUE;

@@ -43,6 +43,13 @@ ON_MESSAGE(WM_STILL_SAVED, OnStillSaved)
 ON_MESSAGE(WM_SPAN_EXPORT_PROGRESS, OnSpanExportProgress)
 ON_MESSAGE(WM_SPAN_EXPORTED, OnSpanExported)
 ON_MESSAGE(WM_SETTINGS_NOTICE, OnSettingsNotice)
+ON_MESSAGE(WM_TIMELINE_FILL, OnTimelineFill)
+ON_MESSAGE(WM_TIMELINE_SEEK, OnTimelineSeek)
+ON_MESSAGE(WM_TIMELINE_RELEASE, OnTimelineRelease)
+ON_MESSAGE(WM_TIMELINE_HOVER, OnTimelineHover)
+ON_COMMAND_RANGE(ID_TIMELINE_MARK_FIRST, ID_TIMELINE_MARK_LAST, OnTimelineMark)
+ON_COMMAND_RANGE(ID_IMPACT_FIRST, ID_IMPACT_LAST, OnImpactThreshold)
+ON_COMMAND_RANGE(ID_SPEED_LIMIT_FIRST, ID_SPEED_LIMIT_LAST, OnSpeedLimit)
 ON_WM_DROPFILES()
 ON_COMMAND(ID_PLAY, OnPlayButton)
 ON_COMMAND(ID_PAUSE, OnPauseButton)
@@ -91,6 +98,7 @@ void CWayloomDlg::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, IDC_ELAPSED, elapsed_label);
     DDX_Control(dx, IDC_VIDEO_AREA, video_area);
     DDX_Control(dx, IDC_TELEMETRY, telemetry_label);
+    DDX_Control(dx, IDC_TIMELINE, timeline);
 }
 
 BOOL CWayloomDlg::OnInitDialog()
@@ -153,6 +161,7 @@ BOOL CWayloomDlg::OnInitDialog()
     watch_thread = AfxBeginThread(&CWayloomDlg::NetworkWatchThread, this);
 
     UpdateRecentMenu();
+    LoadTimelineRules();
     LoadVolume();
     // A settings file that could not be read whole, or a save that failed,
     // is said once in the window (also when found before it was up).
@@ -317,6 +326,8 @@ void CWayloomDlg::LayOutControls(int cx, int cy)
         if (!r->control || !IsWindow(r->control->GetSafeHwnd()))
             continue;
         CRect to = LayoutRect(*r, dx, dy);
+        if (i == 0)
+            PlaceTimeline(&to);
         r->control->MoveWindow(to.left, to.top, to.Width(), to.Height(), TRUE);
         if (i == 0)
             StoreVideoAreaSize();

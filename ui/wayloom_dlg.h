@@ -27,6 +27,8 @@
 #include "platform/web_browser.h"
 #include "player_window.h"
 #include "telemetry_line.h"
+#include "timeline_data.h"
+#include "timeline_strip.h"
 #include "trip_session.h"
 #include "video_area.h"
 
@@ -401,6 +403,15 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     // The time of the last picture shown (INT64_MIN before the first). Any thread.
     int64_t PictureTimeUs() const { return picture_time_us.load(); }
 
+    // ---- the timeline (timeline_view.cpp; window thread) ----
+    // The strip under the picture while a clip with a track plays.
+    CTimelineStrip& Timeline() { return timeline; }
+    bool TimelineShown() const { return timeline_wanted; }
+    // The keys' jump to the next (+1) or previous (-1) mark: true when a
+    // strip with marks is shown (a press past the last mark does nothing).
+    bool JumpToTimelineMark(int direction);
+    const TimelineRules& TimelineRulesInUse() const { return timeline_rules; }
+
   private:
     CString pending_path;
     // Window thread: while a track load is collecting, the addBaiduPos
@@ -459,6 +470,46 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     // Written by the window thread, taken by SetTotalDuration on the demux
     // thread: where a switched channel starts (ms, -1 none).
     std::atomic<int> trip_seek_ms{-1};
+    // The timeline: the strip, whether it is wanted (a clip with a track
+    // plays), the rules of its marks (window thread), and whether a press in
+    // it is being dragged (window thread writes, the event loop reads: the
+    // playback leaves the cursor alone meanwhile).
+    CTimelineStrip timeline;
+    bool timeline_wanted = false;
+    TimelineRules timeline_rules;
+    std::atomic<bool> timeline_dragging{false};
+    // Over a trip the strip's clock is the trip's: the clips' spans on it, the
+    // locked ones, and the span of the clip that plays (window thread
+    // writes; the start is atomic as the event loop reads it).
+    bool timeline_over_trip = false;
+    std::vector<TimelineClipSpan> timeline_spans, timeline_locked;
+    size_t timeline_clip = 0;
+    std::atomic<double> timeline_clip_begin_s{0};
+    // Goes to `time_s` on the strip's clock: a seek in the clip that plays,
+    // or the trip's clip there started at that place.
+    void SeekTimelineTo(double time_s);
+    // Until this steady-clock count the telemetry line shows the values at
+    // the pointer over the strip (window thread writes, any thread reads).
+    std::atomic<int64_t> timeline_hover_until{0};
+    bool TimelineHoverShown() const;
+    afx_msg LRESULT OnTimelineFill(WPARAM wp, LPARAM lp);
+    afx_msg LRESULT OnTimelineSeek(WPARAM wp, LPARAM lp);
+    afx_msg LRESULT OnTimelineRelease(WPARAM wp, LPARAM lp);
+    afx_msg LRESULT OnTimelineHover(WPARAM wp, LPARAM lp);
+    afx_msg void OnTimelineMark(UINT id);
+    afx_msg void OnImpactThreshold(UINT id);
+    afx_msg void OnSpeedLimit(UINT id);
+    // Takes the strip's band from the bottom of the video area's rectangle
+    // `video` (dialog client pixels) and puts the strip there; hides it when
+    // it is not wanted. Called by the layout.
+    void PlaceTimeline(CRect* video);
+    // Lays the window out again after the strip came or went.
+    void RelayOutForTimeline();
+    void HideTimeline();
+    // The cursor at the seek bar's position, unless a drag holds it. Any thread.
+    void MoveTimelineCursor(int position_ms);
+    void LoadTimelineRules();
+    void UpdateTimelineMenus();
     // Written by the window thread, read by SetElapsedTime on the event loop:
     // until this steady-clock count the elapsed label shows the volume.
     std::atomic<int64_t> volume_shown_until{0};

@@ -37,6 +37,9 @@ DialogTemplate MainDialogTemplate()
         {IDC_PATH_BOX, ControlKind::Edit, nullptr, 101, 122, 86, 14, 0},
         {IDC_SEEK_BAR, ControlKind::Picture, nullptr, 0, 242, 213, 9, 0},
         {IDC_TELEMETRY, ControlKind::Static, "", 330, 244, 158, 28, V | SS_LEFT},
+        // Shown while a clip with a track plays, in a band taken from the
+        // video area's bottom (timeline_view.cpp places it).
+        {IDC_TIMELINE, ControlKind::Picture, nullptr, 0, 220, 274, 22, 0},
     };
     return t;
 }
@@ -84,6 +87,9 @@ void RegisterWayloomResources()
                                    {ID_EXPORT_GPX, "导出GPX"},
                                    {ID_EXPORT_SPAN, "导出片段…"},
                                    {ID_LOAD_TRACK, "载入轨迹"},
+                                   {ID_TIMELINE_MARKS_MENU, "时间轴标记", true},
+                                   {ID_IMPACT_MENU, "撞击阈值", true},
+                                   {ID_SPEED_LIMIT_MENU, "超速标记", true},
                                    {ID_TILE_SOURCE_MENU, "地图来源", true},
                                    {ID_UNITS_MENU, "单位", true},
                                    {ID_EXIT, "退出"}}}});

@@ -43,6 +43,32 @@ TEST(SeriesColumns, EachColumnHoldsTheExtremesOfItsOwnSamplesAndGapsStayEmpty)
     EXPECT_EQ(hi, 8);
 }
 
+// Fixes a second apart drawn two columns to the second leave every other
+// column without a sample of its own: those are crossed by the line between
+// two fixes and filled, while a step wider than the GPS gap stays empty.
+TEST(SeriesColumns, BridgingFillsTheColumnsBetweenCloseFixesAndLeavesGaps)
+{
+    // 20 columns over [0, 10): half a second each. Fixes at 0..3 s, then
+    // none until 9 s (a 6 s gap).
+    const auto s = series({{0, 10}, {1, 12}, {2, 8}, {3, 8}, {9, 20}});
+    auto c = series_columns(s.data(), s.size(), 0, 10, 20);
+    EXPECT_FALSE(c[1].has_data) << "no sample of its own";
+    series_columns_bridge(s.data(), s.size(), 0, 10, 5.0, &c);
+    ASSERT_TRUE(c[1].has_data);
+    EXPECT_EQ(c[1].lowest, 10);
+    EXPECT_EQ(c[1].highest, 12);
+    EXPECT_EQ(c[3].lowest, 8);
+    EXPECT_EQ(c[3].highest, 12);
+    EXPECT_EQ(c[2].lowest, 12) << "a column with its own sample keeps it";
+    for (int col = 7; col < 18; col++)
+        EXPECT_FALSE(c[static_cast<size_t>(col)].has_data) << col << ": inside the 6 s gap";
+    EXPECT_TRUE(c[18].has_data);
+    // Nothing to bridge, and nothing outside the range touched.
+    std::vector<SeriesColumn> none;
+    series_columns_bridge(s.data(), s.size(), 0, 10, 5.0, &none);
+    EXPECT_TRUE(none.empty());
+}
+
 TEST(SeriesColumns, ColumnOfATimeAndBackAgreeAndOddRangesAreSafe)
 {
     struct Case {

@@ -113,7 +113,7 @@ TEST(TimelineStrip, ColumnsShowSpeedGapsGForceMarksAndTheCursor)
     EXPECT_NE(dc.GetPixel(100, 30), kTimelineCursor);
 }
 
-TEST(TimelineStrip, APressAndADragSeekAndHoveringOnlyTells)
+TEST(TimelineStrip, APressAndADragSeekTheReleaseEndsAndHoveringOnlyTells)
 {
     Offscreen window;
     CTimelineStrip strip;
@@ -130,8 +130,8 @@ TEST(TimelineStrip, APressAndADragSeekAndHoveringOnlyTells)
     strip.OnMouseMove(0, CPoint(399, 10));
     EXPECT_FALSE(window.captured);
     const std::vector<std::pair<UINT, LPARAM>> want = {
-        {WM_TIMELINE_HOVER, 40500}, {WM_TIMELINE_SEEK, 100500},  {WM_TIMELINE_SEEK, 500},
-        {WM_TIMELINE_SEEK, 399500}, {WM_TIMELINE_HOVER, 399500},
+        {WM_TIMELINE_HOVER, 40500}, {WM_TIMELINE_SEEK, 100500},    {WM_TIMELINE_SEEK, 500},
+        {WM_TIMELINE_SEEK, 399500}, {WM_TIMELINE_RELEASE, 399500}, {WM_TIMELINE_HOVER, 399500},
     };
     ASSERT_EQ(window.posted.size(), want.size());
     for (size_t i = 0; i < want.size(); i++) {
