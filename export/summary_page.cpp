@@ -146,27 +146,13 @@ std::string speed_svg(const TelemetryTrack& t, const SummaryChannel& c)
 
 std::string export_html_escape(const std::string& text)
 {
+    // The XML escape, and the apostrophe too, for attributes in single quotes.
     std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
+    for (char c : gps_xml_escape(text)) {
+        if (c == '\'')
             out += "&#39;";
-            break;
-        default:
+        else
             out += c;
-        }
     }
     return out;
 }

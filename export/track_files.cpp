@@ -11,29 +11,6 @@
 
 namespace
 {
-std::string xml_text(const std::string& s)
-{
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
 
 struct TrackText {
     const GpsTrack* track;
@@ -51,7 +28,7 @@ int export_write_kml(const GpsTrack& track, const std::string& name, FILE* out)
                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                  "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n"
                  "  <Document>\n    <name>%s</name>\n    <Placemark>\n      <name>%s</name>\n",
-                 xml_text(name).c_str(), xml_text(name).c_str());
+                 gps_xml_escape(name).c_str(), gps_xml_escape(name).c_str());
     if (all_utc)
         std::fprintf(out, "      <TimeSpan><begin>%s</begin><end>%s</end></TimeSpan>\n",
                      gps_format_utc(track.fixes.front().utc_us).c_str(),

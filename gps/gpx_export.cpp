@@ -28,9 +28,9 @@ size_t utf8_length(const std::string& s, size_t i)
     return n;
 }
 
-// Text for an XML element: markup characters escaped, control characters
-// and bytes that are not UTF-8 (file names can hold any) replaced by '?'.
-std::string xml_escape(const std::string& s)
+} // namespace
+
+std::string gps_xml_escape(const std::string& s)
 {
     std::string out;
     for (size_t i = 0; i < s.size();) {
@@ -66,8 +66,6 @@ std::string xml_escape(const std::string& s)
     }
     return out;
 }
-
-} // namespace
 
 std::string gps_format_utc(int64_t utc_us)
 {
@@ -135,12 +133,12 @@ int gps_write_gpx_tracks(const std::vector<GpxTrackPart>& tracks, const std::str
                  "xmlns=\"http://www.topografix.com/GPX/1/1\" "
                  "xmlns:wayloom=\"%s\">\n"
                  "  <metadata>\n    <name>%s</name>\n",
-                 kGpxExtensionNamespace, xml_escape(name).c_str());
+                 kGpxExtensionNamespace, gps_xml_escape(name).c_str());
     if (!all_utc)
         std::fprintf(out, "    <desc>%s</desc>\n", kGpxNoDateDesc);
     std::fprintf(out, "  </metadata>\n");
     for (const GpxTrackPart& part : tracks) {
-        std::fprintf(out, "  <trk>\n    <name>%s</name>\n", xml_escape(part.name).c_str());
+        std::fprintf(out, "  <trk>\n    <name>%s</name>\n", gps_xml_escape(part.name).c_str());
         for (const GpsTrack* seg : part.segments) {
             if (seg->fixes.empty())
                 continue;
@@ -167,8 +165,8 @@ int gps_write_gpx(const GpsTrack& track, const std::string& name, FILE* out)
                      "    <desc>%s</desc>\n"
                      "  </metadata>\n  <trk>\n    <name>%s</name>\n    <trkseg>\n    </trkseg>\n"
                      "  </trk>\n</gpx>\n",
-                     kGpxExtensionNamespace, xml_escape(name).c_str(), kGpxNoDateDesc,
-                     xml_escape(name).c_str());
+                     kGpxExtensionNamespace, gps_xml_escape(name).c_str(), kGpxNoDateDesc,
+                     gps_xml_escape(name).c_str());
         return std::fflush(out) == 0 && !std::ferror(out) ? 0 : -1;
     }
     return gps_write_gpx_tracks({{name, {&track}}}, name, out);

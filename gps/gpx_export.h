@@ -50,6 +50,11 @@ int gps_write_gpx(const GpsTrack& track, const std::string& name, FILE* out);
 ExportReport gps_export_gpx(const char* path, FILE* out);
 ExportReport gps_export_gpx(const char* path, FILE* out, const ExternalTrackFile* external);
 
+// Text for an XML element or a quoted attribute: markup characters (& < > ")
+// escaped, control characters and bytes that are not UTF-8 (file names can
+// hold any) replaced by '?'. Pure function.
+std::string gps_xml_escape(const std::string& s);
+
 // UTC time as "YYYY-MM-DDTHH:MM:SS.mmmZ" (microseconds since 1970, may be
 // negative). Pure function.
 std::string gps_format_utc(int64_t utc_us);
