@@ -128,6 +128,30 @@ void read_nmea_log(const GpsFile* file, int64_t limit, int64_t start_us, GpsTrac
     add_log_fixes(fixes, start_us, &clock, track);
 }
 
+// The value of the first <name>...</name> between p and end, as a number.
+bool element_number(const char* p, const char* end, const char* name, double* value)
+{
+    const char* at = find(p, end, name);
+    const char* after = nullptr;
+    return at && gps_parse_decimal(at + std::strlen(name), end, value, &after) &&
+           std::isfinite(*value);
+}
+
+// A point's height (<ele>), and its speed (m/s) and course (degrees) as GPX
+// 1.0 writes them, or as our own export's extension (<wayloom:speed>).
+void read_point_motion(const char* p, const char* end, GpsSample* fix)
+{
+    double v = 0;
+    if (element_number(p, end, "<ele>", &v))
+        gps_fix_set_altitude(fix, v);
+    double speed = 0, course = 0;
+    const bool has_speed = element_number(p, end, "<speed>", &speed) ||
+                           element_number(p, end, "<wayloom:speed>", &speed);
+    const bool has_course = element_number(p, end, "<course>", &course) ||
+                            element_number(p, end, "<wayloom:course>", &course);
+    gps_fix_set_motion(fix, has_speed && speed >= 0, speed, has_course, course);
+}
+
 } // namespace
 
 void sidecar_parse_nmea(const char* text, size_t len, int64_t start_us, GpsTrack* track)
@@ -157,11 +181,13 @@ void sidecar_parse_gpx(const char* text, size_t len, int64_t start_us, GpsTrack*
         const char* body_end = close;
         bool has_time = false;
         int64_t utc = 0;
+        GpsSample fix;
         if (close[-1] != '/') {
             const char* stop = find(close, end, "</trkpt>");
             body_end = stop ? stop : end;
             if (const char* t = find(close, body_end, "<time>"))
                 has_time = gps_parse_iso_time(t + 6, body_end, &utc);
+            read_point_motion(close, body_end, &fix);
         }
         p = body_end;
         const int64_t this_index = index++;
@@ -169,7 +195,6 @@ void sidecar_parse_gpx(const char* text, size_t len, int64_t start_us, GpsTrack*
             gps_issue_add(track, tag - text, "track point without valid lat/lon");
             continue;
         }
-        GpsFix fix;
         fix.latitude = lat;
         fix.longitude = lon;
         if (has_time) {

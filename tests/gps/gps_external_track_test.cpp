@@ -102,17 +102,24 @@ TEST(ExternalTrack, FilesAreReadByWhatTheyHoldAndRefusedWithAReason)
 {
     GpsTrack t;
     std::string error;
-    const std::string gpx = write(
-        "phone.gpx", "<?xml version=\"1.0\"?><gpx><trk><trkseg>"
-                     "<trkpt lat=\"39.9\" lon=\"116.3\"><time>2024-05-01T08:12:34Z</time></trkpt>"
-                     "<trkpt lat=\"39.91\" lon=\"116.31\"><time>2024-05-01T08:12:33Z</time></trkpt>"
-                     "<trkpt lat=\"39.92\" lon=\"116.32\"></trkpt>"
-                     "</trkseg></trk></gpx>");
+    const std::string gpx =
+        write("phone.gpx",
+              "<?xml version=\"1.0\"?><gpx><trk><trkseg>"
+              "<trkpt lat=\"39.9\" lon=\"116.3\"><ele>48.5</ele><time>2024-05-01T08:12:34Z</time>"
+              "<extensions><wayloom:speed>7.25</wayloom:speed></extensions></trkpt>"
+              "<trkpt lat=\"39.91\" lon=\"116.31\"><time>2024-05-01T08:12:33Z</time></trkpt>"
+              "<trkpt lat=\"39.92\" lon=\"116.32\"></trkpt>"
+              "</trkseg></trk></gpx>");
     ASSERT_TRUE(external_track_read(gpx.c_str(), &t, &error)) << error;
     ASSERT_EQ(t.fixes.size(), 2u) << "the point without a time is left out";
     EXPECT_EQ(t.fixes[0].utc_us, kT0) << "sorted by time";
     EXPECT_EQ(t.fixes[0].time_us, kT0);
     EXPECT_FALSE(t.issues.empty()) << "the point left out is said";
+    const GpsMotion& later = gps_track_motion(t, 1);
+    EXPECT_TRUE(later.has_altitude && later.has_speed) << "<ele> and the speed are read";
+    EXPECT_FLOAT_EQ(later.altitude_m, 48.5f);
+    EXPECT_FLOAT_EQ(later.speed_mps, 7.25f);
+    EXPECT_FALSE(gps_track_motion(t, 0).has_altitude);
 
     const std::string nmea =
         write("logger.txt", "$GPRMC,081233.00,A,3954.0000,N,11618.0000,E,10.0,90.0,010524,,*00\n"
