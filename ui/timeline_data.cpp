@@ -148,7 +148,7 @@ void TimelineFindMarks(TimelineData* data, const TimelineRules& rules,
         [](const TrackEvent& a, const TrackEvent& b) { return a.start_s < b.start_s; });
 }
 
-std::string TimelineMarkText(const TrackEvent& mark)
+std::string TimelineMarkText(const TrackEvent& mark, UnitSystem units)
 {
     char value[64] = "";
     const char* name = "";
@@ -167,7 +167,7 @@ std::string TimelineMarkText(const TrackEvent& mark)
         break;
     case TrackEventKind::kOverSpeed:
         name = AfxTranslate("超速");
-        std::snprintf(value, sizeof value, " %.0f km/h", mark.peak * 3.6);
+        std::snprintf(value, sizeof value, " %s", gps_format_speed(mark.peak, units).c_str());
         break;
     case TrackEventKind::kLockedClip:
         name = AfxTranslate("锁定的片段");
@@ -176,18 +176,14 @@ std::string TimelineMarkText(const TrackEvent& mark)
     return Clock(mark.start_s) + "  " + name + value;
 }
 
-std::string TimelineHoverText(double time_s, const TimelineValues& v)
+std::string TimelineHoverText(double time_s, const TimelineValues& v, UnitSystem units)
 {
     std::string text = Clock(time_s);
     char part[64];
-    if (v.has_speed) {
-        std::snprintf(part, sizeof part, "  %.0f km/h", v.speed_mps * 3.6);
-        text += part;
-    }
-    if (v.has_height) {
-        std::snprintf(part, sizeof part, "  %.0f m", v.height_m);
-        text += part;
-    }
+    if (v.has_speed)
+        text += "  " + gps_format_speed(v.speed_mps, units);
+    if (v.has_height)
+        text += "  " + gps_format_height(v.height_m, units);
     if (v.has_g) {
         std::snprintf(part, sizeof part, "  %.2f g", v.g);
         text += part;

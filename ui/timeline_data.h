@@ -12,6 +12,7 @@
 
 #include "gps/track_cursor.h"
 #include "gps/track_events.h"
+#include "gps/unit_text.h"
 #include "timeline_strip.h"
 #include "trip/clip_info.h"
 #include "trip/trip_group.h"
@@ -54,9 +55,11 @@ std::vector<SeriesSample> TimelineHorizontalG(const TrackCursor& cursor);
 void TimelineFindMarks(TimelineData* data, const TimelineRules& rules,
                        const std::vector<TimelineClipSpan>& locked);
 
-// "00:01:23  急刹车 0.68 g" (the kind's name in the window's language).
-std::string TimelineMarkText(const TrackEvent& mark);
+// "00:01:23  急刹车 0.68 g" (the kind's name in the window's language; a
+// speed in `units`).
+std::string TimelineMarkText(const TrackEvent& mark, UnitSystem units = UnitSystem::kMetric);
 
 // "00:01:23  63 km/h  545 m  0.12 g": the time at the pointer and what lies
-// there (a value with nothing near it is left out).
-std::string TimelineHoverText(double time_s, const TimelineValues& values);
+// there in `units` (a value with nothing near it is left out).
+std::string TimelineHoverText(double time_s, const TimelineValues& values,
+                              UnitSystem units = UnitSystem::kMetric);

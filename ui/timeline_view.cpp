@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "display_units.h"
 #include "platform/profile.h"
 #include "platform/translate.h"
 #include "player_commands.h"
@@ -77,8 +78,8 @@ void CWayloomDlg::UpdateTimelineMenus()
     const std::vector<TrackEvent>& events = timeline.Data().events;
     const size_t most = ID_TIMELINE_MARK_LAST - ID_TIMELINE_MARK_FIRST + 1;
     for (size_t i = 0; i < events.size() && i < most; ++i)
-        marks.push_back(
-            {static_cast<UINT>(ID_TIMELINE_MARK_FIRST + i), TimelineMarkText(events[i])});
+        marks.push_back({static_cast<UINT>(ID_TIMELINE_MARK_FIRST + i),
+                         TimelineMarkText(events[i], DisplayUnits())});
     if (marks.empty())
         marks.push_back({ID_TIMELINE_MARKS_NONE, AfxTranslate("（空）"), false});
     SetMenuItems(ID_TIMELINE_MARKS_MENU, marks);
@@ -247,7 +248,7 @@ LRESULT CWayloomDlg::OnTimelineHover(WPARAM, LPARAM lp)
     if (!timeline.HasData())
         return 0;
     const double t = static_cast<double>(lp) / 1000.0;
-    const std::string text = TimelineHoverText(t, timeline.ValuesAt(t));
+    const std::string text = TimelineHoverText(t, timeline.ValuesAt(t), DisplayUnits());
     timeline_hover_until.store(
         SteadyNow() +
         std::chrono::duration_cast<std::chrono::steady_clock::duration>(kHoverShownFor).count());

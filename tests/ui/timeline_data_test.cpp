@@ -155,6 +155,7 @@ TEST(TimelineData, ATripsSeriesLieAtTheirClipsPlacesAndItsMarksSpanTheTrip)
     ASSERT_EQ(d.events.size(), 1u);
     EXPECT_EQ(d.events[0].kind, TrackEventKind::kOverSpeed);
     EXPECT_EQ(TimelineMarkText(d.events[0]), "00:00:00  超速 72 km/h");
+    EXPECT_EQ(TimelineMarkText(d.events[0], UnitSystem::kImperial), "00:00:00  超速 45 mph");
 }
 
 TEST(TimelineData, TheHoverTextSaysWhatLiesAtThePointer)
@@ -166,4 +167,7 @@ TEST(TimelineData, TheHoverTextSaysWhatLiesAtThePointer)
     v.height_m = 545.4f;
     v.g = 0.123f;
     EXPECT_EQ(TimelineHoverText(83.4, v), "00:01:23  72 km/h  545 m  0.12 g");
+    EXPECT_EQ(TimelineHoverText(83.4, v, UnitSystem::kImperial),
+              "00:01:23  45 mph  1789 ft  0.12 g")
+        << "the window's units";
 }
