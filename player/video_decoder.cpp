@@ -334,13 +334,15 @@ int enqueue_picture(VideoState* vs, AVFrame* frame, double pts, int64_t byte_pos
     slot.byte_pos = byte_pos;
     slot.discard = 0;
     // The first picture queued after a seek's marker is the one it lands on.
-    slot.landing_serial = vs->video_landing_serial;
+    // Kept aside: once counted, the slot is the refresh's, which clears it.
+    const int landing = vs->video_landing_serial;
+    slot.landing_serial = landing;
     vs->video_landing_serial = 0;
     vs->picture_write_index = (vs->picture_write_index + 1) % PICTURE_QUEUE_SIZE;
     SDL_mutexP(vs->picture_mutex);
     vs->picture_count++;
     SDL_mutexV(vs->picture_mutex);
-    if (slot.landing_serial)
+    if (landing)
         request_refresh(vs); // shown now, not at the timer's next step
     return 0;
 }
