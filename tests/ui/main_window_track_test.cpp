@@ -153,7 +153,10 @@ TEST_F(TrackTest, InTheWavesAndSpectrumViewsTheMapAndTheLineFollowTheTime)
         const std::string line = Text(IDC_TELEMETRY);
         const int from = ElapsedSeconds();
         ASSERT_TRUE(Wait([&] { return ElapsedSeconds() >= from + 2; }, 8000)) << "the time runs";
-        EXPECT_GE(Positions(), points + 3) << "the trace follows the time";
+        // A fix every half second: three more take a second and a half of
+        // play, and the label moving on by two may mean only one; wait for them.
+        EXPECT_TRUE(Wait([&] { return Positions() >= points + 3; }, 4000))
+            << "the trace follows the time: " << Positions() << " after " << points;
         EXPECT_NE(Text(IDC_TELEMETRY), line) << "the line follows the time";
         EXPECT_LT(VehicleFromPicture(), 30.0) << "the vehicle is where the picture is";
         Screenshot(std::string("follow_in_view_") + view);
