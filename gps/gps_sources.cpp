@@ -1,5 +1,6 @@
 #include "gps_sources.h"
 
+#include "card_log.h"
 #include "freegps_scan.h"
 #include "freegps_track.h"
 #include "garmin_uuid.h"
@@ -126,6 +127,11 @@ bool read_sidecar_gps(const GpsSourceInput& in, GpsTrack* found)
     return sidecar_gps_read(in.path, in.clock->first_us, found);
 }
 
+bool read_card_log(const GpsSourceInput& in, GpsTrack* found)
+{
+    return card_log_read(in.path, in.format, in.clock->first_us, found);
+}
+
 bool read_phone_location(const GpsSourceInput& in, GpsTrack* found)
 {
     return phone_location_read(in.format, in.clock->first_us, found);
@@ -146,6 +152,8 @@ const GpsSource kSources[] = {
     {"insta360", has_boxes, read_insta360},
     {"sidecar", always, read_sidecar},
     {"sidecar.gps", always, read_sidecar_gps},
+    // One log for the whole card, beside the clips or in a folder above.
+    {"card-log", always, read_card_log},
     // A fixed place, when nothing gives a track.
     {"location", has_format, read_phone_location},
 };

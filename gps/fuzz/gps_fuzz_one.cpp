@@ -2,6 +2,7 @@
 
 #include "accel_3gf.h"
 #include "camm.h"
+#include "card_log.h"
 #include "encrypted_text.h"
 #include "freegps_records.h"
 #include "garmin_uuid.h"
@@ -132,6 +133,11 @@ const FuzzTarget kTargets[] = {
      [](const uint8_t* d, size_t n) {
          GpsTrack t;
          sidecar_gps_parse(text_of(d), n, 0, &t);
+     }},
+    {"card-log",
+     [](const uint8_t* d, size_t n) {
+         CardLog log;
+         card_log_parse(text_of(d), n, &log);
      }},
     {"iso6709",
      [](const uint8_t* d, size_t n) {
