@@ -14,8 +14,8 @@ namespace
 {
 
 const char* const kVideoExtensions[] = {"mp4", "mov", "3gp", "avi", "flv", "ts", "mkv", "m4v"};
-const char* const kCameraFolders[] = {"Normal",  "Front", "Rear", "Event",
-                                      "Parking", "Movie", "Video"};
+const char* const kCameraFolders[] = {"Normal", "Front",    "Rear",  "Back", "Event",
+                                      "Parking", "Movie",   "Video", "Interior", "Cabin"};
 
 std::string join(const std::string& dir, const char* name)
 {
@@ -121,8 +121,17 @@ int clip_scan_folder(const char* dir, std::vector<std::string>* paths)
         const std::string sub = join(dir, e.name.c_str());
         std::vector<Entry> inner;
         if (is_camera_folder(e.name)) {
-            if (list_dir(sub, &inner) == 0)
-                add_videos(sub, e.is_link, inner, &found);
+            if (list_dir(sub, &inner) != 0)
+                continue;
+            add_videos(sub, e.is_link, inner, &found);
+            // Cameras with two or three channels keep a folder per channel in
+            // each mode's folder (Normal/Front, Event/Back, ...).
+            for (const Entry& f : inner) {
+                std::vector<Entry> clips;
+                const std::string channel = join(sub, f.name.c_str());
+                if (f.is_dir && is_camera_folder(f.name) && list_dir(channel, &clips) == 0)
+                    add_videos(channel, e.is_link || f.is_link, clips, &found);
+            }
         } else if (!strcasecmp(e.name.c_str(), "DCIM") && list_dir(sub, &inner) == 0) {
             for (const Entry& f : inner) {
                 std::vector<Entry> clips;

@@ -11,8 +11,8 @@ bool clip_is_video_name(const char* name);
 
 // Appends to *paths, sorted by name within each folder, the regular video
 // files of `dir`, then those of its camera subfolders (Normal, Front, Rear,
-// Event, Parking, Movie, Video and each folder inside DCIM, names in any
-// case). Hidden files are skipped, and so are names that are not regular
+// Back, Event, Parking, Movie, Video, Interior, Cabin, each with the camera
+// subfolders inside it, and each folder inside DCIM, names in any case). Hidden files are skipped, and so are names that are not regular
 // files (pipes, devices). A clip is one file: links to it (symbolic or hard,
 // or a linked folder) give it once, under its path without a link when it
 // has one, and a file *paths already holds is not added again. Returns 0, or

@@ -43,7 +43,8 @@ TEST(ClipScan, FindsVideosInTheFolderAndItsCameraSubfoldersOnly)
 {
     TempDir dir;
     for (const char* d : {"Normal", "front", "Rear", "EVENT", "Movie", "DCIM", "DCIM/100MEDIA",
-                          "DCIM/101MEDIA", "Photo", "Normal/deeper"})
+                          "DCIM/101MEDIA", "Photo", "Normal/deeper", "Normal/Back",
+                          "EVENT/Interior", "Photo/Front"})
         dir.mkdir(d);
     for (const char* f : {"b.MP4",
                           "a.mov",
@@ -66,7 +67,10 @@ TEST(ClipScan, FindsVideosInTheFolderAndItsCameraSubfoldersOnly)
                           "DCIM/101MEDIA/d2.MP4",
                           "DCIM/top.mp4",
                           "Photo/p1.mp4",
-                          "Normal/deeper/x.mp4"})
+                          "Normal/deeper/x.mp4",
+                          "Normal/Back/nb1.mp4",
+                          "EVENT/Interior/ei1.mp4",
+                          "Photo/Front/pf1.mp4"})
         dir.touch(f);
     ASSERT_EQ(mkfifo((dir.path() + "/pipe.mp4").c_str(), 0600), 0);
     dir.mkdir("folder.mp4");
@@ -87,8 +91,10 @@ TEST(ClipScan, FindsVideosInTheFolderAndItsCameraSubfoldersOnly)
                                            "DCIM/100MEDIA/d1.MP4",
                                            "DCIM/101MEDIA/d2.MP4",
                                            "EVENT/e1.mp4",
+                                           "EVENT/Interior/ei1.mp4",
                                            "Movie/m1.mov",
                                            "Normal/n1.mp4",
+                                           "Normal/Back/nb1.mp4",
                                            "Rear/r1.mp4",
                                            "front/f1.MP4"};
     EXPECT_EQ(rel, want);
