@@ -15,9 +15,11 @@
 #include "sidecar.h"
 #include "sidecar_gps.h"
 #include "track_streams.h"
+#include "ts_private.h"
 #include "udat_box.h"
 #include "ttad_box.h"
 
+#include <cstring>
 #include <string>
 
 extern "C" {
@@ -42,6 +44,23 @@ bool has_format_and_boxes(const GpsSourceInput& in)
 bool always(const GpsSourceInput&)
 {
     return true;
+}
+
+// A transport stream, or a file the demuxer could not open (a TS cut short
+// still has its packets).
+bool may_be_transport_stream(const GpsSourceInput& in)
+{
+    return !in.format || (in.format->iformat && std::strcmp(in.format->iformat->name, "mpegts") == 0);
+}
+
+bool read_transport_stream(const GpsSourceInput& in, GpsTrack* found)
+{
+    GpsFile file;
+    if (gps_file_open(&file, in.path) != 0)
+        return false;
+    const bool fixes = ts_private_read(&file, in.clock->first_us, found);
+    gps_file_close(&file);
+    return fixes;
 }
 
 bool read_tracks(const GpsSourceInput& in, GpsTrack* found)
@@ -140,6 +159,7 @@ bool read_phone_location(const GpsSourceInput& in, GpsTrack* found)
 const GpsSource kSources[] = {
     // name          applies to        read
     {"novatek-track", has_format_and_boxes, read_novatek_track},
+    {"ts-private", may_be_transport_stream, read_transport_stream},
     {"track", has_format, read_tracks},
     {"novatek", has_boxes, read_novatek},
     {"nmea-box", has_boxes, read_nmea_box},

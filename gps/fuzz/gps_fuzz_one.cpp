@@ -23,6 +23,7 @@
 #include "sidecar_gps.h"
 #include "srt_telemetry.h"
 #include "text_telemetry.h"
+#include "ts_private.h"
 #include "udat_box.h"
 
 #include <cstdio>
@@ -138,6 +139,11 @@ const FuzzTarget kTargets[] = {
      [](const uint8_t* d, size_t n) {
          CardLog log;
          card_log_parse(text_of(d), n, &log);
+     }},
+    {"ts-private",
+     [](const uint8_t* d, size_t n) {
+         GpsTrack t;
+         ts_private_decode(d, n, 0, 1000000, &t);
      }},
     {"iso6709",
      [](const uint8_t* d, size_t n) {
