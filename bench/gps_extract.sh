@@ -42,7 +42,7 @@ printf 'exiftool -ee: points %s best_ms %.1f (best of 3)\n' "$ex_points" "$best_
 printf 'ratio exiftool/wayloom: %.0fx (goal >= 100x)\n' "$(echo "$best_ex / $ours_ms" | bc -l)"
 
 # One file per layout family: "family NAME: ..." lines.
-cmake --build "$build" --target gps_fixtures >/dev/null
+cmake --build "$build" --target gps_fixtures ts_gps_fixtures >/dev/null
 fx=$build/fixtures/gps
 exiftool_best() {  # file, extra options
   local best="" n="" t0 t1 ms
@@ -85,8 +85,10 @@ gpmf gpmf_gps5.mp4 -GPSLatitude
 gpmf-drone gpmf_gpri.mp4 -u,-GPSLatitudeRaw
 gpmd-dashcam gpmd_fmas.mp4 -GPSLatitude
 camm camm6.mp4 -GPSLatitude
+ts-private ts_novatek.ts -ee3,-GPSLatitude
 phone-location phone_mdta.mov -GPSLatitude
 accel-camm camm3.mp4 -Acceleration
 accel-3gf accel_3gf_box.mp4 -Accelerometer
 accel-gsen gsen_box.mp4 -Accelerometer
+accel-ts ts_gpsinfo.ts -ee3,-Accelerometer
 LIST

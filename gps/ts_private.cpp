@@ -18,6 +18,9 @@ constexpr uint16_t kGpsPids[] = {0x0300, 0x01E4, 0x0E1B};
 constexpr size_t kMaxPes = 64 * 1024;      // bytes of one packet's payload kept
 constexpr int64_t kMaxRead = int64_t(4) << 30; // bytes of the file scanned
 constexpr size_t kPiece = 1 << 20;
+// Cameras write a GPS packet a second: a stream without one in its first
+// 8 MB (seconds of video at any bit rate) has none, and is not read on.
+constexpr int64_t kLookAhead = 8 << 20;
 constexpr int64_t kPtsWrap = int64_t(1) << 33;
 
 bool is_gps_pid(unsigned pid)
@@ -238,7 +241,10 @@ bool ts_private_read(const GpsFile* file, int64_t first_us, GpsTrack* track)
     };
     std::vector<uint8_t> buf;
     const int64_t end = file->size < kMaxRead ? file->size : kMaxRead;
+    bool seen = false;
     for (int64_t pos = 0; pos < end; pos += int64_t(piece)) {
+        if (!seen && pos >= kLookAhead)
+            break;
         if (!gps_file_read(file, pos, piece, &buf))
             break;
         for (size_t p = 0; p + stride <= buf.size(); p += stride) {
@@ -248,6 +254,7 @@ bool ts_private_read(const GpsFile* file, int64_t first_us, GpsTrack* track)
             const unsigned pid = ((pkt[1] & 0x1F) << 8) | pkt[2];
             if (!is_gps_pid(pid))
                 continue;
+            seen = true;
             const int k = pid == 0x0300 ? 0 : pid == 0x01E4 ? 1 : 2;
             const unsigned afc = (pkt[3] >> 4) & 3;
             size_t at = 4;

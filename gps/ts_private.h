@@ -14,7 +14,8 @@
 // A fix's time is its packet's PTS (33-bit wrap handled); several records in
 // one packet share its second, evenly spaced. 188-byte packets and 192-byte
 // ones (M2TS, with a 4-byte prefix) are read; the file is read in pieces of
-// 1 MB, at most 4 GB of it.
+// 1 MB, at most 4 GB of it, and no further than 8 MB when no GPS packet is
+// among them.
 // Pure parsing plus a reader of one file: any thread, no locking.
 #pragma once
 #include "gps_file.h"
