@@ -563,6 +563,17 @@ bool scan_block(ByteView v, FreeGpsScanState* st, std::vector<NovatekRecord>* ou
 
 } // namespace
 
+GpsSample freegps_record_fix(const NovatekRecord& r, int64_t time_us)
+{
+    GpsSample fix(r.extra);
+    fix.latitude = r.latitude;
+    fix.longitude = r.longitude;
+    fix.has_utc = r.has_utc;
+    fix.utc_us = r.utc_us;
+    fix.time_us = time_us;
+    return fix;
+}
+
 bool freegps_decode_indexed(ByteView v, NovatekRecord* out, const char** error)
 {
     *out = NovatekRecord{};

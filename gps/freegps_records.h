@@ -77,6 +77,10 @@
 
 #include <vector>
 
+// The fix of a decoded record at `time_us` on the pictures' clock, with its
+// motion and UTC. Pure function.
+GpsSample freegps_record_fix(const NovatekRecord& r, int64_t time_us);
+
 // Decodes the record of a block listed by an index. Returns false with
 // *error when the block holds no known record; a known record without a fix
 // returns true with out->valid false. Pure function.

@@ -29,12 +29,7 @@ void freegps_read_scanned(const GpsFile* file, const std::vector<NovatekBlock>& 
             gps_issue_add(track, b.offset, error);
         const int64_t t0 = block_time_us(b);
         for (const NovatekRecord& r : records) {
-            GpsSample fix(r.extra);
-            fix.latitude = r.latitude;
-            fix.longitude = r.longitude;
-            fix.has_utc = r.has_utc;
-            fix.utc_us = r.utc_us;
-            fix.time_us = t0;
+            GpsSample fix = freegps_record_fix(r, t0);
             const NovatekRecord& first = records.front();
             if (r.has_utc && first.has_utc && r.utc_us > first.utc_us)
                 fix.time_us = gps_add_sat(t0, gps_sub_sat(r.utc_us, first.utc_us));

@@ -56,15 +56,8 @@ bool without_header_fields(uint8_t id)
 
 void add_record(const NovatekRecord& r, int64_t time_us, GpsTrack* track)
 {
-    if (r.valid) {
-        GpsSample fix(r.extra);
-        fix.latitude = r.latitude;
-        fix.longitude = r.longitude;
-        fix.has_utc = r.has_utc;
-        fix.utc_us = r.utc_us;
-        fix.time_us = time_us;
-        gps_fix_add(track, fix);
-    }
+    if (r.valid)
+        gps_fix_add(track, freegps_record_fix(r, time_us));
     if (r.has_accel)
         gps_accel_add(track, 0, time_us, r.accel_g[0], r.accel_g[1], r.accel_g[2]);
 }
