@@ -3,7 +3,7 @@
 // the script bridge. Every map action is dropped or refused unless the last
 // network poll found the network up (network_state 1).
 //
-// Every page call goes through page_calls, in order: a call waits there while
+// Every page call goes through trace_view (trace_view.h), in order: a call waits there while
 // the page is busy with another one (the whole-track alert waits for the
 // user, and handlers run meanwhile), so every played point is drawn, late
 // rather than never, and no call waits inside another.
@@ -50,20 +50,9 @@ std::string TraceCourseText(const TrackCursor* track, size_t fix)
 }
 } // namespace
 
-void CWayloomDlg::SetTracePoint(float longitude, float latitude)
-{
-    trace_lock.Lock();
-    trace_longitude = longitude;
-    trace_latitude = latitude;
-    trace_lock.Unlock();
-}
-
 void CWayloomDlg::GetTracePoint(float* longitude, float* latitude)
 {
-    trace_lock.Lock();
-    *longitude = trace_longitude;
-    *latitude = trace_latitude;
-    trace_lock.Unlock();
+    trace_view.GetCurrentPoint(longitude, latitude);
 }
 
 void CWayloomDlg::SetTraceFix(size_t fix_index)
@@ -78,7 +67,7 @@ void CWayloomDlg::PostTracePoint(float longitude, float latitude)
     pending_trace_fix = -1;
     if (network_state.load() != 1)
         return;
-    SetTracePoint(longitude, latitude);
+    trace_view.SetCurrentPoint(longitude, latitude);
     // Every point is kept, in order, until the page is free to draw it: the
     // page may be busy with a call (the whole-trace alert waits for the user).
     if (longitude != 0.0f && latitude != 0.0f) {
@@ -90,12 +79,12 @@ void CWayloomDlg::PostTracePoint(float longitude, float latitude)
             if (track && trace_before_fix >= 0 &&
                 !track_cursor_joins(*track, static_cast<size_t>(trace_before_fix),
                                     static_cast<size_t>(fix)))
-                page_calls.Push("breakBaiduTrace", {});
+                trace_view.QueueTraceBreak();
             trace_before_fix = fix;
             course = TraceCourseText(track.get(), static_cast<size_t>(fix));
         }
-        page_calls.Push("showBaiduTrace",
-                        {FormatCoordinate(longitude), FormatCoordinate(latitude), course}, true);
+        trace_view.QueueTracePoint(FormatCoordinate(longitude), FormatCoordinate(latitude),
+                                   std::move(course));
     }
     PostMessage(WM_SHOW_TRACE_POINT, 0, 0);
 }
@@ -108,23 +97,23 @@ void CWayloomDlg::BeginTracePiece(bool playback_start)
     // loop, and the playback commands that call this must not be re-entered.
     if (network_state.load() != 1)
         return;
-    page_calls.Push("breakBaiduTrace", {});
+    trace_view.QueueTraceBreak();
     if (playback_start)
-        page_calls.Push("followBaiduTrace", {});
+        trace_view.QueueTraceFollow();
     PostMessage(WM_SHOW_TRACE_POINT, 0, 0);
 }
 
 LRESULT CWayloomDlg::OnShowTracePoint(WPARAM, LPARAM)
 {
-    page_calls.SendTo(page);
+    trace_view.Send();
     return 0;
 }
 
 LRESULT CWayloomDlg::OnResetTrace(WPARAM, LPARAM)
 {
-    page_calls.Push("resetBaiduTrace", {});
-    page_calls.SendTo(page);
-    SetTracePoint(0, 0);
+    trace_view.QueueTraceReset();
+    trace_view.Send();
+    trace_view.SetCurrentPoint(0, 0);
     return 0;
 }
 
@@ -132,9 +121,9 @@ LRESULT CWayloomDlg::OnShowWholeTrace(WPARAM, LPARAM)
 {
     // Returns when the page's alert has been closed; the points played
     // meanwhile are drawn after it.
-    page_calls.Push("showAllBaiduTrace", {});
-    page_calls.SendTo(page);
-    SetTracePoint(0, 0);
+    trace_view.QueueWholeTrace();
+    trace_view.Send();
+    trace_view.SetCurrentPoint(0, 0);
     return 0;
 }
 
@@ -144,13 +133,13 @@ void CWayloomDlg::AddTrackPoint(float longitude, float latitude)
         return;
     if (longitude == 0.0f || latitude == 0.0f)
         return;
-    SetTracePoint(longitude, latitude);
+    trace_view.SetCurrentPoint(longitude, latitude);
     std::string a = FormatCoordinate(longitude), b = FormatCoordinate(latitude);
     if (collecting_track_points) {
         pending_track_points.push_back({std::move(a), std::move(b)});
     } else {
-        page_calls.Push("addBaiduPos", {std::move(a), std::move(b)});
-        page_calls.SendTo(page);
+        trace_view.QueueTrackPoint(std::move(a), std::move(b));
+        trace_view.Send();
     }
 }
 
@@ -169,8 +158,8 @@ void CWayloomDlg::EndTrackPoints()
     std::vector<std::vector<std::string>> points;
     points.swap(pending_track_points);
     collecting_track_points = false;
-    page_calls.PushEach("addBaiduPos", std::move(points));
-    page_calls.SendTo(page);
+    trace_view.QueueTrackPoints(std::move(points));
+    trace_view.Send();
 }
 
 void CWayloomDlg::BeginTrackPiece()
@@ -181,11 +170,11 @@ void CWayloomDlg::BeginTrackPiece()
     if (collecting_track_points && !pending_track_points.empty()) {
         std::vector<std::vector<std::string>> points;
         points.swap(pending_track_points);
-        page_calls.PushEach("addBaiduPos", std::move(points));
+        trace_view.QueueTrackPoints(std::move(points));
     }
-    page_calls.Push("breakBaiduPos", {});
+    trace_view.QueueTrackBreak();
     if (!collecting_track_points)
-        page_calls.SendTo(page);
+        trace_view.Send();
 }
 
 void CWayloomDlg::RequestWholeTrace()
@@ -237,7 +226,7 @@ void CWayloomDlg::OnDocumentComplete(LPDISPATCH, VARIANT*)
 {
     // A page just loaded has no trip line yet, and reads as written.
     trip_track_text.clear();
-    if (page.IsBound()) {
+    if (trace_view.Page().IsBound()) {
         SendPageTexts();
         if (trip.Active())
             SendTripTrack();
@@ -246,7 +235,7 @@ void CWayloomDlg::OnDocumentComplete(LPDISPATCH, VARIANT*)
     LPDISPATCH document = browser.GetDocument();
     if (!document)
         return;
-    page.AttachDocument(document);
+    trace_view.Page().AttachDocument(document);
     document->Release();
     if (CWnd* button = GetDlgItem(IDC_SHOW_TRACK_ONLY)) {
         button->ShowWindow(SW_HIDE);
@@ -264,6 +253,6 @@ void CWayloomDlg::SendPageTexts()
     std::string table = PageTextsJson();
     if (table == "{}")
         return;
-    page_calls.Push("setPageTexts", {table});
+    trace_view.QueuePageTexts(table);
     PostMessage(WM_SHOW_TRACE_POINT, 0, 0);
 }

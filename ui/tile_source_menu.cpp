@@ -34,9 +34,10 @@ void CWayloomDlg::OnTileSource(UINT id)
     // so far stays; any other page is replaced by the map page or, when the
     // source needs the network and it is down, the offline page.
     std::vector<std::string> arguments;
-    if (now == 1 && map_page_shown && page.IsBound() && ChosenTileSourceArguments(&arguments)) {
-        page_calls.Push("setTileSource", std::move(arguments));
-        page_calls.SendTo(page);
+    if (now == 1 && map_page_shown && trace_view.Page().IsBound() &&
+        ChosenTileSourceArguments(&arguments)) {
+        trace_view.QueueTileSource(std::move(arguments));
+        trace_view.Send();
     } else if (now == 1) {
         ShowMapPage();
     } else {

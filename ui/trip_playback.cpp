@@ -111,8 +111,8 @@ void CWayloomDlg::SendTripTrack()
     trip_track_text = text;
     if (network_state.load() != 1 || text.empty())
         return;
-    page_calls.Push("showTripTrack", {text});
-    page_calls.SendTo(page);
+    trace_view.QueueTripTrack(text);
+    trace_view.Send();
 }
 
 bool CWayloomDlg::PlayTripClip(int direction)

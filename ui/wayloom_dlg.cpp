@@ -137,12 +137,12 @@ BOOL CWayloomDlg::OnInitDialog()
     video_height.store(vr.Height());
 
     play_path[0] = '\0';
-    SetTracePoint(0, 0);
+    trace_view.SetCurrentPoint(0, 0);
     // A page call made outside the map view's queue (a test reading the
     // page) may have held back the queued calls: they go on after it, from a
     // posted message, as the page must not be called from inside the bridge.
-    page.SetCallEndHandler([this] {
-        if (!page_calls.Sending() && page_calls.Waiting() > 0)
+    trace_view.Page().SetCallEndHandler([this] {
+        if (trace_view.CallsHeldBack())
             PostMessage(WM_SHOW_TRACE_POINT, 0, 0);
     });
     play_state.store(PLAY_STATE_STOPPED);

@@ -19,8 +19,6 @@
 #include "drives_window.h"
 #include "layout.h"
 #include "map/gps_track_loader.h"
-#include "map/page_call_queue.h"
-#include "map/web_page.h"
 #include "platform/app.h"
 #include "platform/dialog.h"
 #include "platform/threads.h"
@@ -29,6 +27,7 @@
 #include "telemetry_line.h"
 #include "timeline_data.h"
 #include "timeline_strip.h"
+#include "trace_view.h"
 #include "trip_session.h"
 #include "video_area.h"
 
@@ -55,7 +54,7 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     void SetTrackCursor(std::shared_ptr<TrackCursor> track) override;
     // Event-loop thread, before PostTracePoint: which fix it carries.
     void SetTraceFix(size_t fix_index) override;
-    // Event-loop thread. Stores the point (under trace_lock), queues its
+    // Event-loop thread. Stores the point (the trace view's), queues its
     // drawing and posts WM_SHOW_TRACE_POINT while online.
     void PostTracePoint(float longitude, float latitude) override;
     // Event-loop thread or the caller of player_stop. Posts WM_PLAYER_STOPPED
@@ -117,7 +116,7 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     // playback_start: a new playback, whose first point the map shows at street level.
     void BeginTracePiece(bool playback_start = false);
     // The page calls of the map waiting for the page to be free.
-    const CPageCallQueue& PageCalls() const { return page_calls; }
+    const CPageCallQueue& PageCalls() const { return trace_view.Calls(); }
 
     // The network watcher's entry; the argument is the dialog.
     static UINT NetworkWatchThread(LPVOID dialog);
@@ -182,7 +181,8 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
 
     // Read-only views for tests and diagnostics. Window thread.
     CBitmapSlider& Slider() { return slider; }
-    CWebPage& Page() { return page; }
+    CWebPage& Page() { return trace_view.Page(); }
+    CTraceView& TraceView() { return trace_view; }
     CWebBrowser2& Browser() { return browser; }
     const CString& PendingPath() const { return pending_path; }
     int StopReportsHandled() const { return stop_reports_handled; }
@@ -269,7 +269,6 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     void ShowOfflinePage();
 
   private:
-    void SetTracePoint(float longitude, float latitude);
     void ResetSeekGroup();
     void FocusVideoArea();
     void StopWatcher();
@@ -301,10 +300,10 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     CArray<tagCONTROL*> controls;
     CVideoArea video_area;
     CWebBrowser2 browser;
-    CWebPage page;
-    // Any thread queues, the window thread sends: every call of the map view
-    // goes through it, so that the page gets one call at a time, in order.
-    CPageCallQueue page_calls;
+    // The map page's functions, typed, and the point drawn last: any thread
+    // queues, the window thread sends, so that the page gets one call at a
+    // time, in order.
+    CTraceView trace_view;
     CBitmapSlider slider;
     CStatic total_label;
     CStatic elapsed_label;
@@ -418,10 +417,6 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     // argument texts of its points, in order.
     bool collecting_track_points = false;
     std::vector<std::vector<std::string>> pending_track_points;
-
-    // Guarded by trace_lock: the current trace point (0, 0 = none).
-    CCriticalSection trace_lock;
-    float trace_longitude = 0, trace_latitude = 0;
 
     // Window thread: the watcher thread (owned) and the event that cuts its
     // pause short at exit.
