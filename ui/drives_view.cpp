@@ -100,10 +100,7 @@ void CWayloomDlg::OnUnits(UINT id)
     SaveDisplayUnits(id == ID_UNITS_IMPERIAL ? UnitSystem::kImperial : UnitSystem::kMetric);
     UpdateUnitsMenu();
     // The line shows the new units at once, also while paused.
-    {
-        std::lock_guard<std::mutex> hold(telemetry->lock);
-        telemetry->shown.clear();
-    }
+    telemetry_panel.ForgetShown();
     const int64_t picture = picture_time_us.load();
     if (picture != INT64_MIN && play_state.load() != PLAY_STATE_STOPPED)
         UpdateTelemetryLine(picture);

@@ -12,12 +12,7 @@
 
 void CWayloomDlg::ShowTelemetryNote(const std::string& note, int seconds)
 {
-    {
-        std::lock_guard<std::mutex> hold(telemetry->lock);
-        telemetry->note = note;
-        telemetry->note_until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        telemetry->shown.clear();
-    }
+    telemetry_panel.SetNote(note, seconds);
     const int64_t picture = picture_time_us.load();
     UpdateTelemetryLine(picture != INT64_MIN ? picture : int64_t(slider.GetPos()) * 1000);
 }

@@ -252,12 +252,8 @@ LRESULT CWayloomDlg::OnTimelineHover(WPARAM, LPARAM lp)
     timeline_hover_until.store(
         SteadyNow() +
         std::chrono::duration_cast<std::chrono::steady_clock::duration>(kHoverShownFor).count());
-    {
-        // The line is written again once the moment has passed.
-        std::lock_guard<std::mutex> hold(telemetry->lock);
-        telemetry->shown.clear();
-    }
-    telemetry_label.SetWindowText(text.c_str());
+    // The line is written again once the moment has passed.
+    telemetry_panel.SetHoverText(text);
     return 0;
 }
 

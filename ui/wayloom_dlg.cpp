@@ -97,7 +97,7 @@ void CWayloomDlg::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, IDC_TOTAL, total_label);
     DDX_Control(dx, IDC_ELAPSED, elapsed_label);
     DDX_Control(dx, IDC_VIDEO_AREA, video_area);
-    DDX_Control(dx, IDC_TELEMETRY, telemetry_label);
+    DDX_Control(dx, IDC_TELEMETRY, telemetry_panel.Label());
     DDX_Control(dx, IDC_TIMELINE, timeline);
 }
 

@@ -24,7 +24,7 @@
 #include "platform/threads.h"
 #include "platform/web_browser.h"
 #include "player_window.h"
-#include "telemetry_line.h"
+#include "telemetry_panel.h"
 #include "timeline_data.h"
 #include "timeline_strip.h"
 #include "trace_view.h"
@@ -307,34 +307,12 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     CBitmapSlider slider;
     CStatic total_label;
     CStatic elapsed_label;
-    CStatic telemetry_label;
     // Window thread: the drives list (made on first use) and each clip's figures.
     std::unique_ptr<CDrivesDialog> drives;
     DriveFiguresCache drive_figures;
 
-    // The telemetry line's data, shared by the window and the engine's
-    // threads. Guarded by its lock: the playback number (0 when stopped), the
-    // clip's track cursor, the cursor a trip's probe read for the clip about
-    // to start (and its path), and the last text sent to the label.
-    struct TelemetryShared {
-        std::mutex lock;
-        unsigned number = 0;
-        std::shared_ptr<TrackCursor> source;
-        std::shared_ptr<TrackCursor> known;
-        std::string known_path;
-        std::string shown;
-        // A note under the line ("已保存 ..."), shown until note_until.
-        std::string note;
-        std::chrono::steady_clock::time_point note_until;
-        // The file's size when it was opened: one that grows is still being
-        // written, and the engine keeps the duration it had then, so the
-        // line says so. Looked at once a second of playback.
-        std::string path;
-        int64_t opened_size = -1;
-        int64_t size_checked_us = INT64_MIN;
-        bool still_written = false;
-    };
-    std::shared_ptr<TelemetryShared> telemetry = std::make_shared<TelemetryShared>();
+    // The telemetry line, its notes and the playing clip's track cursor.
+    CTelemetryPanel telemetry_panel;
     // The track from another device in use (null none), and the cursor it
     // gives the clip at `path`, with the match's note for the line. Window
     // thread.
