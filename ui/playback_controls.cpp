@@ -62,16 +62,11 @@ bool CWayloomDlg::Play()
     int state = play_state.load();
     if (state == PLAY_STATE_STOPPED) {
         play_state.store(PLAY_STATE_PLAYING);
-        const unsigned number = playback_number.fetch_add(1) + 1;
         // The title names the file once the engine has opened it
         // (SetTotalDuration): a file that fails never names the window.
-        {
-            std::lock_guard<std::mutex> hold(loaded_title_lock);
-            if (trip.Active() && trip.CurrentPath() == play_path)
-                loaded_title = trip.TitleText() + " \u2014 Wayloom";
-            else
-                loaded_title = WindowTitleFor(play_path);
-        }
+        const unsigned number = playback.Begin(trip.Active() && trip.CurrentPath() == play_path
+                                                   ? trip.TitleText() + " \u2014 Wayloom"
+                                                   : WindowTitleFor(play_path));
         FocusVideoArea();
         // The next clip of a trip goes on where the last one ended: its
         // trace goes on too. Any other start is a jump, and the map shows
@@ -109,11 +104,8 @@ void CWayloomDlg::RequestStop()
 {
     // One request per playback: a second one while the first is carried out
     // can outlive that shutdown and end the next playback at its start.
-    unsigned number = playback_number.load();
-    if (stop_requested_for == number)
-        return;
-    stop_requested_for = number;
-    player_stop();
+    if (playback.TakeStopRequest())
+        player_stop();
 }
 
 bool CWayloomDlg::SeekBy(int seconds)
@@ -274,13 +266,11 @@ void CWayloomDlg::SetPathFromOutside(const char* path)
     // The box's change handler starts the playback at once, as the next
     // playback number (set first: its demux thread may report at once);
     // without a new playback the path was refused.
-    unsigned next = playback_number.load() + 1;
-    outside_opened.store(false);
-    outside_playback.store(path && *path ? next : 0);
+    const bool has_path = path && *path;
+    const unsigned next = playback.ExpectOutside(has_path);
     if (CWnd* box = GetDlgItem(IDC_PATH_BOX))
         box->SetWindowText(path);
-    if (path && *path && playback_number.load() != next)
-        outside_file_failed = true;
+    playback.OutsideStarted(has_path, next);
 }
 
 void CWayloomDlg::OnPathChanged()
@@ -297,20 +287,13 @@ void CWayloomDlg::OnPathChanged()
 // ---- the engine's reports ----------------------------------------------------------------
 void CWayloomDlg::SetTotalDuration(int64_t duration_us)
 {
-    {
-        std::lock_guard<std::mutex> hold(loaded_title_lock);
-        SetWindowText(loaded_title.c_str());
-    }
-    PostMessage(WM_PLAYBACK_OPENED, playback_number.load(), 0);
-    // The engine reports the duration once it has opened the file.
-    if (outside_playback.load() != 0 && playback_number.load() == outside_playback.load())
-        outside_opened.store(true);
+    playback.EngineOpened();
     if (duration_us <= 0)
         return;
     std::string total = FormatTotal(duration_us);
     int64_t ms = duration_us / 1000;
     slider.SetRange(0, static_cast<int>(std::min<int64_t>(ms, INT32_MAX)), FALSE);
-    PostMessage(WM_TIMELINE_FILL, playback_number.load(), 0); // over the bar's range
+    PostMessage(WM_TIMELINE_FILL, playback.Number(), 0); // over the bar's range
     if (!full_screen.load()) {
         slider.ShowWindow(SW_SHOW);
         elapsed_label.ShowWindow(SW_SHOW);
@@ -340,36 +323,26 @@ void CWayloomDlg::SetElapsedTime(double position_ms, const char* text)
 
 void CWayloomDlg::PostPlayerStopped(bool input_refused)
 {
-    WPARAM number = playback_number.load();
-    stop_reports_posted.fetch_add(1);
-    PostMessage(WM_PLAYER_STOPPED, number, input_refused ? 1 : 0);
+    playback.EnginePostStopped(input_refused);
 }
 
 void CWayloomDlg::ShowMessageBox(const char* text)
 {
-    AfxMessageBox(text ? text : "", MB_OK);
+    CPlaybackSession::EngineShowMessageBox(text);
 }
 
 void CWayloomDlg::ShowOpenFailed(const char* path, const char* reason)
 {
-    // The box's own text first, as it always was; the file and why under it.
-    std::string text = AfxTranslate(MSG_OPEN_FAILED);
-    gchar* shown = g_filename_display_name(path ? path : "");
-    text += std::string("\n\n") + shown;
-    g_free(shown);
-    if (reason && *reason)
-        text += std::string("\n") + reason;
-    AfxMessageBox(text.c_str(), MB_OK);
+    CPlaybackSession::EngineShowOpenFailed(path, reason);
 }
 
 LRESULT CWayloomDlg::OnPlaybackOpened(WPARAM wp, LPARAM)
 {
-    if (static_cast<unsigned>(wp) == playback_number.load())
+    if (playback.IsCurrent(static_cast<unsigned>(wp)))
         ShowPlayingClip();
     // A single file that played goes among the recent files (a trip's clips
     // do not), however it was opened: the menu, a drop, the command line.
-    if (static_cast<unsigned>(wp) != playback_number.load() || play_path[0] == '\0' ||
-        trip.Active())
+    if (!playback.IsCurrent(static_cast<unsigned>(wp)) || play_path[0] == '\0' || trip.Active())
         return 0;
     RememberRecentFile(play_path);
     UpdateRecentMenu();
@@ -397,11 +370,11 @@ void CWayloomDlg::ResetSeekGroup()
 
 LRESULT CWayloomDlg::OnPlayerStopped(WPARAM wp, LPARAM lp)
 {
-    ++stop_reports_handled;
+    playback.NoteStopReportHandled();
     // The engine reports each playback once; a report that does not carry the
     // current playback's number can only be a stray, and must not reset the
     // controls (or the path) of the playback started since.
-    if (static_cast<unsigned>(wp) != playback_number.load())
+    if (!playback.IsCurrent(static_cast<unsigned>(wp)))
         return 0;
     if (lp)
         play_path[0] = '\0'; // the file could not be played
@@ -409,7 +382,8 @@ LRESULT CWayloomDlg::OnPlayerStopped(WPARAM wp, LPARAM lp)
     ResetSeekGroup();
     SetWindowText(WindowTitleFor(nullptr).c_str());
     ShowPlayingClip();
-    if (pending_path.IsEmpty() && ContinueTrip(stop_requested_for == static_cast<unsigned>(wp)))
+    if (pending_path.IsEmpty() &&
+        ContinueTrip(playback.StopRequestedFor(static_cast<unsigned>(wp))))
         return 0;
     if (!pending_path.IsEmpty() && !closing) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));

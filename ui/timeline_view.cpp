@@ -87,8 +87,7 @@ void CWayloomDlg::UpdateTimelineMenus()
 
 LRESULT CWayloomDlg::OnTimelineFill(WPARAM wp, LPARAM)
 {
-    if (static_cast<unsigned>(wp) != playback_number.load() ||
-        play_state.load() == PLAY_STATE_STOPPED)
+    if (!playback.IsCurrent(static_cast<unsigned>(wp)) || play_state.load() == PLAY_STATE_STOPPED)
         return 0;
     TimelineData data;
     timeline_locked.clear();
@@ -143,7 +142,7 @@ void CWayloomDlg::HideTimeline()
     timeline_hover_until.store(0);
     // Between the clips of a trip (a clip played to its end, or a switch to
     // another) the strip stays: it shows the trip. Stop takes it away.
-    const bool user_stopped = stop_requested_for == playback_number.load() && !trip_switch_pending;
+    const bool user_stopped = playback.StopRequestedFor(playback.Number()) && !trip_switch_pending;
     if (!timeline_wanted || (trip.Active() && timeline_over_trip && !closing && !user_stopped))
         return;
     timeline_wanted = false;

@@ -94,7 +94,7 @@ LRESULT CWayloomDlg::OnTripClips(WPARAM wp, LPARAM lp)
         else
             std::fprintf(stderr, "wayloom: none of the video files can be played\n");
         if (outside_trip)
-            outside_file_failed = true;
+            playback.OutsideFailed();
         outside_trip = false;
         AfxMessageBox(batch->videos_found == 0 ? "该文件夹中没有视频文件！"
                                                : "没有可以播放的视频文件！",

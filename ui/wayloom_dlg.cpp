@@ -398,8 +398,8 @@ void CWayloomDlg::Teardown()
     play_path[0] = '\0';
     pending_path.Empty();
     if (play_state.load() != PLAY_STATE_STOPPED) {
-        unsigned before = stop_reports_posted.load();
-        bool had_request = stop_requested_for == playback_number.load();
+        unsigned before = playback.StopReportsPosted();
+        bool had_request = playback.StopRequestedFor(playback.Number());
         RequestStop();
         // The engine may still show a box or report on its way out: keep the
         // window thread's loop running until its stop report has been handled
@@ -409,7 +409,7 @@ void CWayloomDlg::Teardown()
                 [&] {
                     if (GetSafeHwnd())
                         return play_state.load() == PLAY_STATE_STOPPED;
-                    return had_request || stop_reports_posted.load() != before;
+                    return had_request || playback.StopReportsPosted() != before;
                 },
                 15000);
     }

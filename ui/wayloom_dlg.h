@@ -23,6 +23,7 @@
 #include "platform/dialog.h"
 #include "platform/threads.h"
 #include "platform/web_browser.h"
+#include "playback_session.h"
 #include "player_window.h"
 #include "telemetry_panel.h"
 #include "timeline_data.h"
@@ -104,10 +105,7 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     // True when the last file given through SetPathFromOutside could not be
     // played: its path was refused, or the engine never opened it. Window
     // thread.
-    bool OutsideFileFailed() const
-    {
-        return outside_file_failed || (outside_playback.load() != 0 && !outside_opened.load());
-    }
+    bool OutsideFileFailed() const { return playback.OutsideFileFailed(); }
 
     // Copies the current trace point (under its lock). Any thread.
     void GetTracePoint(float* longitude, float* latitude);
@@ -185,7 +183,8 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     CTraceView& TraceView() { return trace_view; }
     CWebBrowser2& Browser() { return browser; }
     const CString& PendingPath() const { return pending_path; }
-    int StopReportsHandled() const { return stop_reports_handled; }
+    int StopReportsHandled() const { return playback.StopReportsHandled(); }
+    CPlaybackSession& Playback() { return playback; }
     // The track cursor of the playing file once the engine has opened it
     // (null before, and for a file without a track). Any thread.
     std::shared_ptr<const TelemetrySource> CurrentTelemetry();
@@ -401,30 +400,13 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     CWinThread* watch_thread = nullptr;
     CEvent watch_wakeup;
 
-    // Playback numbering, so that a late second stop report of an earlier
-    // playback never resets the controls of a newer one. playback_number is
-    // written by the window thread, read by the engine's threads.
-    std::atomic<unsigned> playback_number{0};
-    std::atomic<unsigned> stop_reports_posted{0};
-    int stop_reports_handled = 0;    // window thread
-    unsigned stop_requested_for = 0; // window thread: playback number of the last stop request
-    bool torn_down = false;          // window thread
-    bool closing = false;            // window thread: no new playback once set
-    bool map_page_shown = false;     // window thread: the last page asked for is the map page
-    // SetPathFromOutside's file: its playback number (written by the window
-    // thread, read by the demux thread), whether its path was refused
-    // (window thread), and whether the engine opened it (set by the demux
-    // thread). Atomic words, no lock.
-    std::atomic<unsigned> outside_playback{0};
-    bool outside_file_failed = false;
-    std::atomic<bool> outside_opened{false};
+    // The playbacks' numbers, stop requests and reports, the outside file.
+    CPlaybackSession playback{*this};
+    bool torn_down = false;      // window thread
+    bool closing = false;        // window thread: no new playback once set
+    bool map_page_shown = false; // window thread: the last page asked for is the map page
     // Window thread: the trip being read came from the command line.
     bool outside_trip = false;
-    // Guarded by loaded_title_lock: the title the window takes once the
-    // engine has opened the file of the playback started last (written by
-    // Play, read by the demux thread's SetTotalDuration).
-    std::mutex loaded_title_lock;
-    std::string loaded_title;
     // Written by the window thread, read by the demux thread's
     // SetTotalDuration (which leaves the seek group hidden in full screen).
     std::atomic<bool> full_screen{false};
