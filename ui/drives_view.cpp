@@ -35,18 +35,18 @@ void CWayloomDlg::UpdateDrives()
     if (!drives || !drives->IsRunning())
         return;
     const UnitSystem units = DisplayUnits();
-    if (!trip.Active()) {
+    if (!trips.Session().Active()) {
         drive_figures.Clear();
         drives->Show({{AfxTranslate("没有打开的文件夹"), true, -1}}, "");
         return;
     }
-    const std::vector<TripFigures>& figures = drive_figures.For(trip.Clips());
+    const std::vector<TripFigures>& figures = drive_figures.For(trips.Session().Clips());
     const bool playing = play_state.load() != PLAY_STATE_STOPPED;
-    const int current = playing ? static_cast<int>(trip.TripIndex()) : -1;
+    const int current = playing ? static_cast<int>(trips.Session().TripIndex()) : -1;
     std::string text;
     if (playing) {
-        const ::Trip& t = trip.Trips()[trip.TripIndex()];
-        const size_t clip = t.clips[trip.ClipIndex()].clip;
+        const ::Trip& t = trips.Session().Trips()[trips.Session().TripIndex()];
+        const size_t clip = t.clips[trips.Session().ClipIndex()].clip;
         if (clip < figures.size()) {
             std::string f = FiguresText(figures[clip], units);
             std::string line = AfxTranslate("本段 %s");
@@ -57,20 +57,21 @@ void CWayloomDlg::UpdateDrives()
         line.replace(line.find("%s"), 2, FiguresText(TripFiguresOf(t, figures), units));
         text += (text.empty() ? "" : "\n") + line;
     }
-    drives->Show(DriveRows(trip.Clips(), trip.Trips(), figures, current, units), text);
+    drives->Show(
+        DriveRows(trips.Session().Clips(), trips.Session().Trips(), figures, current, units), text);
 }
 
 void CWayloomDlg::PlayDrive(size_t index)
 {
-    if (!trip.Active() || !trip.SelectTrip(index))
+    if (!trips.Session().Active() || !trips.Session().SelectTrip(index))
         return;
-    PlayTripClip();
+    trips.PlayClip();
     UpdateDrives();
 }
 
 void CWayloomDlg::ShowPlayingClip()
 {
-    // The file's name and its place in the trip.
+    // The file's name and its place in the trips.Session().
     std::string text;
     if (play_state.load() != PLAY_STATE_STOPPED && play_path[0] != '\0') {
         std::string name = WindowTitleFor(play_path);
@@ -78,9 +79,9 @@ void CWayloomDlg::ShowPlayingClip()
         if (suffix != std::string::npos && suffix + sizeof kTitleSuffix - 1 == name.size())
             name.erase(suffix);
         text = name;
-        if (trip.Active() && trip.CurrentPath() == play_path)
-            text += " \u00b7 " + std::to_string(trip.ClipIndex() + 1) + "/" +
-                    std::to_string(trip.ClipCount());
+        if (trips.Session().Active() && trips.Session().CurrentPath() == play_path)
+            text += " \u00b7 " + std::to_string(trips.Session().ClipIndex() + 1) + "/" +
+                    std::to_string(trips.Session().ClipCount());
     }
     SetMenuBarText(text);
     UpdateDrives();

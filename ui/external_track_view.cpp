@@ -64,12 +64,7 @@ void CWayloomDlg::UseExternalTrack(const ExternalTrackFile& file)
 {
     external_track = std::make_shared<const ExternalTrackFile>(file);
     // The trip's clips read so far take their pieces: its whole track shows them.
-    if (!trip_clips_read.empty()) {
-        for (ClipInfo& clip : trip_clips_read)
-            UseExternalTrackFor(&clip);
-        trip.SetClips(trip_clips_read);
-        SendTripTrack();
-    }
+    trips.ReadClipsAgain();
     if (play_path[0] == '\0')
         return;
     // A clip that played to its end (or was stopped) is the one the track is
@@ -80,9 +75,9 @@ void CWayloomDlg::UseExternalTrack(const ExternalTrackFile& file)
     }
     // The engine keeps a clip's cursor from its open: the clip starts again
     // where it stands, with the new track.
-    trip_seek_ms.store(std::max(1, slider.GetPos()));
-    if (trip.Active() && trip.CurrentPath() == play_path) {
-        PlayTripClip();
+    trips.SetSeekMs(std::max(1, slider.GetPos()));
+    if (trips.Plays(play_path)) {
+        trips.PlayClip();
         return;
     }
     pending_path = play_path;

@@ -225,11 +225,11 @@ LRESULT CWayloomDlg::OnShowNetworkPage(WPARAM wp, LPARAM)
 void CWayloomDlg::OnDocumentComplete(LPDISPATCH, VARIANT*)
 {
     // A page just loaded has no trip line yet, and reads as written.
-    trip_track_text.clear();
+    trips.ForgetTrackShown();
     if (trace_view.Page().IsBound()) {
         SendPageTexts();
-        if (trip.Active())
-            SendTripTrack();
+        if (trips.Active())
+            trips.SendTrack();
         return;
     }
     LPDISPATCH document = browser.GetDocument();
@@ -242,8 +242,8 @@ void CWayloomDlg::OnDocumentComplete(LPDISPATCH, VARIANT*)
         button->ShowWindow(SW_SHOW);
     }
     SendPageTexts();
-    if (trip.Active())
-        SendTripTrack();
+    if (trips.Active())
+        trips.SendTrack();
 }
 
 void CWayloomDlg::SendPageTexts()

@@ -64,16 +64,15 @@ bool CWayloomDlg::Play()
         play_state.store(PLAY_STATE_PLAYING);
         // The title names the file once the engine has opened it
         // (SetTotalDuration): a file that fails never names the window.
-        const unsigned number = playback.Begin(trip.Active() && trip.CurrentPath() == play_path
-                                                   ? trip.TitleText() + " \u2014 Wayloom"
-                                                   : WindowTitleFor(play_path));
+        const unsigned number =
+            playback.Begin(trips.Plays(play_path) ? trips.Session().TitleText() + " \u2014 Wayloom"
+                                                  : WindowTitleFor(play_path));
         FocusVideoArea();
         // The next clip of a trip goes on where the last one ended: its
         // trace goes on too. Any other start is a jump, and the map shows
         // its first point at street level.
-        if (!trip_trace_continues)
+        if (!trips.TakeTraceContinues())
             BeginTracePiece(true);
-        trip_trace_continues = false;
         StartTelemetry(number);
         player_start(this);
         return true;
@@ -246,7 +245,7 @@ void CWayloomDlg::OpenChosenFile(const std::string& path, bool track_only)
             return;
         }
     }
-    trip.Clear(); // one file is a trip of its own no more
+    trips.Close(); // one file is a trip of its own no more
     if (play_state.load() == PLAY_STATE_STOPPED) {
         pending_path.Empty();
         if (SetPlayPath(path))
@@ -342,7 +341,8 @@ LRESULT CWayloomDlg::OnPlaybackOpened(WPARAM wp, LPARAM)
         ShowPlayingClip();
     // A single file that played goes among the recent files (a trip's clips
     // do not), however it was opened: the menu, a drop, the command line.
-    if (!playback.IsCurrent(static_cast<unsigned>(wp)) || play_path[0] == '\0' || trip.Active())
+    if (!playback.IsCurrent(static_cast<unsigned>(wp)) || play_path[0] == '\0' ||
+        trips.Session().Active())
         return 0;
     RememberRecentFile(play_path);
     UpdateRecentMenu();
@@ -382,8 +382,8 @@ LRESULT CWayloomDlg::OnPlayerStopped(WPARAM wp, LPARAM lp)
     ResetSeekGroup();
     SetWindowText(WindowTitleFor(nullptr).c_str());
     ShowPlayingClip();
-    if (pending_path.IsEmpty() &&
-        ContinueTrip(playback.StopRequestedFor(static_cast<unsigned>(wp))))
+    if (pending_path.IsEmpty() && !closing &&
+        trips.Continue(playback.StopRequestedFor(static_cast<unsigned>(wp))))
         return 0;
     if (!pending_path.IsEmpty() && !closing) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -48,7 +48,7 @@ void CWayloomDlg::StartTelemetry(unsigned number)
     pending_trace_fix = -1;
     // A clip of the trip has its track read already.
     std::shared_ptr<TrackCursor> known;
-    for (const ClipInfo& clip : trip.Clips())
+    for (const ClipInfo& clip : trips.Session().Clips())
         if (clip.path == play_path)
             known = clip.cursor;
     // A track from another device goes before the clip's own where it meets it.

@@ -91,15 +91,15 @@ LRESULT CWayloomDlg::OnTimelineFill(WPARAM wp, LPARAM)
         return 0;
     TimelineData data;
     timeline_locked.clear();
-    timeline_over_trip = trip.Active() && trip.CurrentPath() == play_path;
+    timeline_over_trip = trips.Plays(play_path);
     if (timeline_over_trip) {
         // The whole trip, the clip that plays at its place in it.
-        const ::Trip& now = trip.Trips()[trip.TripIndex()];
-        timeline_spans = TimelineTripSpans(trip.Clips(), now);
-        timeline_clip = trip.ClipIndex();
-        data = TimelineSeriesOfTrip(trip.Clips(), now, timeline_spans);
+        const ::Trip& now = trips.Session().Trips()[trips.Session().TripIndex()];
+        timeline_spans = TimelineTripSpans(trips.Session().Clips(), now);
+        timeline_clip = trips.Session().ClipIndex();
+        data = TimelineSeriesOfTrip(trips.Session().Clips(), now, timeline_spans);
         for (size_t k = 0; k < now.clips.size() && k < timeline_spans.size(); ++k) {
-            const ClipInfo& c = trip.Clips()[now.clips[k].clip];
+            const ClipInfo& c = trips.Session().Clips()[now.clips[k].clip];
             if (clip_is_locked(c.path, c.name))
                 timeline_locked.push_back(timeline_spans[k]);
         }
@@ -141,9 +141,11 @@ void CWayloomDlg::HideTimeline()
     timeline_dragging.store(false);
     timeline_hover_until.store(0);
     // Between the clips of a trip (a clip played to its end, or a switch to
-    // another) the strip stays: it shows the trip. Stop takes it away.
-    const bool user_stopped = playback.StopRequestedFor(playback.Number()) && !trip_switch_pending;
-    if (!timeline_wanted || (trip.Active() && timeline_over_trip && !closing && !user_stopped))
+    // another) the strip stays: it shows the trips.Session(). Stop takes it away.
+    const bool user_stopped =
+        playback.StopRequestedFor(playback.Number()) && !trips.SwitchPending();
+    if (!timeline_wanted ||
+        (trips.Session().Active() && timeline_over_trip && !closing && !user_stopped))
         return;
     timeline_wanted = false;
     timeline.SetData(TimelineData{});
@@ -221,13 +223,14 @@ void CWayloomDlg::SeekTimelineTo(double time_s)
             }
         const double in_clip = std::max(0.0, time_s - timeline_spans[k].begin_s);
         if (k != timeline_clip) {
-            if (!trip.Step(static_cast<int>(k) - static_cast<int>(trip.ClipIndex())))
+            if (!trips.Session().Step(static_cast<int>(k) -
+                                      static_cast<int>(trips.Session().ClipIndex())))
                 return;
-            trip_seek_ms.store(static_cast<int>(in_clip * 1000.0));
+            trips.SetSeekMs(static_cast<int>(in_clip * 1000.0));
             timeline_clip = k;
             timeline_clip_begin_s.store(timeline_spans[k].begin_s);
             timeline.SetCursor(time_s);
-            PlayTripClip();
+            trips.PlayClip();
             return;
         }
         slider.SetPos(static_cast<int>(in_clip * 1000.0));

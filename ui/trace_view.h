@@ -49,7 +49,7 @@ class CTraceView
     void QueueTrackPoints(std::vector<std::vector<std::string>> points);
     void QueueTrackBreak();
 
-    // A trip's whole track (its text as trip_track_text makes it), the tile
+    // A trip's whole track ("lon,lat;lon,lat;..." from the trip controller), the tile
     // source's arguments (ChosenTileSourceArguments) and the page's texts
     // (PageTextsJson), each one argument list as given.
     void QueueTripTrack(const std::string& text);

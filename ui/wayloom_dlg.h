@@ -29,12 +29,15 @@
 #include "timeline_data.h"
 #include "timeline_strip.h"
 #include "trace_view.h"
-#include "trip_session.h"
+#include "trip_controller.h"
 #include "video_area.h"
 
 struct ExternalTrackFile;
 
-class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
+class CWayloomDlg : public CDialogEx,
+                    public PlayerWindow,
+                    public TrackWindow,
+                    private CTripController::Host
 {
   public:
     explicit CWayloomDlg(CWnd* parent = nullptr);
@@ -139,7 +142,7 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     // as soon as it is known. `from_outside`: the command line gave them, so
     // a trip with nothing to play makes OutsideFileFailed true.
     void OpenTrip(const std::vector<std::string>& paths, bool from_outside = false);
-    const TripSession& Trip() const { return trip; }
+    const TripSession& Trip() const { return trips.Session(); }
     bool StepTrip(int delta);
 
     // ---- drives list, the playing clip's name, units (window thread; drives_view.cpp) ----
@@ -282,18 +285,19 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     // Hands the video area's present size to the engine.
     void StoreVideoAreaSize();
     void ShowVolume();
-    // Trips: the current clip played (or switched to), the trip's track sent
-    // to the page, the next step after a stop (true when a clip was started),
-    // and the seek that puts a switched channel where the other stood.
-    // Plays the trip's current clip; one gone since the scan is skipped,
-    // stepping on by `direction` (0: no step; the channel switch). False,
-    // with the place as it was, when no clip there can be played.
-    bool PlayTripClip(int direction = 1);
+    // Trips: the seek that puts a switched channel where the other stood.
     // The map page's own texts in the window's language (map_view.cpp).
     void SendPageTexts();
-    void SendTripTrack();
-    bool ContinueTrip(bool user_stopped);
     void ApplyTripSeek();
+    // The trip controller's view of the window (trip_playback.cpp).
+    bool TripPlaybackStopped() override;
+    void TripPlayNow(const std::string& path) override;
+    void TripStopForSwitch() override;
+    std::string TripPlayingPath() override;
+    void TripShowTrack(const std::string& text) override;
+    void TripClipRead(ClipInfo* clip) override;
+    void TripChanged() override;
+    void TripFromOutsideFailed() override;
 
     // Window thread: layout records (owned), the video area, the seek bar, labels, map.
     CArray<tagCONTROL*> controls;
@@ -405,26 +409,13 @@ class CWayloomDlg : public CDialogEx, public PlayerWindow, public TrackWindow
     bool torn_down = false;      // window thread
     bool closing = false;        // window thread: no new playback once set
     bool map_page_shown = false; // window thread: the last page asked for is the map page
-    // Window thread: the trip being read came from the command line.
-    bool outside_trip = false;
     // Written by the window thread, read by the demux thread's
     // SetTotalDuration (which leaves the seek group hidden in full screen).
     std::atomic<bool> full_screen{false};
     std::vector<CWnd*> hidden_by_full_screen; // window thread: to show again
     CRect video_rect_before_full_screen;      // window thread
-    // Window thread: the trip, the clips read for it so far, the scan whose
-    // batches are taken, the track text on the page, and what the next stop
-    // report should do.
-    TripSession trip;
-    std::vector<ClipInfo> trip_clips_read;
-    unsigned trip_scan = 0;
-    std::string trip_track_text;
-    bool trip_start_pending = false;
-    bool trip_switch_pending = false;
-    bool trip_trace_continues = false; // the clip about to start follows the last without a jump
-    // Written by the window thread, taken by SetTotalDuration on the demux
-    // thread: where a switched channel starts (ms, -1 none).
-    std::atomic<int> trip_seek_ms{-1};
+    // Window thread: the trip and the steps of playing it (trip_controller.h).
+    CTripController trips{*this};
     // The timeline: the strip, whether it is wanted (a clip with a track
     // plays), the rules of its marks (window thread), and whether a press in
     // it is being dragged (window thread writes, the event loop reads: the
