@@ -565,6 +565,8 @@ UINT VirtualKeyFromKeyval(unsigned keyval)
     case GDK_KEY_bracketright:
     case GDK_KEY_braceright:
         return VK_OEM_6;
+    case GDK_KEY_comma:
+        return VK_OEM_COMMA;
     default:
         break;
     }

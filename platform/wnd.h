@@ -99,6 +99,7 @@ constexpr UINT VK_LESS = 0xEA;
 constexpr UINT VK_OEM_4 = 0xDB; // '[' '{'
 constexpr UINT VK_OEM_5 = 0xDC; // '\' '|'
 constexpr UINT VK_OEM_6 = 0xDD; // ']' '}'
+constexpr UINT VK_OEM_COMMA = 0xBC; // ',' (with Shift it is '<', VK_LESS)
 // Letters and digits are their upper-case characters ('A', '0').
 
 // WM_GETDLGCODE answers.

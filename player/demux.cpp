@@ -226,7 +226,9 @@ void carry_out_seek(VideoState* vs)
         std::fprintf(stderr, "%s: error while seeking\n", vs->path);
         finish_landing(vs, serial); // the picture on screen stays where it is
     } else {
-        const AVPacket marker = landing_marker(by_time ? target : AV_NOPTS_VALUE, serial);
+        // A key-frame seek (scrubbing) shows the key frame itself, not the target.
+        const bool exact = by_time && !vs->seek_key_frame;
+        const AVPacket marker = landing_marker(exact ? target : AV_NOPTS_VALUE, serial);
         if (vs->audio_stream_index >= 0)
             put_flush_marker(&vs->audio_queue, marker);
         if (vs->subtitle_stream_index >= 0)

@@ -201,7 +201,10 @@ static void draw_picture(VideoState* vs, const QueuedPicture& picture, bool whol
         SDL_UpdateRect(engine.video_surface, 0, 0,
                        Sint32(std::min(update_w, engine.video_surface->w)),
                        Sint32(std::min(update_h, engine.video_surface->h)));
-    if (!draw_overlay_converted(vs, engine.video_surface, picture.overlay, rect))
+    // The digital zoom shows a part of the picture in the picture's place.
+    const SourceRect source =
+        picture_zoom_source_rect(vs->zoom, picture.overlay->w, picture.overlay->h);
+    if (!draw_overlay_converted(vs, engine.video_surface, picture.overlay, rect, source))
         SDL_DisplayYUVOverlay(picture.overlay, &rect);
 }
 

@@ -19,7 +19,8 @@ void select_embedded_button_input()
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display, window, &attributes))
         XSelectInput(display, window,
-                     attributes.your_event_mask | ButtonPressMask | ButtonReleaseMask);
+                     attributes.your_event_mask | ButtonPressMask | ButtonReleaseMask |
+                         ButtonMotionMask);
     XFlush(display);
     info.info.x11.unlock_func();
 }

@@ -3,8 +3,9 @@
 
 // SDL 1.2 does not ask the X server for button presses on a window it was handed
 // through SDL_WINDOWID, so clicks in the video area would never reach the event
-// loop. Adds button presses and releases to the events SDL's X connection selects
-// on that window (the window side selects none there itself; X allows one client).
+// loop. Adds button presses and releases, and moves with a button down (drags),
+// to the events SDL's X connection selects on that window (the window side
+// selects none there itself; X allows one client).
 // Event-loop thread, after every SDL_SetVideoMode, with the surface lock held.
 // Does nothing when SDL owns its window or does not run on X11.
 void select_embedded_button_input();

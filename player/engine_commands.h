@@ -18,6 +18,8 @@ struct VideoState;
 enum class SeekKind : int {
     absolute_ms,      // milliseconds from the start of the input
     relative_seconds, // seconds from the picture on screen
+    key_frame_ms,     // milliseconds from the start; shows the key frame at or before it
+    previous_picture, // the picture before the one on screen (or before a landing target)
 };
 
 enum class CommandKind : int {
@@ -29,6 +31,9 @@ enum class CommandKind : int {
     resize_to_aspect,   // a numerator, b denominator, at the display's height
     scale_video,        // a percent of the coded video size
     video_area_changed, // the window laid out or painted its video area anew
+    zoom_at,            // a wheel notches (in > 0), at b, c: pixels of the video area
+    zoom_pan,           // a drag of a, b pixels of the video area
+    zoom_reset,         // the whole picture again
 };
 
 struct PlayerCommand {
@@ -38,6 +43,7 @@ struct PlayerCommand {
     ShowMode show_mode = SHOW_MODE_VIDEO;
     int a = 0;
     int b = 0;
+    int c = 0;
 };
 
 enum class EngineEventKind : int {

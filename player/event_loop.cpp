@@ -9,6 +9,9 @@
 #include "stream_component.h"
 #include "video_decoder.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 
@@ -26,6 +29,7 @@ void request_relative_seek(VideoState* vs, double seconds)
         vs->seek_target = int64_t(position * 1000000);
         vs->seek_relative = int64_t(seconds * 1000000);
         vs->seek_flags &= ~AVSEEK_FLAG_BYTE;
+        vs->seek_key_frame = 0;
         begin_seek_request(vs, double(vs->seek_target) / 1000000);
     } else {
         int64_t base = -1;
@@ -41,21 +45,25 @@ void request_relative_seek(VideoState* vs, double seconds)
         vs->seek_target = int64_t(double(base) + increment);
         vs->seek_relative = int64_t(increment);
         vs->seek_flags |= AVSEEK_FLAG_BYTE;
+        vs->seek_key_frame = 0;
         begin_seek_request(vs, NO_PTS);
     }
     vs->seek_requested = 1;
     announce_seek(vs);
 }
 
-void request_absolute_seek(VideoState* vs, int64_t position_ms)
+void request_absolute_seek(VideoState* vs, int64_t position_ms, bool key_frame = false)
 {
     vs->seek_target = position_ms * 1000;
     vs->seek_relative = 0;
+    vs->seek_key_frame = 0;
     // With a known duration and time seeking the target is a time from 0; otherwise
     // the milliseconds are taken as a byte position in thousands.
     if (engine.settings.bytes == BYTE_SEEK_OFF && vs->demuxer->format->duration > 0) {
         vs->seek_flags &= ~AVSEEK_FLAG_BYTE;
-        begin_seek_request(vs, double(vs->seek_target) / 1000000);
+        // A key-frame seek lands where the input does, like a byte seek.
+        vs->seek_key_frame = key_frame ? 1 : 0;
+        begin_seek_request(vs, key_frame ? NO_PTS : double(vs->seek_target) / 1000000);
     } else {
         vs->seek_flags |= AVSEEK_FLAG_BYTE;
         begin_seek_request(vs, NO_PTS);
@@ -72,12 +80,50 @@ struct SeekHold {
     PlayerCommand command;
 };
 
+// The time between two pictures by the stream's frame rate (25 a second when
+// the stream gives none).
+double frame_interval(const VideoState* vs)
+{
+    const AVRational rate = av_guess_frame_rate(vs->demuxer->format, vs->video_stream, nullptr);
+    if (rate.num > 0 && rate.den > 0)
+        return av_q2d(av_inv_q(rate));
+    return 0.04;
+}
+
+// An exact seek to the picture one frame interval before the picture on screen
+// (or before a landing target): the decoder lands on the first picture at or
+// after that time, which is the one before when the pictures keep the rate.
+void request_previous_picture(VideoState* vs)
+{
+    if (!vs->video_stream || engine.settings.bytes != BYTE_SEEK_OFF)
+        return;
+    const double base = seek_base_seconds(vs);
+    const double target = std::max(0.0, base - frame_interval(vs));
+    vs->seek_target = int64_t(std::llround(target * 1000000));
+    vs->seek_relative = vs->seek_target - int64_t(std::llround(base * 1000000));
+    vs->seek_flags &= ~AVSEEK_FLAG_BYTE;
+    vs->seek_key_frame = 0;
+    begin_seek_request(vs, double(vs->seek_target) / 1000000);
+    vs->seek_requested = 1;
+    announce_seek(vs);
+}
+
 void carry_out_seek_command(VideoState* vs, const PlayerCommand& command)
 {
-    if (command.seek_kind == SeekKind::relative_seconds)
+    switch (command.seek_kind) {
+    case SeekKind::relative_seconds:
         request_relative_seek(vs, double(command.seek_amount));
-    else
+        break;
+    case SeekKind::absolute_ms:
         request_absolute_seek(vs, command.seek_amount);
+        break;
+    case SeekKind::key_frame_ms:
+        request_absolute_seek(vs, command.seek_amount, true);
+        break;
+    case SeekKind::previous_picture:
+        request_previous_picture(vs);
+        break;
+    }
 }
 
 void handle_seek(VideoState* vs, SeekHold* hold, const PlayerCommand& command)
@@ -287,6 +333,24 @@ void handle_video_area(VideoState* vs)
         redraw_last_picture(vs);
 }
 
+// The digital zoom's commands: pixels of the video area become fractions of the
+// place the picture was last drawn in, and the picture on screen is drawn again.
+void handle_zoom(VideoState* vs, const PlayerCommand& command)
+{
+    const SDL_Rect place = displayed_picture_rect(vs);
+    if (command.kind == CommandKind::zoom_reset) {
+        picture_zoom_reset(&vs->zoom);
+    } else if (place.w == 0 || place.h == 0) {
+        return; // no picture drawn yet
+    } else if (command.kind == CommandKind::zoom_at) {
+        picture_zoom_about(&vs->zoom, command.a, double(command.b - place.x) / place.w,
+                           double(command.c - place.y) / place.h);
+    } else {
+        picture_zoom_pan(&vs->zoom, double(command.a) / place.w, double(command.b) / place.h);
+    }
+    redraw_last_picture(vs);
+}
+
 // SDL's own events: those of the video area (keys, clicks, resize, expose) and
 // the quit notice.
 void handle_sdl_event(VideoState* vs, SeekHold* hold, const SDL_Event& event)
@@ -296,9 +360,19 @@ void handle_sdl_event(VideoState* vs, SeekHold* hold, const SDL_Event& event)
         handle_key(vs, hold, event.key.keysym.sym);
         break;
     case SDL_MOUSEBUTTONDOWN:
-        // The window keeps play_state and toggles the pause itself.
+    case SDL_MOUSEBUTTONUP:
+        // The window keeps play_state and toggles the pause itself; it also
+        // makes the zoom's commands of the wheel and of drags.
         if (engine.player_window)
-            engine.player_window->VideoClicked();
+            engine.player_window->VideoMouse(event.type == SDL_MOUSEBUTTONDOWN
+                                                 ? VideoMouseKind::press
+                                                 : VideoMouseKind::release,
+                                             event.button.button, event.button.x, event.button.y);
+        break;
+    case SDL_MOUSEMOTION:
+        if (engine.player_window && (event.motion.state & SDL_BUTTON(SDL_BUTTON_LEFT)))
+            engine.player_window->VideoMouse(VideoMouseKind::drag, SDL_BUTTON_LEFT, event.motion.x,
+                                             event.motion.y);
         break;
     case SDL_VIDEORESIZE:
         handle_resize(vs, event.resize.w, event.resize.h);
@@ -340,6 +414,11 @@ void handle_command(VideoState* vs, SeekHold* hold, const PlayerCommand& command
         break;
     case CommandKind::video_area_changed:
         handle_video_area(vs);
+        break;
+    case CommandKind::zoom_at:
+    case CommandKind::zoom_pan:
+    case CommandKind::zoom_reset:
+        handle_zoom(vs, command);
         break;
     }
 }

@@ -4,12 +4,16 @@
 #pragma once
 #include <SDL.h>
 
+#include "picture_zoom.h"
+
 struct VideoState;
 
-// Converts `overlay` into `rect` of `surface` and puts that rectangle on screen.
+// Converts the `source` part of `overlay` (its pixels, on even coordinates: the
+// digital zoom's crop, or the whole overlay) into `rect` of `surface`, blends the
+// picture's caption over it (picture_caption.h) and puts that rectangle on screen.
 // false, with nothing drawn, when SDL shows the overlay itself without converting
 // it (the X video extension) or the surface has a format this path does not know:
 // the caller then uses SDL_DisplayYUVOverlay. Event-loop thread, under the surface
 // lock; uses and keeps the playback's display_scaler.
 bool draw_overlay_converted(VideoState* vs, SDL_Surface* surface, SDL_Overlay* overlay,
-                            const SDL_Rect& rect);
+                            const SDL_Rect& rect, const SourceRect& source);

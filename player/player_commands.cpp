@@ -4,12 +4,13 @@
 
 namespace
 {
-void post(CommandKind kind, int a = 0, int b = 0)
+void post(CommandKind kind, int a = 0, int b = 0, int c = 0)
 {
     PlayerCommand command;
     command.kind = kind;
     command.a = a;
     command.b = b;
+    command.c = c;
     engine_post_command(command);
 }
 
@@ -79,4 +80,29 @@ void player_resize_to_aspect(int numerator, int denominator)
 void player_scale_video(int percent)
 {
     post(CommandKind::scale_video, percent);
+}
+
+void player_seek_key_frame_to(int32_t position_ms)
+{
+    post_seek(SeekKind::key_frame_ms, position_ms);
+}
+
+void player_step_back()
+{
+    post_seek(SeekKind::previous_picture, 0);
+}
+
+void player_zoom_at(int notches, int x, int y)
+{
+    post(CommandKind::zoom_at, notches, x, y);
+}
+
+void player_zoom_pan(int dx, int dy)
+{
+    post(CommandKind::zoom_pan, dx, dy);
+}
+
+void player_zoom_reset()
+{
+    post(CommandKind::zoom_reset);
 }

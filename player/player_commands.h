@@ -26,3 +26,19 @@ void player_seek_by(int seconds);
 void player_resize_to_aspect(int numerator, int denominator);
 // Resizes the display to `percent` of the coded video size (nothing without video).
 void player_scale_video(int percent);
+
+// Scrubbing: a seek to the key frame at or before `position_ms`, which shows at
+// once (cheap while the seek bar is dragged); an exact player_seek_to follows on
+// release. Combines with other seeks as they do.
+void player_seek_key_frame_to(int32_t position_ms);
+// An exact seek to the picture before the one on screen (before the target of a
+// seek still landing), by the video's frame rate; the first picture stays.
+// Pausing is the window's (it keeps play_state): it pauses first.
+void player_step_back();
+// The digital zoom (picture_zoom.h): `notches` wheel notches about the point
+// (x, y) of the video area in pixels; a pan by a drag of (dx, dy) pixels; back
+// to the whole picture. The picture on screen is drawn again at once, paused or
+// not. A new playback starts at 1x.
+void player_zoom_at(int notches, int x, int y);
+void player_zoom_pan(int dx, int dy);
+void player_zoom_reset();

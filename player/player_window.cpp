@@ -10,3 +10,9 @@ void PlayerWindow::VideoClicked()
     play_state.store(state == PLAY_STATE_PLAYING ? PLAY_STATE_PAUSED : PLAY_STATE_PLAYING);
     player_toggle_pause();
 }
+
+void PlayerWindow::VideoMouse(VideoMouseKind kind, int /*button*/, int /*x*/, int /*y*/)
+{
+    if (kind == VideoMouseKind::press)
+        VideoClicked();
+}

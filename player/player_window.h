@@ -20,6 +20,13 @@ enum PlayState : int {
     PLAY_STATE_PAUSED = 2,
 };
 
+// What the mouse did in the video area.
+enum class VideoMouseKind : int {
+    press,   // a button went down (buttons 4 and 5: the wheel turned)
+    release, // a button came up
+    drag,    // the pointer moved with the left button down
+};
+
 struct PlayerWindow {
     virtual ~PlayerWindow() = default;
 
@@ -90,6 +97,13 @@ struct PlayerWindow {
     // console front end, tests), does it on the calling thread, which is then
     // that window's one writer of play_state while a playback runs.
     virtual void VideoClicked();
+
+    // Every button press and release in the video area and every move with the
+    // left button down, with SDL's button number and the pointer in pixels of
+    // the video area; called on the event-loop thread, must return at once.
+    // This default takes a press of any button as VideoClicked, the click
+    // that flips the pause; the main dialog also zooms with them.
+    virtual void VideoMouse(VideoMouseKind kind, int button, int x, int y);
 
     // Shows one of the engine's modal message boxes ("打开媒体文件失败！", ...).
     // Called on any engine thread; blocks only that thread until dismissed.

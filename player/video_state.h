@@ -6,6 +6,7 @@
 #include "engine_record.h"
 #include "gps/demuxer.h"
 #include "packet_queue.h"
+#include "picture_zoom.h"
 #include "player_window.h"
 #include "subpicture_queue.h"
 #include "visualisation.h"
@@ -79,6 +80,7 @@ struct VideoState {
     // sets it last; the demux thread reads them after seeing the flag and clears it.
     std::atomic<int> seek_requested;
     int seek_flags;        // only AVSEEK_FLAG_BYTE is used
+    int seek_key_frame;    // 1: show the key frame the input lands on, not the target
     int64_t seek_target;   // microseconds, or bytes with the byte bit
     int64_t seek_relative; // same unit; 0 for an absolute seek
     // Landing of the seeks (seek_landing.h): atomic words, see there.
@@ -213,6 +215,7 @@ struct VideoState {
     int area_width;        // the window's video area the surface was last set for
     int area_height;       // (0 x 0 until then, and while the window gives no size)
     SDL_Rect picture_rect; // where the last picture was drawn; under the surface lock
+    PictureZoom zoom;      // the digital zoom (picture_zoom.h); event-loop thread
 
     // Stream cycling: -1 until a stream of that kind is opened.
     int last_video_index;

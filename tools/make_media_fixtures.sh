@@ -137,6 +137,15 @@ ff -f lavfi -i "color=c=black:size=320x240:rate=25:duration=6" \
    -f lavfi -i "aevalsrc='if(lt(mod(t\,1)\,0.04)\,0.5*sin(2*PI*1000*t)\,0)':s=44100:d=6" \
    -vf "drawbox=color=white:t=fill:enable='lt(mod(t,1),0.04)'" \
    -g 25 "${h264[@]}" "${aac[@]}" "$tmp/flash_beep.mp4"
+# Every picture says which it is, for the step back, scrubbing and the zoom:
+# picture N is one flat colour, red (N mod 8), green (N/8 mod 8) and blue (N/64)
+# each 16 + 32 * digit, with a white 16x16 square in the middle; 4 s at 25 a
+# second with B-frames, key frames at 0, 1, 2 and 3 s, and a 440 Hz tone.
+ff -f lavfi -i "nullsrc=size=320x240:rate=25:duration=4,format=rgb24,\
+geq=r='16+32*mod(N\,8)':g='16+32*mod(floor(N/8)\,8)':b='16+32*floor(N/64)',\
+drawbox=x=152:y=112:w=16:h=16:color=white:t=fill" \
+   -f lavfi -i "$(audio_src 4)" -g 25 -sc_threshold 0 "${h264[@]}" "${aac[@]}" \
+   "$tmp/frame_colours.mp4"
 
 # 4 KiB of garbage over a picture in the middle of the file.
 cp "$tmp/h264_only_25.mp4" "$tmp/corrupt_frame.mp4"

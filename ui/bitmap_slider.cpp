@@ -527,6 +527,9 @@ void CBitmapSlider::OnMouseMove(UINT /*flags*/, CPoint point)
 {
     if (dragging)
         DragTo(point.x);
+    else
+        Services().PostToParent(WM_SLIDER_HOVER, static_cast<WPARAM>(Services().ControlId()),
+                                static_cast<LPARAM>(PixelToPos(point.x)));
     Services().DefaultProcessing();
 }
 

@@ -4,7 +4,9 @@
 // active one shown while dragged; either may be drawn through a mask. Reports
 // to its parent by posted messages (wParam: control id, lParam: position):
 //   WM_SLIDER_MOVING while the thumb is dragged and the position changes,
-//   WM_SLIDER_MOVED when the left button is released and after each handled key.
+//   WM_SLIDER_MOVED when the left button is released and after each handled key,
+//   WM_SLIDER_HOVER while the pointer moves over it without a drag (the
+//   position under the pointer).
 //
 // Threads: a window-thread control. SetRange, SetPos and GetPos may also be
 // called from any thread: the range and position are atomic words and the
@@ -22,6 +24,7 @@
 constexpr UINT WM_SLIDER_MOVING = WM_USER + 9425; // 0x28D1
 constexpr UINT WM_SLIDER_MOVED = WM_USER + 9426;  // 0x28D2
 static_assert(WM_SLIDER_MOVING == 0x28D1 && WM_SLIDER_MOVED == 0x28D2, "message numbers");
+constexpr UINT WM_SLIDER_HOVER = WM_USER + 92;
 
 // Key colour meaning "the colour of the bitmap's own pixel at (key x, key y)".
 constexpr COLORREF SLIDER_KEY_FROM_PIXEL = 0xFF000000;

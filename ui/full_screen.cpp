@@ -49,6 +49,8 @@ void CWayloomDlg::SetWindowFullScreen(bool on)
         total_label.ShowWindow(show);
         // The WM_SIZE of the smaller window lays everything out again.
     }
+    // The caption of the mode now (each mode has its own choice).
+    UpdatePictureCaption(picture_time_us.load(), true);
     FocusVideoArea();
 }
 

@@ -27,6 +27,7 @@ namespace
     "Keys:\n"                                                                                      \
     "  space, p            pause / resume\n"                                                       \
     "  s                   step one picture\n"                                                     \
+    "  ,                   step one picture back (pauses first)\n"                                 \
     "  left, right         seek 5 s back / forward\n"                                              \
     "  down, up            seek 1 min back / forward\n"                                            \
     "  page down, page up  seek 10 min back / forward\n"                                           \
@@ -39,6 +40,10 @@ namespace
     "  9 or /, 0 or *      volume down / up\n"                                                     \
     "  m                   mute / sound on\n"                                                      \
     "  f, F11              full screen (the video alone) / back\n"                                 \
+    "  t                   time and speed over the picture on / off (full screen\n"                \
+    "                      and window each keep their own choice)\n"                               \
+    "  Ctrl+wheel, z       zoom into the picture about the pointer, up to 8x (drag\n"              \
+    "                      to pan) / back to the whole picture\n"                                  \
     "  Escape              leave full screen; otherwise close the window\n"                        \
     "  Enter               close the window without asking\n"                                      \
     "  Ctrl+O              open a file\n"                                                          \
@@ -62,6 +67,7 @@ struct KeyRow {
 const KeyRow kKeyRows[] = {
     {"Space, P", "暂停 / 继续播放"},
     {"S", "前进一帧"},
+    {",", "后退一帧（先暂停）"},
     {"\u2190, \u2192", "后退 / 前进 5 秒"},
     {"\u2193, \u2191", "后退 / 前进 1 分钟"},
     {"PgDn, PgUp", "后退 / 前进 10 分钟"},
@@ -72,6 +78,8 @@ const KeyRow kKeyRows[] = {
     {"0, *", "音量增大"},
     {"M", "静音 / 恢复声音"},
     {"F, F11", "全屏（只显示视频）/ 退出全屏"},
+    {"T", "画面上显示 / 隐藏时间和速度"},
+    {"Z", "Ctrl+滚轮放大画面（拖动平移）；Z 还原整个画面"},
     {"Esc", "退出全屏；不在全屏时关闭窗口"},
     {"Enter", "关闭窗口（不询问）"},
     {"Ctrl+O", "打开文件"},

@@ -62,6 +62,8 @@ bool CWayloomDlg::Play()
     int state = play_state.load();
     if (state == PLAY_STATE_STOPPED) {
         play_state.store(PLAY_STATE_PLAYING);
+        zoom_notches = 0; // a new playback starts at 1x
+        zoom_dragging = false;
         // The title names the file once the engine has opened it
         // (SetTotalDuration): a file that fails never names the window.
         const unsigned number =
@@ -156,8 +158,11 @@ void CWayloomDlg::OnRewind()
     FocusVideoArea();
 }
 
-LRESULT CWayloomDlg::OnSliderMoving(WPARAM, LPARAM)
+LRESULT CWayloomDlg::OnSliderMoving(WPARAM wp, LPARAM lp)
 {
+    // The picture follows the thumb (ui/viewing_view.cpp).
+    if (static_cast<int>(wp) == IDC_SEEK_BAR)
+        ScrubTo(static_cast<int>(lp));
     return 0;
 }
 
@@ -165,6 +170,7 @@ LRESULT CWayloomDlg::OnSliderMoved(WPARAM wp, LPARAM)
 {
     if (static_cast<int>(wp) != IDC_SEEK_BAR)
         return 0;
+    EndScrub();
     SeekToBar();
     // The bar shows no focus: the keys go back to the picture, as after a
     // click on any button.
@@ -310,11 +316,13 @@ void CWayloomDlg::SetElapsedTime(double position_ms, const char* text)
 {
     // Playback has begun: the map's library may load now (see wayloom_app.cpp).
     AfxPreloadWebBrowser();
+    // A drag of the bar holds it and the label at the thumb.
+    const bool scrubbed = scrubbing.load();
     double p = slider.GetPos();
-    if (position_ms >= p - 2000 && position_ms <= p + 2000)
+    if (!scrubbed && position_ms >= p - 2000 && position_ms <= p + 2000)
         slider.SetPos(static_cast<int>(position_ms));
     MoveTimelineCursor(slider.GetPos());
-    if (!VolumeShown())
+    if (!VolumeShown() && !scrubbed)
         elapsed_label.SetWindowText(text ? text : "");
     const int64_t picture = picture_time_us.load(std::memory_order_relaxed);
     UpdateTelemetryLine(picture != INT64_MIN ? picture : static_cast<int64_t>(position_ms * 1000));

@@ -103,3 +103,13 @@ constexpr UINT WM_SETTINGS_NOTICE = WM_USER + 42;
 // The engine has given the duration of a playback: the timeline is filled
 // from its track (wParam the playback number, lParam 0).
 constexpr UINT WM_TIMELINE_FILL = WM_USER + 43;
+
+// Viewing: the telemetry caption over the picture, scrubbing, the zoom.
+constexpr UINT ID_CAPTION_MENU = 34200;
+constexpr UINT ID_CAPTION_FULL_SCREEN = 34201;
+constexpr UINT ID_CAPTION_WINDOW = 34202;
+// A mouse event in the video area, from the engine's event loop: wParam the
+// VideoMouseKind and SDL's button number << 8, lParam MAKELPARAM(x, y).
+constexpr UINT WM_VIDEO_MOUSE = WM_USER + 90;
+// The seek bar's drag may send its waiting position now (wParam, lParam 0).
+constexpr UINT WM_SCRUB_TICK = WM_USER + 91;

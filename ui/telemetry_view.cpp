@@ -60,6 +60,7 @@ void CWayloomDlg::StartTelemetry(unsigned number)
 
 void CWayloomDlg::UpdateTelemetryLine(int64_t picture_us)
 {
+    UpdatePictureCaption(picture_us);
     if (TimelineHoverShown())
         return; // the values at the pointer over the timeline stand there a moment
     telemetry_panel.Update(picture_us);
@@ -68,6 +69,7 @@ void CWayloomDlg::UpdateTelemetryLine(int64_t picture_us)
 void CWayloomDlg::ClearTelemetry()
 {
     telemetry_panel.Clear();
+    ClearPictureCaption();
 }
 
 bool CWayloomDlg::ShiftTrack(unsigned vk)

@@ -51,6 +51,10 @@ bool PassEngineKey(CWayloomDlg& dlg, UINT vk)
     case 'S':
         player_step_frame();
         return true;
+    case VK_OEM_COMMA:
+        return dlg.StepBack();
+    case 'Z':
+        return dlg.ResetZoom();
     case 'W':
         player_set_show_mode(SHOW_MODE_VIDEO);
         return true;
@@ -100,6 +104,10 @@ BOOL CWayloomDlg::PreTranslateMessage(MSG* msg)
     }
     if (vk == 'M') {
         ToggleMute();
+        return TRUE;
+    }
+    if (vk == 'T') {
+        ToggleCaption();
         return TRUE;
     }
     if (MarkForExport(vk))

@@ -72,6 +72,10 @@ ON_MESSAGE(WM_SHOW_WHOLE_TRACE, OnShowWholeTrace)
 ON_MESSAGE(WM_SHOW_NETWORK_PAGE, OnShowNetworkPage)
 ON_MESSAGE(WM_VIDEO_AREA_PAINTED, OnVideoAreaPainted)
 ON_MESSAGE(WM_VIDEO_CLICKED, OnVideoClicked)
+ON_MESSAGE(WM_VIDEO_MOUSE, OnVideoMouse)
+ON_MESSAGE(WM_SCRUB_TICK, OnScrubTick)
+ON_MESSAGE(WM_SLIDER_HOVER, OnSliderHover)
+ON_COMMAND_RANGE(ID_CAPTION_FULL_SCREEN, ID_CAPTION_WINDOW, OnCaptionChoice)
 ON_EVENT(CWayloomDlg, IDC_BROWSER, DISPID_DOCUMENTCOMPLETE, OnDocumentComplete,
          VTS_DISPATCH VTS_PVARIANT)
 END_MESSAGE_MAP()
@@ -168,6 +172,12 @@ BOOL CWayloomDlg::OnInitDialog()
     StartSettingsNotice(GetSafeHwnd(), WM_SETTINGS_NOTICE);
     LoadDisplayUnits();
     UpdateUnitsMenu();
+    {
+        const CaptionChoice caption = LoadCaptionChoice();
+        caption_full_screen.store(caption.full_screen);
+        caption_window.store(caption.window);
+        UpdateCaptionMenu();
+    }
     DragAcceptFiles(TRUE);
     FocusVideoArea();
     return TRUE;
@@ -309,9 +319,12 @@ void CWayloomDlg::StoreVideoAreaSize()
     video_width.store(now.Width());
     video_height.store(now.Height());
     video_area_ready.store(1, std::memory_order_release);
-    // The engine sets its surface to the new size and draws the picture again.
-    if (play_state.load() != PLAY_STATE_STOPPED)
+    // The engine sets its surface to the new size and draws the picture again,
+    // with the caption at the size for it.
+    if (play_state.load() != PLAY_STATE_STOPPED) {
+        UpdatePictureCaption(picture_time_us.load());
         player_video_area_changed();
+    }
 }
 
 void CWayloomDlg::LayOutControls(int cx, int cy)

@@ -25,6 +25,8 @@
 #include "platform/web_browser.h"
 #include "playback_session.h"
 #include "player_window.h"
+#include "scrub_throttle.h"
+#include "telemetry_caption.h"
 #include "telemetry_panel.h"
 #include "timeline_data.h"
 #include "timeline_strip.h"
@@ -459,6 +461,55 @@ class CWayloomDlg : public CDialogEx,
     // Written by the window thread, read by SetElapsedTime on the event loop:
     // until this steady-clock count the elapsed label shows the volume.
     std::atomic<int64_t> volume_shown_until{0};
+
+    // ---- Viewing: live scrubbing, one step back, the digital zoom and the
+    // telemetry caption over the picture (ui/viewing_view.cpp). ----
+  public:
+    // Event-loop thread: posts WM_VIDEO_MOUSE, handled on the window thread.
+    void VideoMouse(VideoMouseKind kind, int button, int x, int y) override;
+    // ',': the picture before the one on screen, paused (pauses first).
+    bool StepBack();
+    // 'T' and the menu: the caption on or off where the window is now (full
+    // screen or not), remembered.
+    void ToggleCaption();
+    // Turns the caption of full screen or of the window on or off, remembered,
+    // and shows the change at once.
+    void FlipCaption(bool of_full_screen);
+    // 'Z': the whole picture again. False while nothing plays.
+    bool ResetZoom();
+    // The caption for the picture at `picture_us`, handed to the engine's
+    // display when its text, its size or its being wanted changed (`redraw`:
+    // drawn at once over a paused picture). Any thread (the event loop through
+    // SetElapsedTime, the window thread); takes caption_lock.
+    void UpdatePictureCaption(int64_t picture_us, bool redraw = false);
+    // Whether the caption is wanted where the window is now. Any thread.
+    bool CaptionWanted() const;
+    void ClearPictureCaption();
+    void UpdateCaptionMenu();
+    afx_msg void OnCaptionChoice(UINT id);
+    afx_msg LRESULT OnVideoMouse(WPARAM wp, LPARAM lp);
+    afx_msg LRESULT OnScrubTick(WPARAM wp, LPARAM lp);
+    afx_msg LRESULT OnSliderHover(WPARAM wp, LPARAM lp);
+    // The seek bar dragged to `position_ms` (WM_SLIDER_MOVING), and let go.
+    void ScrubTo(int position_ms);
+    void EndScrub();
+    // While the bar is dragged the engine's position reports leave the bar
+    // and the elapsed label to the drag (window thread writes, the event loop
+    // reads).
+    std::atomic<bool> scrubbing{false};
+    ScrubThrottle scrub;            // window thread
+    bool scrub_tick_posted = false; // window thread: a WM_SCRUB_TICK is on its way
+    // The digital zoom as the engine keeps it, in wheel notches (0: 1x .. 12:
+    // 8x), and a drag in the zoomed picture (window thread).
+    int zoom_notches = 0;
+    bool zoom_dragging = false, zoom_drag_moved = false;
+    CPoint zoom_drag_at;
+    // Where the caption shows (the window thread writes; read by any thread).
+    std::atomic<bool> caption_full_screen{true}, caption_window{false};
+    // The caption handed over last: its text and font size (caption_lock).
+    std::mutex caption_lock;
+    std::string caption_text;
+    int caption_px = 0;
 };
 
 class CWayloomApp : public CWinApp

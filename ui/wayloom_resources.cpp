@@ -92,6 +92,7 @@ void RegisterWayloomResources()
                                    {ID_SPEED_LIMIT_MENU, "超速标记", true},
                                    {ID_TILE_SOURCE_MENU, "地图来源", true},
                                    {ID_UNITS_MENU, "单位", true},
+                                   {ID_CAPTION_MENU, "画面上的时间和速度", true},
                                    {ID_EXIT, "退出"}}}});
     RegisterDrivesResources();
     RegisterIcon(IDR_MAINFRAME, 32, 32, IconPixels());

@@ -113,6 +113,9 @@ TEST_F(LanguageTest, TheWindowReadsInEnglish)
                                                      "Units",
                                                      "✓ Metric (km/h, m)",
                                                      "    Imperial (mph, ft)",
+                                                     "Time and speed on the picture",
+                                                     "✓ In full screen (T)",
+                                                     "    In the window (T)",
                                                      "Quit"}));
 
     // A box gets its text in English; the exit question among them.

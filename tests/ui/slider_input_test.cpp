@@ -24,6 +24,7 @@ std::ostream& operator<<(std::ostream& os, const Posted& p)
 {
     return os << (p.msg == WM_SLIDER_MOVING  ? "MOVING"
                   : p.msg == WM_SLIDER_MOVED ? "MOVED"
+                  : p.msg == WM_SLIDER_HOVER ? "HOVER"
                                              : "?")
               << "(" << p.id << "," << p.pos << ")";
 }
@@ -127,12 +128,14 @@ TEST_F(SliderInput, DragReportsMovingPerChangeAndClampsAtTheEnds)
                                                   {WM_SLIDER_MOVING, 1012, 0},
                                                   {WM_SLIDER_MOVING, 1012, 100},
                                                   {WM_SLIDER_MOVED, 1012, 100}}));
-    // Moves without a press do nothing; a release anywhere reports MOVED.
+    // Moves without a press move nothing but say the position under the
+    // pointer (the hover); a release anywhere reports MOVED.
     window.posted.clear();
     slider.OnMouseMove(0, CPoint(50, 4));
     EXPECT_EQ(slider.GetPos(), 100);
     slider.OnLButtonUp(0, CPoint(50, 4));
-    EXPECT_EQ(window.posted, (std::vector<Posted>{{WM_SLIDER_MOVED, 1012, 100}}));
+    EXPECT_EQ(window.posted,
+              (std::vector<Posted>{{WM_SLIDER_HOVER, 1012, 22}, {WM_SLIDER_MOVED, 1012, 100}}));
 }
 
 struct KeyCase {
