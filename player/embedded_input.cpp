@@ -20,7 +20,7 @@ void select_embedded_button_input()
     if (XGetWindowAttributes(display, window, &attributes))
         XSelectInput(display, window,
                      attributes.your_event_mask | ButtonPressMask | ButtonReleaseMask |
-                         ButtonMotionMask);
+                         PointerMotionMask);
     XFlush(display);
     info.info.x11.unlock_func();
 }
