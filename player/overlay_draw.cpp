@@ -27,7 +27,14 @@ AVPixelFormat surface_format(const SDL_PixelFormat* f)
 bool draw_overlay_converted(VideoState* vs, SDL_Surface* surface, SDL_Overlay* overlay,
                             const SDL_Rect& rect, const SourceRect& source)
 {
-    if (!surface || !overlay || overlay->hw_overlay || overlay->format != SDL_YV12_OVERLAY)
+    if (!surface || !overlay || overlay->format != SDL_YV12_OVERLAY)
+        return false;
+    // The X video extension scales the whole overlay itself, faster; a part of
+    // it (the zoom) or a caption over it needs this path, whose reading of the
+    // overlay's pixels works for its images too.
+    const bool whole = source.x == 0 && source.y == 0 && source.w == overlay->w &&
+                       source.h == overlay->h;
+    if (overlay->hw_overlay && whole && !picture_caption())
         return false;
     const AVPixelFormat format = surface_format(surface->format);
     if (format == AV_PIX_FMT_NONE || rect.w == 0 || rect.h == 0)

@@ -12,7 +12,8 @@ struct VideoState;
 // digital zoom's crop, or the whole overlay) into `rect` of `surface`, blends the
 // picture's caption over it (picture_caption.h) and puts that rectangle on screen.
 // false, with nothing drawn, when SDL shows the overlay itself without converting
-// it (the X video extension) or the surface has a format this path does not know:
+// it (the X video extension) and neither a zoom nor a caption asks for this path,
+// or the surface has a format this path does not know:
 // the caller then uses SDL_DisplayYUVOverlay. Event-loop thread, under the surface
 // lock; uses and keeps the playback's display_scaler.
 bool draw_overlay_converted(VideoState* vs, SDL_Surface* surface, SDL_Overlay* overlay,

@@ -4,8 +4,8 @@
 //
 // The window hands a new image over whenever its text changes (and null to take
 // it away); the display reads the latest one. Drawn where the display converts
-// pictures itself (overlay_draw.h); over a picture that the X video extension
-// shows, SDL gives no way to draw, and the caption is left out.
+// pictures itself (overlay_draw.h), which it then does also where the X video
+// extension would show them.
 #pragma once
 #include <SDL.h>
 
