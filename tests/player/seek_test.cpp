@@ -72,14 +72,16 @@ Shown landing_after(size_t from, double frame)
 
 constexpr double LAST_PICTURE = 9.96;
 
-enum class Kind { absolute, relative };
+// A seek to a time, a relative one, one to the key frame at or before a time
+// (scrubbing: it shows that key frame), or one picture back.
+enum class Kind { absolute, relative, key_frame, previous };
 
 struct SeekCase {
     const char* what;
     bool paused;
     int before_ms; // an absolute seek made first (landing checked too), or -1
     Kind kind;
-    int amount;      // milliseconds for absolute, seconds for relative
+    int amount;      // milliseconds for absolute and key_frame, seconds for relative
     double expected; // time of the first picture shown afterwards
     const char* file = "h264_aac_gop8s.mp4";
     double frame = FRAME; // seconds between the file's pictures
@@ -94,6 +96,12 @@ const SeekCase kCases[] = {
     {"right key (+5 s) while paused", true, 2000, Kind::relative, 5, 7.00},
     {"left key (-5 s) while paused", true, 7000, Kind::relative, -5, 2.00},
     {"right key (+5 s) while playing from a landed seek", false, 1000, Kind::relative, 5, 6.00},
+    {"key frame at or before the target while paused", true, -1, Kind::key_frame, 9500, 8.00},
+    {"key frame while playing", false, 2000, Kind::key_frame, 9900, 8.00},
+    {"one picture back while paused", true, 5040, Kind::previous, 0, 5.00},
+    {"one picture back over the key frame while paused", true, 8000, Kind::previous, 0, 7.96},
+    {"one picture back over a key frame with B-frames", true, 1000, Kind::previous, 0, 0.96,
+     "frame_colours.mp4"},
     // Other containers and codecs of the file filter (their pictures' times as
     // the containers keep them: milliseconds in flv).
     {"avi with MPEG-4 pictures while playing", false, -1, Kind::absolute, 1500, 1.52,
@@ -133,10 +141,20 @@ class SeekTest : public EngineTest, public ::testing::WithParamInterface<SeekCas
 
     void seek(const SeekCase& c)
     {
-        if (c.kind == Kind::absolute)
+        switch (c.kind) {
+        case Kind::absolute:
             player_seek_to(c.amount);
-        else
+            break;
+        case Kind::relative:
             player_seek_by(c.amount);
+            break;
+        case Kind::key_frame:
+            player_seek_key_frame_to(c.amount);
+            break;
+        case Kind::previous:
+            player_step_back();
+            break;
+        }
     }
 
     // The elapsed report that follows a landing at `pts`, waited for.
