@@ -1,4 +1,4 @@
-# The seek bar's scrubbing pace and the caption's text, without a display.
+# The seek bar's scrubbing pace, without a display.
 if(TARGET wayloom_ui AND EXISTS ${PROJECT_SOURCE_DIR}/ui/scrub_throttle.h)
   wayloom_add_gtest(scrub_throttle_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/scrub_throttle_test.cpp

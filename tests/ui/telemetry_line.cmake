@@ -1,5 +1,5 @@
-# The telemetry line's text, the track-shift keys and the per-camera key file,
-# without a display.
+# The telemetry line's text, the track-shift keys, the per-camera key file and
+# the caption over the picture, without a display.
 if(TARGET wayloom_ui AND EXISTS ${PROJECT_SOURCE_DIR}/ui/telemetry_line.h)
   wayloom_add_gtest(telemetry_line_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/telemetry_line_test.cpp

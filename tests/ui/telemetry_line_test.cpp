@@ -1,5 +1,6 @@
-// The telemetry line's text for tables of fixes, the track-shift keys, and
-// the per-camera shift kept in $XDG_CONFIG_HOME/wayloom/cameras.ini.
+// The telemetry line's text for tables of fixes, the track-shift keys, the
+// per-camera shift kept in $XDG_CONFIG_HOME/wayloom/cameras.ini, and the
+// caption over the picture (time and speed) with its remembered choice.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,7 +10,9 @@
 #include <unistd.h>
 
 #include "platform/config_key_file.h"
+#include "platform/profile.h"
 #include "platform/wnd.h"
+#include "telemetry_caption.h"
 #include "telemetry_line.h"
 #include "tests/support/scoped_env.h"
 
@@ -159,4 +162,52 @@ TEST(TrackShift, RememberedPerCamera)
         << "[Acme DC-1]\ntrack_shift_ms=soon\n";
     EXPECT_EQ(LoadCameraShiftUs("Acme DC-1"), 0);
     std::system((std::string("rm -rf ") + dir).c_str());
+}
+
+TEST(TelemetryCaption, TimeAndSpeedOfThePicture)
+{
+    const TelemetrySource source = MakeSource(true);
+    struct Case {
+        const char* name;
+        int64_t picture_us;
+        UnitSystem units;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"between two fixes", 5 * kSec + kSec / 2, UnitSystem::kMetric,
+         "2024-03-09 11:30:05 UTC-03:00  36 km/h"},
+        {"in mph", 3 * kSec, UnitSystem::kImperial, "2024-03-09 11:30:03 UTC-03:00  22 mph"},
+        {"in the gap", 15 * kSec, UnitSystem::kMetric, "无GPS信号"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TelemetryCaptionText(&source, c.picture_us, c.units, ChileSummer), c.expected)
+            << c.name;
+    EXPECT_EQ(TelemetryCaptionText(nullptr, 0, UnitSystem::kMetric, ChileSummer), "");
+}
+
+// Full screen shows the caption unless turned off; the window only when
+// turned on; each choice is kept across runs.
+TEST(TelemetryCaption, ChoiceRemembered)
+{
+    char dir[] = "/tmp/wayloom_caption_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    wayloom_test::ScopedEnv config("XDG_CONFIG_HOME", dir);
+    AfxSetProfileName("wayloom_caption_test");
+    CaptionChoice first = LoadCaptionChoice();
+    EXPECT_TRUE(first.full_screen);
+    EXPECT_FALSE(first.window);
+    first.full_screen = false;
+    first.window = true;
+    ASSERT_TRUE(SaveCaptionChoice(first));
+    const CaptionChoice again = LoadCaptionChoice();
+    EXPECT_FALSE(again.full_screen);
+    EXPECT_TRUE(again.window);
+    std::system((std::string("rm -rf ") + dir).c_str());
+}
+
+TEST(TelemetryCaption, FontFollowsTheArea)
+{
+    EXPECT_EQ(CaptionFontPx(0), 12);
+    EXPECT_EQ(CaptionFontPx(300), 12);
+    EXPECT_EQ(CaptionFontPx(1200), 33);
 }
