@@ -4,11 +4,16 @@
 // and its time stamp can be read.
 //   seek CLIP FRAMES absolute MS...   one player_seek_to per target (milliseconds)
 //   seek CLIP FRAMES step COUNT       COUNT "+5 s" steps (player_seek_by(5))
+//   seek CLIP FRAMES keyframe KEYS MS...  one scrubbing seek per target
+//                                     (player_seek_key_frame_to); KEYS: the key
+//                                     frames' times, one a line
+//   seek CLIP FRAMES back COUNT       COUNT steps one picture back (player_step_back)
 // FRAMES: a file with the clip's picture times in seconds, one a line (ffprobe).
 // Prints one line per seek, then
 //   "this run, wayloom MODE: median M ms, worst W ms, exact E/N"
 // A landing is exact when its picture is the first one at or after the target
-// (the last picture for a target beyond it).
+// (the last picture for a target beyond it); for a scrubbing seek, the key frame
+// at or before it; for a step back, the picture before the one on screen.
 #include "bench_window.h"
 #include "engine.h"
 #include "engine_settings.h"
@@ -52,6 +57,30 @@ double expected_landing(const std::vector<double>& frames, double target)
 {
     auto it = std::lower_bound(frames.begin(), frames.end(), target - 1e-6);
     return it == frames.end() ? frames.back() : *it;
+}
+
+// The last time at or before `target` (the first one when none is).
+double at_or_before(const std::vector<double>& times, double target)
+{
+    auto it = std::upper_bound(times.begin(), times.end(), target + 1e-6);
+    return it == times.begin() ? times.front() : *(it - 1);
+}
+
+// The picture time before `shown` (the first picture for the first).
+double before(const std::vector<double>& frames, double shown)
+{
+    return at_or_before(frames, shown - 1e-4);
+}
+
+std::vector<double> read_times(const char* path)
+{
+    std::vector<double> times;
+    std::ifstream in(path);
+    double t;
+    while (in >> t)
+        times.push_back(t);
+    std::sort(times.begin(), times.end());
+    return times;
 }
 
 struct Result {
@@ -105,18 +134,11 @@ void summary(const char* mode, std::vector<Result> results)
 int main(int argc, char** argv)
 {
     if (argc < 5) {
-        std::fprintf(stderr,
-                     "usage: seek CLIP FRAMES absolute MS... | seek CLIP FRAMES step COUNT\n");
+        std::fprintf(stderr, "usage: seek CLIP FRAMES absolute MS... | seek CLIP FRAMES step COUNT"
+                             " | seek CLIP FRAMES keyframe KEYS MS... | seek CLIP FRAMES back COUNT\n");
         return 2;
     }
-    std::vector<double> frames;
-    {
-        std::ifstream in(argv[2]);
-        double t;
-        while (in >> t)
-            frames.push_back(t);
-        std::sort(frames.begin(), frames.end());
-    }
+    const std::vector<double> frames = read_times(argv[2]);
     if (frames.empty()) {
         std::fprintf(stderr, "%s: no picture times\n", argv[2]);
         return 1;
@@ -145,6 +167,31 @@ int main(int argc, char** argv)
             std::snprintf(what, sizeof what, "seek to %d ms", ms);
             results.push_back(timed_seek(
                 vs, [ms] { player_seek_to(ms); }, expected_landing(frames, ms / 1000.0), what));
+        }
+    } else if (mode == "keyframe") {
+        const std::vector<double> keys = read_times(argv[4]);
+        if (keys.empty()) {
+            std::fprintf(stderr, "%s: no key frame times\n", argv[4]);
+            return 1;
+        }
+        for (int i = 5; i < argc; i++) {
+            const int ms = std::atoi(argv[i]);
+            std::snprintf(what, sizeof what, "key frame for %d ms", ms);
+            results.push_back(timed_seek(
+                vs, [ms] { player_seek_key_frame_to(ms); }, at_or_before(keys, ms / 1000.0),
+                what));
+        }
+    } else if (mode == "back") {
+        const int count = std::atoi(argv[4]);
+        // From the middle of the clip, between key frames, backwards over them.
+        timed_seek(
+            vs, [] { player_seek_to(30500); }, expected_landing(frames, 30.5),
+            "(to the middle)");
+        for (int i = 0; i < count; i++) {
+            const double base = vs->shown_pts;
+            std::snprintf(what, sizeof what, "one back from %.4f", base);
+            results.push_back(
+                timed_seek(vs, [] { player_step_back(); }, before(frames, base), what));
         }
     } else {
         const int count = std::atoi(argv[4]);

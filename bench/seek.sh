@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Seek latency: from the seek command to the new picture on screen, paused, on
 # 60 s 1080p30 H.264 clips with a key frame every 1 s and every 8 s: 20 random
-# absolute seeks and 20 "+5 s" steps each, the engine beside mpv --hr-seek=yes
+# absolute seeks, 20 "+5 s" steps, the same 20 targets as scrubbing seeks (to the
+# key frame at or before, beside mpv's "absolute+keyframes") and 20 steps one
+# picture back (beside mpv's "frame-back-step") each, the engine beside mpv --hr-seek=yes
 # (driven through its JSON IPC socket) in the same run, under Xvfb. Each plan runs
 # twice, the two players taking turns, so that a change in the machine's load
 # falls on both; the figures are over both runs (40 seeks).
@@ -29,8 +31,11 @@ for name in h264_1080p30_60s.mp4 h264_1080p30_60s_gop8s.mp4; do
   frames="$media/${name%.mp4}.frames"
   [ -f "$frames" ] || ffprobe -v error -select_streams v:0 -show_entries packet=pts_time \
     -of csv=p=0 "$clip" | sort -g > "$frames"
+  keys="$media/${name%.mp4}.keys"
+  [ -f "$keys" ] || ffprobe -v error -select_streams v:0 -show_entries packet=pts_time,flags \
+    -of csv=p=0 "$clip" | awk -F, '$2 ~ /K/ {print $1}' | sort -g > "$keys"
   echo "== $name"
-  for plan in "absolute $targets" "step 20"; do
+  for plan in "absolute $targets" "step 20" "keyframe $keys $targets" "back 20"; do
     mode=${plan%% *}
     tests/with_display.sh bash -c "
       for turn in 1 2; do

@@ -6,6 +6,11 @@ COUNT "+5 s" steps; the time is from sending the command to mpv's
 time is mpv's "time-pos" then.
 
     seek_mpv.py CLIP FRAMES absolute MS... | seek_mpv.py CLIP FRAMES step COUNT
+    seek_mpv.py CLIP FRAMES keyframe KEYS MS... | seek_mpv.py CLIP FRAMES back COUNT
+
+keyframe: "absolute+keyframes" seeks, which land on a key frame (the one at or
+before the target is the one asked for); back: "frame-back-step", which lands
+on the picture before the one on screen.
 
 Prints one line per seek, then "this run, mpv MODE: median M ms, worst W ms, exact E/N".
 """
@@ -103,6 +108,11 @@ def expected(frames, target):
     return frames[i] if i < len(frames) else frames[-1]
 
 
+def at_or_before(times, target):
+    i = bisect.bisect_right(times, target + 1e-6)
+    return times[i - 1] if i > 0 else times[0]
+
+
 def timed_seek(mpv, command, want, what):
     mpv.drain()
     seen = mpv.restarts
@@ -136,6 +146,19 @@ def main():
                 ms = int(arg)
                 results.append(timed_seek(mpv, ["seek", ms / 1000.0, "absolute+exact"],
                                           expected(frames, ms / 1000.0), "seek to %d ms" % ms))
+        elif mode == "keyframe":
+            with open(sys.argv[4]) as f:
+                keys = sorted(float(x) for x in f.read().split())
+            for arg in sys.argv[5:]:
+                ms = int(arg)
+                results.append(timed_seek(mpv, ["seek", ms / 1000.0, "absolute+keyframes"],
+                                          at_or_before(keys, ms / 1000.0), "key frame for %d ms" % ms))
+        elif mode == "back":
+            timed_seek(mpv, ["seek", 30.5, "absolute+exact"], expected(frames, 30.5), "(to the middle)")
+            for _ in range(int(sys.argv[4])):
+                base = mpv.time_pos()
+                results.append(timed_seek(mpv, ["frame-back-step"], at_or_before(frames, base - 1e-4),
+                                          "one back from %.4f" % base))
         else:
             count = int(sys.argv[4])
             for i in range(count):

@@ -64,6 +64,7 @@ bool CWayloomDlg::Play()
         play_state.store(PLAY_STATE_PLAYING);
         zoom_notches = 0; // a new playback starts at 1x
         zoom_dragging = false;
+        EndScrub();
         // The title names the file once the engine has opened it
         // (SetTotalDuration): a file that fails never names the window.
         const unsigned number =
