@@ -113,3 +113,6 @@ constexpr UINT ID_CAPTION_WINDOW = 34202;
 constexpr UINT WM_VIDEO_MOUSE = WM_USER + 90;
 // The seek bar's drag may send its waiting position now (wParam, lParam 0).
 constexpr UINT WM_SCRUB_TICK = WM_USER + 91;
+// The time under the pointer over the seek bar has stood long enough: the
+// telemetry line comes back, also while paused (wParam, lParam 0).
+constexpr UINT WM_HOVER_SHOWN = WM_USER + 93;

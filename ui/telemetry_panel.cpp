@@ -88,9 +88,10 @@ void CTelemetryPanel::Update(int64_t picture_us)
             else
                 s_.note.clear();
         }
-        if (text == s_.shown)
+        if (text == s_.shown && !s_.label_taken)
             return;
         s_.shown = text;
+        s_.label_taken = false;
     }
     label_.SetWindowText(text.c_str());
 }
@@ -111,6 +112,10 @@ void CTelemetryPanel::ForgetShown()
 
 void CTelemetryPanel::SetHoverText(const std::string& text)
 {
-    ForgetShown();
+    {
+        // Also an empty line (a clip without a track) is written back.
+        std::lock_guard<std::mutex> hold(s_.lock);
+        s_.label_taken = true;
+    }
     label_.SetWindowText(text.c_str());
 }

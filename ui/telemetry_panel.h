@@ -68,6 +68,7 @@ class CTelemetryPanel
         std::shared_ptr<TrackCursor> known;
         std::string known_path;
         std::string shown;
+        bool label_taken = false; // a hover text stands in the label instead
         // A note under the line ("已保存 ..."), shown until note_until.
         std::string note;
         std::chrono::steady_clock::time_point note_until;

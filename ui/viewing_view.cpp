@@ -92,6 +92,28 @@ LRESULT CWayloomDlg::OnSliderHover(WPARAM wp, LPARAM lp)
         std::chrono::steady_clock::now().time_since_epoch().count() +
         std::chrono::duration_cast<std::chrono::steady_clock::duration>(kHoverShownFor).count());
     telemetry_panel.SetHoverText(text); // the line comes back once the moment has passed
+    if (!hover_end_posted) {
+        hover_end_posted = true;
+        AfxPostMessageLater(GetSafeHwnd(), WM_HOVER_SHOWN, 0, 0,
+                            static_cast<unsigned>(kHoverShownFor.count()) + 50);
+    }
+    return 0;
+}
+
+LRESULT CWayloomDlg::OnHoverShown(WPARAM, LPARAM)
+{
+    hover_end_posted = false;
+    if (play_state.load() == PLAY_STATE_STOPPED)
+        return 0;
+    if (TimelineHoverShown()) {
+        // Moved over the bar again meanwhile: looked at again when that has stood.
+        hover_end_posted = true;
+        AfxPostMessageLater(GetSafeHwnd(), WM_HOVER_SHOWN, 0, 0, 200);
+        return 0;
+    }
+    const int64_t picture = picture_time_us.load();
+    if (picture != INT64_MIN)
+        UpdateTelemetryLine(picture);
     return 0;
 }
 

@@ -490,6 +490,8 @@ class CWayloomDlg : public CDialogEx,
     afx_msg LRESULT OnVideoMouse(WPARAM wp, LPARAM lp);
     afx_msg LRESULT OnScrubTick(WPARAM wp, LPARAM lp);
     afx_msg LRESULT OnSliderHover(WPARAM wp, LPARAM lp);
+    afx_msg LRESULT OnHoverShown(WPARAM wp, LPARAM lp);
+    bool hover_end_posted = false; // window thread: a WM_HOVER_SHOWN is on its way
     // The seek bar dragged to `position_ms` (WM_SLIDER_MOVING), and let go.
     void ScrubTo(int position_ms);
     void EndScrub();

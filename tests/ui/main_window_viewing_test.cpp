@@ -243,6 +243,9 @@ TEST_F(ViewingTest, DraggingTheSeekBarScrubsThePicture)
     EXPECT_TRUE(Wait([&] { return Text(IDC_TELEMETRY).find("指针处 " + expected) == 0; }, 3000))
         << Text(IDC_TELEMETRY) << " for " << expected;
     EXPECT_EQ(FrameShown(), exact) << "hovering seeks nothing";
+    // A moment later the line is the picture's again, also while paused.
+    EXPECT_TRUE(Wait([&] { return Text(IDC_TELEMETRY).find("指针处") == std::string::npos; }, 5000))
+        << Text(IDC_TELEMETRY);
 }
 
 // Ctrl+wheel in the picture zooms about the pointer (the square in the middle
