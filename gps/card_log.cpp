@@ -49,8 +49,8 @@ std::string lower(std::string s)
 
 bool all_digits(const std::string& s)
 {
-    return !s.empty() && std::all_of(s.begin(), s.end(),
-                                     [](char c) { return c >= '0' && c <= '9'; });
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // A UNIX time in seconds (10 digits) or milliseconds (13), in microseconds.
@@ -278,8 +278,8 @@ std::vector<std::string> folder_logs(const std::string& folder)
         while (const dirent* e = readdir(dir)) {
             if (!card_log_is_log_name(e->d_name))
                 continue;
-            const std::string path = folder == "/" ? "/" + std::string(e->d_name)
-                                                   : folder + "/" + e->d_name;
+            const std::string path =
+                folder == "/" ? "/" + std::string(e->d_name) : folder + "/" + e->d_name;
             struct stat file;
             if (lstat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode))
                 entry.logs.push_back(path);
@@ -356,8 +356,8 @@ std::vector<std::string> card_log_find(const char* video_path)
     std::string folder = parent_of(video_path ? video_path : "");
     for (int up = 0; up <= 3; ++up) {
         for (const char* sub : {"", "/.GPS", "/GPS"}) {
-            const std::string dir = *sub ? (folder == "/" ? std::string(sub) : folder + sub)
-                                         : folder;
+            const std::string dir =
+                *sub ? (folder == "/" ? std::string(sub) : folder + sub) : folder;
             for (std::string& log : folder_logs(dir))
                 found.push_back(std::move(log));
         }
@@ -406,8 +406,8 @@ std::shared_ptr<const CardLog> card_log_load(const std::string& path)
     return log;
 }
 
-bool card_log_clip_track(const CardLog& log, const char* video_path,
-                         const AVFormatContext* format, int64_t start_us, GpsTrack* track)
+bool card_log_clip_track(const CardLog& log, const char* video_path, const AVFormatContext* format,
+                         int64_t start_us, GpsTrack* track)
 {
     std::vector<const CardLogRow*> rows;
     if (log.names_clips) {

@@ -77,8 +77,8 @@ std::shared_ptr<const CardLog> card_log_load(const std::string& path);
 // may be null: then the UTC match is not tried), on the picture clock that
 // starts at `start_us`. False when none apply. Pure apart from the zone (the
 // UTC match reads the camera's stamp as local time too).
-bool card_log_clip_track(const CardLog& log, const char* video_path,
-                         const AVFormatContext* format, int64_t start_us, GpsTrack* track);
+bool card_log_clip_track(const CardLog& log, const char* video_path, const AVFormatContext* format,
+                         int64_t start_us, GpsTrack* track);
 
 // The source row: the first log found that gives the clip fixes. Blocking I/O.
 bool card_log_read(const char* video_path, const AVFormatContext* format, int64_t start_us,

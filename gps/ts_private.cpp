@@ -15,7 +15,7 @@ namespace
 {
 
 constexpr uint16_t kGpsPids[] = {0x0300, 0x01E4, 0x0E1B};
-constexpr size_t kMaxPes = 64 * 1024;      // bytes of one packet's payload kept
+constexpr size_t kMaxPes = 64 * 1024;          // bytes of one packet's payload kept
 constexpr int64_t kMaxRead = int64_t(4) << 30; // bytes of the file scanned
 constexpr size_t kPiece = 1 << 20;
 // Cameras write a GPS packet a second: a stream without one in its first

@@ -159,10 +159,12 @@ struct DialogBuilder {
     GtkWidget* window = nullptr;
     GtkWidget* fixed = nullptr;
     GtkWidget* menubar = nullptr;
-    GtkWidget* menu_row = nullptr;  // the menu bar and, at its right end, menu_note
-    GtkWidget* menu_note = nullptr; // SetMenuBarText's label
+    GtkWidget* menu_row = nullptr;   // the menu bar and, at its right end, menu_note
+    GtkWidget* menu_note = nullptr;  // SetMenuBarText's label
+    GtkWidget* menu_state = nullptr; // SetMenuBarState's label, left of menu_note
     int menu_height = 0;
     std::map<UINT, GtkWidget*> submenus; // heading items of run-time submenus, by id
+    std::map<UINT, GtkWidget*> items;    // the template's command items, by id
 
     static CDialog* DialogOf(gpointer data)
     {
@@ -456,6 +458,14 @@ BOOL CDialog::Create(UINT template_id, CWnd* parent)
                 } else {
                     g_object_set_data(G_OBJECT(mi), "wayloom-command", GUINT_TO_POINTER(item.id));
                     g_signal_connect(mi, "activate", G_CALLBACK(DialogBuilder::OnMenuItem), data);
+                    b->items[item.id] = mi;
+                    guint key = 0;
+                    GdkModifierType mods = static_cast<GdkModifierType>(0);
+                    if (item.shortcut)
+                        gtk_accelerator_parse(item.shortcut, &key, &mods);
+                    GtkWidget* label = gtk_bin_get_child(GTK_BIN(mi));
+                    if (key && GTK_IS_ACCEL_LABEL(label))
+                        gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), key, mods);
                 }
                 gtk_menu_shell_append(GTK_MENU_SHELL(sub), mi);
             }
@@ -470,6 +480,9 @@ BOOL CDialog::Create(UINT template_id, CWnd* parent)
         gtk_widget_set_margin_start(b->menu_note, 8);
         gtk_widget_set_margin_end(b->menu_note, 8);
         gtk_box_pack_end(GTK_BOX(b->menu_row), b->menu_note, FALSE, FALSE, 0);
+        b->menu_state = gtk_label_new("");
+        gtk_widget_set_margin_start(b->menu_state, 8);
+        gtk_box_pack_end(GTK_BOX(b->menu_row), b->menu_state, FALSE, FALSE, 0);
         gtk_box_pack_start(GTK_BOX(box), b->menu_row, FALSE, FALSE, 0);
         gtk_widget_show_all(b->menu_row);
         gtk_widget_get_preferred_height(b->menu_row, nullptr, &b->menu_height);
@@ -565,7 +578,9 @@ void CDialog::PostNcDestroy()
         b->menubar = nullptr;
         b->menu_row = nullptr;
         b->menu_note = nullptr;
+        b->menu_state = nullptr;
         b->submenus.clear();
+        b->items.clear();
     }
     // The objects the controls started with are not needed any more.
     controls_.clear();
@@ -656,6 +671,19 @@ std::string CDialog::MenuBarText() const
     return b && b->menu_note ? gtk_label_get_text(GTK_LABEL(b->menu_note)) : "";
 }
 
+void CDialog::SetMenuBarState(const std::string& text)
+{
+    auto* b = static_cast<DialogBuilder*>(builder_);
+    if (b && b->menu_state)
+        gtk_label_set_text(GTK_LABEL(b->menu_state), text.c_str());
+}
+
+std::string CDialog::MenuBarState() const
+{
+    auto* b = static_cast<DialogBuilder*>(builder_);
+    return b && b->menu_state ? gtk_label_get_text(GTK_LABEL(b->menu_state)) : "";
+}
+
 void CDialog::SetFullScreen(bool on)
 {
     auto* b = static_cast<DialogBuilder*>(builder_);
@@ -729,6 +757,47 @@ std::vector<std::string> CDialog::MenuItemTexts(UINT submenu_id) const
         texts.push_back(gtk_menu_item_get_label(GTK_MENU_ITEM(l->data)));
     g_list_free(children);
     return texts;
+}
+
+void CDialog::EnableMenuItem(UINT id, bool enabled)
+{
+    auto* b = static_cast<DialogBuilder*>(builder_);
+    if (!b)
+        return;
+    auto it = b->items.find(id);
+    if (it != b->items.end())
+        gtk_widget_set_sensitive(it->second, enabled);
+}
+
+bool CDialog::IsMenuItemEnabled(UINT id) const
+{
+    auto* b = static_cast<DialogBuilder*>(builder_);
+    if (!b)
+        return false;
+    auto it = b->items.find(id);
+    return it != b->items.end() && gtk_widget_get_sensitive(it->second);
+}
+
+std::string CDialog::MenuItemShortcut(UINT id) const
+{
+    auto* b = static_cast<DialogBuilder*>(builder_);
+    if (!b)
+        return "";
+    auto it = b->items.find(id);
+    if (it == b->items.end())
+        return "";
+    GtkWidget* label = gtk_bin_get_child(GTK_BIN(it->second));
+    if (!GTK_IS_ACCEL_LABEL(label))
+        return "";
+    guint key = 0;
+    GdkModifierType mods = static_cast<GdkModifierType>(0);
+    gtk_accel_label_get_accel(GTK_ACCEL_LABEL(label), &key, &mods);
+    if (!key)
+        return "";
+    gchar* shown = gtk_accelerator_get_label(key, mods);
+    std::string out = shown ? shown : "";
+    g_free(shown);
+    return out;
 }
 
 LRESULT CDialog::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp)

@@ -59,6 +59,10 @@ struct MenuItemTemplate {
     UINT id; // WM_COMMAND id sent to the dialog; for a submenu, the id SetMenuItems names it by
     const char* text;
     bool submenu = false; // heads a submenu whose items SetMenuItems gives
+    // The key that does the same, shown at the item's right in the toolkit's
+    // accelerator notation ("<Control>o", "greater"); null none. Shown only:
+    // the dialog's own key handling carries it out.
+    const char* shortcut = nullptr;
 };
 struct MenuPopupTemplate {
     const char* text;
@@ -139,6 +143,9 @@ class CDialog : public CWnd
     // Window thread.
     void SetMenuBarText(const std::string& text);
     std::string MenuBarText() const;
+    // A short text left of that one (a state), never cut; "" none. Window thread.
+    void SetMenuBarState(const std::string& text);
+    std::string MenuBarState() const;
 
     // Files and folders dropped on the dialog (the desktop's drag and drop,
     // as file URIs) arrive as WM_DROPFILES. Window thread.
@@ -157,6 +164,12 @@ class CDialog : public CWnd
     void SetMenuItems(UINT submenu_id, const std::vector<MenuEntry>& items);
     // The texts of that submenu's items, in order (for tests). Window thread.
     std::vector<std::string> MenuItemTexts(UINT submenu_id) const;
+    // Greys out (or enables) the template's item `id`. Window thread.
+    void EnableMenuItem(UINT id, bool enabled);
+    bool IsMenuItemEnabled(UINT id) const;
+    // The shortcut shown beside the template's item `id`, as the toolkit
+    // labels it ("Ctrl+O"); "" none.
+    std::string MenuItemShortcut(UINT id) const;
 
     LRESULT DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
 

@@ -46,17 +46,59 @@ int RunGtkMessageBox(const std::string& text, const std::string& caption, UINT t
     default:
         break;
     }
-    bool ok_cancel = (type & 0xF) == MB_OKCANCEL;
+    const UINT buttons = type & 0xF;
+    const bool ok_cancel = buttons == MB_OKCANCEL;
+    const bool yes_no = buttons == MB_YESNO || buttons == MB_YESNOCANCEL;
     GtkWidget* dlg = gtk_message_dialog_new(ActiveWindow(), GTK_DIALOG_MODAL, kind,
                                             GTK_BUTTONS_NONE, "%s", text.c_str());
     if (!caption.empty())
         gtk_window_set_title(GTK_WINDOW(dlg), caption.c_str());
-    gtk_dialog_add_button(GTK_DIALOG(dlg), AfxTranslate("确定"), GTK_RESPONSE_OK);
-    if (ok_cancel)
-        gtk_dialog_add_button(GTK_DIALOG(dlg), AfxTranslate("取消"), GTK_RESPONSE_CANCEL);
-    gtk_dialog_set_default_response(GTK_DIALOG(dlg), GTK_RESPONSE_OK);
+    // A fixed box; and the window manager is told it can only be moved and
+    // closed, so that it offers no maximise button either.
+    gtk_window_set_resizable(GTK_WINDOW(dlg), FALSE);
+    gtk_window_set_type_hint(GTK_WINDOW(dlg), GDK_WINDOW_TYPE_HINT_DIALOG);
+    g_signal_connect(dlg, "realize", G_CALLBACK(+[](GtkWidget* w, gpointer) {
+                         GdkWindow* win = gtk_widget_get_window(w);
+                         gdk_window_set_functions(
+                             win, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
+                         gdk_window_set_decorations(
+                             win, static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE |
+                                                               GDK_DECOR_MENU));
+                     }),
+                     nullptr);
+    // Wide enough for its title in the frame's font (with room for the
+    // frame's buttons) and never a sliver round a short text.
+    int width = 320;
+    if (!caption.empty()) {
+        PangoLayout* layout = gtk_widget_create_pango_layout(dlg, caption.c_str());
+        int title_w = 0;
+        pango_layout_get_pixel_size(layout, &title_w, nullptr);
+        g_object_unref(layout);
+        width = std::max(width, title_w + 160);
+    }
+    gtk_widget_set_size_request(dlg, width, -1);
+    int default_response = GTK_RESPONSE_OK;
+    if (yes_no) {
+        gtk_dialog_add_button(GTK_DIALOG(dlg), AfxTranslate("是"), GTK_RESPONSE_YES);
+        gtk_dialog_add_button(GTK_DIALOG(dlg), AfxTranslate("否"), GTK_RESPONSE_NO);
+        if (buttons == MB_YESNOCANCEL)
+            gtk_dialog_add_button(GTK_DIALOG(dlg), AfxTranslate("取消"), GTK_RESPONSE_CANCEL);
+        default_response = GTK_RESPONSE_YES;
+    } else {
+        gtk_dialog_add_button(GTK_DIALOG(dlg), AfxTranslate("确定"), GTK_RESPONSE_OK);
+        if (ok_cancel)
+            gtk_dialog_add_button(GTK_DIALOG(dlg), AfxTranslate("取消"), GTK_RESPONSE_CANCEL);
+    }
+    gtk_dialog_set_default_response(GTK_DIALOG(dlg), default_response);
     int response = gtk_dialog_run(GTK_DIALOG(dlg));
     gtk_widget_destroy(dlg);
+    if (yes_no) {
+        if (response == GTK_RESPONSE_YES)
+            return IDYES;
+        if (response == GTK_RESPONSE_NO)
+            return IDNO;
+        return buttons == MB_YESNOCANCEL ? IDCANCEL : IDNO;
+    }
     if (response == GTK_RESPONSE_OK)
         return IDOK;
     return ok_cancel ? IDCANCEL : IDOK;

@@ -17,6 +17,10 @@
 // Message box types (buttons | icon).
 constexpr UINT MB_OK = 0x00000000;
 constexpr UINT MB_OKCANCEL = 0x00000001;
+constexpr UINT MB_YESNOCANCEL = 0x00000003;
+constexpr UINT MB_YESNO = 0x00000004;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
 constexpr UINT MB_ICONERROR = 0x00000010;
 constexpr UINT MB_ICONQUESTION = 0x00000020;
 constexpr UINT MB_ICONWARNING = 0x00000030;
@@ -26,8 +30,11 @@ constexpr UINT MB_ICONSTOP = MB_ICONERROR;
 constexpr UINT MB_ICONMASK = 0x000000F0;
 
 // Shows a modal box with text (a message id, shown in the user's language,
-// platform/translate.h) and the buttons of type; returns IDOK or
-// IDCANCEL (IDOK for a box with only OK, also when it is closed otherwise).
+// platform/translate.h) and the buttons of type; returns IDOK or IDCANCEL
+// (IDOK for a box with only OK, also when it is closed otherwise), or IDYES,
+// IDNO and IDCANCEL (closed otherwise: IDCANCEL, or IDNO without a cancel
+// button). The box is never narrower than its title or 320 pixels, and
+// cannot be resized or maximised.
 // The window thread's loop runs while it is open.
 int AfxMessageBox(LPCTSTR text, UINT type = MB_OK, UINT help_id = 0);
 

@@ -27,6 +27,8 @@ std::atomic<int> script_timeout_ms{20000};
 // Calls of one InvokeMany exchange: a script of some 50 kB for two short
 // arguments each, and few enough that a hung page is noticed per exchange.
 constexpr UINT kCallsPerExchange = 1000;
+// window.webkit.messageHandlers.<this>: the pages' channel to the program.
+constexpr char kScriptChannel[] = "program";
 
 // The loaded library's calls. Only code that has a view calls it, and a view
 // exists only once the library has loaded.
@@ -84,6 +86,8 @@ struct BrowserSlot {
     bool failed = false;       // the library could not be loaded: no view will come
     bool navigation_pending = false;
     std::string pending_url; // the latest navigation asked for before the view existed
+    // SetScriptMessageHandler's handler (window thread).
+    std::function<void(const std::string&, const std::string&)> on_message;
 };
 
 BrowserSlot* SlotOf(GtkWidget* control)
@@ -801,6 +805,27 @@ void FreeSlot(gpointer p)
     delete static_cast<BrowserSlot*>(p);
 }
 
+// A page's window.webkit.messageHandlers.<kScriptChannel>.postMessage(text):
+// handed to the control's handler with the page's address. Only texts.
+void OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data)
+{
+    auto* control = static_cast<GtkWidget*>(data);
+    BrowserSlot* slot = SlotOf(control);
+    const WebKitApi* api = Api();
+    if (!slot || !slot->on_message || !slot->view || !api || !result)
+        return;
+    JSCValue* value = api->javascript_result_get_js_value(result);
+    if (!value || !api->value_is_string(value))
+        return;
+    char* text = api->value_to_string(value);
+    const gchar* uri = api->web_view_get_uri(reinterpret_cast<WebKitWebView*>(slot->view));
+    // Copied first: the handler may replace itself or the page.
+    auto handler = slot->on_message;
+    const std::string page = uri ? uri : "", message = text ? text : "";
+    g_free(text);
+    handler(page, message);
+}
+
 void ConnectViewSignals(GtkWidget* view, HWND hwnd)
 {
     g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), hwnd);
@@ -831,6 +856,13 @@ void CreateView(GtkWidget* control, const WebKitApi* api)
     api->settings_set_allow_universal_access_from_file_urls(s, FALSE);
     api->settings_set_hardware_acceleration_policy(s, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     g_object_set_data_full(G_OBJECT(w), "wayloom-view-state", new ViewState(), FreeViewState);
+    // The pages' one channel to the program, connected before it is opened.
+    WebKitUserContentManager* content =
+        api->web_view_get_user_content_manager(reinterpret_cast<WebKitWebView*>(w));
+    const std::string signal = std::string("script-message-received::") + kScriptChannel;
+    g_signal_connect_object(content, signal.c_str(), G_CALLBACK(OnScriptMessage), control,
+                            static_cast<GConnectFlags>(0));
+    api->user_content_manager_register_script_message_handler(content, kScriptChannel);
     slot->view = w;
     g_object_add_weak_pointer(G_OBJECT(w), reinterpret_cast<gpointer*>(&slot->view));
     if (slot->hwnd)
@@ -948,6 +980,13 @@ BOOL CWebBrowser2::GetBusy()
         return TRUE;
     WebKitWebView* view = ViewOf(GetWidget());
     return view && Api()->web_view_is_loading(view) ? TRUE : FALSE;
+}
+
+void CWebBrowser2::SetScriptMessageHandler(
+    std::function<void(const std::string&, const std::string&)> handler)
+{
+    if (BrowserSlot* slot = SlotOf(GetWidget()))
+        slot->on_message = std::move(handler);
 }
 
 GtkWidget* CWebBrowser2::GetWebViewWidget()

@@ -65,6 +65,13 @@ class CWebBrowser2 : public CWnd
     // The toolkit's web view inside the control, or null until the library
     // has loaded (and for good when it could not be loaded).
     GtkWidget* GetWebViewWidget();
+    // Texts the page posts with
+    // window.webkit.messageHandlers.program.postMessage(text) go to handler
+    // with the address of the page that sent them (the page is outside
+    // input: the handler checks both). Other values are dropped. Window
+    // thread; the handler runs there. An empty handler drops them all.
+    void SetScriptMessageHandler(
+        std::function<void(const std::string& page, const std::string& text)> handler);
 };
 
 // Starts loading the browser library in the background. Any thread; later

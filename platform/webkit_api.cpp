@@ -110,6 +110,11 @@ bool Fill(GModule* lib, WebKitApi* a)
     ok &= Find(lib, "jsc_value_to_double", &a->value_to_double);
     ok &= Find(lib, "jsc_value_to_string", &a->value_to_string);
     ok &= Find(lib, "jsc_value_to_json", &a->value_to_json);
+    ok &= Find(lib, "webkit_web_view_get_user_content_manager",
+               &a->web_view_get_user_content_manager);
+    ok &= Find(lib, "webkit_user_content_manager_register_script_message_handler",
+               &a->user_content_manager_register_script_message_handler);
+    ok &= Find(lib, "webkit_javascript_result_get_js_value", &a->javascript_result_get_js_value);
     return ok;
 }
 

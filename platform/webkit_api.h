@@ -52,6 +52,10 @@ struct WebKitApi {
     double (*value_to_double)(JSCValue*);
     char* (*value_to_string)(JSCValue*);
     char* (*value_to_json)(JSCValue*, guint);
+    WebKitUserContentManager* (*web_view_get_user_content_manager)(WebKitWebView*);
+    gboolean (*user_content_manager_register_script_message_handler)(WebKitUserContentManager*,
+                                                                     const gchar*);
+    JSCValue* (*javascript_result_get_js_value)(WebKitJavascriptResult*);
 };
 
 // Starts loading the library on a worker thread; later calls do nothing.

@@ -4,6 +4,8 @@
 // delivering posted messages in order.
 #include "platform/window_thread.h"
 
+#include "platform/wnd.h"
+
 #include <X11/Xlib.h>
 #include <gtk/gtk.h>
 
@@ -188,4 +190,23 @@ bool PumpMessagesUntil(const std::function<bool()>& done, int timeout_ms)
 void PumpMessagesFor(int ms)
 {
     PumpMessagesUntil([] { return false; }, ms);
+}
+
+void AfxPostMessageAfter(HWND hwnd, int ms, UINT msg, WPARAM wp, LPARAM lp)
+{
+    struct Later {
+        HWND hwnd;
+        UINT msg;
+        WPARAM wp;
+        LPARAM lp;
+    };
+    auto* later = new Later{hwnd, msg, wp, lp};
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(ms < 0 ? 0 : ms),
+        [](gpointer data) -> gboolean {
+            auto* l = static_cast<Later*>(data);
+            PostMessage(l->hwnd, l->msg, l->wp, l->lp);
+            return G_SOURCE_REMOVE;
+        },
+        later, [](gpointer data) { delete static_cast<Later*>(data); });
 }

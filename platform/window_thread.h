@@ -27,6 +27,10 @@ bool AfxHasWindowThread();
 // still queued. Before AfxWinInit (code used without a display) fn runs at
 // once on the caller; after AfxWinTerm it is dropped.
 void AfxQueueOnWindowThread(std::function<void()> fn);
+// Posts msg to hwnd after about ms milliseconds (dropped when the window has
+// gone by then). Window thread.
+void AfxPostMessageAfter(HWND hwnd, int ms, UINT msg, WPARAM wp, LPARAM lp);
+
 // Runs fn on the window thread and waits for it: directly when called there,
 // queued otherwise (the caller must not hold anything the window thread waits
 // for). Before AfxWinInit fn runs at once; after AfxWinTerm it is dropped.

@@ -52,6 +52,9 @@ constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 constexpr UINT WM_SIZING = 0x0214;
+// The pointer has left a picture control's window (wParam 0, lParam 0);
+// sent without asking for it, unlike Windows' TrackMouseEvent.
+constexpr UINT WM_MOUSELEAVE = 0x02A3;
 constexpr UINT WM_CAPTURECHANGED = 0x0215;
 // Files dropped on a window that accepts them (CDialog::DragAcceptFiles);
 // lParam points to the std::vector<std::string> of their paths, valid

@@ -80,6 +80,31 @@ gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer data)
     return TRUE;
 }
 
+// The pointer coming in is a move to where it came in, as on Windows (a jump
+// onto the control may bring no motion event of its own).
+gboolean OnEnter(GtkWidget*, GdkEventCrossing* e, gpointer data)
+{
+    if (e->mode != GDK_CROSSING_NORMAL)
+        return FALSE;
+    CWnd* w = WindowOf(data);
+    if (!w)
+        return FALSE;
+    w->WindowProc(WM_MOUSEMOVE, MouseFlags(e->state), PointParam(e->x, e->y));
+    return FALSE;
+}
+
+gboolean OnLeave(GtkWidget*, GdkEventCrossing* e, gpointer data)
+{
+    // A grab's own crossings (a press starting a drag) are no leaving.
+    if (e->mode != GDK_CROSSING_NORMAL)
+        return FALSE;
+    CWnd* w = WindowOf(data);
+    if (!w)
+        return FALSE;
+    w->WindowProc(WM_MOUSELEAVE, 0, 0);
+    return FALSE;
+}
+
 gboolean OnKeyPress(GtkWidget*, GdkEventKey* e, gpointer data)
 {
     CWnd* w = WindowOf(data);
@@ -154,13 +179,16 @@ void ConnectWindowSignals(GtkWidget* widget, HWND hwnd, WidgetKind kind)
     switch (kind) {
     case WidgetKind::Picture:
         gtk_widget_add_events(widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
-                                          GDK_POINTER_MOTION_MASK | GDK_KEY_PRESS_MASK |
+                                          GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK |
+                                          GDK_LEAVE_NOTIFY_MASK | GDK_KEY_PRESS_MASK |
                                           GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK);
         gtk_widget_set_can_focus(widget, TRUE);
         g_signal_connect(widget, "draw", G_CALLBACK(OnDraw), data);
         g_signal_connect(widget, "button-press-event", G_CALLBACK(OnButtonPress), data);
         g_signal_connect(widget, "button-release-event", G_CALLBACK(OnButtonRelease), data);
         g_signal_connect(widget, "motion-notify-event", G_CALLBACK(OnMotion), data);
+        g_signal_connect(widget, "enter-notify-event", G_CALLBACK(OnEnter), data);
+        g_signal_connect(widget, "leave-notify-event", G_CALLBACK(OnLeave), data);
         g_signal_connect(widget, "key-press-event", G_CALLBACK(OnKeyPress), data);
         g_signal_connect(widget, "focus-in-event", G_CALLBACK(OnFocusIn), data);
         g_signal_connect(widget, "focus-out-event", G_CALLBACK(OnFocusOut), data);

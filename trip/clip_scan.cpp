@@ -14,8 +14,8 @@ namespace
 {
 
 const char* const kVideoExtensions[] = {"mp4", "mov", "3gp", "avi", "flv", "ts", "mkv", "m4v"};
-const char* const kCameraFolders[] = {"Normal", "Front",    "Rear",  "Back", "Event",
-                                      "Parking", "Movie",   "Video", "Interior", "Cabin"};
+const char* const kCameraFolders[] = {"Normal",  "Front", "Rear",  "Back",     "Event",
+                                      "Parking", "Movie", "Video", "Interior", "Cabin"};
 
 std::string join(const std::string& dir, const char* name)
 {

@@ -144,6 +144,7 @@ ON_WM_KEYDOWN()
 ON_WM_SETFOCUS()
 ON_WM_KILLFOCUS()
 ON_WM_DESTROY()
+ON_MESSAGE(WM_MOUSELEAVE, OnMouseLeave)
 END_MESSAGE_MAP()
 
 CBitmapSlider::CBitmapSlider() : own_window_(std::make_unique<OwnWindowServices>(*this)) {}
@@ -408,6 +409,48 @@ void CBitmapSlider::DrawPicture(CDC& dc, CBitmap& picture, CBitmap* mask, int x,
     dc.SetBkColor(old_bk);
 }
 
+void CBitmapSlider::EnableDrawnLook(BOOL on)
+{
+    drawn_look = on != FALSE;
+    Services().Invalidate();
+}
+
+void CBitmapSlider::DrawnRailRows(int* top, int* height) const
+{
+    const int inner = track_height - margin_top - margin_bottom;
+    // A third of the bar, at least 4 rows, so that it reads at any size.
+    int h = std::max(4, inner / 3);
+    if (hovering || dragging)
+        h += 2;
+    h = std::min(h, std::max(1, inner));
+    *height = h;
+    *top = margin_top + (inner - h) / 2;
+}
+
+void CBitmapSlider::DrawLook(CDC& dc, int position)
+{
+    const int left = margin_left, right = track_width - margin_right;
+    const int top = margin_top, bottom = track_height - margin_bottom;
+    if (right <= left || bottom <= top)
+        return;
+    const bool hot = hovering || dragging;
+    int rail_top = 0, rail_h = 0;
+    DrawnRailRows(&rail_top, &rail_h);
+    const int split = std::clamp(PosToPixel(position), left, right);
+    dc.FillSolidRect(left, rail_top, split - left, rail_h, hot ? SLIDER_PLAYED_HOT : SLIDER_PLAYED);
+    dc.FillSolidRect(split, rail_top, right - split, rail_h, SLIDER_RAIL);
+    if (hovering && !dragging && hover_x >= left && hover_x < right)
+        dc.FillSolidRect(hover_x - 1, top, 2, bottom - top, SLIDER_HOVER_MARK);
+    // The thumb: the control's full height, its width from the thumb
+    // picture (at least 8 pixels), with a dark edge against any background.
+    const int tw = std::max(8, thumb_width);
+    const int tx = split - tw / 2;
+    dc.FillSolidRect(tx, top, tw, bottom - top, SLIDER_THUMB_EDGE);
+    if (tw > 2 && bottom - top > 2)
+        dc.FillSolidRect(tx + 1, top + 1, tw - 2, bottom - top - 2,
+                         hot ? SLIDER_THUMB_HOT : SLIDER_THUMB);
+}
+
 void CBitmapSlider::DrawFocus(CDC& dc)
 {
     dc.DrawFocusRect(client_rect);
@@ -451,7 +494,9 @@ void CBitmapSlider::Paint(CDC& target)
 
     DrawMarks(mem);
 
-    if (thumb_loaded) {
+    if (drawn_look) {
+        DrawLook(mem, p);
+    } else if (thumb_loaded) {
         const bool active = has_active_thumb && dragging;
         CBitmap& picture = active ? active_thumb : thumb;
         CBitmap* mask = thumb_transparent ? (active ? &active_thumb_mask : &thumb_mask) : nullptr;
@@ -530,7 +575,26 @@ void CBitmapSlider::OnMouseMove(UINT /*flags*/, CPoint point)
     else
         Services().PostToParent(WM_SLIDER_HOVER, static_cast<WPARAM>(Services().ControlId()),
                                 static_cast<LPARAM>(PixelToPos(point.x)));
+    const bool inside =
+        point.x >= 0 && point.x < track_width && point.y >= 0 && point.y < track_height;
+    if (inside != hovering || (inside && point.x != hover_x)) {
+        hovering = inside;
+        hover_x = inside ? point.x : -1;
+        if (drawn_look)
+            Services().Invalidate();
+    }
     Services().DefaultProcessing();
+}
+
+LRESULT CBitmapSlider::OnMouseLeave(WPARAM, LPARAM)
+{
+    if (hovering) {
+        hovering = false;
+        hover_x = -1;
+        if (drawn_look)
+            Services().Invalidate();
+    }
+    return 0;
 }
 
 void CBitmapSlider::OnLButtonUp(UINT /*flags*/, CPoint /*point*/)

@@ -26,6 +26,18 @@ constexpr UINT WM_SLIDER_MOVED = WM_USER + 9426;  // 0x28D2
 static_assert(WM_SLIDER_MOVING == 0x28D1 && WM_SLIDER_MOVED == 0x28D2, "message numbers");
 constexpr UINT WM_SLIDER_HOVER = WM_USER + 92;
 
+// The seek bar's drawn look (EnableDrawnLook): a rail across the travel, the
+// played part to the left of the thumb in its own colour, a thumb as tall as
+// the control, and, while the pointer is over the bar, a brighter thumb, a
+// thicker rail and a mark at the pointer.
+constexpr COLORREF SLIDER_RAIL = RGB(110, 110, 110);
+constexpr COLORREF SLIDER_PLAYED = RGB(30, 136, 229);
+constexpr COLORREF SLIDER_PLAYED_HOT = RGB(66, 165, 245);
+constexpr COLORREF SLIDER_THUMB = RGB(236, 236, 236);
+constexpr COLORREF SLIDER_THUMB_HOT = RGB(255, 213, 79);
+constexpr COLORREF SLIDER_THUMB_EDGE = RGB(20, 20, 20);
+constexpr COLORREF SLIDER_HOVER_MARK = RGB(255, 255, 255);
+
 // Key colour meaning "the colour of the bitmap's own pixel at (key x, key y)".
 constexpr COLORREF SLIDER_KEY_FROM_PIXEL = 0xFF000000;
 
@@ -110,6 +122,17 @@ class CBitmapSlider : public CStatic
     BOOL LoadThumbBitmaps(UINT normal_id, UINT active_id = 0, BOOL transparent = FALSE,
                           COLORREF key_colour = SLIDER_KEY_FROM_PIXEL, int kx = 0, int ky = 0);
 
+    // Draws the drawn look over the channel pictures instead of the thumb
+    // pictures (which still give the thumb's width to the geometry).
+    void EnableDrawnLook(BOOL on = TRUE);
+    bool HasDrawnLook() const { return drawn_look; }
+    // The pointer is over the control (hover_x: its pixel), or not.
+    bool IsHovering() const { return hovering; }
+    int GetHoverX() const { return hover_x; }
+    // The rail's rows of the drawn look, top and height, for the current
+    // size (thicker while hovered or dragged).
+    void DrawnRailRows(int* top, int* height) const;
+
     // Position <-> centre pixel of the thumb, with the current geometry.
     int PosToPixel(int position) const;
     int PixelToPos(int x) const;
@@ -142,6 +165,7 @@ class CBitmapSlider : public CStatic
     afx_msg void OnSetFocus(CWnd* old_focus);
     afx_msg void OnKillFocus(CWnd* new_focus);
     afx_msg void OnDestroy();
+    afx_msg LRESULT OnMouseLeave(WPARAM wp, LPARAM lp);
 
   protected:
     DECLARE_MESSAGE_MAP()
@@ -159,6 +183,7 @@ class CBitmapSlider : public CStatic
     void DragTo(int x);
     void Notify(UINT msg);
     void DrawFocus(CDC& dc);
+    void DrawLook(CDC& dc, int position);
     // Draws picture (through mask when given) at x, y, w x h from source
     // column sx, row 0; repeats the picture where the area is larger.
     void DrawPicture(CDC& dc, CBitmap& picture, CBitmap* mask, int x, int y, int w, int h, int sx);
@@ -185,6 +210,9 @@ class CBitmapSlider : public CStatic
     bool has_focus = false;
     bool focus_rect_drawn = false;
     bool draw_focus_rect = true;
+    bool drawn_look = false;
+    bool hovering = false;
+    int32_t hover_x = -1;
 
     // The nine pictures, owned by the slider; freed when the window is
     // destroyed (and by the destructor).

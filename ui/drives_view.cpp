@@ -83,8 +83,20 @@ void CWayloomDlg::ShowPlayingClip()
             text += " \u00b7 " + std::to_string(trips.Session().ClipIndex() + 1) + "/" +
                     std::to_string(trips.Session().ClipCount());
     }
-    SetMenuBarText(text);
+    // A note standing there keeps its few seconds.
+    SetMenuBarText(NoteShown() ? note_text : text);
+    UpdateClipMenu();
     UpdateDrives();
+}
+
+void CWayloomDlg::UpdateClipMenu()
+{
+    // Only where there is another clip (or channel) to go to.
+    const TripSession& trip = trips.Session();
+    const bool trip_plays = trip.Active();
+    EnableMenuItem(ID_PREV_CLIP, trip_plays && trip.ClipIndex() > 0);
+    EnableMenuItem(ID_NEXT_CLIP, trip_plays && trip.ClipIndex() + 1 < trip.ClipCount());
+    EnableMenuItem(ID_SWITCH_CHANNEL, trip_plays && trip.HasOtherChannel());
 }
 
 void CWayloomDlg::UpdateUnitsMenu()

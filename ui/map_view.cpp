@@ -68,6 +68,7 @@ void CWayloomDlg::PostTracePoint(float longitude, float latitude)
     if (network_state.load() != 1)
         return;
     trace_view.SetCurrentPoint(longitude, latitude);
+    RememberPlace(longitude, latitude);
     // Every point is kept, in order, until the page is free to draw it: the
     // page may be busy with a call (the whole-trace alert waits for the user).
     if (longitude != 0.0f && latitude != 0.0f) {
@@ -122,6 +123,8 @@ LRESULT CWayloomDlg::OnShowWholeTrace(WPARAM, LPARAM)
     // Returns when the page's alert has been closed; the points played
     // meanwhile are drawn after it.
     trace_view.QueueWholeTrace();
+    // Then in its own colour and in view (whole_track_view.cpp).
+    trace_view.QueueWholeTrackShown();
     trace_view.Send();
     trace_view.SetCurrentPoint(0, 0);
     return 0;
@@ -134,6 +137,7 @@ void CWayloomDlg::AddTrackPoint(float longitude, float latitude)
     if (longitude == 0.0f || latitude == 0.0f)
         return;
     trace_view.SetCurrentPoint(longitude, latitude);
+    RememberPlace(longitude, latitude);
     std::string a = FormatCoordinate(longitude), b = FormatCoordinate(latitude);
     if (collecting_track_points) {
         pending_track_points.push_back({std::move(a), std::move(b)});
@@ -190,18 +194,15 @@ void CWayloomDlg::OnClearTrack()
     FocusVideoArea();
 }
 
-void CWayloomDlg::OnShowTrackOnly()
-{
-    if (network_state.load() == 1)
-        OpenVideoFile(true);
-    else
-        AfxMessageBox("网络已断开，请连接网络！", MB_OK);
-    FocusVideoArea();
-}
-
 void CWayloomDlg::ShowMapPage()
 {
     map_page_shown = true;
+    // What the map page posts (a click on the whole track), from our pages only.
+    const std::string ours = std::string(kPageScheme) + "://" + kPageHost + "/";
+    browser.SetScriptMessageHandler([this, ours](const std::string& uri, const std::string& text) {
+        if (map_page_shown && uri.rfind(ours, 0) == 0)
+            OnPageMessage(uri, text);
+    });
     ShowPage(browser, "baidumap.htm");
 }
 
@@ -230,6 +231,7 @@ void CWayloomDlg::OnDocumentComplete(LPDISPATCH, VARIANT*)
         SendPageTexts();
         if (trips.Active())
             trips.SendTrack();
+        ShowStartView();
         return;
     }
     LPDISPATCH document = browser.GetDocument();
@@ -244,6 +246,7 @@ void CWayloomDlg::OnDocumentComplete(LPDISPATCH, VARIANT*)
     SendPageTexts();
     if (trips.Active())
         trips.SendTrack();
+    ShowStartView();
 }
 
 void CWayloomDlg::SendPageTexts()

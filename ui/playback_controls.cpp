@@ -77,11 +77,13 @@ bool CWayloomDlg::Play()
         if (!trips.TakeTraceContinues())
             BeginTracePiece(true);
         StartTelemetry(number);
+        ShowPlayState();
         player_start(this);
         return true;
     }
     if (state == PLAY_STATE_PAUSED) {
         play_state.store(PLAY_STATE_PLAYING);
+        ShowPlayState();
         player_toggle_pause();
         return true;
     }
@@ -92,6 +94,7 @@ void CWayloomDlg::Pause()
 {
     if (play_state.load() == PLAY_STATE_PLAYING) {
         play_state.store(PLAY_STATE_PAUSED);
+        ShowPlayState();
         player_toggle_pause();
     }
 }
@@ -323,7 +326,7 @@ void CWayloomDlg::SetElapsedTime(double position_ms, const char* text)
     if (!scrubbed && position_ms >= p - 2000 && position_ms <= p + 2000)
         slider.SetPos(static_cast<int>(position_ms));
     MoveTimelineCursor(slider.GetPos());
-    if (!VolumeShown() && !scrubbed)
+    if (!scrubbed)
         elapsed_label.SetWindowText(text ? text : "");
     const int64_t picture = picture_time_us.load(std::memory_order_relaxed);
     UpdateTelemetryLine(picture != INT64_MIN ? picture : static_cast<int64_t>(position_ms * 1000));
@@ -370,9 +373,8 @@ void CWayloomDlg::ResetSeekGroup()
         video->Invalidate(TRUE);
         UpdateWindow();
     }
-    slider.ShowWindow(SW_HIDE);
-    elapsed_label.ShowWindow(SW_HIDE);
-    total_label.ShowWindow(SW_HIDE);
+    // The bar, the time and the line stay where they are, reset: the window
+    // keeps its shape between playbacks.
     ClearTelemetry();
     HideTimeline();
 }
@@ -388,6 +390,8 @@ LRESULT CWayloomDlg::OnPlayerStopped(WPARAM wp, LPARAM lp)
     if (lp)
         play_path[0] = '\0'; // the file could not be played
     play_state.store(PLAY_STATE_STOPPED);
+    ShowPlayState();
+    SaveLastPlace();
     ResetSeekGroup();
     SetWindowText(WindowTitleFor(nullptr).c_str());
     ShowPlayingClip();

@@ -116,3 +116,10 @@ constexpr UINT WM_SCRUB_TICK = WM_USER + 91;
 // The time under the pointer over the seek bar has stood long enough: the
 // telemetry line comes back, also while paused (wParam, lParam 0).
 constexpr UINT WM_HOVER_SHOWN = WM_USER + 93;
+
+// ---- rough edges (notes, the play state, clicks on the whole track) ----
+// A note's time is up (wParam the note's number, lParam 0).
+constexpr UINT WM_NOTE_EXPIRED = WM_USER + 100;
+// The map page posted a click on the whole track (wParam 0, lParam 0; the
+// place waits in the dialog's track_click fields).
+constexpr UINT WM_MAP_TRACK_CLICKED = WM_USER + 101;

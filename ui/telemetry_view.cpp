@@ -117,10 +117,10 @@ LRESULT CWayloomDlg::OnStillSaved(WPARAM, LPARAM lp)
         return 0;
     if (result->ok)
         last_still_path = result->saved;
-    telemetry_panel.SetNote(result->ok ? TelemetryMessage("已保存 %s", result->saved)
-                                       : TelemetryMessage("无法保存图片：%s", result->error),
-                            6);
-    const int64_t picture = picture_time_us.load();
-    UpdateTelemetryLine(picture != INT64_MIN ? picture : result->picture_us);
+    // A note of its own, for a few seconds: on the telemetry line a path
+    // would shrink the line's text to fit.
+    ShowNote(result->ok ? TelemetryMessage("已保存 %s", result->saved)
+                        : TelemetryMessage("无法保存图片：%s", result->error),
+             6000);
     return 0;
 }

@@ -72,3 +72,19 @@ void CTraceView::GetCurrentPoint(float* longitude, float* latitude) const
     *longitude = longitude_;
     *latitude = latitude_;
 }
+
+void CTraceView::QueueWholeTrackShown()
+{
+    calls_.Push("showWholeTrack", {});
+}
+
+void CTraceView::QueueWorld()
+{
+    calls_.Push("showWorld", {});
+}
+
+void CTraceView::QueuePlace(std::string longitude, std::string latitude, int zoom)
+{
+    calls_.Push("setCurrentPosAndZoom",
+                {std::move(longitude), std::move(latitude), std::to_string(zoom)});
+}

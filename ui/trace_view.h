@@ -14,6 +14,9 @@
 //   QueueTripTrack     showTripTrack(text)
 //   QueueTileSource    setTileSource(the chosen source's arguments)
 //   QueuePageTexts     setPageTexts(table)
+//   QueueWholeTrackShown  showWholeTrack()  (after QueueWholeTrace)
+//   QueueWorld         showWorld()
+//   QueuePlace         setCurrentPosAndZoom(longitude, latitude, zoom)
 //
 // Threads: the Queue methods from any thread (the engine's event loop queues
 // trace points); Send, Page and the counts on the window thread. The current
@@ -55,6 +58,12 @@ class CTraceView
     void QueueTripTrack(const std::string& text);
     void QueueTileSource(std::vector<std::string> arguments);
     void QueuePageTexts(const std::string& table);
+
+    // The whole track just drawn in its own colour and in view; the world in
+    // view (nothing to show yet); a place at a zoom level.
+    void QueueWholeTrackShown();
+    void QueueWorld();
+    void QueuePlace(std::string longitude, std::string latitude, int zoom);
 
     // Makes the waiting calls while the page is free. Runs the window loop
     // (a call may wait for an alert). Window thread.

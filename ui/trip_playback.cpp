@@ -140,7 +140,9 @@ void CWayloomDlg::OnExportGpx()
     if (!ok) {
         std::fprintf(stderr, "wayloom: %s: cannot write the GPX\n", path.c_str());
         AfxMessageBox("无法保存GPX文件！", MB_OK | MB_ICONWARNING);
+        return;
     }
+    ShowNote(TelemetryMessage("已保存 %s", path), 6000);
 }
 
 void CWayloomDlg::ApplyTripSeek()

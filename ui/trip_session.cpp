@@ -1,5 +1,8 @@
 #include "trip_session.h"
 
+#include "gps/track_cursor.h"
+#include "track_click.h"
+
 #include <ctime>
 
 namespace
@@ -121,6 +124,33 @@ std::string TripSession::TitleText() const
     if (first.start_source != kStartUnknown)
         text += " \u00b7 " + TripTimeText(trip.start_us, first.start_source == kStartFromGps);
     return text;
+}
+
+bool TripSession::NearestMoment(double longitude, double latitude, size_t* clip_in_trip,
+                                int64_t* picture_us) const
+{
+    if (!Active())
+        return false;
+    bool found = false;
+    double best = 0;
+    const std::vector<TripClip>& clips = trips_[trip_].clips;
+    for (size_t k = 0; k < clips.size(); ++k) {
+        // The channel whose fixes the trip's line shows (TripFixes).
+        const TripClip& c = clips[k];
+        const ClipInfo& info = clips_[c.clip].track.fixes.empty() && c.other >= 0
+                                   ? clips_[static_cast<size_t>(c.other)]
+                                   : clips_[c.clip];
+        double metres = 0;
+        const ptrdiff_t i = NearestFix(info.track.fixes, longitude, latitude, &metres);
+        if (i < 0 || (found && metres >= best))
+            continue;
+        found = true;
+        best = metres;
+        *clip_in_trip = k;
+        *picture_us = info.track.fixes[static_cast<size_t>(i)].time_us +
+                      (info.cursor ? track_cursor_shift(*info.cursor) : 0);
+    }
+    return found;
 }
 
 std::vector<GpsFix> TripSession::TripFixes() const

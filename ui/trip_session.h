@@ -47,6 +47,11 @@ class TripSession
     std::string TitleText() const;
     // The current trip's fixes, clip after clip (front channels), in time order.
     std::vector<GpsFix> TripFixes() const;
+    // The moment of the current trip's fix nearest to a place (a click on its
+    // line): the clip's place in the trip and the picture time in it, with
+    // the clip's track shift. False when no clip has a fix.
+    bool NearestMoment(double longitude, double latitude, size_t* clip_in_trip,
+                       int64_t* picture_us) const;
 
   private:
     std::vector<ClipInfo> clips_;

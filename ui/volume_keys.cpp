@@ -1,5 +1,5 @@
 // The volume keys (as in other players: 9 and / lower, 0 and * raise, m
-// mutes), the level shown for a moment where the elapsed time stands, and
+// mutes), the level shown for a moment as a note in the menu bar, and
 // the level remembered in the user's settings for the next start.
 #include <chrono>
 #include <cstdio>
@@ -14,7 +14,7 @@ namespace
 {
 const char kSection[] = "Settings";
 constexpr int kVolumeStep = 5;                             // percent per key press
-constexpr std::chrono::milliseconds kVolumeShownFor{1500}; // then the time comes back
+constexpr std::chrono::milliseconds kVolumeShownFor{1500}; // then the clip's name comes back
 } // namespace
 
 void CWayloomDlg::LoadVolume()
@@ -46,13 +46,5 @@ void CWayloomDlg::ShowVolume()
         std::snprintf(text, sizeof text, "%s", AfxTranslate("静音"));
     else
         std::snprintf(text, sizeof text, AfxTranslate("音量 %d%%"), player_volume());
-    volume_shown_until.store(
-        std::chrono::steady_clock::now().time_since_epoch().count() +
-        std::chrono::duration_cast<std::chrono::steady_clock::duration>(kVolumeShownFor).count());
-    elapsed_label.SetWindowText(text);
-}
-
-bool CWayloomDlg::VolumeShown() const
-{
-    return std::chrono::steady_clock::now().time_since_epoch().count() < volume_shown_until.load();
+    ShowNote(text, static_cast<int>(kVolumeShownFor.count()));
 }

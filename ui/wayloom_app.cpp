@@ -72,7 +72,8 @@ BEGIN_MESSAGE_MAP(CWayloomApp, CWinApp)
 ON_COMMAND(ID_HELP, CWinApp::OnHelp)
 END_MESSAGE_MAP()
 
-CWayloomApp::CWayloomApp() : CWinApp(nullptr) {}
+// The name boxes carry in their title.
+CWayloomApp::CWayloomApp() : CWinApp("Wayloom") {}
 
 CString CWayloomApp::GetHelpText() const
 {

@@ -77,6 +77,8 @@ ON_MESSAGE(WM_SCRUB_TICK, OnScrubTick)
 ON_MESSAGE(WM_SLIDER_HOVER, OnSliderHover)
 ON_MESSAGE(WM_HOVER_SHOWN, OnHoverShown)
 ON_COMMAND_RANGE(ID_CAPTION_FULL_SCREEN, ID_CAPTION_WINDOW, OnCaptionChoice)
+ON_MESSAGE(WM_NOTE_EXPIRED, OnNoteExpired)
+ON_MESSAGE(WM_MAP_TRACK_CLICKED, OnMapTrackClicked)
 ON_EVENT(CWayloomDlg, IDC_BROWSER, DISPID_DOCUMENTCOMPLETE, OnDocumentComplete,
          VTS_DISPATCH VTS_PVARIANT)
 END_MESSAGE_MAP()
@@ -156,6 +158,7 @@ BOOL CWayloomDlg::OnInitDialog()
     UpdateSliderBitmaps();
     slider.EnableFocusRect(FALSE, FALSE);
     slider.SetMargin(1, 1, 1, 1);
+    slider.EnableDrawnLook();
 
     pending_path.Empty();
     SetupMapTiles();
@@ -166,6 +169,7 @@ BOOL CWayloomDlg::OnInitDialog()
     watch_thread = AfxBeginThread(&CWayloomDlg::NetworkWatchThread, this);
 
     UpdateRecentMenu();
+    UpdateClipMenu();
     LoadTimelineRules();
     LoadVolume();
     // A settings file that could not be read whole, or a save that failed,
@@ -428,6 +432,7 @@ void CWayloomDlg::Teardown()
                 15000);
     }
     player_join_event_loop();
+    SaveLastPlace();
     StopWatcher();
     SetTrackWindow(nullptr);
 }

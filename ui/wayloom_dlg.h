@@ -170,8 +170,6 @@ class CWayloomDlg : public CDialogEx,
     void LoadVolume();
     void ChangeVolume(int delta); // in steps, negative to lower
     void ToggleMute();
-    // True while the level is shown in the elapsed label. Any thread.
-    bool VolumeShown() const;
 
     // ---- layout (window thread) ----
     // Registers control with its shares (percent) of the client size change;
@@ -458,9 +456,36 @@ class CWayloomDlg : public CDialogEx,
     void MoveTimelineCursor(int position_ms);
     void LoadTimelineRules();
     void UpdateTimelineMenus();
-    // Written by the window thread, read by SetElapsedTime on the event loop:
-    // until this steady-clock count the elapsed label shows the volume.
-    std::atomic<int64_t> volume_shown_until{0};
+
+    // ---- rough edges: notes, the play state, the whole track's clicks ----
+    // Window thread. A short note (the volume, where a still went) shown for
+    // `ms` milliseconds at the right of the menu bar, where the clip's name
+    // stands otherwise; the time and the telemetry line keep their places.
+    void ShowNote(const std::string& text, int ms);
+    bool NoteShown() const;
+    // The playing/paused/stopped mark left of it, from play_state.
+    void ShowPlayState();
+    // 上一段, 下一段 and 切换镜头 enabled only where they lead somewhere.
+    void UpdateClipMenu();
+    afx_msg LRESULT OnNoteExpired(WPARAM wp, LPARAM lp);
+    std::string note_text;
+    int64_t note_until = 0;   // steady-clock count
+    unsigned note_number = 0; // the note a WM_NOTE_EXPIRED is for
+    // The last place the trace reached (written by the engine's thread
+    // through PostTracePoint, atomic), kept in the settings when a playback
+    // stops and at the end; a map page that loads with nothing playing shows
+    // it, or the world (ShowStartView). Window thread except RememberPlace.
+    void RememberPlace(float longitude, float latitude);
+    void SaveLastPlace();
+    void ShowStartView();
+    std::atomic<float> last_place_lng{0}, last_place_lat{0};
+    // A click on the whole track (仅显示轨迹's or the trip's line), as the
+    // map page posts it: the window seeks to the nearest fix's moment, across
+    // the trip's clips. Window thread.
+    void OnPageMessage(const std::string& page_uri, const std::string& text);
+    void SeekToPlace(double longitude, double latitude);
+    afx_msg LRESULT OnMapTrackClicked(WPARAM wp, LPARAM lp);
+    double track_click_lng = 0, track_click_lat = 0;
 
     // ---- Viewing: live scrubbing, one step back, the digital zoom and the
     // telemetry caption over the picture (ui/viewing_view.cpp). ----

@@ -74,18 +74,18 @@ void RegisterWayloomResources()
 {
     RegisterDialogTemplate(IDD_WAYLOOM_DIALOG, MainDialogTemplate());
     RegisterMenu(IDR_MAIN_MENU, {{"主菜单",
-                                  {{ID_OPEN_FILE, "打开文件"},
+                                  {{ID_OPEN_FILE, "打开文件", false, "<Control>o"},
                                    {ID_RECENT_MENU, "最近打开", true},
                                    {ID_OPEN_FOLDER, "打开文件夹"},
-                                   {ID_SHOW_DRIVES, "行程列表"},
-                                   {ID_PLAY, "播放"},
-                                   {ID_PAUSE, "暂停"},
+                                   {ID_SHOW_DRIVES, "行程列表", false, "l"},
+                                   {ID_PLAY, "播放", false, "space"},
+                                   {ID_PAUSE, "暂停", false, "p"},
                                    {ID_STOP, "停止"},
-                                   {ID_PREV_CLIP, "上一段"},
-                                   {ID_NEXT_CLIP, "下一段"},
-                                   {ID_SWITCH_CHANNEL, "切换镜头"},
+                                   {ID_PREV_CLIP, "上一段", false, "less"},
+                                   {ID_NEXT_CLIP, "下一段", false, "greater"},
+                                   {ID_SWITCH_CHANNEL, "切换镜头", false, "c"},
                                    {ID_EXPORT_GPX, "导出GPX"},
-                                   {ID_EXPORT_SPAN, "导出片段…"},
+                                   {ID_EXPORT_SPAN, "导出片段…", false, "<Control>e"},
                                    {ID_LOAD_TRACK, "载入轨迹"},
                                    {ID_TIMELINE_MARKS_MENU, "时间轴标记", true},
                                    {ID_IMPACT_MENU, "撞击阈值", true},
@@ -93,7 +93,7 @@ void RegisterWayloomResources()
                                    {ID_TILE_SOURCE_MENU, "地图来源", true},
                                    {ID_UNITS_MENU, "单位", true},
                                    {ID_CAPTION_MENU, "画面上的时间和速度", true},
-                                   {ID_EXIT, "退出"}}}});
+                                   {ID_EXIT, "退出", false, "<Control>q"}}}});
     RegisterDrivesResources();
     RegisterIcon(IDR_MAINFRAME, 32, 32, IconPixels());
 }

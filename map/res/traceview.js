@@ -12,6 +12,11 @@
 //    the whole track that showAllBaiduTrace drew. Markers lie under the trace, take no clicks
 //    and no drags and are no overlays of the page: the trace and its lines
 //    stay as they are;
+//  - the whole track (showWholeTrack, after showAllBaiduTrace) in a colour of
+//    its own under the red trace, fitted into view and not editable: a click
+//    on it, or on the trip's line, posts the nearest fix to the window
+//    ("trackClick LNG LAT"), which seeks there; showWorld() for a map with
+//    nothing to show yet;
 //  - a note in the map, "地图图块无法加载", while tiles fail to load (no
 //    network, a wrong address, a missing or broken file), the world outline
 //    showing under it; it goes when tiles load again;
@@ -31,6 +36,10 @@ var traceView = (function () {
   var note = null;
   var noteShown = false;
   var buttons = {};
+  var wholeLines = [];     // the lines the last showAllBaiduTrace drew
+  var lastTrackClick = null;
+  // The whole track: its own colour under the red trace played over it.
+  var WHOLE_STYLE = { color: "#1565c0", weight: 4, opacity: 0.8 };
 
   // ---- markers -------------------------------------------------------------
 
@@ -147,11 +156,16 @@ var traceView = (function () {
       }
       placeEnds(track);
     }
-    return pageShowAll.apply(this, arguments);
+    var before = curve.length;
+    var result = pageShowAll.apply(this, arguments);
+    // The lines of this whole track, which showWholeTrack styles and fits.
+    wholeLines = curve.slice(before);
+    return result;
   };
   var pageReset = resetBaiduTrace;
   resetBaiduTrace = function () {
     var result = pageReset.apply(this, arguments);
+    wholeLines = [];
     removeMarkers();
     followPending = false;
     showFollowing(false);
@@ -229,6 +243,102 @@ var traceView = (function () {
   });
   new TraceButtons().addTo(lmap);
 
+  // ---- the whole track: its colour, its view, a click on it -----------------
+
+  function boundsOf(lines) {
+    var bounds = L.latLngBounds([]);
+    lines.forEach(function (line) {
+      line.getPath().forEach(function (p) { bounds.extend(L.latLng(p.lat, p.lng)); });
+    });
+    return bounds;
+  }
+
+  // The lines of the last whole track in their own colour, not editable (a
+  // click on them seeks), and the whole of them in view. The number of
+  // points in view.
+  function showWholeTrack() {
+    var n = 0;
+    wholeLines.forEach(function (line) {
+      line.disableEditing();
+      line.setStrokeColor(WHOLE_STYLE.color);
+      line.setStrokeWeight(WHOLE_STYLE.weight);
+      line.setStrokeOpacity(WHOLE_STYLE.opacity);
+      n += line.getPath().length;
+    });
+    var bounds = boundsOf(wholeLines);
+    if (bounds.isValid()) {
+      lmap.fitBounds(bounds, { padding: [24, 24], maxZoom: FOLLOW_ZOOM, animate: false });
+    }
+    return n;
+  }
+
+  // The inhabited world in view, zooming out past the page's smallest zoom
+  // if the map is too small for it at that zoom.
+  function showWorld() {
+    var world = L.latLngBounds([[-56, -170], [72, 180]]);
+    var least = lmap.getMinZoom();
+    lmap.setMinZoom(0); // getBoundsZoom answers within the zoom limits
+    var z = lmap.getBoundsZoom(world, false);
+    lmap.setMinZoom(Math.min(least, z));
+    lmap.setView(world.getCenter(), z, { animate: false });
+    return lmap.getZoom();
+  }
+
+  // The point of the whole track's lines (or the trip's) nearest to a
+  // container pixel, within a few pixels of the line drawn; null if none.
+  var HIT_PX = 8;
+  function trackPointNear(at) {
+    var lines = wholeLines.slice(0);
+    if (typeof tripLine !== "undefined" && tripLine) {
+      lines.push(tripLine);
+    }
+    var best = null;
+    lines.forEach(function (line) {
+      var path = line.getPath();
+      var px = path.map(function (p) { return lmap.latLngToContainerPoint(L.latLng(p.lat, p.lng)); });
+      for (var i = 0; i < px.length; i++) {
+        var d = i + 1 < px.length ? L.LineUtil.pointToSegmentDistance(at, px[i], px[i + 1])
+                                  : at.distanceTo(px[i]);
+        if (d > HIT_PX) {
+          continue;
+        }
+        // The nearer end of the segment hit: a fix of the track.
+        var j = i + 1 < px.length && at.distanceTo(px[i + 1]) < at.distanceTo(px[i]) ? i + 1 : i;
+        var dj = at.distanceTo(px[j]);
+        if (!best || d < best.d || (d === best.d && dj < best.dj)) {
+          best = { d: d, dj: dj, point: path[j] };
+        }
+      }
+    });
+    return best ? best.point : null;
+  }
+
+  // A click (not the end of a drag) on the whole track goes to the window,
+  // which seeks to that fix's moment.
+  var press = null;
+  container.addEventListener("mousedown", function (e) {
+    press = { x: e.clientX, y: e.clientY };
+  }, true);
+  container.addEventListener("click", function (e) {
+    var from = press;
+    press = null;
+    if (!from || Math.abs(e.clientX - from.x) > 4 || Math.abs(e.clientY - from.y) > 4) {
+      return;
+    }
+    if (e.target && e.target.closest && e.target.closest(".leaflet-control")) {
+      return;
+    }
+    var p = trackPointNear(lmap.mouseEventToContainerPoint(e));
+    if (!p) {
+      return;
+    }
+    lastTrackClick = { lng: p.lng, lat: p.lat };
+    var post = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.program;
+    if (post) {
+      post.postMessage("trackClick " + p.lng + " " + p.lat);
+    }
+  }, true);
+
   // ---- the failed-tiles note -----------------------------------------------
 
   note = L.DomUtil.create("div", "wayloom-tile-note", container);
@@ -238,7 +348,11 @@ var traceView = (function () {
   // never puts it over them.
   note.style.cssText = "position:absolute;z-index:1000;left:50%;top:52px;transform:translateX(-50%);" +
     "padding:3px 10px;border-radius:4px;background:rgba(255,255,255,0.9);color:#8a1c1c;" +
-    "font:13px sans-serif;box-shadow:0 1px 4px rgba(0,0,0,0.3);pointer-events:none;display:none";
+    "font:13px sans-serif;box-shadow:0 1px 4px rgba(0,0,0,0.3);pointer-events:none;display:none;" +
+    // One line in any language: as wide as the map allows, cut at its end
+    // only where the map is narrower than the note.
+    "white-space:nowrap;max-width:calc(100% - 16px);overflow:hidden;text-overflow:ellipsis;" +
+    "box-sizing:border-box";
 
   function showNote(on) {
     noteShown = on;
@@ -357,6 +471,8 @@ var traceView = (function () {
       showFollowing(true);
     },
     fitAll: fitAll,
+    showWholeTrack: showWholeTrack,
+    showWorld: showWorld,
     state: function () {
       function at(m) {
         var p = m.getLatLng();
@@ -367,7 +483,11 @@ var traceView = (function () {
         start: ends.length ? at(ends[0]) : null,
         end: ends.length ? at(ends[1]) : null,
         followPending: followPending,
-        note: noteShown
+        note: noteShown,
+        whole: wholeLines.map(function (l) {
+          return { points: l.getPath().length, colour: l.getStrokeColor(), editing: l.isEditing() };
+        }),
+        trackClick: lastTrackClick
       };
     }
   };
@@ -377,4 +497,21 @@ var traceView = (function () {
 // that the user's zoom stands.
 function followBaiduTrace() {
   traceView.followNext();
+}
+
+// The whole track just drawn by showAllBaiduTrace in its own colour and in
+// view; the number of its points.
+function showWholeTrack() {
+  return traceView.showWholeTrack();
+}
+
+// Nothing to show yet: the world in view; the zoom level used.
+function showWorld() {
+  return traceView.showWorld();
+}
+
+// Where the map looks: "longitude latitude zoom".
+function getMapView() {
+  var c = map.getCenter();
+  return c ? c.lng.toFixed(6) + " " + c.lat.toFixed(6) + " " + map.getZoom() : "";
 }

@@ -151,8 +151,8 @@ TEST(CardLog, LinesThatAreNoRowsArePassedOverAndBrokenRowsNamedByLine)
     const std::string text = "$V02\n"
                              "gSeekPos=    3362790\n"
                              "time,status,lat,lon,clip\n" +
-                             Rows(kStart, 2, "") + "garbage,1234567,x\n" + std::string("\0\xff,\n", 4) +
-                             Rows(kStart + 2, 1, "");
+                             Rows(kStart, 2, "") + "garbage,1234567,x\n" +
+                             std::string("\0\xff,\n", 4) + Rows(kStart + 2, 1, "");
     CardLog log;
     card_log_parse(text.data(), text.size(), &log);
     EXPECT_EQ(log.rows.size(), 3u);
@@ -239,12 +239,13 @@ TEST(CardLog, SpecialFilesAndGarbageNamedLikeALogNeverHangOrServe)
         garbage[i] = static_cast<char>((i * 7919) % 251);
     Write(folder + "/GPSData000004.txt", garbage);
     EXPECT_TRUE(Collect(clip).fixes.empty());
-    EXPECT_TRUE(card_log_find(clip.c_str()) == std::vector<std::string>{folder + "/GPSData000004.txt"});
+    EXPECT_TRUE(card_log_find(clip.c_str()) ==
+                std::vector<std::string>{folder + "/GPSData000004.txt"});
 
     // A log written beside them later is found (the folder has changed), and
     // a log rewritten with more rows is read again.
-    const std::string log = Write(folder + "/GPSData000005.txt",
-                                  Rows(kStart, 3, "NO20240309-143000-000001F.MP4"));
+    const std::string log =
+        Write(folder + "/GPSData000005.txt", Rows(kStart, 3, "NO20240309-143000-000001F.MP4"));
     EXPECT_EQ(Collect(clip).fixes.size(), 3u);
     Write(log, Rows(kStart, 8, "NO20240309-143000-000001F.MP4"));
     struct timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 5, 0}};

@@ -153,8 +153,8 @@ TEST(TsPrivate, DamagedPacketsGiveIssuesNotFixes)
         {"freeGPS record cut at its letters", std::string(24, '\0') + "ANE", 0},
         {"32-byte record cut short", std::string("ANE\0", 4) + std::string(10, '\0'), 0},
         {"GPSINFO without a position", "$GPSINFO,0x0004,2024.03.09 14:30:00,,,1,2,3\r", 0},
-        {"GPSINFO with a date that is none", "$GPSINFO,0x1,2024.13.45 99:00:00,3326.2,7039.0,1,2,3\r",
-         1},
+        {"GPSINFO with a date that is none",
+         "$GPSINFO,0x1,2024.13.45 99:00:00,3326.2,7039.0,1,2,3\r", 1},
         {"GSNRINFO short of an axis", "$GSNRINFO,0.1,0.2\r", 0},
     };
     for (const auto& c : cases) {

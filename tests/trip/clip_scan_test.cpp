@@ -42,9 +42,9 @@ class TempDir
 TEST(ClipScan, FindsVideosInTheFolderAndItsCameraSubfoldersOnly)
 {
     TempDir dir;
-    for (const char* d : {"Normal", "front", "Rear", "EVENT", "Movie", "DCIM", "DCIM/100MEDIA",
-                          "DCIM/101MEDIA", "Photo", "Normal/deeper", "Normal/Back",
-                          "EVENT/Interior", "Photo/Front"})
+    for (const char* d :
+         {"Normal", "front", "Rear", "EVENT", "Movie", "DCIM", "DCIM/100MEDIA", "DCIM/101MEDIA",
+          "Photo", "Normal/deeper", "Normal/Back", "EVENT/Interior", "Photo/Front"})
         dir.mkdir(d);
     for (const char* f : {"b.MP4",
                           "a.mov",

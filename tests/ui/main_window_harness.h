@@ -172,7 +172,11 @@ class MainWindowTest : public ::testing::Test
     }
     bool WaitStopped()
     {
-        return Wait([&] { return State() == PLAY_STATE_STOPPED && !Visible(IDC_SEEK_BAR); });
+        // The stop report resets the seek group (it stays shown).
+        return Wait([&] {
+            return State() == PLAY_STATE_STOPPED && Text(IDC_TOTAL) == "00:00:00" &&
+                   dlg->Slider().GetPos() == 0;
+        });
     }
 
     // Evaluates a script expression in the page shown, from outside it (the

@@ -233,12 +233,14 @@ TEST_F(KeysTest, VolumeKeysChangeTheLevelShowItAndRememberIt)
         Key(s.key);
         EXPECT_EQ(player_volume(), s.volume) << s.key;
         EXPECT_EQ(player_muted(), s.muted) << s.key;
-        EXPECT_EQ(Text(IDC_ELAPSED), s.shown) << s.key;
+        // A note in the menu bar; the time keeps its own label.
+        EXPECT_EQ(dlg->MenuBarText(), s.shown) << s.key;
+        EXPECT_NE(Text(IDC_ELAPSED).find('/'), std::string::npos) << s.key << Text(IDC_ELAPSED);
     }
     EXPECT_EQ(State(), PLAY_STATE_PLAYING) << "the volume keys leave playback alone";
-    // The time comes back once the level has been shown.
-    EXPECT_TRUE(Wait([&] { return Text(IDC_ELAPSED).find('/') != std::string::npos; }, 4000))
-        << Text(IDC_ELAPSED);
+    // The clip's name comes back once the level has been shown.
+    EXPECT_TRUE(Wait([&] { return dlg->MenuBarText() == "gps_base.mp4"; }, 4000))
+        << dlg->MenuBarText();
     EXPECT_EQ(AfxGetProfileInt("Settings", "Volume", -1), 90);
     EXPECT_EQ(AfxGetProfileInt("Settings", "Muted", -1), 0);
     // A new window starts at the remembered level.

@@ -60,7 +60,7 @@ TEST_F(LanguageTest, TheWindowReadsInEnglish)
                    {IDC_PAUSE, "Pause"},
                    {IDC_PLAY, "Play"},
                    {IDC_STOP, "Stop"},
-                   {IDC_FAST_FORWARD, "Forward"},
+                   {IDC_FAST_FORWARD, "Fwd"},
                    {IDC_CLEAR_TRACK, "Clear"},
                    {IDC_SHOW_TRACK_ONLY, "Track only"}};
     for (const Button& b : buttons) {
@@ -72,6 +72,10 @@ TEST_F(LanguageTest, TheWindowReadsInEnglish)
         CRect r;
         dlg->GetDlgItem(b.id)->GetWindowRect(&r);
         EXPECT_LE(natural, r.Width()) << b.text;
+        // With room to spare: the text does not run into the button's edges.
+        int text_min = 0, text_natural = 0;
+        gtk_widget_get_preferred_width(gtk_bin_get_child(GTK_BIN(w)), &text_min, &text_natural);
+        EXPECT_LE(text_natural + 8, r.Width()) << b.text;
     }
     // The map sources: the pages' own tile service (named by its host), chosen, and the outline.
     std::string host = tiles->UrlTemplate().substr(7);
@@ -128,10 +132,11 @@ TEST_F(LanguageTest, TheWindowReadsInEnglish)
     // Texts made while it runs, and a file that plays.
     OpenThroughMenu(Fixture("gps/novatek_1j.mp4"));
     ASSERT_TRUE(WaitPlaying("00:03:00"));
+    EXPECT_EQ(dlg->MenuBarState(), "\u25B6 Playing");
     dlg->ChangeVolume(-1);
-    EXPECT_EQ(Text(IDC_ELAPSED), "Volume 95%");
+    EXPECT_EQ(dlg->MenuBarText(), "Volume 95%");
     dlg->ToggleMute();
-    EXPECT_EQ(Text(IDC_ELAPSED), "Muted");
+    EXPECT_EQ(dlg->MenuBarText(), "Muted");
     dlg->ToggleMute();
     player_set_volume(kVolumeMax);
     Screenshot("english");
@@ -155,6 +160,12 @@ TEST_F(LanguageTest, TheMapPageReadsInEnglishToo)
     EXPECT_EQ(PageEval("document.querySelector('.wayloom-all').textContent"), "All");
     EXPECT_EQ(PageEval("document.querySelector('.wayloom-tile-note').textContent"),
               "Map tiles cannot be loaded");
+    // Shown, it is one line at the window's first size, in full.
+    EXPECT_EQ(
+        PageEval("(function () { var n = document.querySelector('.wayloom-tile-note'); "
+                 "n.style.display = 'block'; var one = n.offsetHeight < 2 * 13 + 6 && "
+                 "n.scrollWidth <= n.clientWidth; n.style.display = 'none'; return one; })()"),
+        "true");
     // A title the library writes later, as the overview is folded away.
     EXPECT_EQ(
         PageEval("(function () { var t = document.querySelector('[title=\"Hide the overview\"]');"

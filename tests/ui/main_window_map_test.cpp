@@ -117,9 +117,10 @@ TEST_F(MapViewTest, ShowTrackOnlyDrawsTheWholeTrackAndClearEmptiesIt)
     EXPECT_GT(tiles->requests(), 0); // the map's tiles came from our own server
     // Every point in array order, longitude first, in the text the page gets.
     EXPECT_EQ(PositionsText(), PageTextOf(track));
-    // Centred on the last point; the stored point cleared after the drawing.
-    EXPECT_EQ(PageEval("map.getCenter().lng.toFixed(4)"),
-              PageEval("positions[positions.length-1].lng.toFixed(4)"));
+    // The whole track in view; the stored point cleared after the drawing.
+    EXPECT_EQ(PageEval("positions.every(function (p) { return map.getLeafletMap().getBounds()"
+                       ".contains(L.latLng(p.lat, p.lng)); })"),
+              "true");
     float lng = 1, lat = 1;
     dlg->GetTracePoint(&lng, &lat);
     EXPECT_EQ(lng, 0.0f);
@@ -305,7 +306,7 @@ TEST_F(MapViewTest, TheVehicleTurnsToTheFixCourseAtAStandingStart)
 TEST_F(MapViewTest, APlaybackStartsAtStreetLevelAndThenKeepsTheUsersZoom)
 {
     ASSERT_TRUE(WaitPage("/res/baidumap.htm"));
-    EXPECT_EQ(PageEval("map.getZoom()"), "11");
+    EXPECT_NE(PageEval("map.getZoom()"), "16"); // the world, or the last place
     OpenThroughMenu(Fixture(kTrackFile));
     ASSERT_TRUE(WaitPlaying("00:03:00"));
     ASSERT_TRUE(Wait([&] { return Positions() >= 1; }, 8000));
@@ -382,6 +383,7 @@ TEST_F(MapViewTest, ShowTrackOnlyWhilePlayingKeepsEveryPointAndTheAlertCloses)
         state_in_alert = State();
         elapsed_close = Text(IDC_ELAPSED);
     });
+    seam->QueueMessageBoxAnswer(IDNO); // not the file that plays: another one
     seam->QueueFileDialogAnswer(Fixture(kTrackFile));
     Click(IDC_SHOW_TRACK_ONLY);
     ASSERT_TRUE(Wait([&] { return AlertsSeen() == 1; }));

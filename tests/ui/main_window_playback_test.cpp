@@ -79,11 +79,13 @@ TEST_F(MainWindowTest, CommandsFollowTheStateTable)
     Click(IDC_PLAY); // paused: resume
     EXPECT_EQ(State(), PLAY_STATE_PLAYING);
 
-    // Stop: the state stays until the engine's report, then the seek group resets.
+    // Stop: the state stays until the engine's report, then the seek group
+    // resets, and stays where it is.
     Click(IDC_STOP);
     ASSERT_TRUE(WaitStopped());
-    EXPECT_FALSE(Visible(IDC_ELAPSED));
-    EXPECT_FALSE(Visible(IDC_TOTAL));
+    EXPECT_TRUE(Visible(IDC_SEEK_BAR));
+    EXPECT_TRUE(Visible(IDC_ELAPSED));
+    EXPECT_TRUE(Visible(IDC_TOTAL));
     EXPECT_EQ(Text(IDC_ELAPSED), "00:00:00/");
     EXPECT_EQ(Text(IDC_TOTAL), "00:00:00");
     EXPECT_EQ(dlg->Slider().GetPos(), 0);
@@ -139,7 +141,7 @@ TEST_F(MainWindowTest, OpeningAnotherFileWhilePlayingStartsItAfterTheStopReport)
 
     // The end of the file ends in the same reset.
     ASSERT_TRUE(Wait([&] { return State() == PLAY_STATE_STOPPED; }, 10000));
-    EXPECT_FALSE(Visible(IDC_SEEK_BAR));
+    EXPECT_TRUE(Visible(IDC_SEEK_BAR));
     EXPECT_EQ(Text(IDC_TOTAL), "00:00:00");
     EXPECT_TRUE(seam->MessageBoxes().empty());
 }

@@ -246,8 +246,10 @@ TEST_F(TelemetryLineTest, CtrlSSavesThePictureWithTheLineUnderIt)
     std::snprintf(name, sizeof name, "novatek_1b_00-00-%02lld.%03lld.png", ms / 1000, ms % 1000);
     const std::string path = pictures + "/Wayloom/" + name;
     EXPECT_EQ(dlg->LastStillPath(), path);
-    EXPECT_NE(Text(IDC_TELEMETRY).find("已保存 " + path), std::string::npos) << Text(IDC_TELEMETRY);
-    EXPECT_EQ(Text(IDC_TELEMETRY).rfind(line, 0), 0u);
+    // Said in the menu bar for a few seconds; the line keeps its text (and
+    // so its size).
+    EXPECT_EQ(dlg->MenuBarText(), "已保存 " + path);
+    EXPECT_EQ(Text(IDC_TELEMETRY), line);
 
     // The picture at its size, a strip of text under it.
     int w = 0, h = 0;

@@ -147,6 +147,7 @@ TEST_F(TileSourceTest, ALocalSourceShowsTheMapWithoutTheNetwork)
     PumpMessagesFor(400); // a few polls of the watcher
     EXPECT_EQ(dlg->network_state.load(), 1);
     EXPECT_TRUE(EndsWith(Url(), "/res/baidumap.htm"));
+    ZoomTo(11); // the map starts at the world, where tiles need not fill it
     ASSERT_TRUE(WaitTiles());
     EXPECT_GT(ShareOf(LevelColour(11), "folder-offline"), 0.5);
     // "仅显示轨迹" is not refused: the file dialog opens (and is cancelled).
@@ -240,6 +241,7 @@ TEST_F(TileSourceTest, TheSettingsFileListsTheSourcesAndTheChoiceIsRemembered)
     EXPECT_EQ(AfxGetProfileString("Map", "TileSource", ""), "Colour folder");
     EXPECT_EQ(dlg->MenuItemTexts(ID_TILE_SOURCE_MENU),
               (std::vector<std::string>{"    Colour file", "✓ Colour folder", "    内置轮廓"}));
+    ZoomTo(11);
     ASSERT_TRUE(WaitTiles());
     EXPECT_GT(ShareOf(LevelColour(11), "menu-folder"), 0.5);
 

@@ -175,11 +175,16 @@ TEST_F(TripTest, ClipKeysAndTheOtherChannel)
     Key("greater");
     ASSERT_TRUE(WaitColour('g', 5000)) << "> plays the next clip";
     EXPECT_EQ(dlg->Trip().ClipIndex(), 1u);
+    EXPECT_TRUE(dlg->IsMenuItemEnabled(ID_PREV_CLIP));
+    EXPECT_TRUE(dlg->IsMenuItemEnabled(ID_NEXT_CLIP));
     Key("less");
     ASSERT_TRUE(WaitColour('r', 5000)) << "< plays the one before";
     Key("less");
     PumpMessagesFor(300);
     EXPECT_EQ(dlg->Trip().ClipIndex(), 0u) << "nothing before the first clip";
+    EXPECT_FALSE(dlg->IsMenuItemEnabled(ID_PREV_CLIP)) << "and the menu says so";
+    EXPECT_TRUE(dlg->IsMenuItemEnabled(ID_NEXT_CLIP));
+    EXPECT_TRUE(dlg->IsMenuItemEnabled(ID_SWITCH_CHANNEL)) << "the clip has a rear channel";
     EXPECT_EQ(State(), PLAY_STATE_PLAYING);
     Key("c");
     ASSERT_TRUE(WaitColour('y', 5000)) << "c shows the rear channel";
@@ -237,6 +242,7 @@ TEST_F(TripTest, TheMenuExportsTheOpenTripAsGpx)
          at = gpx.find("<trkseg>", at + 1))
         ++segments;
     EXPECT_EQ(segments, 3u) << gpx;
+    EXPECT_EQ(dlg->MenuBarText(), "已保存 " + path) << "the saved file is said";
     EXPECT_NE(gpx.find("<time>2024-03-09T14:30:10.000Z</time>"), std::string::npos);
     EXPECT_EQ(State(), PLAY_STATE_PLAYING) << "playback goes on";
     std::system(("rm -rf '" + dir + "'").c_str());

@@ -118,6 +118,78 @@ INSTANTIATE_TEST_SUITE_P(
                       BandCase{5, 5, 5, 212, 9, 6},        // empty range: at the start
                       BandCase{0, 100, 60, 10, 9, 6}));    // narrower than the thumb's travel
 
+// The seek bar's drawn look at sizes from the smallest window to a wide
+// screen: the played part left of the thumb, the rest right of it, a thumb as
+// tall as the bar, and the hover's lit thumb and mark, gone again on leaving.
+struct LookCase {
+    int width, height, pos; // range 0..1000
+};
+
+class SliderLook : public SliderDraw, public ::testing::WithParamInterface<LookCase>
+{
+};
+
+TEST_P(SliderLook, PlayedPartThumbAndHoverArePlainToSee)
+{
+    const LookCase& c = GetParam();
+    SeekBar bar(c.width, c.height);
+    bar.slider.EnableDrawnLook();
+    bar.slider.SetRange(0, 1000);
+    bar.slider.SetPos(c.pos);
+    const int thumb = bar.slider.PosToPixel(bar.slider.GetPos());
+    const int mid = c.height / 2;
+    int rail_top = 0, rail_h = 0;
+    bar.slider.DrawnRailRows(&rail_top, &rail_h);
+    EXPECT_GE(rail_h, 4);
+    EXPECT_LE(rail_top, mid);
+    EXPECT_GT(rail_top + rail_h, mid);
+
+    Screen screen(c.width, c.height, RGB(1, 2, 3));
+    bar.slider.Paint(screen.dc);
+    EXPECT_EQ(screen.dc.GetPixel(thumb, mid), SLIDER_THUMB);
+    EXPECT_EQ(screen.dc.GetPixel(thumb, 2), SLIDER_THUMB); // full height
+    EXPECT_EQ(screen.dc.GetPixel(thumb, c.height - 3), SLIDER_THUMB);
+    EXPECT_EQ(screen.dc.GetPixel(thumb - 5, mid), SLIDER_THUMB_EDGE); // its edge
+    if (thumb - 6 > 1) {
+        EXPECT_EQ(screen.dc.GetPixel((1 + thumb - 5) / 2, mid), SLIDER_PLAYED);
+    }
+    if (thumb + 6 < c.width - 1) {
+        EXPECT_EQ(screen.dc.GetPixel((thumb + 5 + c.width - 1) / 2, mid), SLIDER_RAIL);
+    }
+
+    // Hovered at three quarters of the way right of the thumb.
+    const int hover = thumb + (c.width - 1 - thumb) * 3 / 4;
+    bar.slider.OnMouseMove(0, CPoint(hover, mid));
+    ASSERT_TRUE(bar.slider.IsHovering());
+    bar.slider.Paint(screen.dc);
+    EXPECT_EQ(screen.dc.GetPixel(thumb, mid), SLIDER_THUMB_HOT);
+    if (hover > thumb + 6) {
+        EXPECT_EQ(screen.dc.GetPixel(hover, 1), SLIDER_HOVER_MARK);
+    }
+    int hot_top = 0, hot_h = 0;
+    bar.slider.DrawnRailRows(&hot_top, &hot_h);
+    EXPECT_GT(hot_h, rail_h) << "the rail thickens";
+
+    bar.slider.OnMouseLeave(0, 0);
+    EXPECT_FALSE(bar.slider.IsHovering());
+    bar.slider.Paint(screen.dc);
+    EXPECT_EQ(screen.dc.GetPixel(thumb, mid), SLIDER_THUMB);
+    if (hover > thumb + 6) {
+        EXPECT_NE(screen.dc.GetPixel(hover, 1), SLIDER_HOVER_MARK) << "the mark has gone";
+    }
+    // A pointer below the bar (a drag's capture) is no hover.
+    bar.slider.OnMouseMove(0, CPoint(hover, c.height + 5));
+    EXPECT_FALSE(bar.slider.IsHovering());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SliderLook,
+                         ::testing::Values(LookCase{373, 17, 500}, // the window's first size
+                                           LookCase{212, 9, 0},    // the template's bar, at 0
+                                           LookCase{787, 23,
+                                                    1000}, // a full-width window, at the end
+                                           LookCase{1400, 40, 333}, // taller than the pictures
+                                           LookCase{60, 12, 700}));
+
 TEST_F(SliderDraw, KeyedThumbShowsOnlyItsNonKeyPixels)
 {
     // A private resource folder: the real channel and a thumb whose rows 3..6
