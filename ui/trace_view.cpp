@@ -83,8 +83,7 @@ void CTraceView::QueueWorld()
     calls_.Push("showWorld", {});
 }
 
-void CTraceView::QueuePlace(std::string longitude, std::string latitude, int zoom)
+void CTraceView::QueueLastPlace(std::string longitude, std::string latitude)
 {
-    calls_.Push("setCurrentPosAndZoom",
-                {std::move(longitude), std::move(latitude), std::to_string(zoom)});
+    calls_.Push("showLastPlace", {std::move(longitude), std::move(latitude)});
 }

@@ -16,7 +16,7 @@
 //   QueuePageTexts     setPageTexts(table)
 //   QueueWholeTrackShown  showWholeTrack()  (after QueueWholeTrace)
 //   QueueWorld         showWorld()
-//   QueuePlace         setCurrentPosAndZoom(longitude, latitude, zoom)
+//   QueueLastPlace     showLastPlace(longitude, latitude)
 //
 // Threads: the Queue methods from any thread (the engine's event loop queues
 // trace points); Send, Page and the counts on the window thread. The current
@@ -60,10 +60,10 @@ class CTraceView
     void QueuePageTexts(const std::string& table);
 
     // The whole track just drawn in its own colour and in view; the world in
-    // view (nothing to show yet); a place at a zoom level.
+    // view (nothing to show yet); the last place of an earlier run.
     void QueueWholeTrackShown();
     void QueueWorld();
-    void QueuePlace(std::string longitude, std::string latitude, int zoom);
+    void QueueLastPlace(std::string longitude, std::string latitude);
 
     // Makes the waiting calls while the page is free. Runs the window loop
     // (a call may wait for an alert). Window thread.

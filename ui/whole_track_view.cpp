@@ -26,7 +26,6 @@ namespace
 {
 const char kSection[] = "Map";
 const char kLastPlace[] = "LastPlace"; // "longitude latitude", degrees
-constexpr int kLastPlaceZoom = 14;
 
 bool ParsePlace(const std::string& text, double* lng, double* lat)
 {
@@ -71,7 +70,7 @@ void CWayloomDlg::ShowStartView()
         char a[32], b[32];
         std::snprintf(a, sizeof a, "%.6f", lng);
         std::snprintf(b, sizeof b, "%.6f", lat);
-        trace_view.QueuePlace(a, b, kLastPlaceZoom);
+        trace_view.QueueLastPlace(a, b);
     } else {
         trace_view.QueueWorld();
     }

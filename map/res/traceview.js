@@ -510,8 +510,11 @@ function showWorld() {
   return traceView.showWorld();
 }
 
-// Where the map looks: "longitude latitude zoom".
-function getMapView() {
-  var c = map.getCenter();
-  return c ? c.lng.toFixed(6) + " " + c.lat.toFixed(6) + " " + map.getZoom() : "";
+// The last place the trace reached, from an earlier run: at street level over
+// tiles, and at a zoom where the world outline shows coasts and borders when
+// there are no tiles (street level would be an empty square). The zoom used.
+function showLastPlace(longitude, latitude) {
+  var z = BMAP_DEPLOYMENT.tileUrl ? 14 : 7;
+  map.centerAndZoom(new BMap.Point(Number(longitude), Number(latitude)), z);
+  return z;
 }
