@@ -182,7 +182,7 @@ TEST_F(EdgesTest, ShowTrackOnlyOffersThePlayingFileAndShowsTheWholeTrackInItsOwn
     ASSERT_TRUE(WaitMap());
     OpenThroughMenu(Fixture("gps/nmea_box.mp4"));
     ASSERT_TRUE(WaitPlaying("00:03:00"));
-    ASSERT_TRUE(Wait([&] { return PageEval("positions.length") >= "2"; }, 8000));
+    ASSERT_TRUE(Wait([&] { return std::atoi(PageEval("positions.length").c_str()) >= 2; }, 8000));
     Click(IDC_PAUSE);
     const size_t dialogs = seam->FileDialogs().size();
 
@@ -281,7 +281,7 @@ TEST_F(EdgesTest, WithNothingPlayingTheMapShowsTheWorldOrTheLastPlace)
     wayloom_test::ScopedEnv settings("XDG_CONFIG_HOME", config);
     ASSERT_NO_FATAL_FAILURE(Restart());
     // Nothing remembered: the world, not an empty square of one city.
-    ASSERT_TRUE(Wait([&] { return PageEval("map.getZoom()") <= "3"; }, 5000))
+    ASSERT_TRUE(Wait([&] { return std::atoi(PageEval("map.getZoom()").c_str()) <= 3; }, 5000))
         << PageEval("map.getZoom()");
     EXPECT_EQ(PageEval("map.getLeafletMap().getBounds().contains(L.latLngBounds([[-40, -120], "
                        "[60, 140]]))"),
@@ -291,7 +291,7 @@ TEST_F(EdgesTest, WithNothingPlayingTheMapShowsTheWorldOrTheLastPlace)
     // A playback reaches a place; the next start shows it.
     OpenThroughMenu(Fixture("gps/novatek_1b.mp4"));
     ASSERT_TRUE(WaitPlaying("00:03:00"));
-    ASSERT_TRUE(Wait([&] { return PageEval("positions.length") >= "3"; }, 8000));
+    ASSERT_TRUE(Wait([&] { return std::atoi(PageEval("positions.length").c_str()) >= 3; }, 8000));
     Click(IDC_STOP);
     ASSERT_TRUE(WaitStopped());
     float lng = 0, lat = 0;

@@ -317,3 +317,49 @@ TEST_F(TripTest, TheFolderCommandAndADropOpenATrip)
     EXPECT_EQ(dlg->Trip().CurrentPath(), dropped[0]);
 }
 } // namespace
+
+// A click on the trip's line plays the clip that passed there, from the
+// moment it did.
+TEST_F(TripTest, AClickOnTheTripsLinePlaysThatClipFromThatMoment)
+{
+    ASSERT_TRUE(WaitMapPage());
+    dlg->OpenTrip({kCard});
+    ASSERT_TRUE(WaitColour('r', 10000));
+    ASSERT_TRUE(Wait(
+        [&] { return std::atoi(PageEval("tripLine ? tripLine.getPath().length : 0").c_str()) > 3; },
+        8000));
+    // The fix of the last clip two seconds in, from the trip's own clips.
+    const TripSession& trip = dlg->Trip();
+    ASSERT_EQ(trip.ClipCount(), 3u);
+    const ClipInfo& last = trip.Clips()[trip.Trips()[0].clips[2].clip];
+    ASSERT_GT(last.track.fixes.size(), 2u);
+    const GpsFix fix = last.track.fixes[2];
+    char lng[32], lat[32];
+    std::snprintf(lng, sizeof lng, "%.6f", fix.longitude);
+    std::snprintf(lat, sizeof lat, "%.6f", fix.latitude);
+    // Close in, paused, so that the line holds still and its fixes lie apart.
+    Click(IDC_PAUSE);
+    PageEval(std::string("map.centerAndZoom(new BMap.Point(") + lng + ", " + lat + "), 18)");
+    PumpMessagesFor(200);
+    double x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(PageEval(std::string("(function () { var c = map.getLeafletMap()."
+                                               "latLngToContainerPoint(L.latLng(") +
+                                   lat + ", " + lng + ")); return c.x + ' ' + c.y; })()")
+                              .c_str(),
+                          "%lf %lf", &x, &y),
+              2);
+    CRect page;
+    dlg->GetDlgItem(IDC_BROWSER)->GetWindowRect(&page);
+    ASSERT_EQ(std::system(("xdotool mousemove " + std::to_string(page.left + int(x)) + " " +
+                           std::to_string(page.top + int(y)) + " click 1")
+                              .c_str()),
+              0);
+    ASSERT_TRUE(WaitColour('b', 10000)) << "the third clip plays";
+    EXPECT_EQ(dlg->Trip().ClipIndex(), 2u);
+    // From that moment on, as soon as it shows (not from its start).
+    const int want_ms = static_cast<int>(fix.time_us / 1000);
+    EXPECT_GE(dlg->Slider().GetPos(), want_ms - 300) << "not from the clip's start";
+    EXPECT_LT(dlg->Slider().GetPos(), want_ms + 2500) << "from that moment, not later";
+    Click(IDC_STOP);
+    EXPECT_TRUE(WaitStopped());
+}
