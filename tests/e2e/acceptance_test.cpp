@@ -426,14 +426,17 @@ class Acceptance : public ::testing::Test
         };
         return FindWidget(match, &l) ? l.text : "";
     }
-    bool SeekBarShown()
+    // The elapsed label's text as shown ("" when it is not on screen).
+    std::string ElapsedShown()
     {
         Widget l;
-        return FindWidget(
-            [](const Widget& w) {
-                return w.type == "GtkLabel" && w.visible && EndsWith(w.text, "/");
-            },
-            &l);
+        if (!FindWidget(
+                [](const Widget& w) {
+                    return w.type == "GtkLabel" && w.visible && EndsWith(w.text, "/");
+                },
+                &l))
+            return "";
+        return l.text;
     }
 
     bool WaitMapPage(int ms)
@@ -672,8 +675,9 @@ TEST_F(Acceptance, UserSession)
     // 8. Stop, then show a whole track only: every point, one line, not played.
     {
         Click("停止");
-        ASSERT_TRUE(WaitFor([&] { return !SeekBarShown(); }, 5000))
-            << "the seek group stayed after 停止";
+        // The seek group is reset and stays in its place.
+        ASSERT_TRUE(WaitFor([&] { return ElapsedShown() == "00:00:00/"; }, 5000))
+            << "the seek group was not reset after 停止: " << ElapsedShown();
         Click("清除轨迹");
         ASSERT_TRUE(WaitFor([&] { return Positions() == 0; }, 3000));
         const auto whole_track = TrackOf(whole);
@@ -693,7 +697,7 @@ TEST_F(Acceptance, UserSession)
             },
             3000);
         EXPECT_TRUE(alerted) << "no alert after the whole track";
-        EXPECT_FALSE(SeekBarShown()) << "show track only started playback";
+        EXPECT_EQ(ElapsedShown(), "00:00:00/") << "show track only started playback";
         Shot("whole-track");
     }
     CheckHealthy("show track only");

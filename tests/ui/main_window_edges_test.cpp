@@ -151,12 +151,14 @@ TEST_F(EdgesTest, PlayStateIsMarkedAndStopKeepsTheSeekGroupReset)
     OpenThroughMenu(Fixture(kLong));
     ASSERT_TRUE(WaitPlaying("00:03:00"));
     EXPECT_EQ(dlg->MenuBarState(), "\u25B6 播放中");
+    // Under way (a pause in the playback's first moments is another matter).
+    ASSERT_TRUE(Wait([&] { return Text(IDC_ELAPSED) >= "00:00:01/"; })) << Text(IDC_ELAPSED);
     Click(IDC_PAUSE);
     EXPECT_EQ(dlg->MenuBarState(), "\u275A\u275A 已暂停");
     PumpMessagesFor(300);
     Click(IDC_PLAY);
     EXPECT_EQ(dlg->MenuBarState(), "\u25B6 播放中");
-    ASSERT_TRUE(Wait([&] { return Text(IDC_ELAPSED) >= "00:00:01/"; })) << Text(IDC_ELAPSED);
+    ASSERT_TRUE(Wait([&] { return Text(IDC_ELAPSED) >= "00:00:02/"; })) << Text(IDC_ELAPSED);
 
     Click(IDC_STOP);
     ASSERT_TRUE(Wait([&] { return State() == PLAY_STATE_STOPPED; }));
