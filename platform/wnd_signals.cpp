@@ -95,8 +95,8 @@ gboolean OnEnter(GtkWidget*, GdkEventCrossing* e, gpointer data)
 
 gboolean OnLeave(GtkWidget*, GdkEventCrossing* e, gpointer data)
 {
-    // A grab's own crossings (a press starting a drag) are no leaving.
-    if (e->mode != GDK_CROSSING_NORMAL)
+    // A grab's start is no leaving; its end with the pointer outside is.
+    if (e->mode != GDK_CROSSING_NORMAL && e->mode != GDK_CROSSING_UNGRAB)
         return FALSE;
     CWnd* w = WindowOf(data);
     if (!w)
