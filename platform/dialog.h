@@ -168,7 +168,7 @@ class CDialog : public CWnd
     void EnableMenuItem(UINT id, bool enabled);
     bool IsMenuItemEnabled(UINT id) const;
     // The shortcut shown beside the template's item `id`, as the toolkit
-    // labels it ("Ctrl+O"); "" none.
+    // labels it ("Ctrl+O"); "" none. Window thread.
     std::string MenuItemShortcut(UINT id) const;
 
     LRESULT DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) override;

@@ -53,8 +53,9 @@ int RunGtkMessageBox(const std::string& text, const std::string& caption, UINT t
                                             GTK_BUTTONS_NONE, "%s", text.c_str());
     if (!caption.empty())
         gtk_window_set_title(GTK_WINDOW(dlg), caption.c_str());
-    // A fixed box; and the window manager is told it can only be moved and
-    // closed, so that it offers no maximise button either.
+    // A fixed box, which the window manager is told can only be moved and
+    // closed: it cannot be maximised (a window manager that still draws the
+    // button, as openbox does, draws it greyed).
     gtk_window_set_resizable(GTK_WINDOW(dlg), FALSE);
     gtk_window_set_type_hint(GTK_WINDOW(dlg), GDK_WINDOW_TYPE_HINT_DIALOG);
     g_signal_connect(dlg, "realize", G_CALLBACK(+[](GtkWidget* w, gpointer) {
