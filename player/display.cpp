@@ -1,5 +1,6 @@
 #include "display.h"
 
+#include "channel_compose.h"
 #include "embedded_input.h"
 #include "engine_settings.h"
 #include "engine_seams.h"
@@ -183,8 +184,21 @@ static void draw_picture(VideoState* vs, const QueuedPicture& picture, bool whol
         width = vs->display_width;
         height = vs->display_height;
     }
+    // With other cameras the picture shown is their composition.
+    SDL_Overlay* overlay = picture.overlay;
+    QueuedPicture shape = picture;
+    if (vs->channels) {
+        const bool settle = picture.landing_serial || vs->paused || vs->shown_count == 0;
+        if (SDL_Overlay* composed = channel_set_compose(vs->channels, vs, picture, width, height,
+                                                        settle ? 1000 : 20)) {
+            overlay = composed;
+            shape.width = composed->w;
+            shape.height = composed->h;
+            shape.sample_aspect = AVRational{1, 1};
+        }
+    }
     SDL_Rect rect;
-    compute_display_rect(&rect, 0, 0, width, height, &picture);
+    compute_display_rect(&rect, 0, 0, width, height, &shape);
     const int display_width = vs->display_width, display_height = vs->display_height;
     const int update_w = display_width > width ? display_width : width;
     const int update_h = display_width > width ? display_height : height;
@@ -201,11 +215,11 @@ static void draw_picture(VideoState* vs, const QueuedPicture& picture, bool whol
         SDL_UpdateRect(engine.video_surface, 0, 0,
                        Sint32(std::min(update_w, engine.video_surface->w)),
                        Sint32(std::min(update_h, engine.video_surface->h)));
-    // The digital zoom shows a part of the picture in the picture's place.
-    const SourceRect source =
-        picture_zoom_source_rect(vs->zoom, picture.overlay->w, picture.overlay->h);
-    if (!draw_overlay_converted(vs, engine.video_surface, picture.overlay, rect, source))
-        SDL_DisplayYUVOverlay(picture.overlay, &rect);
+    // The digital zoom shows a part of the picture (with other cameras, of
+    // their composition) in the picture's place.
+    const SourceRect source = picture_zoom_source_rect(vs->zoom, overlay->w, overlay->h);
+    if (!draw_overlay_converted(vs, engine.video_surface, overlay, rect, source))
+        SDL_DisplayYUVOverlay(overlay, &rect);
 }
 
 void show_picture(VideoState* vs)

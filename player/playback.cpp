@@ -1,5 +1,6 @@
 #include "playback.h"
 
+#include "channel_compose.h"
 #include "demux.h"
 #include "display.h"
 #include "engine_settings.h"
@@ -32,6 +33,8 @@ VideoState* playback_open(const char* path, const AVInputFormat* forced_format)
     vs->master_clock_kind = engine.settings.sync;
 
     if (ok)
+        vs->channels = channel_set_open(channel_plan_get());
+    if (ok)
         vs->demux_thread_handle = SDL_CreateThread(demux_thread, vs);
     if (!ok || !vs->demux_thread_handle) {
         playback_close(vs);
@@ -53,6 +56,8 @@ void playback_close(VideoState* vs)
         SDL_WaitThread(vs->refresh_thread_handle, nullptr);
         vs->refresh_thread_handle = nullptr;
     }
+    channel_set_close(vs->channels);
+    vs->channels = nullptr;
     queue_destroy(&vs->video_queue);
     queue_destroy(&vs->audio_queue);
     queue_destroy(&vs->subtitle_queue);

@@ -226,6 +226,11 @@ struct VideoState {
     SDL_cond* demux_wakeup;
 
     std::atomic<PlaneMode> plane_mode;
+
+    // The clip's other cameras (channel_compose.h): opened by playback_open from
+    // the window's plan, composed by the display (event loop), closed by
+    // playback_close. Null when the clip has one channel.
+    struct ChannelSet* channels;
 };
 
 // The engine-wide state around the playbacks is the engine record (engine_record.h).

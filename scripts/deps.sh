@@ -8,7 +8,7 @@ packages=(
   build-essential cmake pkg-config ninja-build
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev libavfilter-dev
   libsdl1.2-dev libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev
-  libsqlite3-dev libsoup-3.0-dev
+  libsqlite3-dev libsoup-3.0-dev libfreetype-dev libfontconfig-dev
   libgtest-dev googletest gettext
   # running the window and the map
   fonts-wqy-zenhei nodejs npm
