@@ -40,6 +40,8 @@ ClipChannel channel_of(const std::string& stem, char* mode_letter)
         channel = kChannelFront;
     else if (mark == 'R' || mark == 'B')
         channel = kChannelRear;
+    else if (mark == 'I')
+        channel = kChannelCabin;
     if (channel != kChannelNone && letters == 2)
         *mode_letter =
             static_cast<char>(std::toupper(static_cast<unsigned char>(stem[stem.size() - 2])));

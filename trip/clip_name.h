@@ -8,13 +8,14 @@
 //   YYMMDDhhmmss     FILE240501-081233F.MP4, 240501_081233_0012.MP4
 // A leading clip counter before it is skipped.
 // Channel marks are the letters at the end of the name, before the extension:
-// F or A (front, the first channel), R or B (rear, the second), optionally
+// F or A (front, the first channel), R or B (rear, the second), I (inside:
+// the cabin, the third), optionally
 // after one mode letter (N normal, E event, P parking, M manual), as in NF,
 // ER, PF. Pure functions, any thread.
 #pragma once
 #include <cstdint>
 
-enum ClipChannel { kChannelNone = -1, kChannelFront = 0, kChannelRear = 1 };
+enum ClipChannel { kChannelNone = -1, kChannelFront = 0, kChannelRear = 1, kChannelCabin = 2 };
 
 struct ClipName {
     bool has_time = false;

@@ -73,31 +73,58 @@ int64_t end_of(const ClipInfo& c)
     return c.start_us + static_cast<int64_t>(c.duration_s * 1e6);
 }
 
-// Pairs front and rear channels: returns, for each clip, the index of the
-// front channel it belongs to (itself when it is one or has none).
-std::vector<size_t> pair_channels(const std::vector<ClipInfo>& clips, std::vector<int>* other)
+// Pairs the rear and cabin channels with the front channel of their moment:
+// returns, for each clip, the index of the front channel it belongs to (itself
+// when it is one or has none); (*channels)[f] lists a front's channels, itself
+// first, then its rear, then its cabin.
+std::vector<size_t> pair_channels(const std::vector<ClipInfo>& clips,
+                                  std::vector<std::vector<size_t>>* channels)
 {
     std::vector<size_t> owner(clips.size());
-    other->assign(clips.size(), -1);
-    for (size_t i = 0; i < clips.size(); ++i)
+    channels->assign(clips.size(), {});
+    for (size_t i = 0; i < clips.size(); ++i) {
         owner[i] = i;
-    for (size_t r = 0; r < clips.size(); ++r) {
-        const ClipInfo& rear = clips[r];
-        if (rear.name.channel != kChannelRear || !rear.name.has_time)
-            continue;
-        for (size_t f = 0; f < clips.size(); ++f) {
-            const ClipInfo& front = clips[f];
-            if (front.name.channel != kChannelFront || !front.name.has_time || (*other)[f] >= 0)
+        (*channels)[i].push_back(i);
+    }
+    for (ClipChannel mark : {kChannelRear, kChannelCabin}) {
+        for (size_t r = 0; r < clips.size(); ++r) {
+            const ClipInfo& rear = clips[r];
+            if (rear.name.channel != mark || !rear.name.has_time)
                 continue;
-            const int64_t d = front.name.wall_us - rear.name.wall_us;
-            if (d <= kChannelPairUs && d >= -kChannelPairUs) {
-                owner[r] = f;
-                (*other)[f] = static_cast<int>(r);
-                break;
+            for (size_t f = 0; f < clips.size(); ++f) {
+                const ClipInfo& front = clips[f];
+                if (front.name.channel != kChannelFront || !front.name.has_time)
+                    continue;
+                bool taken = false;
+                for (size_t c : (*channels)[f])
+                    taken = taken || clips[c].name.channel == mark;
+                const int64_t d = front.name.wall_us - rear.name.wall_us;
+                if (!taken && d <= kChannelPairUs && d >= -kChannelPairUs) {
+                    owner[r] = f;
+                    (*channels)[f].push_back(r);
+                    break;
+                }
             }
         }
     }
     return owner;
+}
+
+// The clip of a moment from its channels: the playable ones, the first of them
+// the clip itself (an unplayable front plays its rear, or its cabin).
+TripClip trip_clip(const std::vector<ClipInfo>& clips, const std::vector<size_t>& channels)
+{
+    TripClip tc;
+    for (size_t c : channels)
+        if (clips[c].playable)
+            tc.channels.push_back(c);
+    if (tc.channels.empty()) {
+        tc.clip = channels.front();
+        return tc;
+    }
+    tc.clip = tc.channels.front();
+    tc.other = tc.channels.size() > 1 ? static_cast<int>(tc.channels[1]) : -1;
+    return tc;
 }
 
 } // namespace
@@ -106,8 +133,8 @@ std::vector<Trip> trip_group(std::vector<ClipInfo>* clips_in)
 {
     std::vector<ClipInfo>& clips = *clips_in;
     choose_starts(&clips);
-    std::vector<int> other;
-    const std::vector<size_t> owner = pair_channels(clips, &other);
+    std::vector<std::vector<size_t>> channels;
+    const std::vector<size_t> owner = pair_channels(clips, &channels);
 
     std::vector<size_t> timed, untimed;
     for (size_t i = 0; i < clips.size(); ++i) {
@@ -132,22 +159,17 @@ std::vector<Trip> trip_group(std::vector<ClipInfo>* clips_in)
             trip_end = end_of(c);
         }
         trip_end = std::max(trip_end, end_of(c));
-        // An unplayable front with a playable rear plays the rear.
-        TripClip tc{i, other[i]};
-        if (!c.playable && tc.other >= 0 && clips[tc.other].playable)
-            tc = TripClip{static_cast<size_t>(tc.other), -1};
-        if (!clips[tc.clip].playable)
+        const TripClip tc = trip_clip(clips, channels[i]);
+        if (tc.channels.empty())
             continue;
         if (trips.back().clips.empty())
             trips.back().start_us = clips[tc.clip].start_us;
-        if (tc.other >= 0 && !clips[tc.other].playable)
-            tc.other = -1;
         trips.back().clips.push_back(tc);
     }
     if (!trips.empty() && trips.back().clips.empty())
         trips.pop_back();
     for (size_t i : untimed)
         if (clips[i].playable)
-            trips.push_back(Trip{{TripClip{i, other[i]}}, 0});
+            trips.push_back(Trip{{trip_clip(clips, channels[i])}, 0});
     return trips;
 }

@@ -6,7 +6,7 @@
 // set and each other source, over the clips that have both, moves the other
 // source onto the same scale before clips are compared. The next clip of a
 // trip starts at most kTripMaxGapUs after the previous one ends. Clips of the
-// same moment whose names carry front and rear channel marks are the two
+// same moment whose names carry front, rear and cabin channel marks are the
 // channels of one clip. Pure functions, any thread.
 #pragma once
 #include <cstddef>
@@ -20,8 +20,11 @@ constexpr int64_t kTripMaxGapUs = 5 * 1000000;
 constexpr int64_t kChannelPairUs = 2 * 1000000;
 
 struct TripClip {
-    size_t clip = 0; // index of the clip (its front channel when it has two)
-    int other = -1;  // index of its other channel, or -1
+    size_t clip = 0; // index of the clip (its front channel when it has more)
+    int other = -1;  // index of its second channel (the rear), or -1
+    // Every playable channel of the moment, `clip` first, then rear and cabin
+    // in that order.
+    std::vector<size_t> channels;
 };
 
 struct Trip {

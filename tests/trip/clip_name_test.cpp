@@ -32,6 +32,8 @@ TEST(ClipName, ReadsTheStampsAndChannelMarksCamerasWrite)
         {"20240501_081233_PF.mp4", true, t, kChannelFront},
         {"20240501081233_A.mov", true, t, kChannelFront},
         {"20240501081233_B.mov", true, t, kChannelRear},
+        {"2024_0501_081233_I.MP4", true, t, kChannelCabin},
+        {"20240501_081233_NI.mp4", true, t, kChannelCabin},
         {"NO20240501-081233-000123F.MP4", true, t, kChannelFront},
         {"FILE240501-081233F.MP4", true, t, kChannelFront},
         {"240501_081233_0012.MP4", true, t, kChannelNone},

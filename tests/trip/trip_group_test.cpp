@@ -98,6 +98,54 @@ TEST(TripGroup, JoinsClipsThatFollowWithinFiveSecondsAndPairsChannels)
     }
 }
 
+TEST(TripGroup, GivesEachClipEveryChannelOfItsMomentFrontFirst)
+{
+    ClipInfo bad_front = clip("bF", 60, 60, kChannelFront);
+    bad_front.playable = false;
+    ClipInfo bad_rear = clip("cR", 120, 60, kChannelRear);
+    bad_rear.playable = false;
+    struct Case {
+        const char* what;
+        std::vector<ClipInfo> clips;
+        std::vector<std::vector<std::string>> want; // per clip of the one trip, its channels
+    };
+    const Case cases[] = {
+        {"front, rear and cabin, given in any order",
+         {clip("aI", 0, 60, kChannelCabin), clip("aF", 0, 60, kChannelFront),
+          clip("aR", 1, 60, kChannelRear)},
+         {{"aF", "aR", "aI"}}},
+        {"a cabin without a rear",
+         {clip("aF", 0, 60, kChannelFront), clip("aI", 0, 60, kChannelCabin)},
+         {{"aF", "aI"}}},
+        {"an unplayable front plays its rear with the cabin; an unplayable rear is left out",
+         {clip("aF", 0, 60, kChannelFront), bad_front, clip("bR", 60, 60, kChannelRear),
+          clip("bI", 60, 60, kChannelCabin), clip("cF", 120, 60, kChannelFront), bad_rear,
+          clip("cI", 120, 60, kChannelCabin)},
+         {{"aF"}, {"bR", "bI"}, {"cF", "cI"}}},
+        {"one cabin per front: two of the same moment stay apart",
+         {clip("aF", 0, 60, kChannelFront), clip("aI", 0, 60, kChannelCabin),
+          clip("xI", 1, 60, kChannelCabin)},
+         {{"aF", "aI"}, {"xI"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<ClipInfo> clips = c.clips;
+        const std::vector<Trip> trips = trip_group(&clips);
+        ASSERT_EQ(trips.size(), 1u);
+        std::vector<std::vector<std::string>> got;
+        for (const TripClip& tc : trips[0].clips) {
+            got.emplace_back();
+            for (size_t ch : tc.channels)
+                got.back().push_back(clips[ch].path);
+            ASSERT_FALSE(tc.channels.empty());
+            EXPECT_EQ(tc.clip, tc.channels[0]);
+            EXPECT_EQ(tc.other, tc.channels.size() > 1 ? int(tc.channels[1]) : -1)
+                << "the second channel, as before";
+        }
+        EXPECT_EQ(got, c.want);
+    }
+}
+
 TEST(TripGroup, PutsLessTrustedStartsOnTheScaleOfTheGpsClock)
 {
     // The camera names its files in local time, two hours ahead of UTC; the
