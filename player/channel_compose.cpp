@@ -237,7 +237,8 @@ SDL_Overlay* channel_set_compose(ChannelSet* set, VideoState* vs, const QueuedPi
     std::vector<std::string> notes(static_cast<size_t>(count));
     std::vector<double> times(size_t(count), NAN);
     double aspects[kChannelsMax] = {picture_aspect(main)};
-    if (layout != CHANNEL_LAYOUT_MAIN) {
+    const bool others_shown = layout != CHANNEL_LAYOUT_MAIN || channel_rotation_get() % count != 0;
+    if (others_shown) {
         // Each channel's wait overlaps the others' decoding, so the budget is shared.
         for (int i = 1; i < count; ++i) {
             ChannelSource* s = set->sources[size_t(i - 1)];
@@ -254,14 +255,22 @@ SDL_Overlay* channel_set_compose(ChannelSet* set, VideoState* vs, const QueuedPi
                     note_text(set->plan.others[size_t(i - 1)], states[size_t(i)], reason);
             aspects[i] = frame_aspect(frames[size_t(i)]);
         }
-    } else if (!main_mirrored) {
-        return nullptr;
     }
 
+    // Which picture goes into which cell: the one shown large first.
+    const int rotation = channel_rotation_get() % count;
+    int order[kChannelsMax];
+    double cell_aspects[kChannelsMax];
+    for (int c = 0; c < count; ++c) {
+        order[c] = (c + rotation) % count;
+        cell_aspects[c] = aspects[order[c]];
+    }
+    if (layout == CHANNEL_LAYOUT_MAIN && rotation == 0 && !main_mirrored)
+        return nullptr;
     ChannelCell cells[kChannelsMax];
     int cw = 0, ch = 0;
-    channel_layout_cells(layout, channel_corner_get(), area_w, area_h, count, aspects, cells, &cw,
-                         &ch);
+    channel_layout_cells(layout, channel_corner_get(), area_w, area_h, count, cell_aspects, cells,
+                         &cw, &ch);
     if (!set->composed || set->composed->w != cw || set->composed->h != ch) {
         if (set->composed)
             SDL_FreeYUVOverlay(set->composed);
@@ -277,36 +286,40 @@ SDL_Overlay* channel_set_compose(ChannelSet* set, VideoState* vs, const QueuedPi
     SDL_LockYUVOverlay(o);
     if (layout != CHANNEL_LAYOUT_INSET && layout != CHANNEL_LAYOUT_MAIN)
         fill_black(o);
-    {
-        SDL_Overlay* m = main.overlay;
-        SDL_LockYUVOverlay(m);
-        const uint8_t* src[4] = {m->pixels[0], m->pixels[2], m->pixels[1], nullptr};
-        const int pitch[4] = {m->pitches[0], m->pitches[2], m->pitches[1], 0};
-        scale_into(&set->scalers[0], src, pitch, m->w, m->h, AV_PIX_FMT_YUV420P, o, cells[0]);
-        SDL_UnlockYUVOverlay(m);
-        if (main_mirrored)
-            mirror_cell(o, cells[0]);
-    }
-    for (int i = 1; i < count && layout != CHANNEL_LAYOUT_MAIN; ++i) {
-        const ChannelCell& c = cells[i];
-        const AVFrame* f = frames[size_t(i)];
-        const ChannelSpec& spec = set->plan.others[size_t(i - 1)];
-        bool drawn = false;
-        if (f)
+    for (int c = 0; c < count; ++c) {
+        const ChannelCell& cell = cells[c];
+        const int i = order[c];
+        if (cell.w == 0)
+            continue; // the main alone: not shown
+        bool drawn = false, mirrored = false;
+        if (i == 0) {
+            SDL_Overlay* m = main.overlay;
+            SDL_LockYUVOverlay(m);
+            const uint8_t* src[4] = {m->pixels[0], m->pixels[2], m->pixels[1], nullptr};
+            const int pitch[4] = {m->pitches[0], m->pitches[2], m->pitches[1], 0};
+            drawn = scale_into(&set->scalers[0], src, pitch, m->w, m->h, AV_PIX_FMT_YUV420P, o,
+                               cell);
+            SDL_UnlockYUVOverlay(m);
+            mirrored = main_mirrored;
+        } else if (const AVFrame* f = frames[size_t(i)]) {
+            const ChannelSpec& spec = set->plan.others[size_t(i - 1)];
             drawn = scale_into(&set->scalers[i], f->data, f->linesize, f->width, f->height,
-                               AVPixelFormat(f->format), o, c);
-        if (!drawn) {
+                               AVPixelFormat(f->format), o, cell);
+            mirrored = channel_mirror_get(spec.key.empty() ? spec.label : spec.key);
+        }
+        if (drawn && mirrored) {
+            mirror_cell(o, cell);
+        } else if (!drawn) {
             uint8_t* dst[4];
             int pitch[4];
-            cell_planes(o, c, dst, pitch);
-            for (int y = 0; y < c.h; ++y)
-                std::memset(dst[0] + y * pitch[0], 16, size_t(c.w));
+            cell_planes(o, cell, dst, pitch);
+            for (int y = 0; y < cell.h; ++y)
+                std::memset(dst[0] + y * pitch[0], 16, size_t(cell.w));
             for (int p = 1; p < 3; ++p)
-                for (int y = 0; y < c.h / 2; ++y)
-                    std::memset(dst[p] + y * pitch[p], 128, size_t(c.w / 2));
-            draw_channel_note(o->pixels[0], o->pitches[0], c.x, c.y, c.w, c.h, notes[size_t(i)]);
-        } else if (channel_mirror_get(spec.key.empty() ? spec.label : spec.key)) {
-            mirror_cell(o, c);
+                for (int y = 0; y < cell.h / 2; ++y)
+                    std::memset(dst[p] + y * pitch[p], 128, size_t(cell.w / 2));
+            draw_channel_note(o->pixels[0], o->pitches[0], cell.x, cell.y, cell.w, cell.h,
+                              notes[size_t(i)]);
         }
     }
     SDL_UnlockYUVOverlay(o);

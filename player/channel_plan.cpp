@@ -1,5 +1,7 @@
 #include "channel_plan.h"
 
+#include "engine_record.h"
+
 #include <mutex>
 #include <set>
 
@@ -10,12 +12,14 @@ ChannelPlan current_plan;           // under plan_mutex
 std::set<std::string> mirrored_set; // under plan_mutex
 std::atomic<int> layout_word{CHANNEL_LAYOUT_INSET};
 std::atomic<int> corner_word{0};
+std::atomic<int> rotation_word{0};
 } // namespace
 
 void channel_plan_set(const ChannelPlan& plan)
 {
     std::lock_guard<std::mutex> lock(plan_mutex);
     current_plan = plan;
+    engine.settings.vst = plan.main_stream;
     if (current_plan.others.size() > size_t(kChannelsMax - 1))
         current_plan.others.resize(size_t(kChannelsMax - 1));
 }
@@ -45,6 +49,16 @@ void channel_corner_set(int corner)
 int channel_corner_get()
 {
     return corner_word.load();
+}
+
+void channel_rotation_set(int rotation)
+{
+    rotation_word = rotation < 0 ? 0 : rotation;
+}
+
+int channel_rotation_get()
+{
+    return rotation_word.load();
 }
 
 void channel_mirror_set(const std::string& key, bool mirrored)

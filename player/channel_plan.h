@@ -39,11 +39,15 @@ struct ChannelSpec {
 struct ChannelPlan {
     // The main picture's own camera (its mirror flag); empty for none.
     std::string main_key;
+    // The file's stream number of the main picture (the `vst` setting the
+    // playback opens with); -1 its best video stream.
+    int main_stream = -1;
     std::vector<ChannelSpec> others; // at most kChannelsMax - 1
 };
 
 // Replaces the plan for the next playbacks (empty `others`: the main picture
-// alone, as without channels). Window thread, while no playback opens.
+// alone, as without channels) and sets the `vst` setting to its main_stream.
+// Window thread, while no playback runs.
 void channel_plan_set(const ChannelPlan& plan);
 // A copy of the plan. Any thread (the playback's open).
 ChannelPlan channel_plan_get();
@@ -53,6 +57,13 @@ void channel_layout_set(ChannelLayout layout);
 ChannelLayout channel_layout_get();
 void channel_corner_set(int corner);
 int channel_corner_get();
+
+// Which of the channels is shown large: 0 the playback's own picture, k the
+// k-th of the plan's others (the rest follow in their order). For the video
+// streams of one file, whose sound is shared: `c` goes round them without a
+// new playback. Taken modulo the channel count. Any thread.
+void channel_rotation_set(int rotation);
+int channel_rotation_get();
 
 // Whether the pictures of the camera named `key` are shown mirrored left to
 // right (the file is never changed). Any thread; takes the plan's lock.

@@ -371,3 +371,20 @@ int channel_source_skipped(const ChannelSource* s)
 {
     return s->skipped;
 }
+
+std::vector<int> channel_video_streams(const char* path)
+{
+    std::vector<int> out;
+    AVFormatContext* format = nullptr;
+    if (media_open_input(&format, path, nullptr, nullptr) < 0)
+        return out;
+    if (avformat_find_stream_info(format, nullptr) >= 0)
+        for (unsigned i = 0; i < format->nb_streams; ++i) {
+            const AVStream* st = format->streams[i];
+            if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+                !(st->disposition & AV_DISPOSITION_ATTACHED_PIC))
+                out.push_back(int(i));
+        }
+    avformat_close_input(&format);
+    return out;
+}

@@ -12,6 +12,7 @@
 #include "channel_plan.h"
 
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -52,3 +53,8 @@ double channel_source_frame_period(const ChannelSource* source);
 // Pictures the thread decoded and the display passed over without showing
 // (too late, or from before a seek's target). Any thread.
 int channel_source_skipped(const ChannelSource* source);
+
+// The numbers of the video streams of the file at `path` that show pictures
+// (attached cover pictures left out), in file order; empty when it cannot be
+// opened. Opens and reads the file's header: blocking I/O, any thread.
+std::vector<int> channel_video_streams(const char* path);

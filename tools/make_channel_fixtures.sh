@@ -7,6 +7,10 @@
 # camera starts 0.4 s (12 pictures) after the front one, so its first picture
 # carries 12; two pictures of the same moment carry the same number.
 #
+# The trip's clock for them is their GPS (a subtitle sidecar beside each
+# clip, one fix a second with its date and time to the millisecond), which
+# puts each rear and cabin clip 0.4 s after its front one.
+#
 #   2024_0501_081233_F.mp4   front, 640x360, 30 fps, 6 s, with sound
 #   2024_0501_081233_R.mp4   rear, the same size and rate, 5.6 s, from 0.4 s on
 #   2024_0501_081233_I.mp4   cabin, 480x270, 30 fps, 5.6 s, from 0.4 s on
@@ -43,6 +47,24 @@ clip() { # clip NAME SIZE RATE SECONDS FIRST [sound]
     ff -f lavfi -i "$(bars "$size" "$rate" "$secs" "$first")" "${h264[@]}" "$tmp/$name"
   fi
 }
+
+# sidecar NAME FIRST_SECOND MILLISECOND SECONDS: a fix at each whole second of
+# the clip, its UTC 08:12:FIRST_SECOND.MILLISECOND plus that second.
+sidecar() {
+  local name=$1 first=$2 ms=$3 secs=$4 cue=1
+  : > "$tmp/$name"
+  for ((i = 0; i < secs; i++)); do
+    printf '%d\n00:00:%02d,000 --> 00:00:%02d,900\n2024-05-01 08:12:%02d,%03d,000\nGPS (116.%06d, 39.%06d, 18)\n\n' \
+      $cue $i $i $((first + i)) "$ms" $((1000 + (first + i) * 70)) $((1000 + (first + i) * 30)) \
+      >> "$tmp/$name"
+    cue=$((cue + 1))
+  done
+}
+sidecar 2024_0501_081233_F.srt 33 0 6
+sidecar 2024_0501_081233_R.srt 33 400 5
+sidecar 2024_0501_081233_I.srt 33 400 5
+sidecar 2024_0501_081239_F.srt 39 0 6
+sidecar 2024_0501_081239_R.srt 39 400 5
 
 clip 2024_0501_081233_F.mp4 640x360 30 6 0 sound
 clip 2024_0501_081233_R.mp4 640x360 30 5.6 12

@@ -34,6 +34,9 @@ namespace
     "  w, e, r             show the video, the sound waves, the spectrum\n"                        \
     "  >, <                next / previous clip of a trip\n"                                       \
     "  c                   the clip's other channel (front / rear)\n"                              \
+    "  v                   the cameras' layout: inset, side by side, grid, main alone\n"          \
+    "  h                   mirror the inset's camera (remembered per camera)\n"                   \
+    "  u                   move the inset to the next corner\n"                                   \
     "  l                   the drives of the opened folder, by day\n"                              \
     "  n, b                next / previous mark of the timeline (braking,\n"                       \
     "                      acceleration, impact, speed, locked clip)\n"                            \
@@ -74,6 +77,9 @@ const KeyRow kKeyRows[] = {
     {"W, E, R", "显示视频 / 声波 / 频谱"},
     {">, <", "行程的下一段 / 上一段"},
     {"C", "切换镜头（前 / 后）"},
+    {"V", "多镜头布局：画中画 / 并排 / 四宫格 / 仅主画面"},
+    {"H", "镜像小画面（按相机记住）"},
+    {"U", "小画面换到下一个角"},
     {"9, /", "音量减小"},
     {"0, *", "音量增大"},
     {"M", "静音 / 恢复声音"},

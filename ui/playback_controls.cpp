@@ -78,6 +78,7 @@ bool CWayloomDlg::Play()
             BeginTracePiece(true);
         StartTelemetry(number);
         ShowPlayState();
+        ApplyCameraPlan();
         player_start(this);
         return true;
     }

@@ -123,3 +123,9 @@ constexpr UINT WM_NOTE_EXPIRED = WM_USER + 100;
 // The map page posted a click on the whole track (wParam 0, lParam 0; the
 // place waits in the dialog's track_click fields).
 constexpr UINT WM_MAP_TRACK_CLICKED = WM_USER + 101;
+// Several cameras at once (ui/camera_view.cpp): the menu "多镜头" and its items.
+constexpr UINT ID_CAMERA_MENU = 34000;
+constexpr UINT ID_CAMERA_LAYOUT_FIRST = 34001; // one per ChannelLayout, in its order
+constexpr UINT ID_CAMERA_LAYOUT_LAST = 34004;
+constexpr UINT ID_CAMERA_MIRROR = 34010;
+constexpr UINT ID_CAMERA_CORNER = 34011;

@@ -1,5 +1,6 @@
 #include "trip_controller.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -139,9 +140,17 @@ bool CTripController::Step(int delta)
 
 void CTripController::SwitchChannel(int position_ms)
 {
+    const ClipInfo* was = trip_.CurrentClip();
+    const int64_t was_start = was ? was->start_us : 0;
     if (!trip_.Active() || !trip_.ToggleChannel())
         return;
-    // The other channel starts where this one stands.
+    // The next channel starts at the moment this one shows: its own time is
+    // that much less as it began later.
+    if (position_ms >= 0) {
+        const ClipInfo* now = trip_.CurrentClip();
+        const int64_t later_ms = now ? (now->start_us - was_start) / 1000 : 0;
+        position_ms = std::max<int>(1, position_ms - int(later_ms));
+    }
     seek_ms_.store(position_ms);
     PlayClip(0);
 }

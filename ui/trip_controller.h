@@ -2,7 +2,7 @@
 // folder, several files or a drop are read into clips on a worker
 // (trip_scan.h) and grouped (trip_session.h); at the end of a clip the next
 // one of its trip starts at once, > and < go to the next and the previous
-// clip, c to the clip's other channel at the same position, and the trip's
+// clip, c to the clip's next channel at the same moment, and the trip's
 // whole track lies on the map as a faint line under the red trace.
 //
 // What it needs of the window comes through Host; the window keeps the

@@ -35,7 +35,7 @@ void TripSession::SetClips(std::vector<ClipInfo> clips)
     trip_ = clip_ = 0;
     if (!was.empty() && SelectPath(was))
         return;
-    other_channel_ = false;
+    channel_ = 0;
 }
 
 void TripSession::Clear()
@@ -43,7 +43,7 @@ void TripSession::Clear()
     clips_.clear();
     trips_.clear();
     trip_ = clip_ = 0;
-    other_channel_ = false;
+    channel_ = 0;
 }
 
 const ClipInfo* TripSession::CurrentClip() const
@@ -51,9 +51,23 @@ const ClipInfo* TripSession::CurrentClip() const
     if (!Active() || clip_ >= trips_[trip_].clips.size())
         return nullptr;
     const TripClip& c = trips_[trip_].clips[clip_];
-    if (other_channel_ && c.other >= 0)
-        return &clips_[static_cast<size_t>(c.other)];
+    if (c.channels.size() > 1)
+        return &clips_[c.channels[channel_ % c.channels.size()]];
     return &clips_[c.clip];
+}
+
+std::vector<size_t> TripSession::CurrentChannels() const
+{
+    std::vector<size_t> out;
+    if (!Active() || clip_ >= trips_[trip_].clips.size())
+        return out;
+    const TripClip& c = trips_[trip_].clips[clip_];
+    const size_t n = c.channels.size();
+    for (size_t k = 0; k < n; ++k)
+        out.push_back(c.channels[(channel_ + k) % n]);
+    if (out.empty())
+        out.push_back(c.clip);
+    return out;
 }
 
 std::string TripSession::CurrentPath() const
@@ -87,12 +101,13 @@ bool TripSession::SelectPath(const std::string& path)
     for (size_t t = 0; t < trips_.size(); ++t)
         for (size_t i = 0; i < trips_[t].clips.size(); ++i) {
             const TripClip& c = trips_[t].clips[i];
-            bool front = clips_[c.clip].path == path;
-            bool rear = c.other >= 0 && clips_[static_cast<size_t>(c.other)].path == path;
-            if (front || rear) {
+            for (size_t k = 0; k < c.channels.size() || k == 0; ++k) {
+                const size_t index = c.channels.empty() ? c.clip : c.channels[k];
+                if (clips_[index].path != path)
+                    continue;
                 trip_ = t;
                 clip_ = i;
-                other_channel_ = rear;
+                channel_ = k;
                 return true;
             }
         }
@@ -108,7 +123,8 @@ bool TripSession::ToggleChannel()
 {
     if (!HasOtherChannel())
         return false;
-    other_channel_ = !other_channel_;
+    channel_ = (channel_ % trips_[trip_].clips[clip_].channels.size()) + 1;
+    channel_ %= trips_[trip_].clips[clip_].channels.size();
     return true;
 }
 

@@ -24,7 +24,7 @@ class TripSession
     size_t ClipIndex() const { return clip_; }
     size_t ClipCount() const { return Active() ? trips_[trip_].clips.size() : 0; }
 
-    // The file to play now ("" none): the current clip, or its other channel.
+    // The file to play now ("" none): the current clip's channel chosen last.
     std::string CurrentPath() const;
     const ClipInfo* CurrentClip() const;
     // Moves to the clip `delta` places on within the trip; false (and no
@@ -35,11 +35,15 @@ class TripSession
     // Makes the path the current clip when it is one of the trip's
     // (either channel); false otherwise.
     bool SelectPath(const std::string& path);
-    // Switches between the clip's front and rear channel; false when it has
-    // only one. The choice holds for the next clips of the trip.
+    // Makes the clip's next channel (front, rear, cabin, then front again)
+    // the one played; false when it has only one. The choice holds for the
+    // next clips of the trip.
     bool ToggleChannel();
     bool HasOtherChannel() const;
-    bool OnOtherChannel() const { return other_channel_; }
+    bool OnOtherChannel() const { return channel_ != 0; }
+    // The current clip's channels (indices into Clips()), the one played
+    // first, then the others in the order ToggleChannel goes round them.
+    std::vector<size_t> CurrentChannels() const;
 
     // "NAME 3/27 · 2024-05-01 08:12:33": the clip's file name, its place in
     // the trip and the trip's start (local time when it comes from GPS, the
@@ -57,7 +61,7 @@ class TripSession
     std::vector<ClipInfo> clips_;
     std::vector<Trip> trips_;
     size_t trip_ = 0, clip_ = 0;
-    bool other_channel_ = false;
+    size_t channel_ = 0; // of the clip's channels, the one played
 };
 
 // "2024-05-01 08:12:33" of a start: `us` microseconds since 1970, shown in

@@ -126,6 +126,8 @@ BOOL CWayloomDlg::PreTranslateMessage(MSG* msg)
         OnSwitchChannel();
         return TRUE;
     }
+    if ((vk == 'C' && RotateFileCamera()) || CameraKey(vk))
+        return TRUE;
     if (vk == VK_ESCAPE && IsFullScreen()) {
         SetWindowFullScreen(false);
         return TRUE;

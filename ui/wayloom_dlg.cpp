@@ -33,6 +33,7 @@ ON_COMMAND(ID_OPEN_FOLDER, OnOpenFolder)
 ON_COMMAND(ID_NEXT_CLIP, OnNextClip)
 ON_COMMAND(ID_PREV_CLIP, OnPrevClip)
 ON_COMMAND(ID_SWITCH_CHANNEL, OnSwitchChannel)
+ON_COMMAND_RANGE(ID_CAMERA_LAYOUT_FIRST, ID_CAMERA_CORNER, OnCameraCommand)
 ON_COMMAND(ID_EXPORT_GPX, OnExportGpx)
 ON_COMMAND(ID_EXPORT_SPAN, OnExportSpan)
 ON_COMMAND(ID_SHOW_DRIVES, OnShowDrives)
@@ -183,6 +184,7 @@ BOOL CWayloomDlg::OnInitDialog()
         caption_window.store(caption.window);
         UpdateCaptionMenu();
     }
+    LoadCameraSettings();
     DragAcceptFiles(TRUE);
     FocusVideoArea();
     return TRUE;

@@ -24,6 +24,7 @@
 #include "platform/threads.h"
 #include "platform/web_browser.h"
 #include "playback_session.h"
+#include "player/channel_plan.h"
 #include "player_window.h"
 #include "scrub_throttle.h"
 #include "telemetry_caption.h"
@@ -537,6 +538,27 @@ class CWayloomDlg : public CDialogEx,
     std::mutex caption_lock;
     std::string caption_text;
     int caption_px = 0;
+    // Written by the window thread, read by SetElapsedTime on the event loop:
+    // until this steady-clock count the elapsed label shows the volume.
+    std::atomic<int64_t> volume_shown_until{0};
+
+    // ---- Several cameras at once (camera_view.cpp) ----
+    void LoadCameraSettings();
+    // Gives the engine the cameras of the file in play_path; just before player_start.
+    void ApplyCameraPlan();
+    // V, H and U; false for another key.
+    bool CameraKey(UINT vk);
+    // `c` for a file whose video streams are the cameras; false when it has one.
+    bool RotateFileCamera();
+    void SetCameraLayout(int layout);
+    void ToggleCameraMirror();
+    void MoveInset();
+    void UpdateCameraMenu();
+    afx_msg void OnCameraCommand(UINT id);
+    ChannelPlan camera_plan;          // of the playback started last
+    std::string camera_streams_path;  // the file whose video streams are known
+    std::vector<int> camera_streams;  // its video streams' numbers
+    int camera_rotation = 0;          // of those, the one shown large
 };
 
 class CWayloomApp : public CWinApp

@@ -150,6 +150,7 @@ class ChannelsTest : public EngineTest
     {
         ChannelPlan plan;
         plan.main_key = "F";
+        plan.main_stream = main_stream_;
         plan.others = std::move(others);
         count_ = int(plan.others.size()) + 1;
         channel_plan_set(plan);
@@ -222,6 +223,7 @@ class ChannelsTest : public EngineTest
     }
 
     int count_ = 1;
+    int main_stream_ = -1;
 };
 
 ChannelSpec rear(const char* name = "2024_0501_081233_R.mp4", double offset = 0.4)
@@ -304,7 +306,7 @@ TEST_F(ChannelsTest, TwoVideoStreamsOfOneFilePlayAsTwoChannels)
     second.path = channel_file("dual_stream.mp4");
     second.stream = 1;
     second.label = second.key = "R";
-    engine.settings.vst = 0;
+    main_stream_ = 0;
     play({second}, "dual_stream.mp4");
     int compared = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
