@@ -13,6 +13,7 @@
 #include "player/channel_source.h"
 #include "player_commands.h"
 #include "resource.h"
+#include "still_worker.h"
 #include "wayloom_dlg.h"
 
 namespace
@@ -152,4 +153,30 @@ void CWayloomDlg::OnCameraCommand(UINT id)
     else if (id == ID_CAMERA_CORNER)
         MoveInset();
     FocusVideoArea();
+}
+
+bool CWayloomDlg::SaveCameraStill(int64_t picture_us, const std::string& text)
+{
+    if (camera_plan.others.empty())
+        return false;
+    // In the order of their places on screen, as the view shows them.
+    std::vector<StillCamera> all;
+    StillCamera main;
+    main.path = play_path;
+    main.stream = camera_plan.main_stream;
+    main.pts_us = picture_us;
+    main.mirrored = channel_mirror_get(camera_plan.main_key);
+    all.push_back(main);
+    for (const ChannelSpec& spec : camera_plan.others) {
+        StillCamera c;
+        c.path = spec.path;
+        c.stream = spec.stream;
+        c.pts_us = picture_us - int64_t(spec.offset_s * 1e6);
+        c.mirrored = channel_mirror_get(spec.key.empty() ? spec.label : spec.key);
+        all.push_back(c);
+    }
+    std::rotate(all.begin(), all.begin() + (camera_rotation % int(all.size())), all.end());
+    StartCameraStillSave(this, WM_STILL_SAVED, std::move(all), channel_layout_get(),
+                         channel_corner_get(), text);
+    return true;
 }

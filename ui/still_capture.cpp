@@ -85,7 +85,8 @@ bool ToRgb(const AVFrame* frame, AVRational sar, StillPicture* out)
 
 } // namespace
 
-bool DecodePictureAt(const std::string& path, int64_t pts_us, StillPicture* out, std::string* error)
+bool DecodePictureAt(const std::string& path, int64_t pts_us, StillPicture* out, std::string* error,
+                     int stream_number)
 {
     AVFormatContext* fmt = nullptr;
     int ret = media_open_input(&fmt, path.c_str(), nullptr, nullptr);
@@ -97,7 +98,8 @@ bool DecodePictureAt(const std::string& path, int64_t pts_us, StillPicture* out,
         return false;
     }
     const AVCodec* codec = nullptr;
-    const int index = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    const int index =
+        av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, stream_number, -1, &codec, 0);
     if (index < 0 || !codec) {
         *error = path + " has no video stream to take a picture from";
         avformat_close_input(&fmt);
@@ -239,29 +241,42 @@ std::string StillFileName(const std::string& clip_path, int64_t pts_us)
     return base + buf;
 }
 
+bool StillFolder(std::string* folder, std::string* error)
+{
+    *folder = AfxPicturesFolder() + "/Wayloom";
+    // The folder and its parents, made when missing.
+    for (size_t p = 1; p != std::string::npos; p = folder->find('/', p + 1))
+        mkdir(folder->substr(0, p).c_str(), 0755);
+    mkdir(folder->c_str(), 0755);
+    struct stat st;
+    if (stat(folder->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        *error = "cannot make the folder " + *folder + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+StillPicture WithTextUnder(const StillPicture& picture, const std::string& text)
+{
+    const int font_px = picture.width / 48 > 12 ? picture.width / 48 : 12;
+    const TextStrip strip = AfxRenderTextStrip(text, picture.width, font_px);
+    StillPicture under;
+    under.width = strip.width;
+    under.height = strip.height;
+    under.rgb = strip.rgb;
+    return StackPictures(picture, under);
+}
+
 bool SaveStill(const std::string& clip_path, int64_t pts_us, const std::string& text,
                std::string* saved, std::string* error)
 {
     StillPicture picture;
     if (!DecodePictureAt(clip_path, pts_us, &picture, error))
         return false;
-    const int font_px = picture.width / 48 > 12 ? picture.width / 48 : 12;
-    const TextStrip strip = AfxRenderTextStrip(
-        text.empty() ? StillFileName(clip_path, pts_us) : text, picture.width, font_px);
-    StillPicture under;
-    under.width = strip.width;
-    under.height = strip.height;
-    under.rgb = strip.rgb;
-    const std::string folder = AfxPicturesFolder() + "/Wayloom";
-    // The folder and its parents, made when missing.
-    for (size_t p = 1; p != std::string::npos; p = folder.find('/', p + 1))
-        mkdir(folder.substr(0, p).c_str(), 0755);
-    mkdir(folder.c_str(), 0755);
-    struct stat st;
-    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        *error = "cannot make the folder " + folder + ": " + std::strerror(errno);
+    std::string folder;
+    if (!StillFolder(&folder, error))
         return false;
-    }
-    return WritePng(folder + "/" + StillFileName(clip_path, pts_us), StackPictures(picture, under),
+    return WritePng(folder + "/" + StillFileName(clip_path, pts_us),
+                    WithTextUnder(picture, text.empty() ? StillFileName(clip_path, pts_us) : text),
                     saved, error);
 }

@@ -14,10 +14,11 @@ struct StillPicture {
     std::vector<uint8_t> rgb; // RGB24, stride width * 3
 };
 
-// The picture of the first video stream shown at `pts_us` (the last one that
-// starts at or before it, or the first). False with a message naming the file.
+// The picture of the first video stream (or of stream number `stream`) shown
+// at `pts_us` (the last one that starts at or before it, or the first). False
+// with a message naming the file.
 bool DecodePictureAt(const std::string& path, int64_t pts_us, StillPicture* out,
-                     std::string* error);
+                     std::string* error, int stream = -1);
 
 // `picture` with `strip` (same width) under it, as one picture.
 StillPicture StackPictures(const StillPicture& picture, const StillPicture& strip);
@@ -28,6 +29,12 @@ StillPicture StackPictures(const StillPicture& picture, const StillPicture& stri
 // moved to a name that is free). *written gets the name used.
 bool WritePng(const std::string& path, const StillPicture& picture, std::string* written,
               std::string* error);
+
+// $XDG_PICTURES_DIR/Wayloom, made when missing; false with the reason.
+bool StillFolder(std::string* folder, std::string* error);
+
+// `picture` with `text` written in a strip under it.
+StillPicture WithTextUnder(const StillPicture& picture, const std::string& text);
 
 // "CLIP_00-01-23.456.png" for the clip's base name without its extension.
 std::string StillFileName(const std::string& clip_path, int64_t pts_us);

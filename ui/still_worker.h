@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <string>
 
+#include <vector>
+
+#include "camera_still.h"
 #include "platform/wnd.h"
 
 struct StillSaved {
@@ -22,5 +25,8 @@ struct StillSaved {
 // False, with nothing started, while an earlier save still runs.
 bool StartStillSave(CWnd* window, UINT message, const std::string& clip, int64_t picture_us,
                     const std::string& text);
+// The same for several cameras (camera_still.h): cameras[0] the one shown large.
+bool StartCameraStillSave(CWnd* window, UINT message, std::vector<StillCamera> cameras,
+                          ChannelLayout layout, int corner, const std::string& text);
 // Returns once no save runs; what a running one writes is still posted.
 void StopStillSave();

@@ -106,7 +106,8 @@ bool CWayloomDlg::SaveStillPicture()
     const std::string text = TelemetryLineText(source.get(), picture, DisplayUnits());
     // Decoded and written on a worker; OnStillSaved says how it went. A key
     // pressed while the last one is still being saved is taken and does nothing.
-    StartStillSave(this, WM_STILL_SAVED, play_path, picture, text);
+    if (!SaveCameraStill(picture, text))
+        StartStillSave(this, WM_STILL_SAVED, play_path, picture, text);
     return true;
 }
 

@@ -555,6 +555,8 @@ class CWayloomDlg : public CDialogEx,
     void MoveInset();
     void UpdateCameraMenu();
     afx_msg void OnCameraCommand(UINT id);
+    // Ctrl+S with other cameras (camera_still.h); false with one camera.
+    bool SaveCameraStill(int64_t picture_us, const std::string& text);
     ChannelPlan camera_plan;          // of the playback started last
     std::string camera_streams_path;  // the file whose video streams are known
     std::vector<int> camera_streams;  // its video streams' numbers
