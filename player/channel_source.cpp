@@ -25,6 +25,7 @@ constexpr size_t kAheadMax = 4;
 // A jump forward by more than this is a seek rather than decoding on.
 constexpr double kSeekAheadS = 1.5;
 constexpr double kNoTime = -std::numeric_limits<double>::infinity();
+std::atomic<int> skipped_total{0};
 
 struct TimedFrame {
     double t; // seconds on the channel's timeline
@@ -255,7 +256,10 @@ void advance_to(ChannelSource* s, double t, double slack)
         s->shown_t = s->ahead.front().t;
         s->ahead.pop_front();
         if (!s->ahead.empty() && s->ahead.front().t <= t + slack)
+        {
             s->skipped++; // passed over by the next one
+            skipped_total++;
+        }
     }
 }
 
@@ -365,6 +369,11 @@ ChannelState channel_source_pick(ChannelSource* s, double t, int wait_ms, const 
 double channel_source_frame_period(const ChannelSource* s)
 {
     return s->frame_period;
+}
+
+int channel_skipped_total()
+{
+    return skipped_total.load();
 }
 
 int channel_source_skipped(const ChannelSource* s)

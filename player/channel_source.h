@@ -54,6 +54,10 @@ double channel_source_frame_period(const ChannelSource* source);
 // (too late, or from before a seek's target). Any thread.
 int channel_source_skipped(const ChannelSource* source);
 
+// Pictures passed over by every channel of the process so far (for the
+// benchmarks' dropped-picture count). Any thread.
+int channel_skipped_total();
+
 // The numbers of the video streams of the file at `path` that show pictures
 // (attached cover pictures left out), in file order; empty when it cannot be
 // opened. Opens and reads the file's header: blocking I/O, any thread.

@@ -98,9 +98,10 @@ bool SaveCameraStills(const std::vector<StillCamera>& cameras, ChannelLayout lay
     for (size_t i = 0; i < cameras.size(); ++i) {
         if (pictures[i].width <= 0)
             continue;
-        std::string own, why;
-        WritePng(folder + "/" + StillFileName(cameras[i].path, cameras[i].pts_us), pictures[i],
-                 &own, &why);
+        // "CLIP_00-01-23.456_own.png": apart from the view, which has the main clip's name.
+        std::string own = StillFileName(cameras[i].path, cameras[i].pts_us), written, why;
+        own.insert(own.size() - 4, "_own");
+        WritePng(folder + "/" + own, pictures[i], &written, &why);
     }
     return true;
 }

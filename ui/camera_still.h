@@ -24,7 +24,7 @@ StillPicture ComposeCameras(const std::vector<StillPicture>& pictures,
 
 // Decodes every camera's picture, writes the composed view with `text` under
 // it (named after cameras[0]'s clip, as a still of one camera is), then each
-// camera's own picture under its own clip's name. A camera that cannot be
+// camera's own picture under its own clip's name with "_own" before ".png". A camera that cannot be
 // decoded stays black in the view and has no file of its own. *saved gets the
 // view's path. False only when the main camera's picture or the view cannot be
 // had.
