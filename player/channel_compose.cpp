@@ -128,11 +128,17 @@ std::string file_label(const ChannelSpec& spec)
     return slash == std::string::npos ? spec.path : spec.path.substr(slash + 1);
 }
 
-std::string note_text(const ChannelSpec& spec, ChannelState state, const std::string& reason)
+// The note without the file's name, for a place too narrow for the whole note.
+std::string short_note(ChannelState state, const std::string& reason)
 {
     if (state == CHANNEL_STATE_ENDED)
-        return file_label(spec) + "：已结束";
-    return file_label(spec) + "：无法播放（" + reason + "）";
+        return "已结束";
+    return "无法播放（" + reason + "）";
+}
+
+std::string note_text(const ChannelSpec& spec, ChannelState state, const std::string& reason)
+{
+    return file_label(spec) + "：" + short_note(state, reason);
 }
 
 } // namespace
@@ -235,6 +241,7 @@ SDL_Overlay* channel_set_compose(ChannelSet* set, VideoState* vs, const QueuedPi
     std::vector<const AVFrame*> frames(size_t(count), nullptr);
     std::vector<ChannelState> states(size_t(count), CHANNEL_STATE_WAITING);
     std::vector<std::string> notes(static_cast<size_t>(count));
+    std::vector<std::string> short_notes(static_cast<size_t>(count));
     std::vector<double> times(size_t(count), NAN);
     double aspects[kChannelsMax] = {picture_aspect(main)};
     const bool others_shown = layout != CHANNEL_LAYOUT_MAIN || channel_rotation_get() % count != 0;
@@ -251,8 +258,11 @@ SDL_Overlay* channel_set_compose(ChannelSet* set, VideoState* vs, const QueuedPi
             if (states[size_t(i)] != CHANNEL_STATE_PICTURE)
                 frames[size_t(i)] = nullptr;
             if (states[size_t(i)] == CHANNEL_STATE_FAILED || states[size_t(i)] == CHANNEL_STATE_ENDED)
+            {
                 notes[size_t(i)] =
                     note_text(set->plan.others[size_t(i - 1)], states[size_t(i)], reason);
+                short_notes[size_t(i)] = short_note(states[size_t(i)], reason);
+            }
             aspects[i] = frame_aspect(frames[size_t(i)]);
         }
     }
@@ -319,7 +329,7 @@ SDL_Overlay* channel_set_compose(ChannelSet* set, VideoState* vs, const QueuedPi
                 for (int y = 0; y < cell.h / 2; ++y)
                     std::memset(dst[p] + y * pitch[p], 128, size_t(cell.w / 2));
             draw_channel_note(o->pixels[0], o->pitches[0], cell.x, cell.y, cell.w, cell.h,
-                              notes[size_t(i)]);
+                              notes[size_t(i)], short_notes[size_t(i)]);
         }
     }
     SDL_UnlockYUVOverlay(o);

@@ -62,8 +62,30 @@ unsigned next_code(const std::string& s, size_t* i)
 }
 } // namespace
 
+namespace
+{
+constexpr int kSmallestPx = 9;
+
+std::vector<unsigned> codes_of(const std::string& text)
+{
+    std::vector<unsigned> codes;
+    for (size_t i = 0; i < text.size();)
+        codes.push_back(next_code(text, &i));
+    return codes;
+}
+
+int line_width(FT_Face f, const std::vector<unsigned>& codes)
+{
+    int width = 0;
+    for (unsigned c : codes)
+        if (FT_Load_Char(f, c, FT_LOAD_DEFAULT) == 0)
+            width += int(f->glyph->advance.x >> 6);
+    return width;
+}
+} // namespace
+
 void draw_channel_note(uint8_t* luma, int pitch, int x, int y, int w, int h,
-                       const std::string& text)
+                       const std::string& text, const std::string& shorter)
 {
     if (w <= 0 || h <= 0 || text.empty())
         return;
@@ -71,17 +93,21 @@ void draw_channel_note(uint8_t* luma, int pitch, int x, int y, int w, int h,
     FT_Face f = load_face();
     if (!f)
         return;
-    const int px = std::max(10, std::min(24, h / 8));
-    if (FT_Set_Pixel_Sizes(f, 0, FT_UInt(px)) != 0)
-        return;
-    // Measured first, to centre the line.
-    std::vector<unsigned> codes;
-    for (size_t i = 0; i < text.size();)
-        codes.push_back(next_code(text, &i));
+    // The largest size up to an eighth of the height at which the line fits.
+    std::vector<unsigned> codes = codes_of(text);
+    int px = std::max(kSmallestPx, std::min(24, h / 8));
     int width = 0;
-    for (unsigned c : codes)
-        if (FT_Load_Char(f, c, FT_LOAD_DEFAULT) == 0)
-            width += int(f->glyph->advance.x >> 6);
+    for (;; --px) {
+        if (FT_Set_Pixel_Sizes(f, 0, FT_UInt(px)) != 0)
+            return;
+        width = line_width(f, codes);
+        if (width <= w - 4 || px == kSmallestPx)
+            break;
+    }
+    if (width > w - 4 && !shorter.empty()) {
+        codes = codes_of(shorter);
+        width = line_width(f, codes);
+    }
     int pen = x + std::max(0, (w - width) / 2);
     const int baseline = y + h / 2 + px / 3;
     for (unsigned c : codes) {

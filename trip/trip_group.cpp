@@ -116,8 +116,7 @@ TripClip trip_clip(const std::vector<ClipInfo>& clips, const std::vector<size_t>
 {
     TripClip tc;
     for (size_t c : channels)
-        if (clips[c].playable)
-            tc.channels.push_back(c);
+        (clips[c].playable ? tc.channels : tc.unplayable).push_back(c);
     if (tc.channels.empty()) {
         tc.clip = channels.front();
         return tc;

@@ -25,6 +25,9 @@ struct TripClip {
     // Every playable channel of the moment, `clip` first, then rear and cabin
     // in that order.
     std::vector<size_t> channels;
+    // The channels of the moment that cannot be played (the window shows
+    // their place black, with the reason).
+    std::vector<size_t> unplayable;
 };
 
 struct Trip {

@@ -49,8 +49,13 @@ void CWayloomDlg::ApplyCameraPlan()
     ChannelPlan plan;
     const std::string path = play_path;
     const TripSession& trip = Trip();
-    if (trip.Active() && trip.CurrentPath() == path && trip.HasOtherChannel()) {
-        plan = TripCameraPlan(trip.Clips(), trip.CurrentChannels());
+    std::vector<size_t> channels = trip.CurrentChannels();
+    const std::vector<size_t> unplayable = trip.CurrentUnplayable();
+    if (trip.Active() && trip.CurrentPath() == path &&
+        (channels.size() > 1 || !unplayable.empty())) {
+        // A channel that cannot be played keeps its place, black with its reason.
+        channels.insert(channels.end(), unplayable.begin(), unplayable.end());
+        plan = TripCameraPlan(trip.Clips(), channels);
         camera_rotation = 0; // the trip's `c` starts the next channel as the main one
     } else {
         // One file: its other video streams, read once per file.
@@ -73,8 +78,9 @@ void CWayloomDlg::ApplyCameraPlan()
 
 bool CWayloomDlg::RotateFileCamera()
 {
+    // Only the streams of one file: a trip's `c` starts the next channel's file.
     if (play_state.load() == PLAY_STATE_STOPPED || camera_plan.others.empty() ||
-        Trip().HasOtherChannel())
+        camera_plan.others[0].path != play_path || Trip().HasOtherChannel())
         return false;
     camera_rotation = (camera_rotation + 1) % int(camera_plan.others.size() + 1);
     channel_rotation_set(camera_rotation);

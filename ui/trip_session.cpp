@@ -70,6 +70,13 @@ std::vector<size_t> TripSession::CurrentChannels() const
     return out;
 }
 
+std::vector<size_t> TripSession::CurrentUnplayable() const
+{
+    if (!Active() || clip_ >= trips_[trip_].clips.size())
+        return {};
+    return trips_[trip_].clips[clip_].unplayable;
+}
+
 std::string TripSession::CurrentPath() const
 {
     const ClipInfo* c = CurrentClip();

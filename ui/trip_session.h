@@ -44,6 +44,8 @@ class TripSession
     // The current clip's channels (indices into Clips()), the one played
     // first, then the others in the order ToggleChannel goes round them.
     std::vector<size_t> CurrentChannels() const;
+    // The current clip's channels that cannot be played (indices into Clips()).
+    std::vector<size_t> CurrentUnplayable() const;
 
     // "NAME 3/27 · 2024-05-01 08:12:33": the clip's file name, its place in
     // the trip and the trip's start (local time when it comes from GPS, the

@@ -117,11 +117,11 @@ TEST(TripGroup, GivesEachClipEveryChannelOfItsMomentFrontFirst)
         {"a cabin without a rear",
          {clip("aF", 0, 60, kChannelFront), clip("aI", 0, 60, kChannelCabin)},
          {{"aF", "aI"}}},
-        {"an unplayable front plays its rear with the cabin; an unplayable rear is left out",
+        {"an unplayable front plays its rear with the cabin; unplayable channels are kept apart",
          {clip("aF", 0, 60, kChannelFront), bad_front, clip("bR", 60, 60, kChannelRear),
           clip("bI", 60, 60, kChannelCabin), clip("cF", 120, 60, kChannelFront), bad_rear,
           clip("cI", 120, 60, kChannelCabin)},
-         {{"aF"}, {"bR", "bI"}, {"cF", "cI"}}},
+         {{"aF"}, {"bR", "bI", "!bF"}, {"cF", "cI", "!cR"}}},
         {"one cabin per front: two of the same moment stay apart",
          {clip("aF", 0, 60, kChannelFront), clip("aI", 0, 60, kChannelCabin),
           clip("xI", 1, 60, kChannelCabin)},
@@ -141,6 +141,8 @@ TEST(TripGroup, GivesEachClipEveryChannelOfItsMomentFrontFirst)
             EXPECT_EQ(tc.clip, tc.channels[0]);
             EXPECT_EQ(tc.other, tc.channels.size() > 1 ? int(tc.channels[1]) : -1)
                 << "the second channel, as before";
+            for (size_t u : tc.unplayable)
+                got.back().push_back("!" + clips[u].path);
         }
         EXPECT_EQ(got, c.want);
     }
