@@ -42,7 +42,8 @@ class CamerasTest : public MainWindowTest
         settings = std::make_unique<wayloom_test::ScopedEnv>("XDG_CONFIG_HOME", config_dir);
         card = wayloom_test::MakeTempDir();
         for (const char* name :
-             {"2024_0501_081233_F", "2024_0501_081233_R", "2024_0501_081233_I"})
+             {"2024_0501_081233_F", "2024_0501_081233_R", "2024_0501_081233_I",
+              "2024_0501_081239_F", "2024_0501_081239_R"})
             for (const char* ext : {".mp4", ".srt"})
                 ASSERT_EQ(std::system(("cp '" + kChannels + "/" + name + ext + "' '" + card + "/'")
                                           .c_str()),
@@ -93,13 +94,13 @@ class CamerasTest : public MainWindowTest
     }
     // The moment each camera's place shows (-1: not clean bars), places as the
     // layout puts them, the pictures all 16:9.
-    std::vector<int> Moments(const std::vector<bool>& mirrored)
+    std::vector<int> Moments(const std::vector<bool>& mirrored, int count = 3)
     {
         const Screen s = Grab();
         const double aspects[kChannelsMax] = {16.0 / 9, 16.0 / 9, 16.0 / 9, 16.0 / 9};
         ChannelCell cells[kChannelsMax];
         int cw = 0, ch = 0;
-        channel_layout_cells(channel_layout_get(), channel_corner_get(), s.width, s.height, 3,
+        channel_layout_cells(channel_layout_get(), channel_corner_get(), s.width, s.height, count,
                              aspects, cells, &cw, &ch);
         QueuedPicture composed{};
         composed.width = cw;
@@ -108,7 +109,7 @@ class CamerasTest : public MainWindowTest
         SDL_Rect drawn;
         compute_display_rect(&drawn, 0, 0, s.width, s.height, &composed);
         std::vector<int> out;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < count; ++i) {
             int value = 0;
             for (int bit = 0; bit < 9 && value >= 0; ++bit) {
                 const double centre = (bit + 0.5) * cells[i].w / 9.0;
@@ -195,6 +196,18 @@ TEST_F(CamerasTest, AllCamerasShowOneMomentInEveryLayoutWithMirrorCornerAndSwitc
     EXPECT_EQ(after[1], after[0]);
     EXPECT_EQ(after[2], after[0]);
     Screenshot("cameras_rear_main");
+
+    // The next clip of the trip (front and rear only), the rear still the main one.
+    Key("greater");
+    ASSERT_TRUE(Wait([&] { return Title().find("081239_R.mp4") != std::string::npos; }));
+    ASSERT_TRUE(Wait([&] { return State() == PLAY_STATE_PLAYING; }));
+    ASSERT_TRUE(Wait([&] { return dlg->PictureTimeUs() > 500000; }));
+    Key("space");
+    PumpMessagesFor(300);
+    const std::vector<int> next = Moments({}, 2);
+    EXPECT_GE(next[0], 192) << "a moment of the next clip";
+    EXPECT_EQ(next[1], next[0]) << "its front picture of the same moment";
+    Screenshot("cameras_next_clip");
 }
 
 } // namespace
