@@ -255,8 +255,7 @@ void advance_to(ChannelSource* s, double t, double slack)
         s->shown = s->ahead.front().frame;
         s->shown_t = s->ahead.front().t;
         s->ahead.pop_front();
-        if (!s->ahead.empty() && s->ahead.front().t <= t + slack)
-        {
+        if (!s->ahead.empty() && s->ahead.front().t <= t + slack) {
             s->skipped++; // passed over by the next one
             skipped_total++;
         }
