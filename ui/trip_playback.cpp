@@ -112,7 +112,14 @@ void CWayloomDlg::OnPrevClip()
 
 void CWayloomDlg::OnSwitchChannel()
 {
-    trips.SwitchChannel(play_state.load() != PLAY_STATE_STOPPED ? slider.GetPos() : -1);
+    // The moment on screen: the picture's own time, which a seek while paused
+    // sets at once, where the bar may not have followed yet.
+    int at_ms = -1;
+    if (play_state.load() != PLAY_STATE_STOPPED) {
+        const int64_t picture = picture_time_us.load();
+        at_ms = picture != INT64_MIN ? int(picture / 1000) : slider.GetPos();
+    }
+    trips.SwitchChannel(at_ms);
 }
 
 void CWayloomDlg::OnExportGpx()

@@ -40,6 +40,7 @@ class CamerasTest : public MainWindowTest
     {
         config_dir = wayloom_test::MakeTempDir();
         settings = std::make_unique<wayloom_test::ScopedEnv>("XDG_CONFIG_HOME", config_dir);
+        pictures = std::make_unique<wayloom_test::ScopedEnv>("XDG_PICTURES_DIR", config_dir);
         card = wayloom_test::MakeTempDir();
         for (const char* name :
              {"2024_0501_081233_F", "2024_0501_081233_R", "2024_0501_081233_I",
@@ -54,6 +55,7 @@ class CamerasTest : public MainWindowTest
     {
         MainWindowTest::TearDown();
         settings.reset();
+        pictures.reset();
         std::system(("rm -rf '" + config_dir + "' '" + card + "'").c_str());
     }
     void Key(const std::string& key)
@@ -136,7 +138,22 @@ class CamerasTest : public MainWindowTest
         EXPECT_EQ(m[1], m[0]) << "the rear's picture of the same moment";
         EXPECT_EQ(m[2], m[0]) << "the cabin's picture of the same moment";
     }
-    std::unique_ptr<wayloom_test::ScopedEnv> settings;
+    // The PNG files Ctrl+S wrote, by name.
+    std::vector<std::string> Stills()
+    {
+        std::vector<std::string> out;
+        FILE* p = popen(("ls '" + config_dir + "/Wayloom' 2>/dev/null").c_str(), "r");
+        char line[512];
+        while (p && fgets(line, sizeof line, p)) {
+            std::string name = line;
+            name.erase(name.find_last_not_of('\n') + 1);
+            out.push_back(name);
+        }
+        if (p)
+            pclose(p);
+        return out;
+    }
+    std::unique_ptr<wayloom_test::ScopedEnv> settings, pictures;
     std::string config_dir, card;
 };
 
@@ -150,6 +167,20 @@ TEST_F(CamerasTest, AllCamerasShowOneMomentInEveryLayoutWithMirrorCornerAndSwitc
     PumpMessagesFor(300);
     ExpectOneMoment({}, "paused, picture in picture");
     Screenshot("cameras_inset");
+    // Ctrl+S: the view as composed, and each camera's own picture beside it.
+    Key("ctrl+s");
+    ASSERT_TRUE(Wait([&] { return Stills().size() == 4; })) << Stills().size();
+    std::vector<std::string> stills = Stills();
+    int views = 0, own[3] = {};
+    for (const std::string& name : stills) {
+        views += name.find("_own") == std::string::npos && name.find("_F_") != std::string::npos;
+        own[0] += name.find("_F_") != std::string::npos && name.find("_own.png") != std::string::npos;
+        own[1] += name.find("_R_") != std::string::npos && name.find("_own.png") != std::string::npos;
+        own[2] += name.find("_I_") != std::string::npos && name.find("_own.png") != std::string::npos;
+    }
+    EXPECT_EQ(views, 1) << "the view, named after the main camera's clip";
+    EXPECT_EQ(own[0] + own[1] + own[2], 3) << "one own picture per camera";
+    EXPECT_EQ(own[0] * own[1] * own[2], 1);
     Key("s");
     ExpectOneMoment({}, "after a step");
     Key("Left"); // back to the start: the rear and cabin pictures are black before 0.4 s
