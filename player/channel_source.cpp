@@ -53,6 +53,8 @@ struct ChannelSource {
     AVFrame* shown = nullptr;
     double shown_t = kNoTime;
 
+    bool end_reported = false; // the display's: the early end said on standard error
+
     std::atomic<double> frame_period{1.0 / 30};
     std::atomic<int> skipped{0};
 };
@@ -245,6 +247,19 @@ void run_source(ChannelSource* s)
     }
 }
 
+// The channel has no picture for t: its file ended before. Said once on
+// standard error, naming the file. Under the lock.
+ChannelState ended(ChannelSource* s, double t, std::string* note)
+{
+    if (!s->end_reported) {
+        s->end_reported = true;
+        std::fprintf(stderr, "wayloom: %s: channel ended at %.2f s, before the main one (%.2f s)\n",
+                     s->spec.path.c_str(), s->shown ? s->shown_t : 0.0, t);
+    }
+    *note = "ended";
+    return CHANNEL_STATE_ENDED;
+}
+
 // Moves the last picture at or before t from the queue to `shown`, dropping the
 // ones before it. Under the lock.
 void advance_to(ChannelSource* s, double t, double slack)
@@ -350,18 +365,14 @@ ChannelState channel_source_pick(ChannelSource* s, double t, int wait_ms, const 
     }
     if (s->shown && t >= s->shown_t - slack) {
         // Past the last picture of a file that has ended: it has no picture there.
-        if (s->end_of_file && s->ahead.empty() && !s->seek_pending && t > s->shown_t + 2 * period) {
-            *note = "ended";
-            return CHANNEL_STATE_ENDED;
-        }
+        if (s->end_of_file && s->ahead.empty() && !s->seek_pending && t > s->shown_t + 2 * period)
+            return ended(s, t, note);
         *frame = s->shown;
         *frame_t = s->shown_t;
         return CHANNEL_STATE_PICTURE;
     }
-    if (s->end_of_file && !s->seek_pending && s->ahead.empty() && t >= 0) {
-        *note = "ended";
-        return CHANNEL_STATE_ENDED;
-    }
+    if (s->end_of_file && !s->seek_pending && s->ahead.empty() && t >= 0)
+        return ended(s, t, note);
     return CHANNEL_STATE_WAITING;
 }
 

@@ -325,7 +325,7 @@ TEST_F(ChannelsTest, ChannelThatCannotBeShownIsBlackWithItsNoteWhileTheMainPlays
 {
     struct Case {
         const char* file;
-        const char* reason_on_stderr; // "" when it plays
+        const char* reason_on_stderr; // "" when it plays on without a word
         bool note_at_once;
     };
     const Case cases[] = {
@@ -333,7 +333,7 @@ TEST_F(ChannelsTest, ChannelThatCannotBeShownIsBlackWithItsNoteWhileTheMainPlays
         {"cut_R.mp4", "channel not shown", true},
         {"audio_only_R.mp4", "no video stream", true},
         {"missing_R.mp4", "no such file", true},
-        {"short_R.mp4", "", false},
+        {"short_R.mp4", "channel ended at", false},
         {"rate_size_R.mp4", "", false},
     };
     for (const Case& c : cases) {
