@@ -196,7 +196,7 @@ void channel_layout_cells(ChannelLayout layout, int corner, int area_w, int area
 
 ChannelSet* channel_set_open(const ChannelPlan& plan)
 {
-    if (plan.others.empty())
+    if (plan.others.empty() && plan.main_key.empty())
         return nullptr;
     auto* set = new (std::nothrow) ChannelSet;
     if (!set)
@@ -275,8 +275,8 @@ SDL_Overlay* channel_set_compose(ChannelSet* set, VideoState* vs, const QueuedPi
         order[c] = (c + rotation) % count;
         cell_aspects[c] = aspects[order[c]];
     }
-    if (layout == CHANNEL_LAYOUT_MAIN && rotation == 0 && !main_mirrored)
-        return nullptr;
+    if ((layout == CHANNEL_LAYOUT_MAIN || count == 1) && rotation == 0 && !main_mirrored)
+        return nullptr; // the main picture as it is
     ChannelCell cells[kChannelsMax];
     int cw = 0, ch = 0;
     channel_layout_cells(layout, channel_corner_get(), area_w, area_h, count, cell_aspects, cells,

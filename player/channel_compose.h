@@ -30,7 +30,8 @@ void channel_layout_cells(ChannelLayout layout, int corner, int area_w, int area
                           int* composed_h);
 
 // The channels of `plan.others` started on their threads; null when the plan
-// has none. Any thread; the caller owns the set (channel_set_close).
+// has none and no camera of its own to mirror (main_key empty). Any thread;
+// the caller owns the set (channel_set_close).
 ChannelSet* channel_set_open(const ChannelPlan& plan);
 // Ends every channel's thread and frees the set. Null is ignored. The owner's
 // thread, once nothing draws with it any more.

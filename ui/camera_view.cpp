@@ -66,6 +66,11 @@ void CWayloomDlg::ApplyCameraPlan()
         }
         plan = StreamCameraPlan(path, camera_streams);
         plan.main_stream = camera_streams.size() > 1 ? camera_streams[0] : -1;
+        // A trip's clip of one channel (a rear camera alone, say) may still be
+        // shown mirrored.
+        if (plan.others.empty() && trip.Active() && trip.CurrentPath() == path &&
+            trip.CurrentClip())
+            plan.main_key = CameraKeyOf(*trip.CurrentClip());
     }
     for (const std::string& key : KeysOnScreen(plan, 0))
         if (!key.empty())

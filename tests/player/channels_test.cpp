@@ -300,6 +300,18 @@ TEST_F(ChannelsTest, MirroredCameraShowsItsPictureTheOtherWayRound)
     EXPECT_EQ(r.moment[1], 90);
 }
 
+TEST_F(ChannelsTest, ACameraAloneIsMirroredWhenAskedAndDrawnAsItIsOtherwise)
+{
+    play({}); // the front alone, its camera named
+    player_toggle_pause();
+    Reading r = read_paused_at(2000);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.moment[0], 60);
+    channel_mirror_set("F", true);
+    r = read_paused_at(2500);
+    EXPECT_EQ(r.moment[0], 75) << "read from the right";
+}
+
 TEST_F(ChannelsTest, TwoVideoStreamsOfOneFilePlayAsTwoChannels)
 {
     ChannelSpec second;
