@@ -168,7 +168,9 @@ void CWayloomDlg::OnCameraCommand(UINT id)
 
 bool CWayloomDlg::SaveCameraStill(int64_t picture_us, const std::string& text)
 {
-    if (camera_plan.others.empty())
+    // One camera shown as it is: the still of one camera.
+    if (camera_plan.others.empty() &&
+        (camera_plan.main_key.empty() || !channel_mirror_get(camera_plan.main_key)))
         return false;
     // In the order of their places on screen, as the view shows them.
     std::vector<StillCamera> all;

@@ -555,7 +555,8 @@ class CWayloomDlg : public CDialogEx,
     void MoveInset();
     void UpdateCameraMenu();
     afx_msg void OnCameraCommand(UINT id);
-    // Ctrl+S with other cameras (camera_still.h); false with one camera.
+    // Ctrl+S with other cameras or a mirrored one (camera_still.h); false for
+    // one camera shown as it is.
     bool SaveCameraStill(int64_t picture_us, const std::string& text);
     ChannelPlan camera_plan;          // of the playback started last
     std::string camera_streams_path;  // the file whose video streams are known
