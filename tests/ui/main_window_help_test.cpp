@@ -8,6 +8,7 @@
 
 #include <gdk/gdkx.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -197,7 +198,9 @@ TEST_F(MainWindowTest, TheRealHelpBoxFitsTheScreenWithItsColumnsLinedUp)
     EXPECT_GT(seen.button.width, 0);
     EXPECT_LE(seen.button.y + seen.button.height, seen.frame.y + seen.frame.height)
         << "the button on the box";
-    EXPECT_EQ(seen.rows, 23) << "a row per key";
+    const std::string keys = WayloomWindowHelpText();
+    const long key_rows = std::count(keys.begin(), keys.end(), '\t');
+    EXPECT_EQ(seen.rows, key_rows) << "a row per key";
     EXPECT_EQ(seen.second_column_x.size(), 1u) << "every meaning starts at the same x";
     EXPECT_TRUE(dlg->IsRunning());
 }
