@@ -134,8 +134,9 @@ void summary(const char* mode, std::vector<Result> results)
 int main(int argc, char** argv)
 {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: seek CLIP FRAMES absolute MS... | seek CLIP FRAMES step COUNT"
-                             " | seek CLIP FRAMES keyframe KEYS MS... | seek CLIP FRAMES back COUNT\n");
+        std::fprintf(stderr,
+                     "usage: seek CLIP FRAMES absolute MS... | seek CLIP FRAMES step COUNT"
+                     " | seek CLIP FRAMES keyframe KEYS MS... | seek CLIP FRAMES back COUNT\n");
         return 2;
     }
     const std::vector<double> frames = read_times(argv[2]);
@@ -178,20 +179,18 @@ int main(int argc, char** argv)
             const int ms = std::atoi(argv[i]);
             std::snprintf(what, sizeof what, "key frame for %d ms", ms);
             results.push_back(timed_seek(
-                vs, [ms] { player_seek_key_frame_to(ms); }, at_or_before(keys, ms / 1000.0),
-                what));
+                vs, [ms] { player_seek_key_frame_to(ms); }, at_or_before(keys, ms / 1000.0), what));
         }
     } else if (mode == "back") {
         const int count = std::atoi(argv[4]);
         // From the middle of the clip, between key frames, backwards over them.
         timed_seek(
-            vs, [] { player_seek_to(30500); }, expected_landing(frames, 30.5),
-            "(to the middle)");
+            vs, [] { player_seek_to(30500); }, expected_landing(frames, 30.5), "(to the middle)");
         for (int i = 0; i < count; i++) {
             const double base = vs->shown_pts;
             std::snprintf(what, sizeof what, "one back from %.4f", base);
-            results.push_back(
-                timed_seek(vs, [] { player_step_back(); }, before(frames, base), what));
+            results.push_back(timed_seek(
+                vs, [] { player_step_back(); }, before(frames, base), what));
         }
     } else {
         const int count = std::atoi(argv[4]);

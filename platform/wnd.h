@@ -99,9 +99,9 @@ constexpr UINT VK_DIVIDE = 0x6F;   // '/', also on the keypad
 constexpr UINT VK_GREATER = 0xE9;
 constexpr UINT VK_LESS = 0xEA;
 // The bracket and backslash keys, with or without Shift.
-constexpr UINT VK_OEM_4 = 0xDB; // '[' '{'
-constexpr UINT VK_OEM_5 = 0xDC; // '\' '|'
-constexpr UINT VK_OEM_6 = 0xDD; // ']' '}'
+constexpr UINT VK_OEM_4 = 0xDB;     // '[' '{'
+constexpr UINT VK_OEM_5 = 0xDC;     // '\' '|'
+constexpr UINT VK_OEM_6 = 0xDD;     // ']' '}'
 constexpr UINT VK_OEM_COMMA = 0xBC; // ',' (with Shift it is '<', VK_LESS)
 // Letters and digits are their upper-case characters ('A', '0').
 

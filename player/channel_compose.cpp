@@ -105,9 +105,8 @@ void fill_black(SDL_Overlay* o)
 
 // Scales planes of a picture into a cell of the composed overlay; false when no
 // converter can be had.
-bool scale_into(SwsContext** scaler, const uint8_t* const src[4], const int src_pitch[4],
-                int src_w, int src_h, AVPixelFormat src_format, SDL_Overlay* o,
-                const ChannelCell& c)
+bool scale_into(SwsContext** scaler, const uint8_t* const src[4], const int src_pitch[4], int src_w,
+                int src_h, AVPixelFormat src_format, SDL_Overlay* o, const ChannelCell& c)
 {
     *scaler = sws_getCachedContext(*scaler, src_w, src_h, src_format, c.w, c.h, AV_PIX_FMT_YUV420P,
                                    SWS_BILINEAR, nullptr, nullptr, nullptr);
@@ -253,12 +252,12 @@ SDL_Overlay* channel_set_compose(ChannelSet* set, VideoState* vs, const QueuedPi
                 continue;
             const double t = main_t - set->plan.others[size_t(i - 1)].offset_s;
             std::string reason;
-            states[size_t(i)] = channel_source_pick(s, t, wait_ms, &frames[size_t(i)],
-                                                    &times[size_t(i)], &reason);
+            states[size_t(i)] =
+                channel_source_pick(s, t, wait_ms, &frames[size_t(i)], &times[size_t(i)], &reason);
             if (states[size_t(i)] != CHANNEL_STATE_PICTURE)
                 frames[size_t(i)] = nullptr;
-            if (states[size_t(i)] == CHANNEL_STATE_FAILED || states[size_t(i)] == CHANNEL_STATE_ENDED)
-            {
+            if (states[size_t(i)] == CHANNEL_STATE_FAILED ||
+                states[size_t(i)] == CHANNEL_STATE_ENDED) {
                 notes[size_t(i)] =
                     note_text(set->plan.others[size_t(i - 1)], states[size_t(i)], reason);
                 short_notes[size_t(i)] = short_note(states[size_t(i)], reason);
@@ -307,8 +306,8 @@ SDL_Overlay* channel_set_compose(ChannelSet* set, VideoState* vs, const QueuedPi
             SDL_LockYUVOverlay(m);
             const uint8_t* src[4] = {m->pixels[0], m->pixels[2], m->pixels[1], nullptr};
             const int pitch[4] = {m->pitches[0], m->pitches[2], m->pitches[1], 0};
-            drawn = scale_into(&set->scalers[0], src, pitch, m->w, m->h, AV_PIX_FMT_YUV420P, o,
-                               cell);
+            drawn =
+                scale_into(&set->scalers[0], src, pitch, m->w, m->h, AV_PIX_FMT_YUV420P, o, cell);
             SDL_UnlockYUVOverlay(m);
             mirrored = main_mirrored;
         } else if (const AVFrame* f = frames[size_t(i)]) {

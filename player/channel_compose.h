@@ -50,8 +50,8 @@ SDL_Overlay* channel_set_compose(ChannelSet* set, VideoState* vs, const QueuedPi
 // the time on its own timeline of its picture (NAN for none) and its note
 // ("" for none). Any thread (under the set's lock).
 struct ChannelShown {
-    double main_t = 0;                 // the main picture's time from the file's start
-    std::vector<double> picture_t;     // per channel
-    std::vector<std::string> notes;    // per channel
+    double main_t = 0;              // the main picture's time from the file's start
+    std::vector<double> picture_t;  // per channel
+    std::vector<std::string> notes; // per channel
 };
 ChannelShown channel_set_shown(ChannelSet* set);

@@ -29,11 +29,11 @@ constexpr int kChannelsMax = 4;
 
 // One channel besides the main picture.
 struct ChannelSpec {
-    std::string path;     // UTF-8; the main file itself for another stream of it
-    int stream = -1;      // the file's stream number of the video; -1 its best video stream
-    double offset_s = 0;  // how much later than the main clip it starts, seconds
-    std::string label;    // what its note calls it ("R", "后"); empty: its file name
-    std::string key;      // the camera it belongs to (its mirror flag's name); empty: label
+    std::string path;    // UTF-8; the main file itself for another stream of it
+    int stream = -1;     // the file's stream number of the video; -1 its best video stream
+    double offset_s = 0; // how much later than the main clip it starts, seconds
+    std::string label;   // what its note calls it ("R", "后"); empty: its file name
+    std::string key;     // the camera it belongs to (its mirror flag's name); empty: label
 };
 
 struct ChannelPlan {

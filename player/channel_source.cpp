@@ -208,7 +208,8 @@ void run_source(ChannelSource* s)
         {
             std::unique_lock<std::mutex> lock(s->mutex);
             s->wake.wait(lock, [&] {
-                return s->quit || s->seek_pending || (!s->end_of_file && s->ahead.size() < kAheadMax);
+                return s->quit || s->seek_pending ||
+                       (!s->end_of_file && s->ahead.size() < kAheadMax);
             });
             if (s->quit)
                 return;
@@ -321,9 +322,9 @@ ChannelState channel_source_pick(ChannelSource* s, double t, int wait_ms, const 
         *note = s->note;
         return CHANNEL_STATE_FAILED;
     }
-    const bool shown_fits = s->shown && t >= s->shown_t - slack &&
-                            (s->ahead.empty() ? t < s->shown_t + period + slack
-                                              : t < s->ahead.front().t - slack);
+    const bool shown_fits =
+        s->shown && t >= s->shown_t - slack &&
+        (s->ahead.empty() ? t < s->shown_t + period + slack : t < s->ahead.front().t - slack);
     if (!shown_fits) {
         // Before what is decoded, or far past it: read from t on.
         const double first = s->ahead.empty() ? s->decoded_to : s->ahead.front().t;

@@ -189,8 +189,8 @@ static void draw_picture(VideoState* vs, const QueuedPicture& picture, bool whol
     QueuedPicture shape = picture;
     if (vs->channels) {
         const bool settle = picture.landing_serial || vs->paused || vs->shown_count == 0;
-        if (SDL_Overlay* composed = channel_set_compose(vs->channels, vs, picture, width, height,
-                                                        settle ? 1000 : 20)) {
+        if (SDL_Overlay* composed =
+                channel_set_compose(vs->channels, vs, picture, width, height, settle ? 1000 : 20)) {
             overlay = composed;
             shape.width = composed->w;
             shape.height = composed->h;

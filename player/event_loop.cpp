@@ -364,10 +364,9 @@ void handle_sdl_event(VideoState* vs, SeekHold* hold, const SDL_Event& event)
         // The window keeps play_state and toggles the pause itself; it also
         // makes the zoom's commands of the wheel and of drags.
         if (engine.player_window)
-            engine.player_window->VideoMouse(event.type == SDL_MOUSEBUTTONDOWN
-                                                 ? VideoMouseKind::press
-                                                 : VideoMouseKind::release,
-                                             event.button.button, event.button.x, event.button.y);
+            engine.player_window->VideoMouse(
+                event.type == SDL_MOUSEBUTTONDOWN ? VideoMouseKind::press : VideoMouseKind::release,
+                event.button.button, event.button.x, event.button.y);
         break;
     case SDL_MOUSEMOTION:
         if (engine.player_window && (event.motion.state & SDL_BUTTON(SDL_BUTTON_LEFT)))

@@ -32,8 +32,8 @@ bool draw_overlay_converted(VideoState* vs, SDL_Surface* surface, SDL_Overlay* o
     // The X video extension scales the whole overlay itself, faster; a part of
     // it (the zoom) or a caption over it needs this path, whose reading of the
     // overlay's pixels works for its images too.
-    const bool whole = source.x == 0 && source.y == 0 && source.w == overlay->w &&
-                       source.h == overlay->h;
+    const bool whole =
+        source.x == 0 && source.y == 0 && source.w == overlay->w && source.h == overlay->h;
     if (overlay->hw_overlay && whole && !picture_caption())
         return false;
     const AVPixelFormat format = surface_format(surface->format);

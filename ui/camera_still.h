@@ -12,9 +12,9 @@
 
 struct StillCamera {
     std::string path;
-    int stream = -1;        // the file's video stream; -1 its best one
-    int64_t pts_us = 0;     // the picture's time on that file's clock
-    bool mirrored = false;  // shown mirrored in the window
+    int stream = -1;       // the file's video stream; -1 its best one
+    int64_t pts_us = 0;    // the picture's time on that file's clock
+    bool mirrored = false; // shown mirrored in the window
 };
 
 // Puts the pictures together as the window shows them, cameras[0] large.

@@ -149,8 +149,8 @@ void CWayloomDlg::UpdateCameraMenu()
     const std::vector<std::string> keys = KeysOnScreen(camera_plan, camera_rotation);
     const std::string key = keys.size() > 1 ? keys[1] : keys[0];
     const bool mirrored = !key.empty() && channel_mirror_get(key);
-    items.push_back({ID_CAMERA_MIRROR,
-                     std::string(mirrored ? "✓ " : "    ") + AfxTranslate("镜像小画面")});
+    items.push_back(
+        {ID_CAMERA_MIRROR, std::string(mirrored ? "✓ " : "    ") + AfxTranslate("镜像小画面")});
     items.push_back({ID_CAMERA_CORNER, std::string("    ") + AfxTranslate("小画面换角")});
     SetMenuItems(ID_CAMERA_MENU, items);
 }

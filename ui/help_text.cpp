@@ -34,9 +34,9 @@ namespace
     "  w, e, r             show the video, the sound waves, the spectrum\n"                        \
     "  >, <                next / previous clip of a trip\n"                                       \
     "  c                   the clip's other channel (front / rear)\n"                              \
-    "  v                   the cameras' layout: inset, side by side, grid, main alone\n"          \
-    "  h                   mirror the inset's camera (remembered per camera)\n"                   \
-    "  u                   move the inset to the next corner\n"                                   \
+    "  v                   the cameras' layout: inset, side by side, grid, main alone\n"           \
+    "  h                   mirror the inset's camera (remembered per camera)\n"                    \
+    "  u                   move the inset to the next corner\n"                                    \
     "  l                   the drives of the opened folder, by day\n"                              \
     "  n, b                next / previous mark of the timeline (braking,\n"                       \
     "                      acceleration, impact, speed, locked clip)\n"                            \

@@ -98,8 +98,7 @@ bool DecodePictureAt(const std::string& path, int64_t pts_us, StillPicture* out,
         return false;
     }
     const AVCodec* codec = nullptr;
-    const int index =
-        av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, stream_number, -1, &codec, 0);
+    const int index = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, stream_number, -1, &codec, 0);
     if (index < 0 || !codec) {
         *error = path + " has no video stream to take a picture from";
         avformat_close_input(&fmt);

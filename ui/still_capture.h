@@ -17,8 +17,8 @@ struct StillPicture {
 // The picture of the first video stream (or of stream number `stream`) shown
 // at `pts_us` (the last one that starts at or before it, or the first). False
 // with a message naming the file.
-bool DecodePictureAt(const std::string& path, int64_t pts_us, StillPicture* out,
-                     std::string* error, int stream = -1);
+bool DecodePictureAt(const std::string& path, int64_t pts_us, StillPicture* out, std::string* error,
+                     int stream = -1);
 
 // `picture` with `strip` (same width) under it, as one picture.
 StillPicture StackPictures(const StillPicture& picture, const StillPicture& strip);

@@ -269,8 +269,8 @@ void CWayloomDlg::OnCaptionChoice(UINT id)
 void CWayloomDlg::UpdateCaptionMenu()
 {
     auto mark = [](bool on) { return std::string(on ? "✓ " : "    "); };
-    SetMenuItems(ID_CAPTION_MENU,
-                 {{ID_CAPTION_FULL_SCREEN,
-                   mark(caption_full_screen.load()) + AfxTranslate("全屏时 (T)")},
-                  {ID_CAPTION_WINDOW, mark(caption_window.load()) + AfxTranslate("窗口中 (T)")}});
+    SetMenuItems(
+        ID_CAPTION_MENU,
+        {{ID_CAPTION_FULL_SCREEN, mark(caption_full_screen.load()) + AfxTranslate("全屏时 (T)")},
+         {ID_CAPTION_WINDOW, mark(caption_window.load()) + AfxTranslate("窗口中 (T)")}});
 }

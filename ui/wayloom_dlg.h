@@ -558,10 +558,10 @@ class CWayloomDlg : public CDialogEx,
     // Ctrl+S with other cameras or a mirrored one (camera_still.h); false for
     // one camera shown as it is.
     bool SaveCameraStill(int64_t picture_us, const std::string& text);
-    ChannelPlan camera_plan;          // of the playback started last
-    std::string camera_streams_path;  // the file whose video streams are known
-    std::vector<int> camera_streams;  // its video streams' numbers
-    int camera_rotation = 0;          // of those, the one shown large
+    ChannelPlan camera_plan;         // of the playback started last
+    std::string camera_streams_path; // the file whose video streams are known
+    std::vector<int> camera_streams; // its video streams' numbers
+    int camera_rotation = 0;         // of those, the one shown large
 };
 
 class CWayloomApp : public CWinApp

@@ -34,18 +34,66 @@ TEST(ChannelLayout, CellsLieInsideTheComposedPictureWithoutCoveringEachOther)
         ChannelCell main, first; // the main cell and the first other one
     };
     const Case cases[] = {
-        {"inset, bottom right: the main letterboxed, the inset a third of it", CHANNEL_LAYOUT_INSET,
-         0, 2, 640, 480, 640, 360, {0, 0, 640, 360}, {436, 240, 192, 108}},
-        {"inset, top left", CHANNEL_LAYOUT_INSET, 2, 2, 640, 480, 640, 360, {0, 0, 640, 360},
+        {"inset, bottom right: the main letterboxed, the inset a third of it",
+         CHANNEL_LAYOUT_INSET,
+         0,
+         2,
+         640,
+         480,
+         640,
+         360,
+         {0, 0, 640, 360},
+         {436, 240, 192, 108}},
+        {"inset, top left",
+         CHANNEL_LAYOUT_INSET,
+         2,
+         2,
+         640,
+         480,
+         640,
+         360,
+         {0, 0, 640, 360},
          {12, 12, 192, 108}},
-        {"side by side: two halves of the area", CHANNEL_LAYOUT_SIDE, 0, 2, 640, 480, 640, 480,
-         {0, 150, 320, 180}, {320, 150, 320, 180}},
-        {"grid of three: two columns, two rows", CHANNEL_LAYOUT_GRID, 0, 3, 640, 480, 640, 480,
-         {0, 30, 320, 180}, {320, 30, 320, 180}},
-        {"the main alone", CHANNEL_LAYOUT_MAIN, 0, 3, 640, 480, 640, 360, {0, 0, 640, 360},
+        {"side by side: two halves of the area",
+         CHANNEL_LAYOUT_SIDE,
+         0,
+         2,
+         640,
+         480,
+         640,
+         480,
+         {0, 150, 320, 180},
+         {320, 150, 320, 180}},
+        {"grid of three: two columns, two rows",
+         CHANNEL_LAYOUT_GRID,
+         0,
+         3,
+         640,
+         480,
+         640,
+         480,
+         {0, 30, 320, 180},
+         {320, 30, 320, 180}},
+        {"the main alone",
+         CHANNEL_LAYOUT_MAIN,
+         0,
+         3,
+         640,
+         480,
+         640,
+         360,
+         {0, 0, 640, 360},
          {0, 0, 0, 0}},
-        {"odd area sizes give even cells", CHANNEL_LAYOUT_SIDE, 0, 2, 641, 361, 640, 360,
-         {0, 90, 320, 180}, {320, 90, 320, 180}},
+        {"odd area sizes give even cells",
+         CHANNEL_LAYOUT_SIDE,
+         0,
+         2,
+         641,
+         361,
+         640,
+         360,
+         {0, 90, 320, 180},
+         {320, 90, 320, 180}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -76,9 +124,9 @@ TEST(ChannelLayout, CellsLieInsideTheComposedPictureWithoutCoveringEachOther)
         for (int i = 0; i < c.count; ++i) {
             for (int j = i + 1; j < c.count; ++j) {
                 EXPECT_TRUE(cells[i].x + cells[i].w <= cells[j].x ||
-                                cells[j].x + cells[j].w <= cells[i].x ||
-                                cells[i].y + cells[i].h <= cells[j].y ||
-                                cells[j].y + cells[j].h <= cells[i].y)
+                            cells[j].x + cells[j].w <= cells[i].x ||
+                            cells[i].y + cells[i].h <= cells[j].y ||
+                            cells[j].y + cells[j].h <= cells[i].y)
                     << i << " and " << j;
             }
         }
@@ -268,7 +316,7 @@ TEST_F(ChannelsTest, FrontAndRearShowTheSameMomentInEveryLayoutThroughSeeksAndSt
             EXPECT_EQ(r.moment[1], r.moment[0]) << "step " << step;
         }
         player_stop();
-        ASSERT_TRUE(window.wait_stopped(int(layout == CHANNEL_LAYOUT_SIDE   ? 1
+        ASSERT_TRUE(window.wait_stopped(int(layout == CHANNEL_LAYOUT_SIDE    ? 1
                                             : layout == CHANNEL_LAYOUT_INSET ? 2
                                                                              : 3)));
     }
@@ -341,12 +389,9 @@ TEST_F(ChannelsTest, ChannelThatCannotBeShownIsBlackWithItsNoteWhileTheMainPlays
         bool note_at_once;
     };
     const Case cases[] = {
-        {"not_media_R.mp4", "channel not shown", true},
-        {"cut_R.mp4", "channel not shown", true},
-        {"audio_only_R.mp4", "no video stream", true},
-        {"missing_R.mp4", "no such file", true},
-        {"short_R.mp4", "channel ended at", false},
-        {"rate_size_R.mp4", "", false},
+        {"not_media_R.mp4", "channel not shown", true}, {"cut_R.mp4", "channel not shown", true},
+        {"audio_only_R.mp4", "no video stream", true},  {"missing_R.mp4", "no such file", true},
+        {"short_R.mp4", "channel ended at", false},     {"rate_size_R.mp4", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

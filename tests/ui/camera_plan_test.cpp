@@ -32,8 +32,11 @@ TEST(CameraPlan, TripChannelsStartWhenTheTripsClockSaysWhicheverIsMain)
         std::vector<double> offsets;
     };
     const Case cases[] = {
-        {"the front main: the rear 0.4 s later, the cabin 0.1 s earlier", {0, 1, 2}, "F",
-         {"R", "I"}, {0.4, -0.1}},
+        {"the front main: the rear 0.4 s later, the cabin 0.1 s earlier",
+         {0, 1, 2},
+         "F",
+         {"R", "I"},
+         {0.4, -0.1}},
         {"the rear main (after c): the others earlier", {1, 2, 0}, "R", {"I", "F"}, {-0.5, -0.4}},
         {"one channel: nothing beside it", {0}, "F", {}, {}},
     };
@@ -73,7 +76,8 @@ StillPicture two_tone(int w, int h, uint8_t left, uint8_t right)
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             for (int k = 0; k < 3; ++k)
-                p.rgb[(size_t(y) * size_t(w) + size_t(x)) * 3 + size_t(k)] = x < w / 2 ? left : right;
+                p.rgb[(size_t(y) * size_t(w) + size_t(x)) * 3 + size_t(k)] =
+                    x < w / 2 ? left : right;
     return p;
 }
 
@@ -86,8 +90,7 @@ TEST(CameraStill, ComposedAsTheWindowShowsItMirroredWhereAsked)
 {
     const std::vector<StillPicture> pictures = {two_tone(320, 180, 200, 100),
                                                 two_tone(320, 180, 250, 20)};
-    const StillPicture side =
-        ComposeCameras(pictures, {false, true}, CHANNEL_LAYOUT_SIDE, 0);
+    const StillPicture side = ComposeCameras(pictures, {false, true}, CHANNEL_LAYOUT_SIDE, 0);
     ASSERT_EQ(side.width, 640) << "room for both at their own size";
     ASSERT_EQ(side.height, 180);
     EXPECT_NEAR(at(side, 40, 90), 200, 3) << "the main picture as it is";
@@ -95,8 +98,7 @@ TEST(CameraStill, ComposedAsTheWindowShowsItMirroredWhereAsked)
     EXPECT_NEAR(at(side, 360, 90), 20, 3) << "the second mirrored: its right half on the left";
     EXPECT_NEAR(at(side, 600, 90), 250, 3);
 
-    const StillPicture inset =
-        ComposeCameras(pictures, {false, false}, CHANNEL_LAYOUT_INSET, 0);
+    const StillPicture inset = ComposeCameras(pictures, {false, false}, CHANNEL_LAYOUT_INSET, 0);
     ASSERT_EQ(inset.width, 320);
     ASSERT_EQ(inset.height, 180);
     ChannelCell cells[kChannelsMax];

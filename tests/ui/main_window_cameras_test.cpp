@@ -42,13 +42,13 @@ class CamerasTest : public MainWindowTest
         settings = std::make_unique<wayloom_test::ScopedEnv>("XDG_CONFIG_HOME", config_dir);
         pictures = std::make_unique<wayloom_test::ScopedEnv>("XDG_PICTURES_DIR", config_dir);
         card = wayloom_test::MakeTempDir();
-        for (const char* name :
-             {"2024_0501_081233_F", "2024_0501_081233_R", "2024_0501_081233_I",
-              "2024_0501_081239_F", "2024_0501_081239_R"})
+        for (const char* name : {"2024_0501_081233_F", "2024_0501_081233_R", "2024_0501_081233_I",
+                                 "2024_0501_081239_F", "2024_0501_081239_R"})
             for (const char* ext : {".mp4", ".srt"})
-                ASSERT_EQ(std::system(("cp '" + kChannels + "/" + name + ext + "' '" + card + "/'")
-                                          .c_str()),
-                          0);
+                ASSERT_EQ(
+                    std::system(
+                        ("cp '" + kChannels + "/" + name + ext + "' '" + card + "/'").c_str()),
+                    0);
         MainWindowTest::SetUp();
     }
     void TearDown() override
@@ -115,10 +115,10 @@ class CamerasTest : public MainWindowTest
             int value = 0;
             for (int bit = 0; bit < 9 && value >= 0; ++bit) {
                 const double centre = (bit + 0.5) * cells[i].w / 9.0;
-                const int x = drawn.x + cells[i].x +
-                              int(i < int(mirrored.size()) && mirrored[size_t(i)]
-                                      ? cells[i].w - centre
-                                      : centre);
+                const int x =
+                    drawn.x + cells[i].x +
+                    int(i < int(mirrored.size()) && mirrored[size_t(i)] ? cells[i].w - centre
+                                                                        : centre);
                 const int lum = s.Luma(x, drawn.y + cells[i].y + cells[i].h / 4);
                 if (lum < 0 || (lum > 60 && lum < 190))
                     value = -1;
@@ -174,9 +174,12 @@ TEST_F(CamerasTest, AllCamerasShowOneMomentInEveryLayoutWithMirrorCornerAndSwitc
     int views = 0, own[3] = {};
     for (const std::string& name : stills) {
         views += name.find("_own") == std::string::npos && name.find("_F_") != std::string::npos;
-        own[0] += name.find("_F_") != std::string::npos && name.find("_own.png") != std::string::npos;
-        own[1] += name.find("_R_") != std::string::npos && name.find("_own.png") != std::string::npos;
-        own[2] += name.find("_I_") != std::string::npos && name.find("_own.png") != std::string::npos;
+        own[0] +=
+            name.find("_F_") != std::string::npos && name.find("_own.png") != std::string::npos;
+        own[1] +=
+            name.find("_R_") != std::string::npos && name.find("_own.png") != std::string::npos;
+        own[2] +=
+            name.find("_I_") != std::string::npos && name.find("_own.png") != std::string::npos;
     }
     EXPECT_EQ(views, 1) << "the view, named after the main camera's clip";
     EXPECT_EQ(own[0] + own[1] + own[2], 3) << "one own picture per camera";

@@ -71,7 +71,8 @@ class ViewingTest : public MainWindowTest
         EXPECT_TRUE(WaitForFrame());
         const std::string path = std::string(WAYLOOM_BINARY_DIR) + "/tests/ui/artefacts/viewing_" +
                                  std::to_string(getpid()) + ".ppm";
-        std::system(("mkdir -p '" + std::string(WAYLOOM_BINARY_DIR) + "/tests/ui/artefacts'").c_str());
+        std::system(
+            ("mkdir -p '" + std::string(WAYLOOM_BINARY_DIR) + "/tests/ui/artefacts'").c_str());
         Screen s;
         if (std::system(("import -depth 8 -window root 'ppm:" + path + "' 2>/dev/null").c_str()) !=
             0)
@@ -140,7 +141,8 @@ class ViewingTest : public MainWindowTest
         if (std::string(file) == kColours)
             ASSERT_TRUE(Wait([&] { return FrameShown() >= 0; }));
         else
-            ASSERT_TRUE(Wait([&] { return Text(IDC_TELEMETRY).find("km/h") != std::string::npos; }));
+            ASSERT_TRUE(
+                Wait([&] { return Text(IDC_TELEMETRY).find("km/h") != std::string::npos; }));
         Key("space");
         ASSERT_TRUE(Wait([&] { return State() == PLAY_STATE_PAUSED; }, 3000));
     }
@@ -282,7 +284,8 @@ TEST_F(ViewingTest, CtrlWheelZoomsDragPansAndZResets)
     EXPECT_TRUE(Wait([&] {
         SquareWidth(&left_panned);
         return std::abs(left_panned - (left4 + 60)) <= 4;
-    })) << left_panned << " against " << left4 + 60;
+    })) << left_panned
+        << " against " << left4 + 60;
     EXPECT_EQ(State(), PLAY_STATE_PAUSED) << "a drag is no click";
     Key("z");
     EXPECT_TRUE(Wait([&] { return std::abs(SquareWidth() - width1) <= 2; })) << SquareWidth();
