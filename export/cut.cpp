@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -20,7 +22,6 @@ extern "C" {
 namespace
 {
 constexpr AVRational kMicros = {1, 1000000};
-constexpr AVRational kMillis = {1, 1000};
 // A key frame is looked for at most this far before a span's start, for the
 // fixes the cut may carry from before the start.
 constexpr int64_t kMaxKeyDistanceUs = 60 * 1000000;
@@ -49,6 +50,7 @@ struct Writer {
     OutputFile file;
     size_t copied = 0; // output streams copied from the sources (the track's comes after)
     int track_stream = -1;
+    int64_t track_end_us = INT64_MIN; // the time of the track's last sample
     int64_t end_us = 0; // the end of what has been written, on the cut's clock
     ~Writer()
     {
@@ -140,7 +142,7 @@ bool open_writer(Writer* w, const AVFormatContext* in, const std::vector<int>& m
         ts->codecpar->codec_type = AVMEDIA_TYPE_DATA;
         ts->codecpar->codec_id = AV_CODEC_ID_BIN_DATA;
         ts->codecpar->codec_tag = MKTAG('g', 'p', 'm', 'd');
-        ts->time_base = kMillis;
+        ts->time_base = kMicros;
         w->track_stream = ts->index;
     }
     return true;
@@ -188,6 +190,84 @@ int write_packet(Writer* w, AVPacket* pkt, const std::string& out_path, std::str
     return ret;
 }
 
+// The fixes and readings of `track` in [from_us, to_us) of its clip's clock,
+// on the cut's clock (moved by base_us - from_us) and before end_us, as the
+// samples of the cut's track: one per moment, a fix and the readings of the
+// same microsecond together. False with result->error.
+bool write_track(Writer* w, const GpsTrack& track, int64_t from_us, int64_t to_us, int64_t base_us,
+                 int64_t end_us, const std::string& out_path, CutResult* result)
+{
+    const GpsTrack span = export_track_span(track, from_us, to_us);
+    std::vector<AccelSample> accel;
+    std::vector<int64_t> accel_us;
+    for (const AccelSample& a : track.accel) {
+        const int64_t t_us = int64_t(std::llround(a.time_s * 1e6));
+        if (t_us < from_us || t_us >= to_us || t_us - from_us + base_us >= end_us)
+            continue;
+        accel.push_back(a);
+        accel_us.push_back(t_us - from_us + base_us);
+    }
+    size_t i = 0, k = 0;
+    auto fix_us = [&](size_t n) { return span.fixes[n].time_us + base_us; };
+    auto next_us = [&]() {
+        int64_t t = INT64_MAX;
+        if (i < span.fixes.size() && fix_us(i) < end_us)
+            t = fix_us(i);
+        if (k < accel.size())
+            t = std::min(t, accel_us[k]);
+        return t;
+    };
+    for (int64_t t = next_us(); t != INT64_MAX;) {
+        std::vector<uint8_t> rec;
+        // One fix a moment: a second one in the same microsecond (or one not
+        // after the track's last sample) would be read back at the same time.
+        bool fix_written = false;
+        while (i < span.fixes.size() && fix_us(i) == t) {
+            if (!fix_written && t > w->track_end_us) {
+                GpsFix fix = span.fixes[i];
+                fix.time_us = t;
+                export_camm_record(fix, gps_track_motion(span, i), &rec);
+                gps_fix_add(&result->track, static_cast<const GpsFix&>(fix));
+                if (!span.motion.empty()) {
+                    result->track.motion.resize(result->track.fixes.size() - 1);
+                    result->track.motion.push_back(gps_track_motion(span, i));
+                }
+                fix_written = true;
+            }
+            ++i;
+        }
+        while (k < accel.size() && accel_us[k] == t) {
+            if (t > w->track_end_us) {
+                export_camm_accel_record(accel[k], &rec);
+                AccelSample moved = accel[k];
+                moved.time_s = double(t) / 1e6;
+                result->track.accel.push_back(moved);
+            }
+            ++k;
+        }
+        const int64_t after = next_us();
+        if (rec.empty()) {
+            t = after;
+            continue;
+        }
+        Packet tp(av_packet_alloc());
+        if (!tp || av_new_packet(tp.get(), int(rec.size())) < 0) {
+            result->error = "out of memory";
+            return false;
+        }
+        std::memcpy(tp->data, rec.data(), rec.size());
+        tp->stream_index = w->track_stream;
+        tp->pts = tp->dts = t;
+        tp->duration = std::max<int64_t>(1, (after != INT64_MAX ? after : end_us) - t);
+        tp->flags |= AV_PKT_FLAG_KEY;
+        if (write_packet(w, tp.get(), out_path, &result->error) < 0)
+            return false;
+        w->track_end_us = t;
+        t = after;
+    }
+    return true;
+}
+
 // Copies one piece. `first` sets the cut's start. False with *error.
 bool copy_piece(Writer* w, const ExportPiece& piece, bool first, double progress_base,
                 double progress_share, const std::string& out_path, const ExportControl& control,
@@ -218,9 +298,12 @@ bool copy_piece(Writer* w, const ExportPiece& piece, bool first, double progress
     }
     if (first) {
         bool with_track = false;
-        if (piece.track)
+        if (piece.track) {
             for (const GpsFix& f : piece.track->fixes)
                 with_track |= f.time_us >= piece.from_us - kMaxKeyDistanceUs;
+            for (const AccelSample& a : piece.track->accel)
+                with_track |= a.time_s * 1e6 >= double(piece.from_us - kMaxKeyDistanceUs);
+        }
         if (!open_writer(w, in.get(), map, with_track, piece.path, error))
             return false;
         int err = output_file_begin(&w->file, out_path);
@@ -363,43 +446,10 @@ bool copy_piece(Writer* w, const ExportPiece& piece, bool first, double progress
     }
     if (!source_unchanged(piece.path, at_open, error))
         return false;
-    // The piece's fixes, on the cut's clock, one per sample.
-    if (w->track_stream >= 0 && piece.track) {
-        GpsTrack span = export_track_span(*piece.track, start_us, piece.to_us);
-        for (size_t i = 0; i < span.fixes.size(); ++i) {
-            GpsFix fix = span.fixes[i];
-            fix.time_us += base_us;
-            if (fix.time_us >= piece_end_us)
-                break;
-            std::vector<uint8_t> rec;
-            export_camm_record(fix, gps_track_motion(span, i), &rec);
-            Packet tp(av_packet_alloc());
-            if (!tp || av_new_packet(tp.get(), int(rec.size())) < 0) {
-                *error = "out of memory";
-                return false;
-            }
-            std::memcpy(tp->data, rec.data(), rec.size());
-            tp->stream_index = w->track_stream;
-            tp->pts = tp->dts = av_rescale_q(fix.time_us, kMicros, kMillis);
-            const int64_t next_us =
-                i + 1 < span.fixes.size() ? span.fixes[i + 1].time_us + base_us : piece_end_us;
-            tp->duration =
-                std::max<int64_t>(1, av_rescale_q(next_us - fix.time_us, kMicros, kMillis));
-            tp->flags |= AV_PKT_FLAG_KEY;
-            // Two fixes in the same millisecond would give the muxer equal
-            // time stamps: the later one is left out.
-            if (!result->track.fixes.empty() &&
-                av_rescale_q(result->track.fixes.back().time_us, kMicros, kMillis) >= tp->pts)
-                continue;
-            if (write_packet(w, tp.get(), out_path, error) < 0)
-                return false;
-            gps_fix_add(&result->track, static_cast<const GpsFix&>(fix));
-            if (!span.motion.empty()) {
-                result->track.motion.resize(result->track.fixes.size() - 1);
-                result->track.motion.push_back(gps_track_motion(span, i));
-            }
-        }
-    }
+    if (w->track_stream >= 0 && piece.track &&
+        !write_track(w, *piece.track, start_us, piece.to_us, base_us, piece_end_us, out_path,
+                     result))
+        return false;
     w->end_us = piece_end_us;
     return true;
 }

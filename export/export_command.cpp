@@ -218,8 +218,9 @@ int export_main(int argc, char** argv, FILE* out, FILE* err)
             std::fprintf(out, "%s\n", burned.c_str());
         }
         if (cut.track.fixes.empty()) {
-            std::fprintf(err, "wayloom: %s has no GPS track in the span; the cut has none\n",
-                         first.path.c_str());
+            std::fprintf(err, "wayloom: %s has no GPS track in the span; the cut has %s\n",
+                         first.path.c_str(),
+                         cut.track.accel.empty() ? "none" : "its G-force readings only");
             continue;
         }
         std::vector<std::string> written;

@@ -127,7 +127,8 @@ int export_span_resolve(const std::string& path, int64_t from_us, int64_t to_us,
     for (ExportChannel& ch : span->channels)
         for (size_t i = 0; i < ch.pieces.size(); ++i) {
             const ClipInfo& c = span->clips[ch.clips[i]];
-            ch.pieces[i].track = c.track.fixes.empty() ? nullptr : &c.track;
+            ch.pieces[i].track =
+                c.track.fixes.empty() && c.track.accel.empty() ? nullptr : &c.track;
         }
     return 0;
 }

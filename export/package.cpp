@@ -271,7 +271,8 @@ int export_package(const ExportSpan& span, const std::string& dir, const Package
                              ", the key frame before " + export_format_time(first.from_us));
         std::vector<std::string> beside;
         if (cut.track.fixes.empty())
-            notes->push_back(first.path + " has no GPS track in the span; the cut has none");
+            notes->push_back(first.path + " has no GPS track in the span; the cut has " +
+                             (cut.track.accel.empty() ? "none" : "its G-force readings only"));
         else if (export_write_track_files(cut.track, cut.picture_us, temp + "/" + stem, &beside,
                                           error) != 0)
             return fail(*error);
