@@ -4,8 +4,10 @@
 #include "gps/telemetry.h"
 #include "gps/telemetry_text.h"
 #include "output_file.h"
+#include "track_drawing.h"
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -45,12 +47,32 @@ struct Job {
     AVFrame* frame = nullptr;
     AVFrame* filtered = nullptr;
     OutputFile file;
+    // The inset: the other channel's cut, decoded beside and fed to the
+    // filters on the source's clock (microseconds) as far as the picture
+    // being drawn.
+    AVFormatContext* inset_in = nullptr;
+    AVCodecContext* inset_dec = nullptr;
+    AVFilterContext* inset_src = nullptr;
+    AVPacket* inset_pkt = nullptr;
+    AVFrame* inset_frame = nullptr;
+    int inset_video = -1;
+    int64_t inset_shift_us = 0;
+    int64_t inset_fed_us = INT64_MIN;
+    bool inset_done = false;
+    // The track's drawing, when asked for.
+    const TelemetryTrack* telemetry = nullptr;
+    bool track_map = false;
+    TrackDrawing drawing;
     int video = -1;
     std::vector<int> map; // input stream -> output stream, -1 left out
     int out_video = -1;
     bool header = false;
     ~Job()
     {
+        av_frame_free(&inset_frame);
+        av_packet_free(&inset_pkt);
+        avcodec_free_context(&inset_dec);
+        avformat_close_input(&inset_in);
         av_frame_free(&filtered);
         av_frame_free(&frame);
         av_packet_free(&pkt);
@@ -83,26 +105,53 @@ int setup_filters(Job* j)
     if (ret >= 0)
         ret = avfilter_graph_create_filter(&j->sink, avfilter_get_by_name("buffersink"), "out",
                                            nullptr, nullptr, j->graph);
+    if (ret >= 0 && j->inset_dec) {
+        std::snprintf(args, sizeof args,
+                      "video_size=%dx%d:pix_fmt=%d:time_base=1/1000000:pixel_aspect=%d/%d",
+                      j->inset_dec->width, j->inset_dec->height, j->inset_dec->pix_fmt,
+                      j->inset_dec->sample_aspect_ratio.num,
+                      j->inset_dec->sample_aspect_ratio.den ? j->inset_dec->sample_aspect_ratio.den
+                                                            : 1);
+        ret = avfilter_graph_create_filter(&j->inset_src, avfilter_get_by_name("buffer"), "ins",
+                                           args, nullptr, j->graph);
+    }
     if (ret < 0)
         return ret;
     // The line sits at the foot of the picture on a dark band, its size a
     // share of the picture's height so that it reads the same at any size,
     // and small enough for its some 70 characters to fit across.
     const int size = std::max(6, std::min(j->dec->height / 28, j->dec->width / 48));
-    char desc[512];
-    std::snprintf(desc, sizeof desc,
+    char text[512];
+    std::snprintf(text, sizeof text,
                   "drawtext=text='%%{metadata\\:%s}':fontsize=%d:fontcolor=white:box=1:"
                   "boxcolor=black@0.6:boxborderw=%d:x=%d:y=h-th-%d,format=yuv420p",
                   kLineKey, size, size / 3, size / 2, size);
+    // The inset: a quarter of the picture's width, framed white, in the top
+    // right corner; it leaves when the other channel ends (no frozen picture).
+    char desc[1024];
+    if (j->inset_src)
+        std::snprintf(desc, sizeof desc,
+                      "[ins]scale=%d:-2,pad=iw+4:ih+4:2:2:color=white[small];"
+                      "[in][small]overlay=x=W-w-%d:y=%d:eof_action=pass,%s[out]",
+                      std::max(16, j->dec->width / 4) & ~1, size / 2, size / 2, text);
+    else
+        std::snprintf(desc, sizeof desc, "[in]%s[out]", text);
     AVFilterInOut* outputs = avfilter_inout_alloc();
     AVFilterInOut* inputs = avfilter_inout_alloc();
-    if (!outputs || !inputs) {
+    AVFilterInOut* second = j->inset_src ? avfilter_inout_alloc() : nullptr;
+    if (!outputs || !inputs || (j->inset_src && !second)) {
         avfilter_inout_free(&outputs);
         avfilter_inout_free(&inputs);
+        avfilter_inout_free(&second);
         return AVERROR(ENOMEM);
     }
     outputs->name = av_strdup("in");
     outputs->filter_ctx = j->src;
+    if (second) {
+        second->name = av_strdup("ins");
+        second->filter_ctx = j->inset_src;
+        outputs->next = second;
+    }
     inputs->name = av_strdup("out");
     inputs->filter_ctx = j->sink;
     ret = avfilter_graph_parse_ptr(j->graph, desc, &inputs, &outputs, nullptr);
@@ -111,6 +160,120 @@ int setup_filters(Job* j)
     if (ret >= 0)
         ret = avfilter_graph_config(j->graph, nullptr);
     return ret;
+}
+
+// Opens the inset's cut and its decoder. Returns 0 or an FFmpeg error.
+int open_inset(Job* j, const BurnInInset& inset, int threads)
+{
+    int ret = media_open_input(&j->inset_in, inset.path.c_str(), nullptr, nullptr);
+    if (ret >= 0)
+        ret = avformat_find_stream_info(j->inset_in, nullptr);
+    if (ret < 0)
+        return ret;
+    j->inset_video = av_find_best_stream(j->inset_in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (j->inset_video < 0)
+        return j->inset_video;
+    for (unsigned i = 0; i < j->inset_in->nb_streams; ++i)
+        if (int(i) != j->inset_video)
+            j->inset_in->streams[i]->discard = AVDISCARD_ALL;
+    const AVStream* vs = j->inset_in->streams[j->inset_video];
+    const AVCodec* codec = avcodec_find_decoder(vs->codecpar->codec_id);
+    j->inset_dec = codec ? avcodec_alloc_context3(codec) : nullptr;
+    if (!j->inset_dec)
+        return AVERROR_DECODER_NOT_FOUND;
+    ret = avcodec_parameters_to_context(j->inset_dec, vs->codecpar);
+    if (ret < 0)
+        return ret;
+    j->inset_dec->thread_count = threads;
+    j->inset_shift_us = inset.shift_us;
+    j->inset_pkt = av_packet_alloc();
+    j->inset_frame = av_frame_alloc();
+    if (!j->inset_pkt || !j->inset_frame)
+        return AVERROR(ENOMEM);
+    return avcodec_open2(j->inset_dec, codec, nullptr);
+}
+
+// Hands the decoder's pictures to the inset's filter input, on the source's clock.
+int drain_inset_decoder(Job* j)
+{
+    int ret;
+    const AVRational tb = j->inset_in->streams[j->inset_video]->time_base;
+    while ((ret = avcodec_receive_frame(j->inset_dec, j->inset_frame)) >= 0) {
+        const int64_t pts = j->inset_frame->best_effort_timestamp;
+        if (pts == AV_NOPTS_VALUE) {
+            av_frame_unref(j->inset_frame);
+            continue;
+        }
+        const int64_t t_us = av_rescale_q(pts, tb, kMicros) + j->inset_shift_us;
+        // Pictures must come in order; one out of it is left out.
+        if (t_us <= j->inset_fed_us) {
+            av_frame_unref(j->inset_frame);
+            continue;
+        }
+        j->inset_fed_us = t_us;
+        j->inset_frame->pts = t_us;
+        ret = av_buffersrc_add_frame_flags(j->inset_src, j->inset_frame, 0);
+        av_frame_unref(j->inset_frame);
+        if (ret < 0)
+            return ret;
+    }
+    return ret == AVERROR(EAGAIN) || ret == AVERROR_EOF ? 0 : ret;
+}
+
+// Feeds the inset's pictures up to `until_us` of the source's clock (all of
+// them at the end, with `until_us` INT64_MAX), then its end.
+int feed_inset(Job* j, int64_t until_us)
+{
+    while (j->inset_src && !j->inset_done && j->inset_fed_us < until_us) {
+        int ret = av_read_frame(j->inset_in, j->inset_pkt);
+        if (ret < 0) {
+            // The end, or a damaged tail: the inset stops there.
+            avcodec_send_packet(j->inset_dec, nullptr);
+            ret = drain_inset_decoder(j);
+            j->inset_done = true;
+            const int closed = av_buffersrc_add_frame_flags(j->inset_src, nullptr, 0);
+            return ret < 0 ? ret : closed;
+        }
+        if (j->inset_pkt->stream_index == j->inset_video) {
+            ret = avcodec_send_packet(j->inset_dec, j->inset_pkt);
+            if (ret == AVERROR_INVALIDDATA)
+                ret = 0; // a damaged picture is skipped
+            if (ret >= 0)
+                ret = drain_inset_decoder(j);
+        }
+        av_packet_unref(j->inset_pkt);
+        if (ret < 0)
+            return ret;
+    }
+    return 0;
+}
+
+// Draws the track and the vehicle's place into a picture the filters gave.
+int draw_track(Job* j, AVFrame* f)
+{
+    int ret = av_frame_make_writable(f);
+    if (ret < 0)
+        return ret;
+    bool has_place = false;
+    float x = 0, y = 0;
+    if (f->pts != AV_NOPTS_VALUE) {
+        const int64_t t_us = av_rescale_q(f->pts, av_buffersink_get_time_base(j->sink), kMicros);
+        const Telemetry m = gps_telemetry_at(*j->telemetry, t_us);
+        if (m.valid) {
+            export_track_drawing_place(j->drawing, m.latitude, m.longitude, &x, &y);
+            has_place = true;
+        }
+    }
+    PlanarPicture p;
+    for (int k = 0; k < 3; ++k) {
+        p.plane[k] = f->data[k];
+        p.stride[k] = f->linesize[k];
+    }
+    p.width = f->width;
+    p.height = f->height;
+    const int margin = std::max(4, std::min(f->height / 28, f->width / 48) / 2);
+    export_draw_track(j->drawing, has_place, x, y, margin, margin, &p);
+    return 0;
 }
 
 int open_encoder(Job* j, const BurnInOptions& o)
@@ -161,6 +324,10 @@ int drain_filters(Job* j, bool flush)
     int ret;
     while ((ret = av_buffersink_get_frame(j->sink, j->filtered)) >= 0) {
         j->filtered->pict_type = AV_PICTURE_TYPE_NONE;
+        if (j->track_map && (ret = draw_track(j, j->filtered)) < 0) {
+            av_frame_unref(j->filtered);
+            return ret;
+        }
         if (j->filtered->pts != AV_NOPTS_VALUE)
             j->filtered->pts = av_rescale_q(j->filtered->pts, av_buffersink_get_time_base(j->sink),
                                             j->enc->time_base);
@@ -190,6 +357,10 @@ int drain_decoder(Job* j, const TelemetryTrack& t, const ExportControl& control,
         const int64_t t_us =
             j->frame->pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(j->frame->pts, tb, kMicros);
         av_dict_set(&j->frame->metadata, kLineKey, export_burn_in_line(t, t_us).c_str(), 0);
+        if ((ret = feed_inset(j, t_us)) < 0) {
+            av_frame_unref(j->frame);
+            return ret;
+        }
         ret = av_buffersrc_add_frame_flags(j->src, j->frame, AV_BUFFERSRC_FLAG_KEEP_REF);
         av_frame_unref(j->frame);
         if (ret < 0 || (ret = drain_filters(j, false)) < 0)
@@ -227,12 +398,19 @@ std::string export_burn_in_line(const TelemetryTrack& track, int64_t t_us)
     return line;
 }
 
+int export_burn_in_quality(const std::string& name)
+{
+    return name == "high" ? 18 : name == "normal" ? 23 : name == "small" ? 28 : -1;
+}
+
 int export_burn_in(const std::string& source, const GpsTrack& track, const BurnInOptions& options,
-                   const std::string& out_path, const ExportControl& control, std::string* error)
+                   const std::string& out_path, const ExportControl& control, std::string* error,
+                   const BurnInInset* inset)
 {
     Job j;
     TelemetryTrack telemetry;
     gps_telemetry_build(track, (int64_t(std::time(nullptr)) + 86400) * 1000000, &telemetry);
+    j.telemetry = &telemetry;
     int ret = media_open_input(&j.in, source.c_str(), nullptr, nullptr);
     if (ret >= 0)
         ret = avformat_find_stream_info(j.in, nullptr);
@@ -253,8 +431,20 @@ int export_burn_in(const std::string& source, const GpsTrack& track, const BurnI
         j.dec->thread_count = options.threads;
         ret = avcodec_open2(j.dec, dcodec, nullptr);
     }
-    if (ret >= 0)
-        ret = avformat_alloc_output_context2(&j.out, nullptr, "mp4", nullptr);
+    if (ret < 0) {
+        *error = "cannot burn the line into " + source + ": " + av_text(ret);
+        return -1;
+    }
+    if (options.inset && inset && !inset->path.empty() &&
+        (ret = open_inset(&j, *inset, options.threads)) < 0) {
+        *error = "cannot read " + inset->path + ": " + av_text(ret);
+        return -1;
+    }
+    if (options.track_map && !track.fixes.empty()) {
+        j.track_map = true;
+        j.drawing = export_track_drawing(track, std::min(j.dec->width, j.dec->height) / 4);
+    }
+    ret = avformat_alloc_output_context2(&j.out, nullptr, "mp4", nullptr);
     if (ret >= 0)
         ret = setup_filters(&j);
     if (ret >= 0)
@@ -317,6 +507,8 @@ int export_burn_in(const std::string& source, const GpsTrack& track, const BurnI
             if (ret >= 0)
                 ret = drain_decoder(&j, telemetry, control, length_us);
             if (ret >= 0)
+                ret = feed_inset(&j, INT64_MAX);
+            if (ret >= 0)
                 ret = av_buffersrc_add_frame_flags(j.src, nullptr, 0);
             if (ret >= 0)
                 ret = drain_filters(&j, true);
@@ -368,6 +560,37 @@ int export_burn_in(const std::string& source, const GpsTrack& track, const BurnI
                  : write_failed ? "cannot write " + out_path + ": " + av_text(ret)
                                 : "cannot burn the line into " + source + ": " + av_text(ret);
         return -1;
+    }
+    export_report(control, 1.0);
+    return 0;
+}
+
+int export_burn_in_all(const std::vector<BurnInCut>& cuts, const BurnInOptions& options,
+                       const ExportControl& control, std::string* error)
+{
+    struct Share {
+        const ExportControl* outer;
+        double base, share;
+    };
+    for (size_t i = 0; i < cuts.size(); ++i) {
+        Share share{&control, double(i) / double(cuts.size()), 1.0 / double(cuts.size())};
+        ExportControl inner;
+        inner.cancel = control.cancel;
+        inner.data = &share;
+        inner.progress = [](void* d, double done) {
+            const Share* s = static_cast<const Share*>(d);
+            export_report(*s->outer, s->base + s->share * done);
+        };
+        BurnInInset inset;
+        if (cuts.size() > 1) {
+            const BurnInCut& other = cuts[(i + 1) % cuts.size()];
+            inset.path = other.path;
+            inset.shift_us = other.zero_us - cuts[i].zero_us;
+        }
+        static const GpsTrack kNone;
+        if (export_burn_in(cuts[i].path, cuts[i].track ? *cuts[i].track : kNone, options,
+                           cuts[i].out_path, inner, error, cuts.size() > 1 ? &inset : nullptr) != 0)
+            return -1;
     }
     export_report(control, 1.0);
     return 0;

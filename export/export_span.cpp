@@ -132,3 +132,10 @@ int export_span_resolve(const std::string& path, int64_t from_us, int64_t to_us,
         }
     return 0;
 }
+
+int64_t export_channel_zero_us(const ExportSpan& span, size_t index)
+{
+    if (!span.trip || index >= span.channels.size() || span.channels[index].clips.empty())
+        return 0;
+    return span.clips[span.channels[index].clips.front()].start_us;
+}

@@ -34,3 +34,8 @@ struct ExportSpan {
 // empty, is an error. Returns 0, or -1 with span->error. The pieces' track
 // pointers stay valid as long as *span is neither moved nor changed.
 int export_span_resolve(const std::string& path, int64_t from_us, int64_t to_us, ExportSpan* span);
+
+// Where the clock of channel `index`'s first clip starts on a clock common
+// to the channels (the clips' own starts as trip/ grouped them; 0 for a
+// single file). Pure.
+int64_t export_channel_zero_us(const ExportSpan& span, size_t index);

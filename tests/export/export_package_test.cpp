@@ -77,6 +77,51 @@ TEST_F(PackageTest, HoldsEverythingAndChecksItself)
     EXPECT_EQ(names_in(dir_), (std::set<std::string>{"case", "case.zip"}));
 }
 
+// A clip with G-force readings: the marks' rows give the G-force and the
+// chart draws it beside the speed; the map view's picture, when the window
+// hands one over, is inline (a data: URL, the only thing the page refers
+// to) and takes the place of the page's own drawing of the track.
+TEST_F(PackageTest, ShowsTheGForceAndTheMapViewsPicture)
+{
+    ExportSpan span;
+    ASSERT_EQ(export_span_resolve(fixture("export/with_accel.mp4"), 4000000, 9000000, &span), 0)
+        << span.error;
+    // Any PNG does for the map's picture: a still of the clip.
+    ASSERT_EQ(system(("ffmpeg -v error -f lavfi -i color=c=green:s=64x48 -frames:v 1 '" +
+                      path("map.png") + "'")
+                         .c_str()),
+              0);
+    PackageOptions options;
+    options.map_png = read_text(path("map.png"));
+    ASSERT_EQ(options.map_png.substr(0, 4), "\x89PNG");
+    std::vector<std::string> written, notes;
+    std::string error;
+    ASSERT_EQ(export_package(span, path("case"), options, ExportControl(), &written, &notes, &error),
+              0)
+        << error;
+    const std::string page = read_text(path("case/summary.html"));
+    EXPECT_NE(page.find("<th>G-force</th>"), std::string::npos);
+    // The readings of the fixture swing between some 0.2 and 0.45 g horizontally.
+    const size_t in = page.find("<th>mark in</th>", page.find("<th>G-force</th>"));
+    ASSERT_NE(in, std::string::npos);
+    const std::string row = page.substr(in, page.find("</tr>", in) - in);
+    double g = -1;
+    const size_t at = row.rfind("<td>");
+    ASSERT_EQ(std::sscanf(row.c_str() + at, "<td>%lf g</td>", &g), 1) << row;
+    EXPECT_GT(g, 0.1);
+    EXPECT_LT(g, 0.6);
+    EXPECT_NE(page.find("G-force (horizontal)"), std::string::npos);
+    EXPECT_NE(page.find("stroke=\"#2050b0\" stroke-width=\"2\" points="), std::string::npos);
+    // The picture: one inline PNG, nothing else from outside, no SVG track.
+    EXPECT_NE(page.find("src=\"data:image/png;base64,iVBORw0KGgo"), std::string::npos);
+    EXPECT_EQ(page.find("src="), page.rfind("src="));
+    for (const char* outside : {"href=", "url(", "@import", "src=\"http", "src=\"file"}) {
+        EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+    }
+    EXPECT_EQ(page.find("class=\"track\""), std::string::npos);
+    EXPECT_EQ(shell_status("cd '" + path("case") + "' && sha256sum --strict -c SHA256SUMS"), 0);
+}
+
 // Names sha256sum must read back: a backslash, a newline and a carriage
 // return are escaped, as sha256sum itself writes them.
 TEST_F(PackageTest, Sha256SumsLinesReadBackForAwkwardNames)
