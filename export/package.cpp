@@ -39,26 +39,6 @@ std::string parent_of(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Removes the temporary folder and what we put in it (two levels).
-void remove_tree(const std::string& dir)
-{
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d)) {
-            const std::string n = e->d_name;
-            if (n == "." || n == "..")
-                continue;
-            const std::string p = dir + "/" + n;
-            struct stat st;
-            if (lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-                remove_tree(p);
-            else
-                unlink(p.c_str());
-        }
-        closedir(d);
-    }
-    rmdir(dir.c_str());
-}
-
 // The files below `dir`, relative to it, sorted.
 void list_files(const std::string& dir, const std::string& prefix, std::vector<std::string>* out)
 {
@@ -220,19 +200,15 @@ int export_package(const ExportSpan& span, const std::string& dir, const Package
         return -1;
     }
     const std::string parent = parent_of(path), name = base_name(path);
-    std::string temp = parent + "/." + name + ".part.XXXXXX";
-    std::vector<char> buf(temp.begin(), temp.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
+    std::string temp;
+    if (const int err = output_temp_folder(path, &temp)) {
+        *error = "cannot write " + path + ": " + std::strerror(-err);
         return -1;
     }
-    temp = buf.data();
-    chmod(temp.c_str(), 0755);
     const std::string originals = temp + "/originals", stills = temp + "/stills";
     if (mkdir(originals.c_str(), 0755) != 0 || mkdir(stills.c_str(), 0755) != 0) {
         *error = "cannot write " + path + ": " + std::strerror(errno);
-        remove_tree(temp);
+        output_remove_tree(temp);
         return -1;
     }
     // Messages name the package's own folder, not the temporary one.
@@ -240,7 +216,7 @@ int export_package(const ExportSpan& span, const std::string& dir, const Package
         for (size_t at = why.find(temp); at != std::string::npos; at = why.find(temp, at))
             why.replace(at, temp.size(), path);
         *error = why;
-        remove_tree(temp);
+        output_remove_tree(temp);
         return -1;
     };
     // The shares of the work, for the progress: a cut each, the burned-in

@@ -8,10 +8,13 @@
 #include <string>
 
 struct ExportMarks {
-    std::string path; // the clip the marks belong to
+    std::string path; // the clip (or the trip, ExportTripKey) the marks belong to
     bool has_in = false, has_out = false;
     int64_t in_us = 0, out_us = 0; // on the clip's clock
 };
+
+// The name marks over a trip go by: its first clip's path, marked as a trip's.
+std::string ExportTripKey(const std::string& first_clip);
 
 // Sets the marks for key `key` ('I', 'O' or 'X') at `picture_us` of the
 // clip `path` (`duration_us` long, 0 when not known); marks of another clip
@@ -22,6 +25,15 @@ bool ExportMarkForKey(unsigned key, const std::string& path, int64_t picture_us,
 
 // True when the marks make a span of `path` to export.
 bool ExportMarksReady(const ExportMarks& marks, const std::string& path);
+
+// The marks' part inside a clip that begins at `offset_us` of the marks'
+// clock (a trip's; 0 for a clip's own marks) and runs `duration_us`
+// (0: not known, then the clip is taken to run on to the marks' end): each
+// mark on the clip's clock in milliseconds, -1 where the clip holds none. A
+// span that runs over the clip's start or end is marked at that end; one
+// that misses the clip marks nothing.
+void ExportMarksInClip(const ExportMarks& marks, int64_t offset_us, int64_t duration_us,
+                       int* in_ms, int* out_ms);
 
 // The note the line shows: "片段 00:00:02.000–00:00:12.000", or the one
 // mark set ("入点 00:00:02.000", "出点 ...").
