@@ -17,9 +17,8 @@ void CButton::SetCheck(int state)
     if (!w || !GTK_IS_TOGGLE_BUTTON(w))
         return;
     // The toolkit raises "clicked" for a change made here too; the program's
-    // own change is not the user's click.
-    const guint clicked = g_signal_lookup("clicked", GTK_TYPE_BUTTON);
-    g_signal_handlers_block_matched(w, G_SIGNAL_MATCH_ID, clicked, 0, nullptr, nullptr, nullptr);
+    // own change is not the user's click (the layer's handler skips it).
+    g_object_set_data(G_OBJECT(w), "wayloom-setting", GINT_TO_POINTER(1));
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w), state == BST_CHECKED);
-    g_signal_handlers_unblock_matched(w, G_SIGNAL_MATCH_ID, clicked, 0, nullptr, nullptr, nullptr);
+    g_object_set_data(G_OBJECT(w), "wayloom-setting", nullptr);
 }

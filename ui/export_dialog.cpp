@@ -1,6 +1,8 @@
 #include "export_dialog.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 
 #include "export/export_time.h"
 #include "platform/paint_dc.h"
@@ -239,6 +241,7 @@ void CExportDlg::Begin(std::string map_png)
         return;
     }
     running_ = true;
+    started_ = std::chrono::steady_clock::now();
     ShowChoices(Choices());
     ShowProgress(0);
 }
@@ -248,8 +251,19 @@ void CExportDlg::ShowProgress(int thousandths)
     if (!m_hWnd || !running_)
         return;
     progress_.SetShare(thousandths);
-    const std::string share = std::to_string(thousandths / 10) + "%";
-    GetDlgItem(IDC_EXPORT_STATUS)->SetWindowText(TelemetryMessage("导出中 %s", share).c_str());
+    std::string text = TelemetryMessage("导出中 %s", std::to_string(thousandths / 10) + "%");
+    // The time left, once there is enough done to tell: at the pace so far.
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    if (thousandths >= 20 && elapsed >= 1.0) {
+        const int left = static_cast<int>(std::lround(elapsed * (1000 - thousandths) / thousandths));
+        const std::string when = left >= 60 ? std::to_string(left / 60) + ":" +
+                                                  (left % 60 < 10 ? "0" : "") +
+                                                  std::to_string(left % 60)
+                                            : std::to_string(left) + " s";
+        text += "  " + TelemetryMessage("剩余约 %s", when);
+    }
+    GetDlgItem(IDC_EXPORT_STATUS)->SetWindowText(text.c_str());
 }
 
 void CExportDlg::ShowEnd(bool ok, const std::string& text)

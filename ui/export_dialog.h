@@ -3,12 +3,13 @@
 // filled in with the videos folder's Wayloom/CLIP_IN-OUT), what to write
 // ("剪辑" the cut, "烧录版" the burned-in version with its inset, track
 // drawing and quality, "证据包" the package and its zip; remembered), and
-// while the export runs (ui/span_export.h) a progress bar and the share
-// done; "取消" cancels a running export, or closes the dialog. A package
+// while the export runs (ui/span_export.h) a progress bar, the share
+// done and the time left; "取消" cancels a running export, or closes the dialog. A package
 // asks the map view for its picture first.
 // Modeless; window thread. The main dialog owns it and hands it the
 // worker's progress and end.
 #pragma once
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -80,4 +81,5 @@ class CExportDlg : public CDialog
     MapSnapshot snapshot_;
     bool running_ = false;
     bool taking_snapshot_ = false;
+    std::chrono::steady_clock::time_point started_; // of the running export
 };

@@ -142,8 +142,14 @@ void StopSpanExport()
 
 std::string SpanExportFolder(const std::string& clip, int64_t in_us, int64_t out_us)
 {
-    return AfxVideosFolder() + "/Wayloom/" + Stem(clip) + "_" + NameTime(in_us) + "-" +
-           NameTime(out_us);
+    const std::string base = AfxVideosFolder() + "/Wayloom/" + Stem(clip) + "_" +
+                             NameTime(in_us) + "-" + NameTime(out_us);
+    // The same span exported again goes beside the first: NAME-2, NAME-3, ...
+    std::string folder = base;
+    struct stat st;
+    for (int n = 2; lstat(folder.c_str(), &st) == 0 && n < 1000; ++n)
+        folder = base + "-" + std::to_string(n);
+    return folder;
 }
 
 namespace

@@ -59,7 +59,8 @@ bool SpanExportRunning();
 void StopSpanExport();
 
 // Where Ctrl+E puts the export of [in_us, out_us) of `clip`:
-// VIDEOS/Wayloom/NAME_hh-mm-ss.mmm-hh-mm-ss.mmm. Pure apart from the folder lookup.
+// VIDEOS/Wayloom/NAME_hh-mm-ss.mmm-hh-mm-ss.mmm, with "-2", "-3", ... after
+// it when that is taken already. Pure apart from the folder lookups.
 std::string SpanExportFolder(const std::string& clip, int64_t in_us, int64_t out_us);
 
 // The choices as the dialog last left them, and their keeping (the

@@ -108,6 +108,30 @@ TEST_F(ExportViewTest, MarksTheSpanAndCtrlEWritesItsPackage)
     wayloom_test::ShellOutput(
         "cmp '" + folder + "/originals/camm6.mp4' '" + Fixture("gps/camm6.mp4") + "'", &status);
     EXPECT_EQ(status, 0);
+    // The summary page carries the map view's own picture, inline (a PNG the
+    // browser drew of the page; its size is the map view's).
+    const std::string page = wayloom_test::ShellOutput("cat '" + folder + "/summary.html'");
+    const size_t img = page.find("src=\"data:image/png;base64,");
+    ASSERT_NE(img, std::string::npos);
+    const size_t b64 = page.find(',', img) + 1;
+    // The PNG's header: its width and height at bytes 16..23.
+    std::vector<uint8_t> head;
+    const std::string digits =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (size_t i = b64; i + 4 <= b64 + 32 && i + 4 <= page.size(); i += 4) {
+        uint32_t n = 0;
+        for (size_t k = 0; k < 4; ++k)
+            n = n << 6 | uint32_t(digits.find(page[i + k]));
+        head.insert(head.end(), {uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
+    }
+    ASSERT_EQ(head.size(), 24u);
+    EXPECT_EQ(std::string(head.begin() + 1, head.begin() + 4), "PNG");
+    CRect map_rect;
+    dlg->Browser().GetClientRect(&map_rect);
+    const int png_w = head[18] << 8 | head[19], png_h = head[22] << 8 | head[23];
+    EXPECT_EQ(png_w, map_rect.Width());
+    EXPECT_EQ(png_h, map_rect.Height());
+    EXPECT_EQ(page.find("class=\"track\""), std::string::npos);
     // The cut holds the 10 s from the key frame at or before the mark.
     const std::string exif = wayloom_test::ShellOutput(
         "exiftool -ee -n -G3 -a -SampleTime '" + folder + "/cut.mp4' | grep -c 'Sample Time'");
@@ -172,8 +196,23 @@ TEST_F(ExportViewTest, MarksAcrossATripsClipsAndExportsTheChosenCut)
         toggle(IDC_EXPORT_PACKAGE);
     if (!export_dlg->Choices().cut)
         toggle(IDC_EXPORT_CUT);
-    if (export_dlg->Choices().burn_in)
+    // The quality is one of three: a click on one clears the others.
+    if (!export_dlg->Choices().burn_in)
         toggle(IDC_EXPORT_BURN_IN);
+    EXPECT_TRUE(export_dlg->GetDlgItem(IDC_EXPORT_SMALL)->IsWindowEnabled());
+    toggle(IDC_EXPORT_SMALL);
+    EXPECT_EQ(export_dlg->Choices().quality, "small");
+    auto checked = [&](int id) {
+        return static_cast<CButton*>(export_dlg->GetDlgItem(id))->GetCheck() == BST_CHECKED;
+    };
+    EXPECT_TRUE(checked(IDC_EXPORT_SMALL));
+    EXPECT_FALSE(checked(IDC_EXPORT_HIGH) || checked(IDC_EXPORT_NORMAL));
+    toggle(IDC_EXPORT_HIGH);
+    EXPECT_EQ(export_dlg->Choices().quality, "high");
+    EXPECT_FALSE(checked(IDC_EXPORT_SMALL) || checked(IDC_EXPORT_NORMAL));
+    EXPECT_EQ(LoadSpanExportChoices().quality, "high");
+    toggle(IDC_EXPORT_BURN_IN);
+    EXPECT_FALSE(export_dlg->GetDlgItem(IDC_EXPORT_SMALL)->IsWindowEnabled());
     const SpanExportChoices chosen = export_dlg->Choices();
     EXPECT_TRUE(chosen.cut && !chosen.package && !chosen.burn_in);
     // Remembered for the next time.
