@@ -194,8 +194,13 @@ std::string chart_svg(const TelemetryTrack& t, const std::vector<SeriesSample>& 
         svg += "<text x=\"584\" y=\"174\" font-size=\"11\">0 g</text>\n";
     }
     svg += format("<text x=\"520\" y=\"190\" font-size=\"11\">%.1f s</text>\n", dur / 1e6);
-    svg += "<text x=\"40\" y=\"190\" font-size=\"11\"><tspan fill=\"#c03030\">speed</tspan>"
-           "<tspan fill=\"#2050b0\" dx=\"10\">G-force (horizontal)</tspan></text>\n";
+    // The legend names what is drawn.
+    svg += "<text x=\"40\" y=\"190\" font-size=\"11\">";
+    if (!t.fixes.empty())
+        svg += "<tspan fill=\"#c03030\" dx=\"0\">speed</tspan>";
+    if (!g.empty())
+        svg += "<tspan fill=\"#2050b0\" dx=\"10\">G-force (horizontal)</tspan>";
+    svg += "</text>\n";
     for (int64_t mark : {c.mark_in_us, c.mark_out_us}) {
         const double x = 40 + 540.0 * double(mark) / dur;
         svg += format("<line x1=\"%.1f\" y1=\"20\" x2=\"%.1f\" y2=\"170\" stroke=\"#208020\" "

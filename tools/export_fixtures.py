@@ -12,7 +12,8 @@
   pcm.mov         MPEG-4 video with PCM sound, which MP4 cannot carry
 
 export_fixtures.py --bench SRC DST   SRC with a camm track of the known drive
-                                      (one fix a second) added, as DST
+                                      (one fix a second) and G-force readings
+                                      (100 a second) added, as DST
 """
 import importlib.util
 import os
@@ -88,6 +89,6 @@ def main(out):
 
 if __name__ == '__main__':
     if sys.argv[1] == '--bench':
-        with_camm(sys.argv[2], sys.argv[3], 60)
+        with_camm_accel(sys.argv[2], sys.argv[3], 60, rate=100)
     else:
         main(sys.argv[1])
