@@ -185,6 +185,9 @@ int export_main(int argc, char** argv, FILE* out, FILE* err)
     }
     if (!span.note.empty())
         std::fprintf(err, "wayloom: %s\n", span.note.c_str());
+    if (o.burn_in && o.burn.inset && span.channels.size() < 2)
+        std::fprintf(err, "wayloom: %s has no other channel; the burned-in version has no inset\n",
+                     o.source.c_str());
     const ExportControl control;
     if (!o.package.empty()) {
         PackageOptions options;

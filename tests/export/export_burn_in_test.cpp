@@ -223,8 +223,10 @@ TEST_F(BurnInTest, TheQualityChoiceSetsTheSize)
     for (const char* q : {"high", "normal", "small"}) {
         const std::string out = path(std::string(q) + ".mp4");
         const CutRun r = run_cut({"--cut", kClip, "--from", "4", "--to", "9", "-o", out,
-                                  "--burn-in", "--quality", q, "--preset", "ultrafast"});
+                                  "--burn-in", "--quality", q, "--preset", "ultrafast", "--inset"});
         ASSERT_EQ(r.status, 0) << r.err;
+        // One clip has no other channel to show: said, and burned in without.
+        EXPECT_NE(r.err.find("with_track.mp4 has no other channel"), std::string::npos) << r.err;
         sizes.push_back(file_size(path(std::string(q) + "_burned.mp4")));
     }
     EXPECT_GT(sizes[0], sizes[1]);
