@@ -3,6 +3,7 @@
 #include "media/media_open.h"
 #include "gps/telemetry.h"
 #include "gps/telemetry_text.h"
+#include "inset_feed.h"
 #include "output_file.h"
 #include "track_drawing.h"
 
@@ -47,18 +48,9 @@ struct Job {
     AVFrame* frame = nullptr;
     AVFrame* filtered = nullptr;
     OutputFile file;
-    // The inset: the other channel's cut, decoded beside and fed to the
-    // filters on the source's clock (microseconds) as far as the picture
-    // being drawn.
-    AVFormatContext* inset_in = nullptr;
-    AVCodecContext* inset_dec = nullptr;
-    AVFilterContext* inset_src = nullptr;
-    AVPacket* inset_pkt = nullptr;
-    AVFrame* inset_frame = nullptr;
-    int inset_video = -1;
-    int64_t inset_shift_us = 0;
-    int64_t inset_fed_us = INT64_MIN;
-    bool inset_done = false;
+    // The inset: the other channel's cut, fed to the filters as far as the
+    // picture being drawn.
+    InsetFeed inset;
     // The track's drawing, when asked for.
     const TelemetryTrack* telemetry = nullptr;
     bool track_map = false;
@@ -69,10 +61,7 @@ struct Job {
     bool header = false;
     ~Job()
     {
-        av_frame_free(&inset_frame);
-        av_packet_free(&inset_pkt);
-        avcodec_free_context(&inset_dec);
-        avformat_close_input(&inset_in);
+        inset_feed_close(&inset);
         av_frame_free(&filtered);
         av_frame_free(&frame);
         av_packet_free(&pkt);
@@ -105,16 +94,10 @@ int setup_filters(Job* j)
     if (ret >= 0)
         ret = avfilter_graph_create_filter(&j->sink, avfilter_get_by_name("buffersink"), "out",
                                            nullptr, nullptr, j->graph);
-    if (ret >= 0 && j->inset_dec) {
-        std::snprintf(args, sizeof args,
-                      "video_size=%dx%d:pix_fmt=%d:time_base=1/1000000:pixel_aspect=%d/%d",
-                      j->inset_dec->width, j->inset_dec->height, j->inset_dec->pix_fmt,
-                      j->inset_dec->sample_aspect_ratio.num,
-                      j->inset_dec->sample_aspect_ratio.den ? j->inset_dec->sample_aspect_ratio.den
-                                                            : 1);
-        ret = avfilter_graph_create_filter(&j->inset_src, avfilter_get_by_name("buffer"), "ins",
-                                           args, nullptr, j->graph);
-    }
+    if (ret >= 0 && j->inset.dec)
+        ret = avfilter_graph_create_filter(&j->inset.src, avfilter_get_by_name("buffer"), "ins",
+                                           inset_feed_source_args(j->inset).c_str(), nullptr,
+                                           j->graph);
     if (ret < 0)
         return ret;
     // The line sits at the foot of the picture on a dark band, its size a
@@ -129,7 +112,7 @@ int setup_filters(Job* j)
     // The inset: a quarter of the picture's width, framed white, in the top
     // right corner; it leaves when the other channel ends (no frozen picture).
     char desc[1024];
-    if (j->inset_src)
+    if (j->inset.src)
         std::snprintf(desc, sizeof desc,
                       "[ins]scale=%d:-2,pad=iw+4:ih+4:2:2:color=white[small];"
                       "[in][small]overlay=x=W-w-%d:y=%d:eof_action=pass,%s[out]",
@@ -138,8 +121,8 @@ int setup_filters(Job* j)
         std::snprintf(desc, sizeof desc, "[in]%s[out]", text);
     AVFilterInOut* outputs = avfilter_inout_alloc();
     AVFilterInOut* inputs = avfilter_inout_alloc();
-    AVFilterInOut* second = j->inset_src ? avfilter_inout_alloc() : nullptr;
-    if (!outputs || !inputs || (j->inset_src && !second)) {
+    AVFilterInOut* second = j->inset.src ? avfilter_inout_alloc() : nullptr;
+    if (!outputs || !inputs || (j->inset.src && !second)) {
         avfilter_inout_free(&outputs);
         avfilter_inout_free(&inputs);
         avfilter_inout_free(&second);
@@ -149,7 +132,7 @@ int setup_filters(Job* j)
     outputs->filter_ctx = j->src;
     if (second) {
         second->name = av_strdup("ins");
-        second->filter_ctx = j->inset_src;
+        second->filter_ctx = j->inset.src;
         outputs->next = second;
     }
     inputs->name = av_strdup("out");
@@ -160,92 +143,6 @@ int setup_filters(Job* j)
     if (ret >= 0)
         ret = avfilter_graph_config(j->graph, nullptr);
     return ret;
-}
-
-// Opens the inset's cut and its decoder. Returns 0 or an FFmpeg error.
-int open_inset(Job* j, const BurnInInset& inset, int threads)
-{
-    int ret = media_open_input(&j->inset_in, inset.path.c_str(), nullptr, nullptr);
-    if (ret >= 0)
-        ret = avformat_find_stream_info(j->inset_in, nullptr);
-    if (ret < 0)
-        return ret;
-    j->inset_video = av_find_best_stream(j->inset_in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (j->inset_video < 0)
-        return j->inset_video;
-    for (unsigned i = 0; i < j->inset_in->nb_streams; ++i)
-        if (int(i) != j->inset_video)
-            j->inset_in->streams[i]->discard = AVDISCARD_ALL;
-    const AVStream* vs = j->inset_in->streams[j->inset_video];
-    const AVCodec* codec = avcodec_find_decoder(vs->codecpar->codec_id);
-    j->inset_dec = codec ? avcodec_alloc_context3(codec) : nullptr;
-    if (!j->inset_dec)
-        return AVERROR_DECODER_NOT_FOUND;
-    ret = avcodec_parameters_to_context(j->inset_dec, vs->codecpar);
-    if (ret < 0)
-        return ret;
-    j->inset_dec->thread_count = threads;
-    j->inset_shift_us = inset.shift_us;
-    j->inset_pkt = av_packet_alloc();
-    j->inset_frame = av_frame_alloc();
-    if (!j->inset_pkt || !j->inset_frame)
-        return AVERROR(ENOMEM);
-    return avcodec_open2(j->inset_dec, codec, nullptr);
-}
-
-// Hands the decoder's pictures to the inset's filter input, on the source's clock.
-int drain_inset_decoder(Job* j)
-{
-    int ret;
-    const AVRational tb = j->inset_in->streams[j->inset_video]->time_base;
-    while ((ret = avcodec_receive_frame(j->inset_dec, j->inset_frame)) >= 0) {
-        const int64_t pts = j->inset_frame->best_effort_timestamp;
-        if (pts == AV_NOPTS_VALUE) {
-            av_frame_unref(j->inset_frame);
-            continue;
-        }
-        const int64_t t_us = av_rescale_q(pts, tb, kMicros) + j->inset_shift_us;
-        // Pictures must come in order; one out of it is left out.
-        if (t_us <= j->inset_fed_us) {
-            av_frame_unref(j->inset_frame);
-            continue;
-        }
-        j->inset_fed_us = t_us;
-        j->inset_frame->pts = t_us;
-        ret = av_buffersrc_add_frame_flags(j->inset_src, j->inset_frame, 0);
-        av_frame_unref(j->inset_frame);
-        if (ret < 0)
-            return ret;
-    }
-    return ret == AVERROR(EAGAIN) || ret == AVERROR_EOF ? 0 : ret;
-}
-
-// Feeds the inset's pictures up to `until_us` of the source's clock (all of
-// them at the end, with `until_us` INT64_MAX), then its end.
-int feed_inset(Job* j, int64_t until_us)
-{
-    while (j->inset_src && !j->inset_done && j->inset_fed_us < until_us) {
-        int ret = av_read_frame(j->inset_in, j->inset_pkt);
-        if (ret < 0) {
-            // The end, or a damaged tail: the inset stops there.
-            avcodec_send_packet(j->inset_dec, nullptr);
-            ret = drain_inset_decoder(j);
-            j->inset_done = true;
-            const int closed = av_buffersrc_add_frame_flags(j->inset_src, nullptr, 0);
-            return ret < 0 ? ret : closed;
-        }
-        if (j->inset_pkt->stream_index == j->inset_video) {
-            ret = avcodec_send_packet(j->inset_dec, j->inset_pkt);
-            if (ret == AVERROR_INVALIDDATA)
-                ret = 0; // a damaged picture is skipped
-            if (ret >= 0)
-                ret = drain_inset_decoder(j);
-        }
-        av_packet_unref(j->inset_pkt);
-        if (ret < 0)
-            return ret;
-    }
-    return 0;
 }
 
 // Draws the track and the vehicle's place into a picture the filters gave.
@@ -357,7 +254,7 @@ int drain_decoder(Job* j, const TelemetryTrack& t, const ExportControl& control,
         const int64_t t_us =
             j->frame->pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(j->frame->pts, tb, kMicros);
         av_dict_set(&j->frame->metadata, kLineKey, export_burn_in_line(t, t_us).c_str(), 0);
-        if ((ret = feed_inset(j, t_us)) < 0) {
+        if ((ret = inset_feed_until(&j->inset, t_us)) < 0) {
             av_frame_unref(j->frame);
             return ret;
         }
@@ -436,7 +333,7 @@ int export_burn_in(const std::string& source, const GpsTrack& track, const BurnI
         return -1;
     }
     if (options.inset && inset && !inset->path.empty() &&
-        (ret = open_inset(&j, *inset, options.threads)) < 0) {
+        (ret = inset_feed_open(&j.inset, inset->path, inset->shift_us, options.threads)) < 0) {
         *error = "cannot read " + inset->path + ": " + av_text(ret);
         return -1;
     }
@@ -507,7 +404,7 @@ int export_burn_in(const std::string& source, const GpsTrack& track, const BurnI
             if (ret >= 0)
                 ret = drain_decoder(&j, telemetry, control, length_us);
             if (ret >= 0)
-                ret = feed_inset(&j, INT64_MAX);
+                ret = inset_feed_until(&j.inset, INT64_MAX);
             if (ret >= 0)
                 ret = av_buffersrc_add_frame_flags(j.src, nullptr, 0);
             if (ret >= 0)
