@@ -4,7 +4,9 @@
 // has GPX, KML and CSV beside it; a trip gives one cut per channel; and every
 // fault gives status 1, a message naming the file and nothing written.
 #include "export/cut.h"
+#include "export/export_span.h"
 #include "export_test_util.h"
+#include "trip/clip_scan.h"
 #include "gps/accel_export.h"
 #include "gps/gps_track.h"
 
@@ -299,6 +301,48 @@ TEST_F(CutTest, ATripSpanGivesOneCutPerChannel)
     for (size_t i = 0; i < track.fixes.size(); ++i) {
         EXPECT_EQ(track.fixes[i].time_us, int64_t(i) * 1000000);
     }
+}
+
+// The window hands over the trip it has read: the same pieces as the
+// folder read afresh, and a span outside the trip or a clip it does not
+// have is refused with the trip's name.
+TEST(TripSpan, TheWindowsTripGivesTheFoldersPieces)
+{
+    const std::string card = fixture("trip/card");
+    ExportSpan from_folder;
+    ASSERT_EQ(export_span_resolve(card, 2000000, 6000000, &from_folder), 0) << from_folder.error;
+    std::vector<std::string> paths;
+    ASSERT_EQ(clip_scan_folder(card.c_str(), &paths), 0);
+    std::vector<ClipInfo> clips(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i)
+        clip_probe(paths[i].c_str(), &clips[i]);
+    const std::vector<Trip> trips = trip_group(&clips);
+    ASSERT_EQ(trips.size(), 1u);
+    ExportSpan given;
+    ASSERT_EQ(export_span_of_trip(clips, trips[0], "the trip", 2000000, 6000000, &given), 0)
+        << given.error;
+    ASSERT_EQ(given.channels.size(), from_folder.channels.size());
+    for (size_t c = 0; c < given.channels.size(); ++c) {
+        const ExportChannel& a = given.channels[c];
+        const ExportChannel& b = from_folder.channels[c];
+        EXPECT_EQ(a.label, b.label);
+        ASSERT_EQ(a.pieces.size(), b.pieces.size());
+        for (size_t i = 0; i < a.pieces.size(); ++i) {
+            EXPECT_EQ(a.pieces[i].path, b.pieces[i].path);
+            EXPECT_EQ(a.pieces[i].from_us, b.pieces[i].from_us);
+            EXPECT_EQ(a.pieces[i].to_us, b.pieces[i].to_us);
+            ASSERT_NE(a.pieces[i].track, nullptr);
+            EXPECT_EQ(a.pieces[i].track->fixes.size(), b.pieces[i].track->fixes.size());
+        }
+    }
+    EXPECT_EQ(export_span_of_trip(clips, trips[0], "the trip", 60000000, 70000000, &given), -1);
+    EXPECT_NE(given.error.find("the trip: the span 00:01:00.000"), std::string::npos)
+        << given.error;
+    Trip broken = trips[0];
+    broken.clips[0].clip = clips.size() + 3;
+    EXPECT_EQ(export_span_of_trip(clips, broken, "the trip", 0, 1000000, &given), -1);
+    EXPECT_NE(given.error.find("the trip: the trip names a clip"), std::string::npos)
+        << given.error;
 }
 
 TEST_F(CutTest, AClipWithoutATrackIsCutWithoutOne)
