@@ -58,6 +58,7 @@ struct Job {
     int video = -1;
     std::vector<int> map; // input stream -> output stream, -1 left out
     int out_video = -1;
+    int64_t last_pts = AV_NOPTS_VALUE; // the last picture's time given to the encoder
     bool header = false;
     ~Job()
     {
@@ -186,11 +187,14 @@ int open_encoder(Job* j, const BurnInOptions& o)
     j->enc->pix_fmt = AVPixelFormat(av_buffersink_get_format(j->sink));
     j->enc->sample_aspect_ratio = av_buffersink_get_sample_aspect_ratio(j->sink);
     // A constant-rate source is encoded on its frame clock, as x264 expects
-    // (its rate control counts frames); any other on the stream's clock.
-    const AVRational rate = j->in->streams[j->video]->avg_frame_rate;
-    j->enc->framerate = rate;
-    j->enc->time_base =
-        rate.num > 0 && rate.den > 0 ? av_inv_q(rate) : av_buffersink_get_time_base(j->sink);
+    // (its rate control counts frames); any other on the stream's clock. The
+    // clock is the stream's own frame rate, not its average: a cut across
+    // two clips has a gap at the join, which pulls the average below the
+    // rate, and on that slower clock two pictures could fall on one tick.
+    const AVRational rate = j->in->streams[j->video]->r_frame_rate;
+    const bool steady = rate.num > 0 && rate.den > 0 && av_q2d(rate) <= 240;
+    j->enc->framerate = steady ? rate : j->in->streams[j->video]->avg_frame_rate;
+    j->enc->time_base = steady ? av_inv_q(rate) : av_buffersink_get_time_base(j->sink);
     j->enc->thread_count = o.threads;
     if (j->out->oformat->flags & AVFMT_GLOBALHEADER)
         j->enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -225,9 +229,16 @@ int drain_filters(Job* j, bool flush)
             av_frame_unref(j->filtered);
             return ret;
         }
-        if (j->filtered->pts != AV_NOPTS_VALUE)
+        if (j->filtered->pts != AV_NOPTS_VALUE) {
             j->filtered->pts = av_rescale_q(j->filtered->pts, av_buffersink_get_time_base(j->sink),
                                             j->enc->time_base);
+            // The encoder takes strictly rising times: a picture that falls
+            // on its predecessor's tick (a source that is not steady after
+            // all) goes one tick on.
+            if (j->last_pts != AV_NOPTS_VALUE && j->filtered->pts <= j->last_pts)
+                j->filtered->pts = j->last_pts + 1;
+            j->last_pts = j->filtered->pts;
+        }
         ret = avcodec_send_frame(j->enc, j->filtered);
         av_frame_unref(j->filtered);
         if (ret < 0 || (ret = write_encoded(j)) < 0)

@@ -10,6 +10,9 @@
                   the type 6 fix of the known drive after it
   no_track.mp4    the same picture and sound without a track
   pcm.mov         MPEG-4 video with PCM sound, which MP4 cannot carry
+  gap.mp4         12 s of H.264 at 25 fps whose pictures after 6 s come one
+                  frame late (a gap of 40 ms, as at a cut's join): its
+                  average frame rate is below its rate
 
 export_fixtures.py --bench SRC DST   SRC with a camm track of the known drive
                                       (one fix a second) and G-force readings
@@ -83,6 +86,9 @@ def main(out):
     with_camm_accel(base, os.path.join(out, 'with_accel.mp4'), SECONDS)
     gps.ffmpeg('-f', 'lavfi', '-i', 'testsrc2=size=160x120:rate=10:duration=4', '-f', 'lavfi', '-i',
                'sine=duration=4', '-c:v', 'mpeg4', '-c:a', 'pcm_s16le', os.path.join(out, 'pcm.mov'))
+    gps.ffmpeg('-f', 'lavfi', '-i', 'testsrc2=size=160x120:rate=25:duration=12',
+               '-vf', "setpts='PTS+if(gte(N,150),1/(25*TB),0)'", '-c:v', 'libx264', '-preset', 'veryfast',
+               '-pix_fmt', 'yuv420p', '-g', '25', '-fps_mode', 'passthrough', os.path.join(out, 'gap.mp4'))
     with open(os.path.join(out, 'export_fixtures.stamp'), 'w') as f:
         f.write('ok\n')
 

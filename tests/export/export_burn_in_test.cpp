@@ -10,6 +10,7 @@
 
 #include <sys/mount.h>
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 
@@ -253,6 +254,32 @@ TEST(BurnInLine, SaysWhatTheTrackSaysAtThatPicture)
     EXPECT_EQ(export_burn_in_line(t, 1000000),
               "2024-03-09 16:00:01 UTC+00:00   36 km/h   90° E   33.50000°S 70.64900°W");
     EXPECT_EQ(export_burn_in_line(t, 60000000), ""); // far from every fix
+}
+
+// A cut across a join can have a gap there, which pulls its average frame
+// rate below its rate (gap.mp4: one frame's gap after 6 s). The version is
+// still encoded on the true frame clock, every picture kept and in order (on
+// the average's clock two pictures met on one tick and the muxer refused
+// the second).
+TEST_F(BurnInTest, AGapInThePicturesKeepsEveryPicture)
+{
+    BurnInOptions options;
+    options.preset = "ultrafast";
+    std::string error;
+    ASSERT_EQ(export_burn_in(fixture("export/gap.mp4"), GpsTrack(), options, path("b.mp4"),
+                             ExportControl(), &error),
+              0)
+        << error;
+    std::vector<int64_t> times;
+    for (const PacketCopy& p : packets_of(path("b.mp4")))
+        if (p.kind == AVMEDIA_TYPE_VIDEO)
+            times.push_back(p.pts_us);
+    EXPECT_EQ(times.size(), 300u);
+    std::sort(times.begin(), times.end());
+    ASSERT_FALSE(times.empty());
+    EXPECT_EQ(std::adjacent_find(times.begin(), times.end()), times.end());
+    // The gap stays where it was: the picture after 6 s is one frame late.
+    EXPECT_EQ(times[150] - times[149], 80000);
 }
 
 struct Stop {
