@@ -1,7 +1,8 @@
-// The span marked for export on the clip that plays: `i` marks its start
-// and `o` its end at the picture on screen, `x` the 30 s around it (20 s
-// before, 10 s after). Ctrl+E then opens "导出片段…" (ui/export_dialog.h) for
-// the span.
+// The span marked for export on the clip that plays, or over a trip on the
+// trip's clock (so that the start and the end may lie in different clips):
+// `i` marks its start and `o` its end at the picture on screen, `x` the 30 s
+// around it (20 s before, 10 s after). Ctrl+E then opens "导出片段…"
+// (ui/export_dialog.h) for the span.
 // Plain record and pure functions; window thread.
 #pragma once
 #include <cstdint>
@@ -10,15 +11,15 @@
 struct ExportMarks {
     std::string path; // the clip (or the trip, ExportTripKey) the marks belong to
     bool has_in = false, has_out = false;
-    int64_t in_us = 0, out_us = 0; // on the clip's clock
+    int64_t in_us = 0, out_us = 0; // on the clip's clock (the trip's for a trip)
 };
 
 // The name marks over a trip go by: its first clip's path, marked as a trip's.
 std::string ExportTripKey(const std::string& first_clip);
 
 // Sets the marks for key `key` ('I', 'O' or 'X') at `picture_us` of the
-// clip `path` (`duration_us` long, 0 when not known); marks of another clip
-// are dropped first. An end before the start moves the start to the clip's
+// clip (or trip) `path` (`duration_us` long, 0 when not known); marks of
+// another clip or trip are dropped first. An end before the start moves the start to the clip's
 // beginning. False for any other key.
 bool ExportMarkForKey(unsigned key, const std::string& path, int64_t picture_us,
                       int64_t duration_us, ExportMarks* marks);
