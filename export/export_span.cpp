@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -146,7 +147,7 @@ int export_span_resolve(const std::string& path, int64_t from_us, int64_t to_us,
     return 0;
 }
 
-int export_span_of_trip(const std::vector<ClipInfo>& clips, const Trip& trip,
+int export_span_of_trip(std::vector<ClipInfo> clips, const Trip& trip,
                         const std::string& name, int64_t from_us, int64_t to_us,
                         ExportSpan* span)
 {
@@ -158,13 +159,13 @@ int export_span_of_trip(const std::vector<ClipInfo>& clips, const Trip& trip,
                       ") is not after its start (" + export_format_time(from_us) + ")";
         return -1;
     }
-    span->trip = true;
-    span->clips = clips;
     for (const TripClip& tc : trip.clips)
         if (tc.clip >= clips.size() || (tc.other >= 0 && size_t(tc.other) >= clips.size())) {
             span->error = name + ": the trip names a clip it was not given";
             return -1;
         }
+    span->trip = true;
+    span->clips = std::move(clips);
     if (trip_pieces(trip, name, span) != 0)
         return -1;
     point_tracks(span);

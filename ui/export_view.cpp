@@ -101,8 +101,20 @@ bool CWayloomDlg::ExportMarkedSpan()
         if (!ExportMarksReady(export_marks, key))
             return false;
         job.over_trip = true;
-        job.trip_clips = Trip().Clips();
-        job.trip = Trip().Trips()[Trip().TripIndex()];
+        // The trip's own clips only (not the whole card's), renumbered.
+        const std::vector<ClipInfo>& card = Trip().Clips();
+        const ::Trip& t = Trip().Trips()[Trip().TripIndex()];
+        job.trip.start_us = t.start_us;
+        for (const TripClip& tc : t.clips) {
+            TripClip own;
+            own.clip = job.trip_clips.size();
+            job.trip_clips.push_back(card[tc.clip]);
+            if (tc.other >= 0) {
+                own.other = static_cast<int>(job.trip_clips.size());
+                job.trip_clips.push_back(card[static_cast<size_t>(tc.other)]);
+            }
+            job.trip.clips.push_back(own);
+        }
         job.clip = job.trip_clips[job.trip.clips.front().clip].path;
     } else {
         if (!ExportMarksReady(export_marks, play_path))

@@ -44,7 +44,7 @@ void Run(HWND window, UINT progress, UINT done, SpanExportJob job)
     result->folder = job.folder;
     ExportSpan span;
     const int resolved =
-        job.over_trip ? export_span_of_trip(job.trip_clips, job.trip, job.clip, job.in_us,
+        job.over_trip ? export_span_of_trip(std::move(job.trip_clips), job.trip, job.clip, job.in_us,
                                             job.out_us, &span)
                       : export_span_resolve(job.clip, job.in_us, job.out_us, &span);
     if (resolved != 0) {
