@@ -227,6 +227,27 @@ TEST_F(CutTest, CarriesTheSpansGForceOnTheCutsClock)
     for (size_t i = 0; i < back.fixes.size(); ++i)
         EXPECT_EQ(back.fixes[i].time_us, int64_t(i) * 1000000);
 
+    // The track's samples lie among the pictures in the file, not after
+    // them all: a reader going through the file meets them as it goes.
+    {
+        AVFormatContext* fmt = nullptr;
+        ASSERT_EQ(avformat_open_input(&fmt, path("cut.mp4").c_str(), nullptr, nullptr), 0);
+        avformat_find_stream_info(fmt, nullptr);
+        int64_t first_data = -1, last_video = -1;
+        AVPacket* pk = av_packet_alloc();
+        while (av_read_frame(fmt, pk) >= 0) {
+            const AVMediaType kind = fmt->streams[pk->stream_index]->codecpar->codec_type;
+            if (kind == AVMEDIA_TYPE_DATA && first_data < 0)
+                first_data = pk->pos;
+            if (kind == AVMEDIA_TYPE_VIDEO)
+                last_video = std::max(last_video, pk->pos);
+            av_packet_unref(pk);
+        }
+        av_packet_free(&pk);
+        avformat_close_input(&fmt);
+        EXPECT_GE(first_data, 0);
+        EXPECT_LT(first_data, last_video / 2);
+    }
     // --export-accel of the cut: the span's rows, on the cut's clock.
     FILE* csv = std::tmpfile();
     const ExportReport report = gps_export_accel(path("cut.mp4").c_str(), csv);
