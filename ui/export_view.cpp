@@ -1,5 +1,6 @@
-// The window's side of the export: the marks (i, o, x) and Ctrl+E's package
-// of the marked span, its progress and its end shown under the telemetry line.
+// The window's side of the export: the marks (i, o, x; over a trip on its
+// clock) and Ctrl+E's export of the marked span, its progress and its end
+// shown under the telemetry line.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
