@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The export beside the ffmpeg converter on the 60 s 1080p H.264 clip (with a
-# camm GPS track added):
-#  - the cut (wayloom --cut, packets copied) against ffmpeg -ss ... -to ... -c copy
-#    of the same span, 40 s;
+# camm track of GPS fixes, one a second, and G-force readings, 100 a second):
+#  - the cut (wayloom --cut, packets copied, the span's fixes and readings
+#    written into its own camm track and the fixes beside it) against
+#    ffmpeg -ss ... -to ... -c copy of the same span, 40 s;
 #  - the burned-in version (wayloom --cut ... --burn-in) against ffmpeg drawing a
 #    line of the same length with drawtext and encoding with libx264 at the same
-#    preset and quality, 10 s, both on the same 4 cores (taskset).
+#    preset and quality, 10 s, both on the same 4 cores (taskset); once with
+#    the line alone and once with the track's drawing as well (--track-map),
+#    against the same ffmpeg run.
 # Wall-clock seconds, best of several rounds taking turns. Aim: ratio at most 1.0.
 #   bench/export.sh [BUILD_DIR]
 set -euo pipefail
@@ -18,7 +21,7 @@ cmake --build "$build" --target wayloom >/dev/null
 media=$build/bench-media
 bash tools/make_media_fixtures.sh --bench "$media"
 # The clip with a GPS track, so that the burned-in version has a line to draw.
-clip=$media/h264_1080p30_60s_camm.mp4
+clip=$media/h264_1080p30_60s_camm_accel.mp4
 [ -f "$clip" ] || python3 tools/export_fixtures.py --bench "$media/h264_1080p30_60s.mp4" "$clip"
 out=$(mktemp -d "$build/bench-export.XXXXXX")
 trap 'rm -rf "$out"' EXIT
@@ -55,18 +58,27 @@ awk -v a="$o" -v b="$p" 'BEGIN { printf "  ratio wayloom/ffmpeg: %.2f\n", a / b 
 line="%{pts\\:gmtime\\:1710000000\\:%Y-%m-%d %H\\\\\\:%M\\\\\\:%S} UTC+00\\\\\\:00   36 km/h   90° E   33.43720°S 70.65060°W"
 vf="drawtext=text='$line':fontsize=38:fontcolor=white:box=1:boxcolor=black@0.6:boxborderw=12:x=19:y=h-th-38,format=yuv420p"
 ours=""
+drawn=""
 peer=""
 for i in 1 2 3; do
   rm -f "$out"/*
   ours="$ours $(seconds taskset -c $cores "$wayloom" --cut "$clip" --from 10 --to 20 -o "$out/ours.mp4" \
     --burn-in --preset $preset --crf $crf)"
+  [ -s "$out/ours_burned.mp4" ] || { echo "the burned-in file is missing"; exit 1; }
+  drawn="$drawn $(seconds taskset -c $cores "$wayloom" --cut "$clip" --from 10 --to 20 -o "$out/drawn.mp4" \
+    --burn-in --track-map --preset $preset --crf $crf)"
   peer="$peer $(seconds taskset -c $cores ffmpeg -nostdin -y -ss 10 -to 20 -i "$clip" -vf "$vf" \
     -c:v libx264 -preset $preset -crf $crf -c:a copy "$out/peer.mp4")"
 done
-[ -s "$out/ours_burned.mp4" ] && [ -s "$out/peer.mp4" ] || { echo "a burned-in file is missing"; exit 1; }
+[ -s "$out/drawn_burned.mp4" ] && [ -s "$out/peer.mp4" ] || { echo "a burned-in file is missing"; exit 1; }
 o=$(echo "$ours" | best)
+d=$(echo "$drawn" | best)
 p=$(echo "$peer" | best)
 echo "== burn-in: 10 s of 1080p30, libx264 -preset $preset -crf $crf, 4 cores (best of 3, taking turns)"
 echo "  wayloom: $o s (the cut, then its burned-in version)"
 echo "  ffmpeg:  $p s (drawtext + libx264)"
 awk -v a="$o" -v b="$p" 'BEGIN { printf "  ratio wayloom/ffmpeg: %.2f\n", a / b }'
+echo "== burn-in with the track drawing: the same, --track-map"
+echo "  wayloom: $d s (the line and the track's drawing)"
+echo "  ffmpeg:  $p s (drawtext + libx264, the line alone)"
+awk -v a="$d" -v b="$p" 'BEGIN { printf "  ratio wayloom/ffmpeg: %.2f\n", a / b }'

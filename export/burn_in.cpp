@@ -3,9 +3,12 @@
 #include "media/media_open.h"
 #include "gps/telemetry.h"
 #include "gps/telemetry_text.h"
+#include "inset_feed.h"
 #include "output_file.h"
+#include "track_drawing.h"
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -45,12 +48,21 @@ struct Job {
     AVFrame* frame = nullptr;
     AVFrame* filtered = nullptr;
     OutputFile file;
+    // The inset: the other channel's cut, fed to the filters as far as the
+    // picture being drawn.
+    InsetFeed inset;
+    // The track's drawing, when asked for.
+    const TelemetryTrack* telemetry = nullptr;
+    bool track_map = false;
+    TrackDrawing drawing;
     int video = -1;
     std::vector<int> map; // input stream -> output stream, -1 left out
     int out_video = -1;
+    int64_t last_pts = AV_NOPTS_VALUE; // the last picture's time given to the encoder
     bool header = false;
     ~Job()
     {
+        inset_feed_close(&inset);
         av_frame_free(&filtered);
         av_frame_free(&frame);
         av_packet_free(&pkt);
@@ -83,26 +95,47 @@ int setup_filters(Job* j)
     if (ret >= 0)
         ret = avfilter_graph_create_filter(&j->sink, avfilter_get_by_name("buffersink"), "out",
                                            nullptr, nullptr, j->graph);
+    if (ret >= 0 && j->inset.dec)
+        ret = avfilter_graph_create_filter(&j->inset.src, avfilter_get_by_name("buffer"), "ins",
+                                           inset_feed_source_args(j->inset).c_str(), nullptr,
+                                           j->graph);
     if (ret < 0)
         return ret;
     // The line sits at the foot of the picture on a dark band, its size a
     // share of the picture's height so that it reads the same at any size,
     // and small enough for its some 70 characters to fit across.
     const int size = std::max(6, std::min(j->dec->height / 28, j->dec->width / 48));
-    char desc[512];
-    std::snprintf(desc, sizeof desc,
+    char text[512];
+    std::snprintf(text, sizeof text,
                   "drawtext=text='%%{metadata\\:%s}':fontsize=%d:fontcolor=white:box=1:"
                   "boxcolor=black@0.6:boxborderw=%d:x=%d:y=h-th-%d,format=yuv420p",
                   kLineKey, size, size / 3, size / 2, size);
+    // The inset: a quarter of the picture's width, framed white, in the top
+    // right corner; it leaves when the other channel ends (no frozen picture).
+    char desc[1024];
+    if (j->inset.src)
+        std::snprintf(desc, sizeof desc,
+                      "[ins]scale=%d:-2,pad=iw+4:ih+4:2:2:color=white[small];"
+                      "[in][small]overlay=x=W-w-%d:y=%d:eof_action=pass,%s[out]",
+                      std::max(16, j->dec->width / 4) & ~1, size / 2, size / 2, text);
+    else
+        std::snprintf(desc, sizeof desc, "[in]%s[out]", text);
     AVFilterInOut* outputs = avfilter_inout_alloc();
     AVFilterInOut* inputs = avfilter_inout_alloc();
-    if (!outputs || !inputs) {
+    AVFilterInOut* second = j->inset.src ? avfilter_inout_alloc() : nullptr;
+    if (!outputs || !inputs || (j->inset.src && !second)) {
         avfilter_inout_free(&outputs);
         avfilter_inout_free(&inputs);
+        avfilter_inout_free(&second);
         return AVERROR(ENOMEM);
     }
     outputs->name = av_strdup("in");
     outputs->filter_ctx = j->src;
+    if (second) {
+        second->name = av_strdup("ins");
+        second->filter_ctx = j->inset.src;
+        outputs->next = second;
+    }
     inputs->name = av_strdup("out");
     inputs->filter_ctx = j->sink;
     ret = avfilter_graph_parse_ptr(j->graph, desc, &inputs, &outputs, nullptr);
@@ -111,6 +144,34 @@ int setup_filters(Job* j)
     if (ret >= 0)
         ret = avfilter_graph_config(j->graph, nullptr);
     return ret;
+}
+
+// Draws the track and the vehicle's place into a picture the filters gave.
+int draw_track(Job* j, AVFrame* f)
+{
+    int ret = av_frame_make_writable(f);
+    if (ret < 0)
+        return ret;
+    bool has_place = false;
+    float x = 0, y = 0;
+    if (f->pts != AV_NOPTS_VALUE) {
+        const int64_t t_us = av_rescale_q(f->pts, av_buffersink_get_time_base(j->sink), kMicros);
+        const Telemetry m = gps_telemetry_at(*j->telemetry, t_us);
+        if (m.valid) {
+            export_track_drawing_place(j->drawing, m.latitude, m.longitude, &x, &y);
+            has_place = true;
+        }
+    }
+    PlanarPicture p;
+    for (int k = 0; k < 3; ++k) {
+        p.plane[k] = f->data[k];
+        p.stride[k] = f->linesize[k];
+    }
+    p.width = f->width;
+    p.height = f->height;
+    const int margin = std::max(4, std::min(f->height / 28, f->width / 48) / 2);
+    export_draw_track(j->drawing, has_place, x, y, margin, margin, &p);
+    return 0;
 }
 
 int open_encoder(Job* j, const BurnInOptions& o)
@@ -126,11 +187,14 @@ int open_encoder(Job* j, const BurnInOptions& o)
     j->enc->pix_fmt = AVPixelFormat(av_buffersink_get_format(j->sink));
     j->enc->sample_aspect_ratio = av_buffersink_get_sample_aspect_ratio(j->sink);
     // A constant-rate source is encoded on its frame clock, as x264 expects
-    // (its rate control counts frames); any other on the stream's clock.
-    const AVRational rate = j->in->streams[j->video]->avg_frame_rate;
-    j->enc->framerate = rate;
-    j->enc->time_base =
-        rate.num > 0 && rate.den > 0 ? av_inv_q(rate) : av_buffersink_get_time_base(j->sink);
+    // (its rate control counts frames); any other on the stream's clock. The
+    // clock is the stream's own frame rate, not its average: a cut across
+    // two clips has a gap at the join, which pulls the average below the
+    // rate, and on that slower clock two pictures could fall on one tick.
+    const AVRational rate = j->in->streams[j->video]->r_frame_rate;
+    const bool steady = rate.num > 0 && rate.den > 0 && av_q2d(rate) <= 240;
+    j->enc->framerate = steady ? rate : j->in->streams[j->video]->avg_frame_rate;
+    j->enc->time_base = steady ? av_inv_q(rate) : av_buffersink_get_time_base(j->sink);
     j->enc->thread_count = o.threads;
     if (j->out->oformat->flags & AVFMT_GLOBALHEADER)
         j->enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -161,9 +225,20 @@ int drain_filters(Job* j, bool flush)
     int ret;
     while ((ret = av_buffersink_get_frame(j->sink, j->filtered)) >= 0) {
         j->filtered->pict_type = AV_PICTURE_TYPE_NONE;
-        if (j->filtered->pts != AV_NOPTS_VALUE)
+        if (j->track_map && (ret = draw_track(j, j->filtered)) < 0) {
+            av_frame_unref(j->filtered);
+            return ret;
+        }
+        if (j->filtered->pts != AV_NOPTS_VALUE) {
             j->filtered->pts = av_rescale_q(j->filtered->pts, av_buffersink_get_time_base(j->sink),
                                             j->enc->time_base);
+            // The encoder takes strictly rising times: a picture that falls
+            // on its predecessor's tick (a source that is not steady after
+            // all) goes one tick on.
+            if (j->last_pts != AV_NOPTS_VALUE && j->filtered->pts <= j->last_pts)
+                j->filtered->pts = j->last_pts + 1;
+            j->last_pts = j->filtered->pts;
+        }
         ret = avcodec_send_frame(j->enc, j->filtered);
         av_frame_unref(j->filtered);
         if (ret < 0 || (ret = write_encoded(j)) < 0)
@@ -190,6 +265,10 @@ int drain_decoder(Job* j, const TelemetryTrack& t, const ExportControl& control,
         const int64_t t_us =
             j->frame->pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(j->frame->pts, tb, kMicros);
         av_dict_set(&j->frame->metadata, kLineKey, export_burn_in_line(t, t_us).c_str(), 0);
+        if ((ret = inset_feed_until(&j->inset, t_us)) < 0) {
+            av_frame_unref(j->frame);
+            return ret;
+        }
         ret = av_buffersrc_add_frame_flags(j->src, j->frame, AV_BUFFERSRC_FLAG_KEEP_REF);
         av_frame_unref(j->frame);
         if (ret < 0 || (ret = drain_filters(j, false)) < 0)
@@ -227,12 +306,19 @@ std::string export_burn_in_line(const TelemetryTrack& track, int64_t t_us)
     return line;
 }
 
+int export_burn_in_quality(const std::string& name)
+{
+    return name == "high" ? 18 : name == "normal" ? 23 : name == "small" ? 28 : -1;
+}
+
 int export_burn_in(const std::string& source, const GpsTrack& track, const BurnInOptions& options,
-                   const std::string& out_path, const ExportControl& control, std::string* error)
+                   const std::string& out_path, const ExportControl& control, std::string* error,
+                   const BurnInInset* inset)
 {
     Job j;
     TelemetryTrack telemetry;
     gps_telemetry_build(track, (int64_t(std::time(nullptr)) + 86400) * 1000000, &telemetry);
+    j.telemetry = &telemetry;
     int ret = media_open_input(&j.in, source.c_str(), nullptr, nullptr);
     if (ret >= 0)
         ret = avformat_find_stream_info(j.in, nullptr);
@@ -253,8 +339,20 @@ int export_burn_in(const std::string& source, const GpsTrack& track, const BurnI
         j.dec->thread_count = options.threads;
         ret = avcodec_open2(j.dec, dcodec, nullptr);
     }
-    if (ret >= 0)
-        ret = avformat_alloc_output_context2(&j.out, nullptr, "mp4", nullptr);
+    if (ret < 0) {
+        *error = "cannot burn the line into " + source + ": " + av_text(ret);
+        return -1;
+    }
+    if (options.inset && inset && !inset->path.empty() &&
+        (ret = inset_feed_open(&j.inset, inset->path, inset->shift_us, options.threads)) < 0) {
+        *error = "cannot read " + inset->path + ": " + av_text(ret);
+        return -1;
+    }
+    if (options.track_map && !track.fixes.empty()) {
+        j.track_map = true;
+        j.drawing = export_track_drawing(track, std::min(j.dec->width, j.dec->height) / 4);
+    }
+    ret = avformat_alloc_output_context2(&j.out, nullptr, "mp4", nullptr);
     if (ret >= 0)
         ret = setup_filters(&j);
     if (ret >= 0)
@@ -317,6 +415,8 @@ int export_burn_in(const std::string& source, const GpsTrack& track, const BurnI
             if (ret >= 0)
                 ret = drain_decoder(&j, telemetry, control, length_us);
             if (ret >= 0)
+                ret = inset_feed_until(&j.inset, INT64_MAX);
+            if (ret >= 0)
                 ret = av_buffersrc_add_frame_flags(j.src, nullptr, 0);
             if (ret >= 0)
                 ret = drain_filters(&j, true);
@@ -368,6 +468,37 @@ int export_burn_in(const std::string& source, const GpsTrack& track, const BurnI
                  : write_failed ? "cannot write " + out_path + ": " + av_text(ret)
                                 : "cannot burn the line into " + source + ": " + av_text(ret);
         return -1;
+    }
+    export_report(control, 1.0);
+    return 0;
+}
+
+int export_burn_in_all(const std::vector<BurnInCut>& cuts, const BurnInOptions& options,
+                       const ExportControl& control, std::string* error)
+{
+    struct Share {
+        const ExportControl* outer;
+        double base, share;
+    };
+    for (size_t i = 0; i < cuts.size(); ++i) {
+        Share share{&control, double(i) / double(cuts.size()), 1.0 / double(cuts.size())};
+        ExportControl inner;
+        inner.cancel = control.cancel;
+        inner.data = &share;
+        inner.progress = [](void* d, double done) {
+            const Share* s = static_cast<const Share*>(d);
+            export_report(*s->outer, s->base + s->share * done);
+        };
+        BurnInInset inset;
+        if (cuts.size() > 1) {
+            const BurnInCut& other = cuts[(i + 1) % cuts.size()];
+            inset.path = other.path;
+            inset.shift_us = other.zero_us - cuts[i].zero_us;
+        }
+        static const GpsTrack kNone;
+        if (export_burn_in(cuts[i].path, cuts[i].track ? *cuts[i].track : kNone, options,
+                           cuts[i].out_path, inner, error, cuts.size() > 1 ? &inset : nullptr) != 0)
+            return -1;
     }
     export_report(control, 1.0);
     return 0;

@@ -146,6 +146,15 @@ void export_camm_record(const GpsFix& fix, const GpsMotion& m, std::vector<uint8
     put_f32(out, 0); // speed accuracy
 }
 
+void export_camm_accel_record(const AccelSample& a, std::vector<uint8_t>* out)
+{
+    put_u16(out, 0);
+    put_u16(out, 3);
+    put_f32(out, float(double(a.x_g) * kStandardGravity));
+    put_f32(out, float(double(a.y_g) * kStandardGravity));
+    put_f32(out, float(double(a.z_g) * kStandardGravity));
+}
+
 int export_camm_mark_entry(const char* path)
 {
     const int fd = ::open(path, O_RDWR | O_CLOEXEC | O_NOFOLLOW);

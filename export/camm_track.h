@@ -1,5 +1,7 @@
-// The GPS track a cut carries: one camm record per fix (camm.h gives the
-// layout) in a metadata track of the cut, one fix per sample.
+// The track a cut carries: one camm record per fix and one per
+// accelerometer reading (camm.h gives the layout) in a metadata track of the
+// cut, one sample per moment (a fix and a reading of the same moment share
+// one).
 //
 // libavformat's mp4 muxer writes a data track only under the 'gpmd' sample
 // entry; the cut is muxed that way and the entry's four letters are then
@@ -16,6 +18,9 @@
 // altitude, velocity east/north from the speed and course) when the fix has
 // UTC, else type 5 (position and altitude; altitude 0 when not known).
 void export_camm_record(const GpsFix& fix, const GpsMotion& motion, std::vector<uint8_t>* out);
+
+// Appends one type 3 record of `sample` (its axes from g to m/s²) to *out.
+void export_camm_accel_record(const AccelSample& sample, std::vector<uint8_t>* out);
 
 // In the MP4 at `path` (our own output, opened read-write): renames the
 // sample entry of every track whose first entry is 'gpmd' to 'camm' and its

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -20,7 +22,6 @@ extern "C" {
 namespace
 {
 constexpr AVRational kMicros = {1, 1000000};
-constexpr AVRational kMillis = {1, 1000};
 // A key frame is looked for at most this far before a span's start, for the
 // fixes the cut may carry from before the start.
 constexpr int64_t kMaxKeyDistanceUs = 60 * 1000000;
@@ -49,6 +50,7 @@ struct Writer {
     OutputFile file;
     size_t copied = 0; // output streams copied from the sources (the track's comes after)
     int track_stream = -1;
+    int64_t track_end_us = INT64_MIN; // the time of the track's last sample
     int64_t end_us = 0; // the end of what has been written, on the cut's clock
     ~Writer()
     {
@@ -140,7 +142,7 @@ bool open_writer(Writer* w, const AVFormatContext* in, const std::vector<int>& m
         ts->codecpar->codec_type = AVMEDIA_TYPE_DATA;
         ts->codecpar->codec_id = AV_CODEC_ID_BIN_DATA;
         ts->codecpar->codec_tag = MKTAG('g', 'p', 'm', 'd');
-        ts->time_base = kMillis;
+        ts->time_base = kMicros;
         w->track_stream = ts->index;
     }
     return true;
@@ -188,6 +190,112 @@ int write_packet(Writer* w, AVPacket* pkt, const std::string& out_path, std::str
     return ret;
 }
 
+// One sample of the cut's track: the records of one moment on the cut's
+// clock, and what they hold for CutResult::track.
+struct TrackMoment {
+    int64_t t_us = 0;
+    std::vector<uint8_t> records;
+    bool has_fix = false;
+    GpsFix fix;
+    GpsMotion motion;
+    bool has_motion = false;
+    std::vector<AccelSample> accel;
+};
+
+// The fixes and readings of `track` in [from_us, to_us) of its clip's
+// clock, moved onto the cut's clock (by base_us - from_us), as the samples
+// of the cut's track in time order: one per moment, a fix and the readings
+// of the same microsecond together; one fix a moment (a second one would be
+// read back at the same time). Pure.
+std::vector<TrackMoment> plan_track(const GpsTrack& track, int64_t from_us, int64_t to_us,
+                                    int64_t base_us)
+{
+    const GpsTrack span = export_track_span(track, from_us, to_us);
+    std::vector<std::pair<int64_t, size_t>> accel; // cut time, index
+    for (size_t k = 0; k < track.accel.size(); ++k) {
+        const int64_t t_us = int64_t(std::llround(track.accel[k].time_s * 1e6));
+        if (t_us >= from_us && t_us < to_us)
+            accel.emplace_back(t_us - from_us + base_us, k);
+    }
+    std::stable_sort(accel.begin(), accel.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::vector<TrackMoment> plan;
+    size_t i = 0, k = 0;
+    while (i < span.fixes.size() || k < accel.size()) {
+        int64_t t = INT64_MAX;
+        if (i < span.fixes.size())
+            t = span.fixes[i].time_us + base_us;
+        if (k < accel.size())
+            t = std::min(t, accel[k].first);
+        TrackMoment m;
+        m.t_us = t;
+        for (; i < span.fixes.size() && span.fixes[i].time_us + base_us == t; ++i) {
+            if (m.has_fix)
+                continue;
+            m.has_fix = true;
+            m.fix = span.fixes[i];
+            m.fix.time_us = t;
+            m.has_motion = !span.motion.empty();
+            m.motion = gps_track_motion(span, i);
+            export_camm_record(m.fix, m.motion, &m.records);
+        }
+        for (; k < accel.size() && accel[k].first == t; ++k) {
+            AccelSample a = track.accel[accel[k].second];
+            export_camm_accel_record(a, &m.records);
+            a.time_s = double(t) / 1e6;
+            m.accel.push_back(a);
+        }
+        plan.push_back(std::move(m));
+    }
+    return plan;
+}
+
+// Writes the moments of `plan` from *next on whose time is at most
+// `until_us` and whose end is known: the next moment's time, or `end_us`
+// for the last one when `end_us` is given (>= 0). Moments at or after
+// end_us are left out. False with result->error.
+bool flush_track(Writer* w, const std::vector<TrackMoment>& plan, size_t* next, int64_t until_us,
+                 int64_t end_us, const std::string& out_path, CutResult* result)
+{
+    for (; *next < plan.size(); ++*next) {
+        const TrackMoment& m = plan[*next];
+        if (m.t_us > until_us || (end_us >= 0 && m.t_us >= end_us))
+            break;
+        const bool last = *next + 1 == plan.size();
+        if (last && end_us < 0)
+            break;
+        // A moment not after the track's last (a piece's start before the
+        // end of the one before) would be read back out of order.
+        if (m.t_us <= w->track_end_us)
+            continue;
+        int64_t after = last ? end_us : plan[*next + 1].t_us;
+        if (end_us >= 0)
+            after = std::min(after, end_us);
+        Packet tp(av_packet_alloc());
+        if (!tp || av_new_packet(tp.get(), int(m.records.size())) < 0) {
+            result->error = "out of memory";
+            return false;
+        }
+        std::memcpy(tp->data, m.records.data(), m.records.size());
+        tp->stream_index = w->track_stream;
+        tp->pts = tp->dts = m.t_us;
+        tp->duration = std::max<int64_t>(1, after - m.t_us);
+        tp->flags |= AV_PKT_FLAG_KEY;
+        if (write_packet(w, tp.get(), out_path, &result->error) < 0)
+            return false;
+        w->track_end_us = m.t_us;
+        if (m.has_fix) {
+            gps_fix_add(&result->track, static_cast<const GpsFix&>(m.fix));
+            if (m.has_motion) {
+                result->track.motion.resize(result->track.fixes.size() - 1);
+                result->track.motion.push_back(m.motion);
+            }
+        }
+        result->track.accel.insert(result->track.accel.end(), m.accel.begin(), m.accel.end());
+    }
+    return true;
+}
+
 // Copies one piece. `first` sets the cut's start. False with *error.
 bool copy_piece(Writer* w, const ExportPiece& piece, bool first, double progress_base,
                 double progress_share, const std::string& out_path, const ExportControl& control,
@@ -218,9 +326,12 @@ bool copy_piece(Writer* w, const ExportPiece& piece, bool first, double progress
     }
     if (first) {
         bool with_track = false;
-        if (piece.track)
+        if (piece.track) {
             for (const GpsFix& f : piece.track->fixes)
                 with_track |= f.time_us >= piece.from_us - kMaxKeyDistanceUs;
+            for (const AccelSample& a : piece.track->accel)
+                with_track |= a.time_s * 1e6 >= double(piece.from_us - kMaxKeyDistanceUs);
+        }
         if (!open_writer(w, in.get(), map, with_track, piece.path, error))
             return false;
         int err = output_file_begin(&w->file, out_path);
@@ -264,6 +375,8 @@ bool copy_piece(Writer* w, const ExportPiece& piece, bool first, double progress
     for (int m : map)
         open_streams += m >= 0;
     int64_t piece_end_us = base_us;
+    std::vector<TrackMoment> plan;
+    size_t planned = 0;
     Packet pkt(av_packet_alloc());
     if (!pkt) {
         *error = "out of memory";
@@ -338,6 +451,9 @@ bool copy_piece(Writer* w, const ExportPiece& piece, bool first, double progress
             start_us = pts_us;
             if (first)
                 result->start_us = start_us;
+            // The track of the piece, written beside its pictures as they go.
+            if (w->track_stream >= 0 && piece.track)
+                plan = plan_track(*piece.track, start_us, piece.to_us, base_us);
             for (Packet& p : waiting)
                 if (p &&
                     av_rescale_q(p->pts != AV_NOPTS_VALUE ? p->pts : p->dts,
@@ -354,6 +470,10 @@ bool copy_piece(Writer* w, const ExportPiece& piece, bool first, double progress
         av_packet_unref(pkt.get());
         if (!ok)
             return false;
+        // The track's samples up to this picture go in beside it.
+        if (si == video && planned < plan.size() &&
+            !flush_track(w, plan, &planned, pts_us - start_us + base_us, -1, out_path, result))
+            return false;
         const double span = double(std::max<int64_t>(1, piece.to_us - start_us));
         export_report(control, progress_base + progress_share * double(pts_us - start_us) / span);
     }
@@ -363,43 +483,9 @@ bool copy_piece(Writer* w, const ExportPiece& piece, bool first, double progress
     }
     if (!source_unchanged(piece.path, at_open, error))
         return false;
-    // The piece's fixes, on the cut's clock, one per sample.
-    if (w->track_stream >= 0 && piece.track) {
-        GpsTrack span = export_track_span(*piece.track, start_us, piece.to_us);
-        for (size_t i = 0; i < span.fixes.size(); ++i) {
-            GpsFix fix = span.fixes[i];
-            fix.time_us += base_us;
-            if (fix.time_us >= piece_end_us)
-                break;
-            std::vector<uint8_t> rec;
-            export_camm_record(fix, gps_track_motion(span, i), &rec);
-            Packet tp(av_packet_alloc());
-            if (!tp || av_new_packet(tp.get(), int(rec.size())) < 0) {
-                *error = "out of memory";
-                return false;
-            }
-            std::memcpy(tp->data, rec.data(), rec.size());
-            tp->stream_index = w->track_stream;
-            tp->pts = tp->dts = av_rescale_q(fix.time_us, kMicros, kMillis);
-            const int64_t next_us =
-                i + 1 < span.fixes.size() ? span.fixes[i + 1].time_us + base_us : piece_end_us;
-            tp->duration =
-                std::max<int64_t>(1, av_rescale_q(next_us - fix.time_us, kMicros, kMillis));
-            tp->flags |= AV_PKT_FLAG_KEY;
-            // Two fixes in the same millisecond would give the muxer equal
-            // time stamps: the later one is left out.
-            if (!result->track.fixes.empty() &&
-                av_rescale_q(result->track.fixes.back().time_us, kMicros, kMillis) >= tp->pts)
-                continue;
-            if (write_packet(w, tp.get(), out_path, error) < 0)
-                return false;
-            gps_fix_add(&result->track, static_cast<const GpsFix&>(fix));
-            if (!span.motion.empty()) {
-                result->track.motion.resize(result->track.fixes.size() - 1);
-                result->track.motion.push_back(gps_track_motion(span, i));
-            }
-        }
-    }
+    // The rest of the track, up to the piece's end.
+    if (!flush_track(w, plan, &planned, INT64_MAX, piece_end_us, out_path, result))
+        return false;
     w->end_us = piece_end_us;
     return true;
 }

@@ -2,8 +2,9 @@
 // trip, written as a new MP4 whose video and sound packets are those of the
 // sources, copied unchanged (libavformat remux, nothing decoded). It begins
 // at the video key frame at or before the span's start and ends before the
-// first picture at or after its end. The GPS fixes of the span go into the
-// cut as a camm track (camm_track.h) on the cut's clock.
+// first picture at or after its end. The GPS fixes and the accelerometer
+// readings of the span go into the cut as a camm track (camm_track.h) on the
+// cut's clock.
 //
 // Sources are opened read-only through the media opener (media/); the cut
 // is written under a temporary name and renamed only when whole
@@ -29,7 +30,7 @@ struct ExportPiece {
 struct CutResult {
     int64_t start_us = 0;            // where it begins on the first piece's clock (the key frame)
     int64_t duration_us = 0;         // its length
-    GpsTrack track;                  // the fixes written, time_us on the cut's clock
+    GpsTrack track;                  // the fixes and readings written, on the cut's clock
     std::vector<int64_t> picture_us; // the pictures' presentation times on the cut's clock, sorted
     std::string error;               // one line naming the file, when the cut failed
 };

@@ -8,6 +8,7 @@
 #include "track_files.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -81,7 +82,8 @@ int usage(FILE* err, const char* what)
 {
     std::fprintf(err,
                  "wayloom: %s\nusage: wayloom --cut FILE|DIR --from T --to T [-o OUT | --package "
-                 "DIR [--zip]] [--burn-in [--crf N] [--preset P]]\n",
+                 "DIR [--zip]] [--burn-in [--quality high|normal|small | --crf N] [--preset P] [--inset] "
+                 "[--track-map]]\n",
                  what);
     return 2;
 }
@@ -95,6 +97,18 @@ int parse(int argc, char** argv, Options* o, FILE* err)
             o->zip = true;
         } else if (a == "--burn-in") {
             o->burn_in = true;
+        } else if (a == "--inset") {
+            o->burn.inset = true;
+        } else if (a == "--track-map") {
+            o->burn.track_map = true;
+        } else if (a == "--quality") {
+            if (!has_value)
+                return usage(err, "--quality needs a value");
+            const std::string v = argv[++i];
+            const int crf = export_burn_in_quality(v);
+            if (crf < 0)
+                return usage(err, ("--quality: high, normal or small, not " + v).c_str());
+            o->burn.crf = crf;
         } else if (a == "--crf" || a == "--preset") {
             if (!has_value)
                 return usage(err, (a + " needs a value").c_str());
@@ -147,8 +161,9 @@ int parse(int argc, char** argv, Options* o, FILE* err)
         return usage(err, "--cut needs a FILE or DIR, --from and --to");
     if (!o->package.empty() && !o->out.empty())
         return usage(err, "--package names the folder of everything; leave -o out");
-    if (!o->burn_in && (o->burn.crf != 23 || o->burn.preset != "veryfast"))
-        return usage(err, "--crf and --preset go with --burn-in");
+    if (!o->burn_in && (o->burn.crf != 23 || o->burn.preset != "veryfast" || o->burn.inset ||
+                        o->burn.track_map))
+        return usage(err, "--crf, --quality, --preset, --inset and --track-map go with --burn-in");
     if (o->zip && o->package.empty())
         return usage(err, "--zip goes with --package");
     return 0;
@@ -170,18 +185,15 @@ int export_main(int argc, char** argv, FILE* out, FILE* err)
     }
     if (!span.note.empty())
         std::fprintf(err, "wayloom: %s\n", span.note.c_str());
+    if (o.burn_in && o.burn.inset && span.channels.size() < 2)
+        std::fprintf(err, "wayloom: %s has no other channel; the burned-in version has no inset\n",
+                     o.source.c_str());
     const ExportControl control;
     if (!o.package.empty()) {
         PackageOptions options;
         options.zip = o.zip;
-        if (o.burn_in) {
-            options.data = &o.burn;
-            options.after_cut = [](void* data, const std::string& cut, const CutResult& result,
-                                   const ExportControl& control, std::string* error) {
-                return export_burn_in(cut, result.track, *static_cast<BurnInOptions*>(data),
-                                      without_ext(cut) + "_burned.mp4", control, error);
-            };
-        }
+        options.burn_in = o.burn_in;
+        options.burn = o.burn;
         std::vector<std::string> written, notes;
         std::string error;
         const int ret = export_package(span, o.package, options, control, &written, &notes, &error);
@@ -195,9 +207,13 @@ int export_main(int argc, char** argv, FILE* out, FILE* err)
         }
         return 0;
     }
-    for (const ExportChannel& ch : span.channels) {
+    // Every cut first: a burned-in version may show another channel's cut.
+    std::vector<CutResult> cuts(span.channels.size());
+    std::vector<BurnInCut> burns;
+    for (size_t ci = 0; ci < span.channels.size(); ++ci) {
+        const ExportChannel& ch = span.channels[ci];
         const std::string path = cut_path(o, ch, span.channels.size());
-        CutResult cut;
+        CutResult& cut = cuts[ci];
         if (export_cut(ch.pieces, path, control, &cut) != 0) {
             std::fprintf(err, "wayloom: %s\n", cut.error.c_str());
             return 1;
@@ -208,18 +224,16 @@ int export_main(int argc, char** argv, FILE* out, FILE* err)
             std::fprintf(err, "wayloom: %s starts at %s of %s, the key frame before %s\n",
                          path.c_str(), export_format_time(cut.start_us).c_str(), first.path.c_str(),
                          export_format_time(first.from_us).c_str());
-        if (o.burn_in) {
-            const std::string burned = without_ext(path) + "_burned.mp4";
-            std::string error;
-            if (export_burn_in(path, cut.track, o.burn, burned, control, &error) != 0) {
-                std::fprintf(err, "wayloom: %s\n", error.c_str());
-                return 1;
-            }
-            std::fprintf(out, "%s\n", burned.c_str());
-        }
+        BurnInCut burn;
+        burn.path = path;
+        burn.track = &cut.track;
+        burn.zero_us = export_channel_zero_us(span, ci) + cut.start_us;
+        burn.out_path = without_ext(path) + "_burned.mp4";
+        burns.push_back(burn);
         if (cut.track.fixes.empty()) {
-            std::fprintf(err, "wayloom: %s has no GPS track in the span; the cut has none\n",
-                         first.path.c_str());
+            std::fprintf(err, "wayloom: %s has no GPS track in the span; the cut has %s\n",
+                         first.path.c_str(),
+                         cut.track.accel.empty() ? "none" : "its G-force readings only");
             continue;
         }
         std::vector<std::string> written;
@@ -228,6 +242,17 @@ int export_main(int argc, char** argv, FILE* out, FILE* err)
                                                  &written, &error);
         for (const std::string& w : written)
             std::fprintf(out, "%s\n", w.c_str());
+        if (ret != 0) {
+            std::fprintf(err, "wayloom: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    if (o.burn_in) {
+        std::string error;
+        const int ret = export_burn_in_all(burns, o.burn, control, &error);
+        for (const BurnInCut& b : burns)
+            if (access(b.out_path.c_str(), F_OK) == 0)
+                std::fprintf(out, "%s\n", b.out_path.c_str());
         if (ret != 0) {
             std::fprintf(err, "wayloom: %s\n", error.c_str());
             return 1;

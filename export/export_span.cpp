@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -31,6 +32,18 @@ void add_piece(ExportSpan* span, ExportChannel* channel, size_t index, int64_t o
     p.to_us = to;
     channel->pieces.push_back(p);
     channel->clips.push_back(index);
+}
+
+// Points each piece at its clip's track (none when the clip has neither
+// fixes nor readings).
+void point_tracks(ExportSpan* span)
+{
+    for (ExportChannel& ch : span->channels)
+        for (size_t i = 0; i < ch.pieces.size(); ++i) {
+            const ClipInfo& c = span->clips[ch.clips[i]];
+            ch.pieces[i].track =
+                c.track.fixes.empty() && c.track.accel.empty() ? nullptr : &c.track;
+        }
 }
 
 int resolve_file(const std::string& path, ExportSpan* span)
@@ -61,6 +74,38 @@ int resolve_file(const std::string& path, ExportSpan* span)
     return 0;
 }
 
+// Fills the channels of `span` (whose clips are set) from `trip`; `name`
+// names the trip in messages.
+int trip_pieces(const Trip& trip, const std::string& name, ExportSpan* span)
+{
+    ExportChannel front, rear;
+    front.label = "front";
+    rear.label = "rear";
+    int64_t trip_end = 0;
+    for (const TripClip& tc : trip.clips) {
+        const ClipInfo& c = span->clips[tc.clip];
+        const int64_t offset = c.start_us - trip.start_us;
+        trip_end = std::max(trip_end, offset + duration_us(c));
+        add_piece(span, &front, tc.clip, offset);
+        if (tc.other >= 0)
+            add_piece(span, &rear, size_t(tc.other),
+                      span->clips[size_t(tc.other)].start_us - trip.start_us);
+    }
+    if (front.pieces.empty()) {
+        span->error = name + ": the span " + export_format_time(span->from_us) + "–" +
+                      export_format_time(span->to_us) + " lies outside its trip (" +
+                      export_format_time(trip_end) + " long)";
+        return -1;
+    }
+    if (span->to_us > trip_end)
+        span->note =
+            name + ": its trip ends at " + export_format_time(trip_end) + ": the span ends there";
+    span->channels.push_back(front);
+    if (!rear.pieces.empty())
+        span->channels.push_back(rear);
+    return 0;
+}
+
 int resolve_trip(const std::string& dir, ExportSpan* span)
 {
     std::vector<std::string> paths;
@@ -79,33 +124,7 @@ int resolve_trip(const std::string& dir, ExportSpan* span)
         span->error = dir + ": none of its clips can be read";
         return -1;
     }
-    const Trip& trip = trips[0];
-    ExportChannel front, rear;
-    front.label = "front";
-    rear.label = "rear";
-    int64_t trip_end = 0;
-    for (const TripClip& tc : trip.clips) {
-        const ClipInfo& c = span->clips[tc.clip];
-        const int64_t offset = c.start_us - trip.start_us;
-        trip_end = std::max(trip_end, offset + duration_us(c));
-        add_piece(span, &front, tc.clip, offset);
-        if (tc.other >= 0)
-            add_piece(span, &rear, size_t(tc.other),
-                      span->clips[size_t(tc.other)].start_us - trip.start_us);
-    }
-    if (front.pieces.empty()) {
-        span->error = dir + ": the span " + export_format_time(span->from_us) + "–" +
-                      export_format_time(span->to_us) + " lies outside its trip (" +
-                      export_format_time(trip_end) + " long)";
-        return -1;
-    }
-    if (span->to_us > trip_end)
-        span->note =
-            dir + ": its trip ends at " + export_format_time(trip_end) + ": the span ends there";
-    span->channels.push_back(front);
-    if (!rear.pieces.empty())
-        span->channels.push_back(rear);
-    return 0;
+    return trip_pieces(trips[0], dir, span);
 }
 } // namespace
 
@@ -124,10 +143,38 @@ int export_span_resolve(const std::string& path, int64_t from_us, int64_t to_us,
                                                                         : resolve_file(path, span);
     if (ret < 0)
         return ret;
-    for (ExportChannel& ch : span->channels)
-        for (size_t i = 0; i < ch.pieces.size(); ++i) {
-            const ClipInfo& c = span->clips[ch.clips[i]];
-            ch.pieces[i].track = c.track.fixes.empty() ? nullptr : &c.track;
-        }
+    point_tracks(span);
     return 0;
+}
+
+int export_span_of_trip(std::vector<ClipInfo> clips, const Trip& trip,
+                        const std::string& name, int64_t from_us, int64_t to_us,
+                        ExportSpan* span)
+{
+    *span = ExportSpan();
+    span->from_us = from_us;
+    span->to_us = to_us;
+    if (to_us <= from_us) {
+        span->error = name + ": the span's end (" + export_format_time(to_us) +
+                      ") is not after its start (" + export_format_time(from_us) + ")";
+        return -1;
+    }
+    for (const TripClip& tc : trip.clips)
+        if (tc.clip >= clips.size() || (tc.other >= 0 && size_t(tc.other) >= clips.size())) {
+            span->error = name + ": the trip names a clip it was not given";
+            return -1;
+        }
+    span->trip = true;
+    span->clips = std::move(clips);
+    if (trip_pieces(trip, name, span) != 0)
+        return -1;
+    point_tracks(span);
+    return 0;
+}
+
+int64_t export_channel_zero_us(const ExportSpan& span, size_t index)
+{
+    if (!span.trip || index >= span.channels.size() || span.channels[index].clips.empty())
+        return 0;
+    return span.clips[span.channels[index].clips.front()].start_us;
 }

@@ -9,6 +9,7 @@
 #pragma once
 #include "cut.h"
 #include "trip/clip_info.h"
+#include "trip/trip_group.h"
 
 #include <string>
 #include <vector>
@@ -34,3 +35,15 @@ struct ExportSpan {
 // empty, is an error. Returns 0, or -1 with span->error. The pieces' track
 // pointers stay valid as long as *span is neither moved nor changed.
 int export_span_resolve(const std::string& path, int64_t from_us, int64_t to_us, ExportSpan* span);
+
+// The same for `trip` of `clips` (as trip_group made it, which the window
+// has read already): the span is on the trip's clock (a clip starts at its
+// start less the trip's). `name` names the trip in messages. The clips are
+// moved into *span.
+int export_span_of_trip(std::vector<ClipInfo> clips, const Trip& trip,
+                        const std::string& name, int64_t from_us, int64_t to_us, ExportSpan* span);
+
+// Where the clock of channel `index`'s first clip starts on a clock common
+// to the channels (the clips' own starts as trip/ grouped them; 0 for a
+// single file). Pure.
+int64_t export_channel_zero_us(const ExportSpan& span, size_t index);

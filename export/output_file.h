@@ -24,3 +24,11 @@ void output_file_abandon(OutputFile* file);
 
 // True when `a` and `b` name the same existing file (same device and inode).
 bool output_same_file(const std::string& a, const std::string& b);
+
+// Removes the folder `dir` with everything below it that we wrote (regular
+// files and folders; links are removed, never followed).
+void output_remove_tree(const std::string& dir);
+
+// Makes a new, empty temporary folder ".NAME.part.XXXXXX" beside `dir`
+// (mode 0755). Returns 0 with *temp set, or a negative errno.
+int output_temp_folder(const std::string& dir, std::string* temp);

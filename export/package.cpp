@@ -39,26 +39,6 @@ std::string parent_of(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Removes the temporary folder and what we put in it (two levels).
-void remove_tree(const std::string& dir)
-{
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d)) {
-            const std::string n = e->d_name;
-            if (n == "." || n == "..")
-                continue;
-            const std::string p = dir + "/" + n;
-            struct stat st;
-            if (lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-                remove_tree(p);
-            else
-                unlink(p.c_str());
-        }
-        closedir(d);
-    }
-    rmdir(dir.c_str());
-}
-
 // The files below `dir`, relative to it, sorted.
 void list_files(const std::string& dir, const std::string& prefix, std::vector<std::string>* out)
 {
@@ -220,19 +200,15 @@ int export_package(const ExportSpan& span, const std::string& dir, const Package
         return -1;
     }
     const std::string parent = parent_of(path), name = base_name(path);
-    std::string temp = parent + "/." + name + ".part.XXXXXX";
-    std::vector<char> buf(temp.begin(), temp.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
+    std::string temp;
+    if (const int err = output_temp_folder(path, &temp)) {
+        *error = "cannot write " + path + ": " + std::strerror(-err);
         return -1;
     }
-    temp = buf.data();
-    chmod(temp.c_str(), 0755);
     const std::string originals = temp + "/originals", stills = temp + "/stills";
     if (mkdir(originals.c_str(), 0755) != 0 || mkdir(stills.c_str(), 0755) != 0) {
         *error = "cannot write " + path + ": " + std::strerror(errno);
-        remove_tree(temp);
+        output_remove_tree(temp);
         return -1;
     }
     // Messages name the package's own folder, not the temporary one.
@@ -240,30 +216,45 @@ int export_package(const ExportSpan& span, const std::string& dir, const Package
         for (size_t at = why.find(temp); at != std::string::npos; at = why.find(temp, at))
             why.replace(at, temp.size(), path);
         *error = why;
-        remove_tree(temp);
+        output_remove_tree(temp);
         return -1;
     };
-    // The sizes of the work, for the progress: cuts, then copies.
+    // The shares of the work, for the progress: a cut each, the burned-in
+    // versions (an encode costs some six cuts' time), then the copies.
     std::vector<SummaryChannel> summary;
     const size_t channels = span.channels.size();
-    for (size_t ci = 0; ci < channels; ++ci) {
-        const ExportChannel& ch = span.channels[ci];
-        const std::string stem = channels > 1 && !ch.label.empty() ? "cut_" + ch.label : "cut";
-        const std::string cut_path = temp + "/" + stem + ".mp4";
-        struct Share {
-            const ExportControl* outer;
-            double base, share;
-        } share{&control, double(ci) / double(channels + 1), 1.0 / double(channels + 1)};
+    const double burn_weight = options.burn_in ? 6.0 * double(channels) : 0.0;
+    const double total_weight = double(channels) + burn_weight + 1.0;
+    struct Share {
+        const ExportControl* outer;
+        double base, share;
+    };
+    auto share_of = [&](Share* share) {
         ExportControl inner;
         inner.cancel = control.cancel;
-        inner.data = &share;
+        inner.data = share;
         inner.progress = [](void* d, double done) {
             const Share* s = static_cast<const Share*>(d);
             export_report(*s->outer, s->base + s->share * done);
         };
-        CutResult cut;
-        if (export_cut(ch.pieces, cut_path, inner, &cut) != 0)
+        return inner;
+    };
+    std::vector<CutResult> cuts(channels);
+    std::vector<BurnInCut> burns;
+    for (size_t ci = 0; ci < channels; ++ci) {
+        const ExportChannel& ch = span.channels[ci];
+        const std::string stem = channels > 1 && !ch.label.empty() ? "cut_" + ch.label : "cut";
+        const std::string cut_path = temp + "/" + stem + ".mp4";
+        Share share{&control, double(ci) / total_weight, 1.0 / total_weight};
+        CutResult& cut = cuts[ci];
+        if (export_cut(ch.pieces, cut_path, share_of(&share), &cut) != 0)
             return fail(cut.error);
+        BurnInCut burn;
+        burn.path = cut_path;
+        burn.track = &cut.track;
+        burn.zero_us = export_channel_zero_us(span, ci) + cut.start_us;
+        burn.out_path = temp + "/" + stem + "_burned.mp4";
+        burns.push_back(burn);
         const ExportPiece& first = ch.pieces.front();
         if (cut.start_us < first.from_us)
             notes->push_back(path + "/" + stem + ".mp4 starts at " +
@@ -271,14 +262,10 @@ int export_package(const ExportSpan& span, const std::string& dir, const Package
                              ", the key frame before " + export_format_time(first.from_us));
         std::vector<std::string> beside;
         if (cut.track.fixes.empty())
-            notes->push_back(first.path + " has no GPS track in the span; the cut has none");
+            notes->push_back(first.path + " has no GPS track in the span; the cut has " +
+                             (cut.track.accel.empty() ? "none" : "its G-force readings only"));
         else if (export_write_track_files(cut.track, cut.picture_us, temp + "/" + stem, &beside,
                                           error) != 0)
-            return fail(*error);
-        ExportControl cancel_only;
-        cancel_only.cancel = control.cancel;
-        if (options.after_cut &&
-            options.after_cut(options.data, cut_path, cut, cancel_only, error) != 0)
             return fail(*error);
         // The stills at the marks, on the first and the last clip's clocks.
         const std::string label = ch.label.empty() ? "picture" : ch.label;
@@ -311,6 +298,11 @@ int export_package(const ExportSpan& span, const std::string& dir, const Package
         }
         summary.push_back(s);
     }
+    if (options.burn_in) {
+        Share share{&control, double(channels) / total_weight, burn_weight / total_weight};
+        if (export_burn_in_all(burns, options.burn, share_of(&share), error) != 0)
+            return fail(*error);
+    }
     // The originals, each once even when both channels name it.
     std::vector<std::string> copied;
     size_t total = 0, done = 0;
@@ -328,8 +320,8 @@ int export_package(const ExportSpan& span, const std::string& dir, const Package
             if (export_copy_checked(p.path, target, &hex, control, error) != 0)
                 return fail(*error);
             copied.push_back(p.path);
-            export_report(control,
-                          double(channels + double(done) / double(total)) / double(channels + 1));
+            export_report(control, (double(channels) + burn_weight + double(done) / double(total)) /
+                                       total_weight);
         }
     // The summary lists every file but itself and SHA256SUMS.
     std::vector<std::string> names;
@@ -344,7 +336,8 @@ int export_package(const ExportSpan& span, const std::string& dir, const Package
             return fail("cannot read " + temp + "/" + n);
         files.push_back(f);
     }
-    const std::string page = export_summary_page(summary, files, int64_t(time(nullptr)) * 1000000);
+    const std::string page =
+        export_summary_page(summary, files, int64_t(time(nullptr)) * 1000000, options.map_png);
     auto write_string = [](FILE* out, const void* d) {
         const std::string* s = static_cast<const std::string*>(d);
         return std::fwrite(s->data(), 1, s->size(), out) == s->size() && std::fflush(out) == 0 ? 0

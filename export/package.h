@@ -13,6 +13,7 @@
 // whole; optionally NAME.zip beside it (the zip program, run without a
 // shell). Runs on the caller's thread; blocking I/O.
 #pragma once
+#include "burn_in.h"
 #include "export_control.h"
 #include "export_span.h"
 
@@ -21,13 +22,13 @@
 
 struct PackageOptions {
     bool zip = false;
-    // Called with each cut written (its path in the temporary folder and
-    // what it holds), so that a burned-in version can join it beside it;
-    // `control` carries the package's cancel flag. Returns 0, or -1 with
-    // *error. May be null.
-    int (*after_cut)(void* data, const std::string& cut, const CutResult& result,
-                     const ExportControl& control, std::string* error) = nullptr;
-    void* data = nullptr;
+    // The burned-in version of every cut beside it (burn_in.h), each with
+    // the other channel as its inset when burn.inset.
+    bool burn_in = false;
+    BurnInOptions burn;
+    // The map view's own picture of the track (PNG bytes) for the summary
+    // page; empty: the page draws the track itself.
+    std::string map_png;
 };
 
 // Writes the package of `span` to the folder `dir`, which must not exist

@@ -3,6 +3,7 @@
 #include "export_time.h"
 #include "gps/gpx_export.h"
 #include "gps/telemetry.h"
+#include "gps/track_events.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,18 +54,50 @@ std::string when_row(const char* what, bool has_utc, int64_t utc_us, int64_t cut
     return row;
 }
 
-std::string mark_row(const char* what, const TelemetryTrack& t, int64_t cut_us)
+// The horizontal G-force of the cut's readings, as the window's timeline
+// shows it (the axis carrying gravity left out).
+std::vector<SeriesSample> horizontal_g(const GpsTrack& track)
+{
+    std::vector<double> t;
+    std::vector<float> xyz;
+    for (const AccelSample& a : track.accel) {
+        t.push_back(a.time_s);
+        xyz.insert(xyz.end(), {a.x_g, a.y_g, a.z_g});
+    }
+    return series_horizontal_g(t.data(), xyz.data(), t.size());
+}
+
+// The reading nearest `cut_us`, within half a second; "—" without one.
+std::string g_text(const std::vector<SeriesSample>& g, int64_t cut_us)
+{
+    const double t = double(cut_us) / 1e6;
+    auto it = std::lower_bound(g.begin(), g.end(), t, [](const SeriesSample& s, double v) {
+        return s.time_s < v;
+    });
+    const SeriesSample* best = nullptr;
+    if (it != g.end())
+        best = &*it;
+    if (it != g.begin() && (!best || t - std::prev(it)->time_s < best->time_s - t))
+        best = &*std::prev(it);
+    if (!best || std::fabs(best->time_s - t) > 0.5)
+        return "—";
+    return format("%.2f g", double(best->value));
+}
+
+std::string mark_row(const char* what, const TelemetryTrack& t,
+                     const std::vector<SeriesSample>& g, int64_t cut_us)
 {
     const Telemetry m = gps_telemetry_at(t, cut_us);
     std::string row = "<tr><th>" + std::string(what) + "</th>";
-    if (!m.valid)
-        return row + "<td colspan=\"3\">no GPS fix</td></tr>\n";
-    row += "<td>" + format("%.6f, %.6f", m.latitude, m.longitude) + "</td>";
-    row += "<td>" + (m.has_speed ? format("%.1f km/h", m.speed_mps * 3.6) : std::string("—")) +
-           "</td>";
-    row +=
-        "<td>" + (m.has_course ? format("%.0f°", m.course_deg) : std::string("—")) + "</td></tr>\n";
-    return row;
+    if (!m.valid) {
+        row += "<td colspan=\"3\">no GPS fix</td>";
+    } else {
+        row += "<td>" + format("%.6f, %.6f", m.latitude, m.longitude) + "</td>";
+        row += "<td>" + (m.has_speed ? format("%.1f km/h", m.speed_mps * 3.6) : std::string("—")) +
+               "</td>";
+        row += "<td>" + (m.has_course ? format("%.0f°", m.course_deg) : std::string("—")) + "</td>";
+    }
+    return row + "<td>" + g_text(g, cut_us) + "</td></tr>\n";
 }
 
 // The track drawn flat (longitude scaled by the latitude's cosine).
@@ -103,16 +136,18 @@ std::string track_svg(const GpsTrack& track)
     return svg + "</svg>\n";
 }
 
-// Speed over the cut's time, with the marks as lines.
-std::string speed_svg(const TelemetryTrack& t, const SummaryChannel& c)
+// Speed (red, left scale) and horizontal G-force (blue, right scale) over
+// the cut's time, with the marks as dashed lines.
+std::string chart_svg(const TelemetryTrack& t, const std::vector<SeriesSample>& g,
+                      const SummaryChannel& c)
 {
-    if (t.fixes.empty())
+    if (t.fixes.empty() && g.empty())
         return "";
     const double dur = double(std::max<int64_t>(c.duration_us, 1));
     const int steps = 200;
     std::vector<double> v(steps + 1, NAN);
     double top = 1;
-    for (int i = 0; i <= steps; ++i) {
+    for (int i = 0; i <= steps && !t.fixes.empty(); ++i) {
         const Telemetry m = gps_telemetry_at(t, int64_t(dur * i / steps));
         if (m.valid && m.has_speed) {
             v[size_t(i)] = m.speed_mps * 3.6;
@@ -120,27 +155,80 @@ std::string speed_svg(const TelemetryTrack& t, const SummaryChannel& c)
         }
     }
     top = std::ceil(top / 10) * 10;
-    std::string pts;
-    for (int i = 0; i <= steps; ++i)
-        if (std::isfinite(v[size_t(i)]))
-            pts += format("%.1f,%.1f ", 40 + 560.0 * i / steps, 170 - 150 * v[size_t(i)] / top);
-    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"620\" height=\"200\" "
-                      "viewBox=\"0 0 620 200\" class=\"speed\">\n"
-                      "<rect width=\"620\" height=\"200\" fill=\"#f4f4f0\"/>\n"
-                      "<line x1=\"40\" y1=\"170\" x2=\"600\" y2=\"170\" stroke=\"#888\"/>\n"
+    // The G-force per column: its highest reading, so that a short jolt shows.
+    std::vector<double> gv(steps + 1, NAN);
+    double g_top = 0.5;
+    for (const SeriesSample& s : g) {
+        const double at = s.time_s * 1e6 / dur * steps;
+        if (at < 0 || at > steps)
+            continue;
+        double& cell = gv[size_t(std::lround(at))];
+        cell = std::isfinite(cell) ? std::max(cell, double(s.value)) : double(s.value);
+        g_top = std::max(g_top, double(s.value));
+    }
+    g_top = std::ceil(g_top * 4) / 4;
+    auto polyline = [&](const std::vector<double>& vals, double scale, const char* colour) {
+        std::string pts;
+        for (int i = 0; i <= steps; ++i)
+            if (std::isfinite(vals[size_t(i)]))
+                pts += format("%.1f,%.1f ", 40 + 540.0 * i / steps,
+                              170 - 150 * vals[size_t(i)] / scale);
+        return pts.empty() ? std::string()
+                           : "<polyline fill=\"none\" stroke=\"" + std::string(colour) +
+                                 "\" stroke-width=\"2\" points=\"" + pts + "\"/>\n";
+    };
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"640\" height=\"200\" "
+                      "viewBox=\"0 0 640 200\" class=\"speed\">\n"
+                      "<rect width=\"640\" height=\"200\" fill=\"#f4f4f0\"/>\n"
+                      "<line x1=\"40\" y1=\"170\" x2=\"580\" y2=\"170\" stroke=\"#888\"/>\n"
                       "<line x1=\"40\" y1=\"20\" x2=\"40\" y2=\"170\" stroke=\"#888\"/>\n";
-    svg += format("<text x=\"2\" y=\"25\" font-size=\"11\">%.0f km/h</text>\n", top);
-    svg += "<text x=\"2\" y=\"174\" font-size=\"11\">0</text>\n";
-    svg += format("<text x=\"560\" y=\"190\" font-size=\"11\">%.1f s</text>\n", dur / 1e6);
+    if (!t.fixes.empty()) {
+        svg += format("<text x=\"2\" y=\"25\" font-size=\"11\" fill=\"#c03030\">%.0f km/h</text>\n",
+                      top);
+        svg += "<text x=\"2\" y=\"174\" font-size=\"11\">0</text>\n";
+    }
+    if (!g.empty()) {
+        svg += "<line x1=\"580\" y1=\"20\" x2=\"580\" y2=\"170\" stroke=\"#888\"/>\n";
+        svg += format("<text x=\"584\" y=\"25\" font-size=\"11\" fill=\"#2050b0\">%.2f g</text>\n",
+                      g_top);
+        svg += "<text x=\"584\" y=\"174\" font-size=\"11\">0 g</text>\n";
+    }
+    svg += format("<text x=\"520\" y=\"190\" font-size=\"11\">%.1f s</text>\n", dur / 1e6);
+    // The legend names what is drawn.
+    svg += "<text x=\"40\" y=\"190\" font-size=\"11\">";
+    if (!t.fixes.empty())
+        svg += "<tspan fill=\"#c03030\" dx=\"0\">speed</tspan>";
+    if (!g.empty())
+        svg += "<tspan fill=\"#2050b0\" dx=\"10\">G-force (horizontal)</tspan>";
+    svg += "</text>\n";
     for (int64_t mark : {c.mark_in_us, c.mark_out_us}) {
-        const double x = 40 + 560.0 * double(mark) / dur;
-        svg += format("<line x1=\"%.1f\" y1=\"20\" x2=\"%.1f\" y2=\"170\" stroke=\"#2060c0\" "
+        const double x = 40 + 540.0 * double(mark) / dur;
+        svg += format("<line x1=\"%.1f\" y1=\"20\" x2=\"%.1f\" y2=\"170\" stroke=\"#208020\" "
                       "stroke-dasharray=\"4 3\"/>\n",
                       x, x);
     }
-    svg +=
-        "<polyline fill=\"none\" stroke=\"#c03030\" stroke-width=\"2\" points=\"" + pts + "\"/>\n";
+    svg += polyline(gv, g_top, "#2050b0") + polyline(v, top, "#c03030");
     return svg + "</svg>\n";
+}
+
+// The map view's picture, inline as a data: URL.
+std::string map_img(const std::string& png)
+{
+    static const char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string b64;
+    b64.reserve((png.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < png.size(); i += 3) {
+        const uint32_t n = uint32_t(uint8_t(png[i])) << 16 |
+                           (i + 1 < png.size() ? uint32_t(uint8_t(png[i + 1])) << 8 : 0) |
+                           (i + 2 < png.size() ? uint32_t(uint8_t(png[i + 2])) : 0);
+        b64 += kDigits[n >> 18 & 63];
+        b64 += kDigits[n >> 12 & 63];
+        b64 += i + 1 < png.size() ? kDigits[n >> 6 & 63] : '=';
+        b64 += i + 2 < png.size() ? kDigits[n & 63] : '=';
+    }
+    return "<img class=\"map\" alt=\"the track on the map\" src=\"data:image/png;base64," + b64 +
+           "\">\n";
 }
 } // namespace
 
@@ -158,7 +246,8 @@ std::string export_html_escape(const std::string& text)
 }
 
 std::string export_summary_page(const std::vector<SummaryChannel>& channels,
-                                const std::vector<SummaryFile>& files, int64_t created_utc_us)
+                                const std::vector<SummaryFile>& files, int64_t created_utc_us,
+                                const std::string& map_png)
 {
     std::string page =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -167,12 +256,17 @@ std::string export_summary_page(const std::vector<SummaryChannel>& channels,
         "table{border-collapse:collapse;margin:0.5em 0 1.5em}"
         "th,td{border:1px solid #ccc;padding:4px 8px;text-align:left;vertical-align:top}"
         "th{background:#eee}td.num{text-align:right}code{font-size:90%}"
-        "svg{margin:0.5em 1em 0.5em 0;border:1px solid #ccc}\n"
+        "svg,img.map{margin:0.5em 1em 0.5em 0;border:1px solid #ccc;vertical-align:top}"
+        "img.map{max-width:100%}\n"
         "</style>\n</head>\n<body>\n<h1>Wayloom export</h1>\n";
     page += "<p>Made " + export_html_escape(gps_format_utc(created_utc_us)) + " (" +
             export_html_escape(local_text(created_utc_us)) +
             "). Every file of this folder is listed with its SHA-256 below and in "
             "<code>SHA256SUMS</code> (check with <code>sha256sum -c SHA256SUMS</code>).</p>\n";
+    if (!map_png.empty())
+        page += "<h2>Map</h2>\n<p>The track on the map, as the map view showed it at the "
+                "export.</p>\n" +
+                map_img(map_png);
     for (const SummaryChannel& c : channels) {
         TelemetryTrack t;
         gps_telemetry_build(c.track, created_utc_us + 86400000000LL, &t);
@@ -203,10 +297,14 @@ std::string export_summary_page(const std::vector<SummaryChannel>& channels,
                                        : c.make + " " + c.model) +
                 "; GPS layout " + export_html_escape(c.layout.empty() ? "none" : c.layout) +
                 "</td></tr>\n</table>\n";
-        page += "<table>\n<tr><th></th><th>position</th><th>speed</th><th>heading</th></tr>\n";
-        page += mark_row("mark in", t, c.mark_in_us);
-        page += mark_row("mark out", t, c.mark_out_us);
-        page += "</table>\n<div>\n" + track_svg(c.track) + speed_svg(t, c) + "</div>\n";
+        const std::vector<SeriesSample> g = horizontal_g(c.track);
+        page += "<table>\n<tr><th></th><th>position</th><th>speed</th><th>heading</th>"
+                "<th>G-force</th></tr>\n";
+        page += mark_row("mark in", t, g, c.mark_in_us);
+        page += mark_row("mark out", t, g, c.mark_out_us);
+        // With the map view's picture above, the track is not drawn again.
+        page += "</table>\n<div>\n" + (map_png.empty() ? track_svg(c.track) : std::string()) +
+                chart_svg(t, g, c) + "</div>\n";
     }
     page += "<h2>Files</h2>\n<table>\n<tr><th>file</th><th>bytes</th><th>SHA-256</th></tr>\n";
     for (const SummaryFile& f : files)

@@ -1,5 +1,6 @@
 // The package's summary page: one HTML file with everything inline (styles,
-// the track and the speed chart as SVG), so that it opens offline anywhere.
+// the map's picture as a data: URL, the track and the chart of the speed
+// and the G-force as SVG), so that it opens offline anywhere.
 // Pure functions, any thread.
 #pragma once
 #include "gps/gps_fix.h"
@@ -30,9 +31,12 @@ struct SummaryFile {
 
 // The page for the channels and the files of the package. `created_utc_us`
 // is when it was made. Times are shown in UTC and in the system's local
-// time (with its offset).
+// time (with its offset). `map_png` (PNG bytes, may be empty) is the map
+// view's picture of the track, shown inline instead of the page's own
+// drawing of it. Speed and the horizontal G-force share one chart.
 std::string export_summary_page(const std::vector<SummaryChannel>& channels,
-                                const std::vector<SummaryFile>& files, int64_t created_utc_us);
+                                const std::vector<SummaryFile>& files, int64_t created_utc_us,
+                                const std::string& map_png = std::string());
 
 // Text made safe inside HTML elements and attribute values.
 std::string export_html_escape(const std::string& text);

@@ -335,6 +335,11 @@ struct DialogBuilder {
             gtk_widget_set_focus_on_click(w, FALSE);
             kind = WidgetKind::Button;
             break;
+        case ControlKind::CheckBox:
+            w = gtk_check_button_new_with_label(text);
+            gtk_widget_set_focus_on_click(w, FALSE);
+            kind = WidgetKind::Button;
+            break;
         case ControlKind::Edit:
             w = gtk_entry_new();
             gtk_entry_set_text(GTK_ENTRY(w), text);

@@ -35,6 +35,8 @@ enum class ControlKind {
     Edit,    // one-line text box: WM_COMMAND EN_CHANGE to the dialog
     Browser, // hosted web browser (platform/web_browser.h)
     ListBox, // scrolled rows of text (platform/list_box.h): WM_COMMAND LBN_DBLCLK
+    CheckBox, // check box with its label: WM_COMMAND BN_CLICKED to the dialog on each
+              // toggle; its state through CButton::GetCheck / SetCheck
 };
 
 // One control. Rectangle in dialog units (see DialogBaseUnits).

@@ -72,6 +72,11 @@ class CWebBrowser2 : public CWnd
     // thread; the handler runs there. An empty handler drops them all.
     void SetScriptMessageHandler(
         std::function<void(const std::string& page, const std::string& text)> handler);
+    // The page as the view shows it, as PNG bytes, handed to `done` on the
+    // window thread once the browser has drawn it ("" when there is no view
+    // or the browser could not draw it). Returns at once; `done` is called
+    // exactly once, also when the control goes away first.
+    void Snapshot(std::function<void(std::string png)> done);
 };
 
 // Starts loading the browser library in the background. Any thread; later

@@ -70,6 +70,8 @@ bool Fill(GModule* lib, WebKitApi* a)
     ok &= Find(lib, "webkit_web_view_evaluate_javascript", &a->web_view_evaluate_javascript);
     ok &= Find(lib, "webkit_web_view_evaluate_javascript_finish",
                &a->web_view_evaluate_javascript_finish);
+    ok &= Find(lib, "webkit_web_view_get_snapshot", &a->web_view_get_snapshot);
+    ok &= Find(lib, "webkit_web_view_get_snapshot_finish", &a->web_view_get_snapshot_finish);
     ok &= Find(lib, "webkit_settings_set_allow_file_access_from_file_urls",
                &a->settings_set_allow_file_access_from_file_urls);
     ok &= Find(lib, "webkit_settings_set_allow_universal_access_from_file_urls",

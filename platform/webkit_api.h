@@ -18,6 +18,9 @@ struct WebKitApi {
     void (*web_view_evaluate_javascript)(WebKitWebView*, const char*, gssize, const char*,
                                          const char*, GCancellable*, GAsyncReadyCallback, gpointer);
     JSCValue* (*web_view_evaluate_javascript_finish)(WebKitWebView*, GAsyncResult*, GError**);
+    void (*web_view_get_snapshot)(WebKitWebView*, WebKitSnapshotRegion, WebKitSnapshotOptions,
+                                  GCancellable*, GAsyncReadyCallback, gpointer);
+    cairo_surface_t* (*web_view_get_snapshot_finish)(WebKitWebView*, GAsyncResult*, GError**);
     void (*settings_set_allow_file_access_from_file_urls)(WebKitSettings*, gboolean);
     void (*settings_set_allow_universal_access_from_file_urls)(WebKitSettings*, gboolean);
     void (*settings_set_hardware_acceleration_policy)(WebKitSettings*,

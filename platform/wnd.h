@@ -147,6 +147,8 @@ constexpr UINT SWP_HIDEWINDOW = 0x0080;
 
 // Notification codes carried in HIWORD(wParam) of WM_COMMAND.
 constexpr WORD BN_CLICKED = 0;
+constexpr int BST_UNCHECKED = 0;
+constexpr int BST_CHECKED = 1;
 constexpr WORD EN_CHANGE = 0x0300;
 
 // Dialog result / command ids.
@@ -567,6 +569,12 @@ class CStatic : public CWnd
 };
 class CButton : public CWnd
 {
+  public:
+    // A check box's state (ControlKind::CheckBox): BST_CHECKED or
+    // BST_UNCHECKED; a push button reads unchecked. SetCheck raises no
+    // BN_CLICKED. Window thread.
+    int GetCheck() const;
+    void SetCheck(int state);
 };
 class CEdit : public CWnd
 {

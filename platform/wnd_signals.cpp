@@ -157,8 +157,11 @@ void SendCommand(gpointer data, WORD code)
                                reinterpret_cast<LPARAM>(w->GetSafeHwnd()));
 }
 
-void OnClicked(GtkButton*, gpointer data)
+void OnClicked(GtkButton* button, gpointer data)
 {
+    // A check box the program sets (CButton::SetCheck) is not clicked.
+    if (g_object_get_data(G_OBJECT(button), "wayloom-setting"))
+        return;
     SendCommand(data, BN_CLICKED);
 }
 

@@ -151,7 +151,8 @@ const CommandLineOption kOptions[] = {
      "time_s,x_g,y_g,z_g (seconds on the video's clock; g)"},
     {"--cut", nullptr, true, 5, kAnyCount, "takes FILE|DIR --from T --to T", Cut,
      "--cut FILE|DIR --from T --to T [-o OUT | --package DIR [--zip]]\n"
-     "                     [--burn-in [--crf N] [--preset P]]",
+     "                     [--burn-in [--quality high|normal|small | --crf N]\n"
+     "                      [--preset P] [--inset] [--track-map]]",
      "--cut SOURCE",
      "write the span --from T --to T of SOURCE (a clip, or a\n"
      "folder's first trip on the trip's clock) as a new MP4\n"
@@ -164,7 +165,10 @@ const CommandLineOption kOptions[] = {
      "SHA256SUMS (for sha256sum -c) into the new folder DIR;\n"
      "--zip also writes DIR.zip. --burn-in also writes\n"
      "NAME_burned.mp4: H.264 (x264 --crf N, default 23,\n"
-     "--preset P, default veryfast) with the telemetry line"},
+     "--preset P, default veryfast; --quality high, normal,\n"
+     "small is --crf 18, 23, 28) with the telemetry line;\n"
+     "--inset shows the other channel in a corner, --track-map\n"
+     "a small drawing of the track with the vehicle's place"},
     {"--console", nullptr, true, 1, 1, "takes one FILE", Console, "--console FILE",
      "--console FILE",
      "open FILE in the engine without a window and print its\n"

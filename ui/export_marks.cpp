@@ -1,6 +1,7 @@
 #include "export_marks.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "export/export_time.h"
 #include "platform/translate.h"
@@ -42,6 +43,30 @@ bool ExportMarksReady(const ExportMarks& marks, const std::string& path)
 {
     return !path.empty() && marks.path == path && marks.has_in && marks.has_out &&
            marks.out_us > marks.in_us;
+}
+
+std::string ExportTripKey(const std::string& first_clip)
+{
+    return "trip:" + first_clip;
+}
+
+void ExportMarksInClip(const ExportMarks& m, int64_t offset_us, int64_t duration_us, int* in_ms,
+                       int* out_ms)
+{
+    *in_ms = *out_ms = -1;
+    const int64_t end_us = duration_us > 0 ? offset_us + duration_us : INT64_MAX;
+    auto inside = [&](int64_t t) { return t >= offset_us && t <= end_us; };
+    if (m.has_in && m.has_out) {
+        if (m.out_us < offset_us || m.in_us > end_us)
+            return;
+        *in_ms = int((std::max(m.in_us, offset_us) - offset_us) / 1000);
+        *out_ms = int((std::min(m.out_us, end_us) - offset_us) / 1000);
+        return;
+    }
+    if (m.has_in && inside(m.in_us))
+        *in_ms = int((m.in_us - offset_us) / 1000);
+    if (m.has_out && inside(m.out_us))
+        *out_ms = int((m.out_us - offset_us) / 1000);
 }
 
 std::string ExportMarksText(const ExportMarks& marks)

@@ -55,9 +55,9 @@ namespace
     "                      (with Shift 1 s; kept per camera)\n"                                    \
     "  \\                   the track shift back to 0\n"                                           \
     "  Ctrl+S              save the picture with its telemetry line as a PNG\n"                    \
-    "  i, o                mark the start / the end of a span to export\n"                         \
+    "  i, o                mark the start / the end of a span to export (across clips)\n"          \
     "  x                   mark the 30 s around the picture (20 s before, 10 after)\n"             \
-    "  Ctrl+E              export the marked span (its package, with a progress bar)\n"            \
+    "  Ctrl+E              export the marked span: cut, burned-in version, package\n"              \
     "  F1                  this help\n"                                                            \
     "The keys work wherever the focus is in the window.\n"
 

@@ -48,10 +48,12 @@ bool CWayloomDlg::SetPlayPath(const std::string& text)
         AfxMessageBox("文件路径太长，无法打开该文件！", MB_OK | MB_ICONWARNING);
         return false;
     }
-    // The marks of the last clip are not this one's.
-    if (text != play_path)
-        slider.SetMarks(-1, -1);
+    // The marks of the last clip are not this one's (over a trip, their
+    // part in this clip).
+    const bool changed = text != play_path;
     std::memcpy(play_path, text.c_str(), text.size() + 1);
+    if (changed)
+        ShowExportMarks();
     return true;
 }
 

@@ -129,3 +129,16 @@ constexpr UINT ID_CAMERA_LAYOUT_FIRST = 34001; // one per ChannelLayout, in its 
 constexpr UINT ID_CAMERA_LAYOUT_LAST = 34004;
 constexpr UINT ID_CAMERA_MIRROR = 34010;
 constexpr UINT ID_CAMERA_CORNER = 34011;
+
+// "导出片段…"'s choices of what to export (ui/export_dialog.h).
+constexpr int IDC_EXPORT_WHAT = 1120;
+constexpr int IDC_EXPORT_CUT = 1121;
+constexpr int IDC_EXPORT_BURN_IN = 1122;
+constexpr int IDC_EXPORT_PACKAGE = 1123;
+constexpr int IDC_EXPORT_ZIP = 1124;
+constexpr int IDC_EXPORT_INSET = 1125;
+constexpr int IDC_EXPORT_TRACK_MAP = 1126;
+constexpr int IDC_EXPORT_QUALITY = 1127;
+constexpr int IDC_EXPORT_HIGH = 1128;
+constexpr int IDC_EXPORT_NORMAL = 1129;
+constexpr int IDC_EXPORT_SMALL = 1130;

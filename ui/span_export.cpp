@@ -5,9 +5,11 @@
 #include <atomic>
 #include <thread>
 
+#include "export/cut_set.h"
 #include "export/export_span.h"
 #include "export/export_time.h"
 #include "export/package.h"
+#include "platform/profile.h"
 #include "platform/text_strip.h"
 
 namespace
@@ -36,13 +38,16 @@ void Progress(void* data, double done)
         w->PostMessage(p->message, static_cast<WPARAM>(share), 0);
 }
 
-void Run(HWND window, UINT progress, UINT done, std::string clip, int64_t in_us, int64_t out_us,
-         std::string folder)
+void Run(HWND window, UINT progress, UINT done, SpanExportJob job)
 {
     auto result = new SpanExported;
-    result->folder = folder;
+    result->folder = job.folder;
     ExportSpan span;
-    if (export_span_resolve(clip, in_us, out_us, &span) != 0) {
+    const int resolved =
+        job.over_trip ? export_span_of_trip(std::move(job.trip_clips), job.trip, job.clip, job.in_us,
+                                            job.out_us, &span)
+                      : export_span_resolve(job.clip, job.in_us, job.out_us, &span);
+    if (resolved != 0) {
         result->error = span.error;
     } else {
         Poster poster{window, progress};
@@ -50,13 +55,33 @@ void Run(HWND window, UINT progress, UINT done, std::string clip, int64_t in_us,
         control.cancel = &cancel;
         control.progress = Progress;
         control.data = &poster;
-        // The parent folders of the package: the videos folder may not be there yet.
-        const std::string parent = folder.substr(0, folder.rfind('/'));
+        // The parent folders of the export: the videos folder may not be there yet.
+        const std::string parent = job.folder.substr(0, job.folder.rfind('/'));
         mkdir(parent.substr(0, parent.rfind('/')).c_str(), 0755);
         mkdir(parent.c_str(), 0755);
+        BurnInOptions burn;
+        burn.inset = job.choices.inset;
+        burn.track_map = job.choices.track_map;
+        const int crf = export_burn_in_quality(job.choices.quality);
+        if (crf >= 0)
+            burn.crf = crf;
         std::vector<std::string> written, notes;
-        result->ok = export_package(span, folder, PackageOptions(), control, &written, &notes,
-                                    &result->error) == 0;
+        if (job.choices.package) {
+            PackageOptions options;
+            options.zip = job.choices.zip;
+            options.burn_in = job.choices.burn_in;
+            options.burn = burn;
+            options.map_png = std::move(job.map_png);
+            result->ok = export_package(span, job.folder, options, control, &written, &notes,
+                                        &result->error) == 0;
+        } else {
+            CutSetOptions options;
+            options.cuts = job.choices.cut;
+            options.burn_in = job.choices.burn_in;
+            options.burn = burn;
+            result->ok = export_cut_set(span, job.folder, options, control, &written, &notes,
+                                        &result->error) == 0;
+        }
         if (!notes.empty())
             result->note = notes.front();
     }
@@ -86,8 +111,7 @@ std::string NameTime(int64_t us)
 }
 } // namespace
 
-bool StartSpanExport(CWnd* window, UINT progress, UINT done, const std::string& clip, int64_t in_us,
-                     int64_t out_us, const std::string& folder)
+bool StartSpanExport(CWnd* window, UINT progress, UINT done, SpanExportJob job)
 {
     if (running.load())
         return false;
@@ -95,7 +119,7 @@ bool StartSpanExport(CWnd* window, UINT progress, UINT done, const std::string& 
         worker.join(); // the last export, already done
     cancel.store(false);
     running.store(true);
-    worker = std::thread(Run, window->GetSafeHwnd(), progress, done, clip, in_us, out_us, folder);
+    worker = std::thread(Run, window->GetSafeHwnd(), progress, done, std::move(job));
     return true;
 }
 
@@ -118,6 +142,46 @@ void StopSpanExport()
 
 std::string SpanExportFolder(const std::string& clip, int64_t in_us, int64_t out_us)
 {
-    return AfxVideosFolder() + "/Wayloom/" + Stem(clip) + "_" + NameTime(in_us) + "-" +
-           NameTime(out_us);
+    const std::string base = AfxVideosFolder() + "/Wayloom/" + Stem(clip) + "_" +
+                             NameTime(in_us) + "-" + NameTime(out_us);
+    // The same span exported again goes beside the first: NAME-2, NAME-3, ...
+    std::string folder = base;
+    struct stat st;
+    for (int n = 2; lstat(folder.c_str(), &st) == 0 && n < 1000; ++n)
+        folder = base + "-" + std::to_string(n);
+    return folder;
+}
+
+namespace
+{
+constexpr const char* kSection = "Export";
+}
+
+SpanExportChoices LoadSpanExportChoices()
+{
+    SpanExportChoices c;
+    c.cut = AfxGetProfileInt(kSection, "Cut", c.cut) != 0;
+    c.burn_in = AfxGetProfileInt(kSection, "BurnIn", c.burn_in) != 0;
+    c.package = AfxGetProfileInt(kSection, "Package", c.package) != 0;
+    c.zip = AfxGetProfileInt(kSection, "Zip", c.zip) != 0;
+    c.inset = AfxGetProfileInt(kSection, "Inset", c.inset) != 0;
+    c.track_map = AfxGetProfileInt(kSection, "TrackMap", c.track_map) != 0;
+    const std::string q = AfxGetProfileString(kSection, "Quality", c.quality.c_str());
+    if (export_burn_in_quality(q) >= 0)
+        c.quality = q;
+    // Something must be written: nothing at all chosen is the package.
+    if (!c.cut && !c.burn_in && !c.package)
+        c.package = true;
+    return c;
+}
+
+void SaveSpanExportChoices(const SpanExportChoices& c)
+{
+    AfxWriteProfileInt(kSection, "Cut", c.cut);
+    AfxWriteProfileInt(kSection, "BurnIn", c.burn_in);
+    AfxWriteProfileInt(kSection, "Package", c.package);
+    AfxWriteProfileInt(kSection, "Zip", c.zip);
+    AfxWriteProfileInt(kSection, "Inset", c.inset);
+    AfxWriteProfileInt(kSection, "TrackMap", c.track_map);
+    AfxWriteProfileString(kSection, "Quality", c.quality.c_str());
 }

@@ -237,10 +237,32 @@ void CTimelineStrip::Paint(CDC& target)
     if (background_.Width() > 0 && bg.SelectObject(&background_))
         mem.BitBlt(area.left, area.top, area.Width(), area.Height(), &bg, 0, 0, SRCCOPY);
     if (HasData()) {
+        // The export's span shaded, its start green and its end red.
+        auto on_strip = [&](double t) { return t >= data_.begin_s && t <= data_.end_s; };
+        if (mark_in_s_ >= 0 && mark_out_s_ > mark_in_s_) {
+            const int x0 = XOfTime(std::max(mark_in_s_, data_.begin_s));
+            const int x1 = XOfTime(std::min(mark_out_s_, data_.end_s));
+            if (x1 > x0)
+                mem.FillSolidRect(x0, area.bottom - 4, x1 - x0, 4, RGB(90, 150, 230));
+        }
+        if (mark_in_s_ >= 0 && on_strip(mark_in_s_))
+            mem.FillSolidRect(XOfTime(mark_in_s_) - 1, area.top, 3, area.Height(), RGB(0, 170, 60));
+        if (mark_out_s_ >= 0 && on_strip(mark_out_s_))
+            mem.FillSolidRect(XOfTime(mark_out_s_) - 1, area.top, 3, area.Height(),
+                              RGB(220, 30, 30));
         const double t = cursor_s_.load();
         if (t >= data_.begin_s && t <= data_.end_s)
             mem.FillSolidRect(XOfTime(t), area.top, 2, area.Height(), kTimelineCursor);
     }
+}
+
+void CTimelineStrip::SetExportMarks(double in_s, double out_s)
+{
+    if (in_s == mark_in_s_ && out_s == mark_out_s_)
+        return;
+    mark_in_s_ = in_s;
+    mark_out_s_ = out_s;
+    Services().Invalidate();
 }
 
 void CTimelineStrip::Post(UINT msg, double time_s)

@@ -69,6 +69,10 @@ class CTimelineStrip : public CStatic
     bool HasData() const { return data_.end_s > data_.begin_s; }
     TimelineValues ValuesAt(double time_s) const;
 
+    // The export's marks on the strip's clock, seconds (negative: none);
+    // drawn as the seek bar draws them. Repaints.
+    void SetExportMarks(double in_s, double out_s);
+
     // -- any thread -- The picture's position; repaints.
     void SetCursor(double time_s);
     double Cursor() const { return cursor_s_.load(); }
@@ -109,6 +113,7 @@ class CTimelineStrip : public CStatic
     CRect drawn_for_;   // the client area background_ was drawn for
     CBitmap background_;
     bool dragging_ = false;
+    double mark_in_s_ = -1, mark_out_s_ = -1;
 
     SliderWindowServices* services_ = nullptr; // null: own_window_
     std::unique_ptr<SliderWindowServices> own_window_;

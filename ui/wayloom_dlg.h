@@ -371,6 +371,12 @@ class CWayloomDlg : public CDialogEx,
     // (export_marks.h); the line shows the marks. False when vk is none of
     // them or nothing plays. Window thread.
     bool MarkForExport(unsigned vk);
+    // ---- export marks across a trip's clips (export_view.cpp) ----
+    // The seek bar and the timeline show the marks' part in the clip playing.
+    void ShowExportMarks();
+    // True while a trip's clip plays: the marks' key, the clip's start on
+    // the trip's clock and the trip's length.
+    bool MarksOverTrip(std::string* key, int64_t* offset_us, int64_t* length_us) const;
     // Ctrl+E: opens "导出片段…" (export_dialog.h) for the marked span, whose
     // "导出" writes its package on a worker (span_export.h), the dialog and
     // the line showing its progress. False when no span is marked. Window

@@ -4,11 +4,13 @@
 // a cancel or a full disk leave nothing; bad quality options are refused.
 #include "export/burn_in.h"
 #include "export/cut.h"
+#include "export/track_drawing.h"
 #include "export_test_util.h"
 #include "gps/telemetry.h"
 
 #include <sys/mount.h>
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 
@@ -35,6 +37,39 @@ std::string band(const std::string& path, double t, double top, double bottom)
         pclose(p);
     }
     return out;
+}
+
+// The mean red, green and blue of a region of the picture at `t` seconds
+// (left, top, width and height as shares of the picture).
+struct Rgb {
+    double r = -1, g = -1, b = -1;
+};
+Rgb region(const std::string& path, double t, double x, double y, double w, double h)
+{
+    char vf[160];
+    std::snprintf(vf, sizeof vf, "crop=iw*%.3f:ih*%.3f:iw*%.3f:ih*%.3f", w, h, x, y);
+    const std::string cmd = "ffmpeg -v error -ss " + std::to_string(t) + " -i '" + path +
+                            "' -vf '" + vf + "' -frames:v 1 -f rawvideo -pix_fmt rgb24 -";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    Rgb m;
+    if (out.size() < 3)
+        return m;
+    double sum[3] = {0, 0, 0};
+    for (size_t i = 0; i + 2 < out.size(); i += 3)
+        for (int k = 0; k < 3; ++k)
+            sum[k] += uint8_t(out[i + size_t(k)]);
+    const double n = double(out.size() / 3);
+    m.r = sum[0] / n;
+    m.g = sum[1] / n;
+    m.b = sum[2] / n;
+    return m;
 }
 
 double mean_difference(const std::string& a, const std::string& b)
@@ -93,6 +128,112 @@ TEST_F(BurnInTest, DrawsTheLineAtTheFootAndCopiesTheSound)
     EXPECT_LT(mean_difference(band(path("cut.mp4"), 2, 0.3, 0.6), band(burned, 2, 0.3, 0.6)), 4);
 }
 
+// A trip's front cut with the rear one as its inset and the track drawn:
+// the trip card's front picture is red, its rear one yellow, so the top
+// right corner of the burned-in front turns yellow (green is up) and the
+// top left one darkens; without the choices neither corner changes.
+TEST_F(BurnInTest, ShowsTheOtherChannelAndTheTrackWhenAskedFor)
+{
+    struct Case {
+        std::vector<std::string> choices;
+        bool inset, track;
+    };
+    for (const Case& c : {Case{{}, false, false}, Case{{"--inset"}, true, false},
+                          Case{{"--track-map"}, false, true},
+                          Case{{"--inset", "--track-map"}, true, true}}) {
+        SCOPED_TRACE(c.choices.size() == 2 ? "both" : c.choices.empty() ? "none" : c.choices[0]);
+        std::vector<std::string> args = {"--cut", fixture("trip/card"), "--from", "1",
+                                         "--to",  "5",  "-o",  path("t.mp4"),
+                                         "--burn-in", "--preset", "ultrafast"};
+        args.insert(args.end(), c.choices.begin(), c.choices.end());
+        const CutRun r = run_cut(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string burned = path("t_front_burned.mp4"), cut = path("t_front.mp4");
+        ASSERT_EQ(file_size(path("t_rear_burned.mp4")) > 0, true);
+        const Rgb corner = region(burned, 1.5, 0.78, 0.06, 0.12, 0.12);
+        const Rgb plain = region(cut, 1.5, 0.78, 0.06, 0.12, 0.12);
+        ASSERT_GE(corner.g, 0);
+        EXPECT_EQ(corner.g - plain.g > 100, c.inset) << corner.g << " " << plain.g;
+        const Rgb square = region(burned, 1.5, 0.05, 0.05, 0.15, 0.15);
+        const Rgb before = region(cut, 1.5, 0.05, 0.05, 0.15, 0.15);
+        EXPECT_EQ(before.r - square.r > 60, c.track) << square.r << " " << before.r;
+        std::system(("rm -f '" + dir_ + "'/t_*").c_str());
+    }
+}
+
+// The drawing: the track's line in yellow across the square, the vehicle's
+// place as a red dot, the square darkened and nothing outside it touched.
+TEST(TrackDrawing, DrawsTheLineAndThePlaceInsideItsSquare)
+{
+    GpsTrack track;
+    for (int i = 0; i < 5; ++i) {
+        GpsFix f;
+        f.latitude = 45.0;
+        f.longitude = 7.0 + 0.001 * i; // due east, some 315 m
+        f.time_us = int64_t(i) * 1000000;
+        gps_fix_add(&track, f);
+    }
+    const int size = 100;
+    const TrackDrawing d = export_track_drawing(track, size);
+    ASSERT_EQ(d.x.size(), 5u);
+    // East is right, the line sits on the middle row and spans the inner square.
+    EXPECT_LT(d.x.front(), 15);
+    EXPECT_GT(d.x.back(), 85);
+    EXPECT_NEAR(d.y.front(), 50, 0.5);
+    EXPECT_NEAR(d.y.back(), 50, 0.5);
+    const int w = 160, h = 120;
+    std::vector<uint8_t> y(size_t(w * h), 200), u(size_t(w * h / 4), 128), v(size_t(w * h / 4), 128);
+    PlanarPicture p;
+    p.plane[0] = y.data();
+    p.plane[1] = u.data();
+    p.plane[2] = v.data();
+    p.stride[0] = w;
+    p.stride[1] = p.stride[2] = w / 2;
+    p.width = w;
+    p.height = h;
+    float px = 0, py = 0;
+    export_track_drawing_place(d, 45.0, 7.003, &px, &py); // the fourth fix
+    const int left = 10, top = 10;
+    export_draw_track(d, true, px, py, left, top, &p);
+    auto Y = [&](int x, int yy) { return int(y[size_t(yy * w + x)]); };
+    auto U = [&](int x, int yy) { return int(u[size_t((yy / 2) * (w / 2) + x / 2)]); };
+    auto V = [&](int x, int yy) { return int(v[size_t((yy / 2) * (w / 2) + x / 2)]); };
+    const int cx = left + int(std::lround(px)), cy = top + int(std::lround(py));
+    EXPECT_EQ(V(cx, cy), 240); // red at the place
+    EXPECT_EQ(Y(cx, cy), 81);
+    const int sx = left + int(std::lround(d.x.front()));
+    EXPECT_EQ(U(sx, cy), 16); // yellow where the track starts
+    EXPECT_LT(Y(left + 50, top + 20), 120);  // the square darkened
+    EXPECT_EQ(Y(left + size + 2, top + 50), 200); // outside it untouched
+    EXPECT_EQ(Y(left - 2, top + 50), 200);
+    EXPECT_EQ(Y(left + 50, top + size + 2), 200);
+    // One place alone sits in the middle.
+    GpsTrack one;
+    one.fixes.push_back(track.fixes[0]);
+    const TrackDrawing o = export_track_drawing(one, size);
+    ASSERT_EQ(o.x.size(), 1u);
+    EXPECT_NEAR(o.x[0], 50, 0.5);
+    EXPECT_NEAR(o.y[0], 50, 0.5);
+}
+
+// The quality choice reaches the encoder: "small" writes a smaller file
+// than "normal", and "normal" than "high".
+TEST_F(BurnInTest, TheQualityChoiceSetsTheSize)
+{
+    std::vector<int64_t> sizes;
+    for (const char* q : {"high", "normal", "small"}) {
+        const std::string out = path(std::string(q) + ".mp4");
+        const CutRun r = run_cut({"--cut", kClip, "--from", "4", "--to", "9", "-o", out,
+                                  "--burn-in", "--quality", q, "--preset", "ultrafast", "--inset"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        // One clip has no other channel to show: said, and burned in without.
+        EXPECT_NE(r.err.find("with_track.mp4 has no other channel"), std::string::npos) << r.err;
+        sizes.push_back(file_size(path(std::string(q) + "_burned.mp4")));
+    }
+    EXPECT_GT(sizes[0], sizes[1]);
+    EXPECT_GT(sizes[1], sizes[2]);
+}
+
 TEST(BurnInLine, SaysWhatTheTrackSaysAtThatPicture)
 {
     setenv("TZ", "UTC", 1);
@@ -113,6 +254,32 @@ TEST(BurnInLine, SaysWhatTheTrackSaysAtThatPicture)
     EXPECT_EQ(export_burn_in_line(t, 1000000),
               "2024-03-09 16:00:01 UTC+00:00   36 km/h   90° E   33.50000°S 70.64900°W");
     EXPECT_EQ(export_burn_in_line(t, 60000000), ""); // far from every fix
+}
+
+// A cut across a join can have a gap there, which pulls its average frame
+// rate below its rate (gap.mp4: one frame's gap after 6 s). The version is
+// still encoded on the true frame clock, every picture kept and in order (on
+// the average's clock two pictures met on one tick and the muxer refused
+// the second).
+TEST_F(BurnInTest, AGapInThePicturesKeepsEveryPicture)
+{
+    BurnInOptions options;
+    options.preset = "ultrafast";
+    std::string error;
+    ASSERT_EQ(export_burn_in(fixture("export/gap.mp4"), GpsTrack(), options, path("b.mp4"),
+                             ExportControl(), &error),
+              0)
+        << error;
+    std::vector<int64_t> times;
+    for (const PacketCopy& p : packets_of(path("b.mp4")))
+        if (p.kind == AVMEDIA_TYPE_VIDEO)
+            times.push_back(p.pts_us);
+    EXPECT_EQ(times.size(), 300u);
+    std::sort(times.begin(), times.end());
+    ASSERT_FALSE(times.empty());
+    EXPECT_EQ(std::adjacent_find(times.begin(), times.end()), times.end());
+    // The gap stays where it was: the picture after 6 s is one frame late.
+    EXPECT_EQ(times[150] - times[149], 80000);
 }
 
 struct Stop {
@@ -186,6 +353,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadOption{"CrfTooHigh", {"--burn-in", "--crf", "52"}, "--crf: not a quality"},
                       BadOption{"CrfNotANumber", {"--burn-in", "--crf", "9x"}, "--crf: not a"},
                       BadOption{"UnknownPreset", {"--burn-in", "--preset", "warp"}, "not an x264"},
-                      BadOption{"CrfAlone", {"--crf", "20"}, "go with --burn-in"}),
+                      BadOption{"CrfAlone", {"--crf", "20"}, "go with --burn-in"},
+                      BadOption{"UnknownQuality",
+                                {"--burn-in", "--quality", "best"},
+                                "--quality: high, normal or small, not best"},
+                      BadOption{"InsetAlone", {"--inset"}, "go with --burn-in"},
+                      BadOption{"TrackMapAlone", {"--track-map"}, "go with --burn-in"}),
     [](const ::testing::TestParamInfo<BadOption>& i) { return std::string(i.param.name); });
 } // namespace

@@ -4,7 +4,10 @@
 // has GPX, KML and CSV beside it; a trip gives one cut per channel; and every
 // fault gives status 1, a message naming the file and nothing written.
 #include "export/cut.h"
+#include "export/export_span.h"
 #include "export_test_util.h"
+#include "trip/clip_scan.h"
+#include "gps/accel_export.h"
 #include "gps/gps_track.h"
 
 #include <fcntl.h>
@@ -75,6 +78,46 @@ std::map<int, ExifFix> exiftool_fixes(const std::string& path)
     return fixes;
 }
 
+// exiftool pads its tag names to a column; squeeze the runs of spaces so
+// that the lines above can be matched with one space.
+std::string squeezed(std::string s)
+{
+    std::string out;
+    for (char c : s)
+        if (c != ' ' || out.empty() || out.back() != ' ')
+            out += c;
+    return out;
+}
+
+// exiftool's readings of a file: per document, its sample time and the
+// three axes of its Acceleration (m/s²).
+struct ExifAccel {
+    double sample_time = NAN, a[3] = {NAN, NAN, NAN};
+};
+std::map<int, ExifAccel> exiftool_accel(const std::string& path)
+{
+    std::map<int, ExifAccel> out;
+    std::istringstream in(shell("exiftool -ee -n -G3 -a -SampleTime -Acceleration '" + path + "'"));
+    std::string line;
+    while (std::getline(in, line)) {
+        line = squeezed(line);
+        int doc = 0;
+        double x = 0, y = 0, z = 0;
+        if (std::sscanf(line.c_str(), "[Doc%d] Acceleration : %lf %lf %lf", &doc, &x, &y, &z) ==
+            4) {
+            out[doc].a[0] = x;
+            out[doc].a[1] = y;
+            out[doc].a[2] = z;
+        } else if (std::sscanf(line.c_str(), "[Doc%d] Sample Time : %lf", &doc, &x) == 2) {
+            out[doc].sample_time = x;
+        }
+    }
+    // Documents without a reading (a fix alone) are not readings.
+    for (auto it = out.begin(); it != out.end();)
+        it = std::isnan(it->second.a[0]) ? out.erase(it) : std::next(it);
+    return out;
+}
+
 using CutTest = ScratchTest;
 
 TEST_F(CutTest, CopiesThePacketsFromTheKeyFrameBeforeTheStart)
@@ -143,6 +186,102 @@ TEST_F(CutTest, CarriesTheSpansFixesOnTheCutsClock)
     }
 }
 
+// The accelerometer's readings of the span go into the cut's track beside
+// the fixes (10 Hz readings, a fix a second), on the cut's clock: exiftool
+// reads them as camm type 3 and our reader (and --export-accel) gives them
+// back in g. A clip with readings and no fixes keeps its readings too.
+TEST_F(CutTest, CarriesTheSpansGForceOnTheCutsClock)
+{
+    const std::string clip = fixture("export/with_accel.mp4");
+    const CutRun r = run_cut({"--cut", clip, "--from", "4", "--to", "9", "-o", path("cut.mp4")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const GpsTrack source = track_of(clip);
+    ASSERT_EQ(source.accel.size(), 200u);
+    ASSERT_EQ(source.fixes.size(), 20u);
+    std::vector<AccelSample> want;
+    for (const AccelSample& a : source.accel)
+        if (a.time_s >= 4 - 1e-9 && a.time_s < 9 - 1e-9)
+            want.push_back(a);
+    ASSERT_EQ(want.size(), 50u);
+
+    const std::map<int, ExifAccel> exif = exiftool_accel(path("cut.mp4"));
+    ASSERT_EQ(exif.size(), want.size());
+    size_t n = 0;
+    for (const auto& [doc, a] : exif) {
+        EXPECT_NEAR(a.sample_time, want[n].time_s - 4, 1e-6) << "doc " << doc;
+        EXPECT_NEAR(a.a[0], want[n].x_g * 9.80665, 1e-4) << "doc " << doc;
+        EXPECT_NEAR(a.a[1], want[n].y_g * 9.80665, 1e-4);
+        EXPECT_NEAR(a.a[2], want[n].z_g * 9.80665, 1e-4);
+        ++n;
+    }
+    // The fixes are still there, one a second, each with the reading of its moment.
+    EXPECT_EQ(exiftool_fixes(path("cut.mp4")).size(), 50u);
+    const GpsTrack back = track_of(path("cut.mp4"));
+    ASSERT_EQ(back.fixes.size(), 5u);
+    ASSERT_EQ(back.accel.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_NEAR(back.accel[i].time_s, want[i].time_s - 4, 1e-6) << i;
+        EXPECT_NEAR(back.accel[i].x_g, want[i].x_g, 1e-5) << i;
+        EXPECT_NEAR(back.accel[i].z_g, want[i].z_g, 1e-5) << i;
+    }
+    for (size_t i = 0; i < back.fixes.size(); ++i)
+        EXPECT_EQ(back.fixes[i].time_us, int64_t(i) * 1000000);
+
+    // The track's samples lie among the pictures in the file, not after
+    // them all: a reader going through the file meets them as it goes.
+    {
+        AVFormatContext* fmt = nullptr;
+        ASSERT_EQ(avformat_open_input(&fmt, path("cut.mp4").c_str(), nullptr, nullptr), 0);
+        avformat_find_stream_info(fmt, nullptr);
+        int64_t first_data = -1, last_video = -1;
+        AVPacket* pk = av_packet_alloc();
+        while (av_read_frame(fmt, pk) >= 0) {
+            const AVMediaType kind = fmt->streams[pk->stream_index]->codecpar->codec_type;
+            if (kind == AVMEDIA_TYPE_DATA && first_data < 0)
+                first_data = pk->pos;
+            if (kind == AVMEDIA_TYPE_VIDEO)
+                last_video = std::max(last_video, pk->pos);
+            av_packet_unref(pk);
+        }
+        av_packet_free(&pk);
+        avformat_close_input(&fmt);
+        EXPECT_GE(first_data, 0);
+        EXPECT_LT(first_data, last_video / 2);
+    }
+    // --export-accel of the cut: the span's rows, on the cut's clock.
+    FILE* csv = std::tmpfile();
+    const ExportReport report = gps_export_accel(path("cut.mp4").c_str(), csv);
+    ASSERT_EQ(report.status, 0);
+    std::istringstream rows(slurp(csv));
+    std::string line;
+    std::getline(rows, line);
+    EXPECT_EQ(line, kAccelCsvHeader);
+    size_t count = 0;
+    double first_t = -1;
+    while (std::getline(rows, line)) {
+        double t = 0, x = 0, y = 0, z = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf,%lf", &t, &x, &y, &z), 4) << line;
+        if (count == 0)
+            first_t = t;
+        ASSERT_LT(count, want.size());
+        EXPECT_NEAR(x, want[count].x_g, 1e-4) << line;
+        ++count;
+    }
+    EXPECT_EQ(count, want.size());
+    EXPECT_NEAR(first_t, 0, 1e-6);
+
+    // Readings without fixes (camm type 3 alone): the cut keeps them, and
+    // says that it has no GPS track.
+    const CutRun only = run_cut({"--cut", fixture("gps/camm3.mp4"), "--from", "10", "--to", "12",
+                                 "-o", path("only.mp4")});
+    ASSERT_EQ(only.status, 0) << only.err;
+    EXPECT_NE(only.err.find("camm3.mp4 has no GPS track in the span"), std::string::npos)
+        << only.err;
+    const GpsTrack g = track_of(path("only.mp4"));
+    EXPECT_TRUE(g.fixes.empty());
+    EXPECT_EQ(g.accel.size(), 20u);
+}
+
 TEST_F(CutTest, WritesTheTrackBesideTheCut)
 {
     const CutRun r = run_cut({"--cut", kClip, "--from", "4", "--to", "9", "-o", path("cut.mp4")});
@@ -183,6 +322,48 @@ TEST_F(CutTest, ATripSpanGivesOneCutPerChannel)
     for (size_t i = 0; i < track.fixes.size(); ++i) {
         EXPECT_EQ(track.fixes[i].time_us, int64_t(i) * 1000000);
     }
+}
+
+// The window hands over the trip it has read: the same pieces as the
+// folder read afresh, and a span outside the trip or a clip it does not
+// have is refused with the trip's name.
+TEST(TripSpan, TheWindowsTripGivesTheFoldersPieces)
+{
+    const std::string card = fixture("trip/card");
+    ExportSpan from_folder;
+    ASSERT_EQ(export_span_resolve(card, 2000000, 6000000, &from_folder), 0) << from_folder.error;
+    std::vector<std::string> paths;
+    ASSERT_EQ(clip_scan_folder(card.c_str(), &paths), 0);
+    std::vector<ClipInfo> clips(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i)
+        clip_probe(paths[i].c_str(), &clips[i]);
+    const std::vector<Trip> trips = trip_group(&clips);
+    ASSERT_EQ(trips.size(), 1u);
+    ExportSpan given;
+    ASSERT_EQ(export_span_of_trip(clips, trips[0], "the trip", 2000000, 6000000, &given), 0)
+        << given.error;
+    ASSERT_EQ(given.channels.size(), from_folder.channels.size());
+    for (size_t c = 0; c < given.channels.size(); ++c) {
+        const ExportChannel& a = given.channels[c];
+        const ExportChannel& b = from_folder.channels[c];
+        EXPECT_EQ(a.label, b.label);
+        ASSERT_EQ(a.pieces.size(), b.pieces.size());
+        for (size_t i = 0; i < a.pieces.size(); ++i) {
+            EXPECT_EQ(a.pieces[i].path, b.pieces[i].path);
+            EXPECT_EQ(a.pieces[i].from_us, b.pieces[i].from_us);
+            EXPECT_EQ(a.pieces[i].to_us, b.pieces[i].to_us);
+            ASSERT_NE(a.pieces[i].track, nullptr);
+            EXPECT_EQ(a.pieces[i].track->fixes.size(), b.pieces[i].track->fixes.size());
+        }
+    }
+    EXPECT_EQ(export_span_of_trip(clips, trips[0], "the trip", 60000000, 70000000, &given), -1);
+    EXPECT_NE(given.error.find("the trip: the span 00:01:00.000"), std::string::npos)
+        << given.error;
+    Trip broken = trips[0];
+    broken.clips[0].clip = clips.size() + 3;
+    EXPECT_EQ(export_span_of_trip(clips, broken, "the trip", 0, 1000000, &given), -1);
+    EXPECT_NE(given.error.find("the trip: the trip names a clip"), std::string::npos)
+        << given.error;
 }
 
 TEST_F(CutTest, AClipWithoutATrackIsCutWithoutOne)

@@ -2,11 +2,13 @@
 // burned-in versions), their tracks, the stills, whole copies of the clips the span touches and a
 // summary page that needs nothing outside the file; sha256sum -c accepts its
 // SHA256SUMS; a fault leaves no folder and no temporary one behind.
+#include "export/cut_set.h"
 #include "export/package.h"
 #include "export_test_util.h"
 
 #include <sys/mount.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
 
@@ -77,6 +79,51 @@ TEST_F(PackageTest, HoldsEverythingAndChecksItself)
     EXPECT_EQ(names_in(dir_), (std::set<std::string>{"case", "case.zip"}));
 }
 
+// A clip with G-force readings: the marks' rows give the G-force and the
+// chart draws it beside the speed; the map view's picture, when the window
+// hands one over, is inline (a data: URL, the only thing the page refers
+// to) and takes the place of the page's own drawing of the track.
+TEST_F(PackageTest, ShowsTheGForceAndTheMapViewsPicture)
+{
+    ExportSpan span;
+    ASSERT_EQ(export_span_resolve(fixture("export/with_accel.mp4"), 4000000, 9000000, &span), 0)
+        << span.error;
+    // Any PNG does for the map's picture: a still of the clip.
+    ASSERT_EQ(system(("ffmpeg -v error -f lavfi -i color=c=green:s=64x48 -frames:v 1 '" +
+                      path("map.png") + "'")
+                         .c_str()),
+              0);
+    PackageOptions options;
+    options.map_png = read_text(path("map.png"));
+    ASSERT_EQ(options.map_png.substr(0, 4), "\x89PNG");
+    std::vector<std::string> written, notes;
+    std::string error;
+    ASSERT_EQ(export_package(span, path("case"), options, ExportControl(), &written, &notes, &error),
+              0)
+        << error;
+    const std::string page = read_text(path("case/summary.html"));
+    EXPECT_NE(page.find("<th>G-force</th>"), std::string::npos);
+    // The readings of the fixture swing between some 0.2 and 0.45 g horizontally.
+    const size_t in = page.find("<th>mark in</th>", page.find("<th>G-force</th>"));
+    ASSERT_NE(in, std::string::npos);
+    const std::string row = page.substr(in, page.find("</tr>", in) - in);
+    double g = -1;
+    const size_t at = row.rfind("<td>");
+    ASSERT_EQ(std::sscanf(row.c_str() + at, "<td>%lf g</td>", &g), 1) << row;
+    EXPECT_GT(g, 0.1);
+    EXPECT_LT(g, 0.6);
+    EXPECT_NE(page.find("G-force (horizontal)"), std::string::npos);
+    EXPECT_NE(page.find("stroke=\"#2050b0\" stroke-width=\"2\" points="), std::string::npos);
+    // The picture: one inline PNG, nothing else from outside, no SVG track.
+    EXPECT_NE(page.find("src=\"data:image/png;base64,iVBORw0KGgo"), std::string::npos);
+    EXPECT_EQ(page.find("src="), page.rfind("src="));
+    for (const char* outside : {"href=", "url(", "@import", "src=\"http", "src=\"file"}) {
+        EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+    }
+    EXPECT_EQ(page.find("class=\"track\""), std::string::npos);
+    EXPECT_EQ(shell_status("cd '" + path("case") + "' && sha256sum --strict -c SHA256SUMS"), 0);
+}
+
 // Names sha256sum must read back: a backslash, a newline and a carriage
 // return are escaped, as sha256sum itself writes them.
 TEST_F(PackageTest, Sha256SumsLinesReadBackForAwkwardNames)
@@ -137,4 +184,76 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PackageFault{"FolderExists", true, false, "already exists"},
                       PackageFault{"FullDisk", false, true, "cannot write"}),
     [](const ::testing::TestParamInfo<PackageFault>& i) { return std::string(i.param.name); });
+// The window's export without a package (export_cut_set): what was chosen
+// and nothing else in the new folder; a full disk, a cancel halfway, a folder
+// that exists or nothing chosen leave nothing behind.
+TEST_F(PackageTest, ACutSetHoldsWhatWasChosenAndLeavesNothingOnAFault)
+{
+    ExportSpan span;
+    ASSERT_EQ(export_span_resolve(kCard, 1000000, 6000000, &span), 0) << span.error;
+    struct Case {
+        const char* name;
+        bool cuts, burn_in;
+        std::set<std::string> files;
+    };
+    for (const Case& c :
+         {Case{"cuts", true, false,
+               {"cut_front.mp4", "cut_front.gpx", "cut_front.kml", "cut_front.csv", "cut_rear.mp4",
+                "cut_rear.gpx", "cut_rear.kml", "cut_rear.csv"}},
+          Case{"burned", false, true, {"cut_front_burned.mp4", "cut_rear_burned.mp4"}}}) {
+        CutSetOptions options;
+        options.cuts = c.cuts;
+        options.burn_in = c.burn_in;
+        options.burn.preset = "ultrafast";
+        options.burn.inset = true;
+        std::vector<std::string> written, notes;
+        std::string error;
+        ASSERT_EQ(export_cut_set(span, path(c.name), options, ExportControl(), &written, &notes,
+                                 &error),
+                  0)
+            << error;
+        EXPECT_EQ(names_in(path(c.name)), c.files) << c.name;
+        EXPECT_EQ(written.size(), c.files.size());
+    }
+    struct Stop {
+        std::atomic<bool> cancel{false};
+    } stop;
+    ExportControl halfway;
+    halfway.cancel = &stop.cancel;
+    halfway.data = &stop;
+    halfway.progress = [](void* d, double done) {
+        if (done > 0.5)
+            static_cast<Stop*>(d)->cancel = true;
+    };
+    CutSetOptions both;
+    both.burn_in = true;
+    both.burn.preset = "ultrafast";
+    const std::set<std::string> before = names_in(dir_);
+    std::vector<std::string> written, notes;
+    std::string error;
+    EXPECT_EQ(export_cut_set(span, path("cancelled"), both, halfway, &written, &notes, &error), -1);
+    EXPECT_EQ(error, "cancelled");
+    EXPECT_EQ(export_cut_set(span, path("cuts"), both, ExportControl(), &written, &notes, &error),
+              -1);
+    EXPECT_NE(error.find(path("cuts") + " already exists"), std::string::npos) << error;
+    CutSetOptions none;
+    none.cuts = false;
+    EXPECT_EQ(export_cut_set(span, path("none"), none, ExportControl(), &written, &notes, &error),
+              -1);
+    EXPECT_NE(error.find("nothing to export"), std::string::npos) << error;
+    EXPECT_EQ(names_in(dir_), before);
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    }
+    const std::string mnt = path("small");
+    ASSERT_EQ(mkdir(mnt.c_str(), 0755), 0);
+    ASSERT_EQ(mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=20k"), 0);
+    const int ret =
+        export_cut_set(span, mnt + "/set", both, ExportControl(), &written, &notes, &error);
+    const std::set<std::string> left = names_in(mnt);
+    umount(mnt.c_str());
+    EXPECT_EQ(ret, -1);
+    EXPECT_NE(error.find("cannot write " + mnt + "/set"), std::string::npos) << error;
+    EXPECT_TRUE(left.empty()) << *left.begin();
+}
 } // namespace
