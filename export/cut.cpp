@@ -51,7 +51,7 @@ struct Writer {
     size_t copied = 0; // output streams copied from the sources (the track's comes after)
     int track_stream = -1;
     int64_t track_end_us = INT64_MIN; // the time of the track's last sample
-    int64_t end_us = 0; // the end of what has been written, on the cut's clock
+    int64_t end_us = 0;               // the end of what has been written, on the cut's clock
     ~Writer()
     {
         if (out) {

@@ -80,11 +80,12 @@ std::string without_ext(const std::string& path)
 
 int usage(FILE* err, const char* what)
 {
-    std::fprintf(err,
-                 "wayloom: %s\nusage: wayloom --cut FILE|DIR --from T --to T [-o OUT | --package "
-                 "DIR [--zip]] [--burn-in [--quality high|normal|small | --crf N] [--preset P] [--inset] "
-                 "[--track-map]]\n",
-                 what);
+    std::fprintf(
+        err,
+        "wayloom: %s\nusage: wayloom --cut FILE|DIR --from T --to T [-o OUT | --package "
+        "DIR [--zip]] [--burn-in [--quality high|normal|small | --crf N] [--preset P] [--inset] "
+        "[--track-map]]\n",
+        what);
     return 2;
 }
 
@@ -161,8 +162,8 @@ int parse(int argc, char** argv, Options* o, FILE* err)
         return usage(err, "--cut needs a FILE or DIR, --from and --to");
     if (!o->package.empty() && !o->out.empty())
         return usage(err, "--package names the folder of everything; leave -o out");
-    if (!o->burn_in && (o->burn.crf != 23 || o->burn.preset != "veryfast" || o->burn.inset ||
-                        o->burn.track_map))
+    if (!o->burn_in &&
+        (o->burn.crf != 23 || o->burn.preset != "veryfast" || o->burn.inset || o->burn.track_map))
         return usage(err, "--crf, --quality, --preset, --inset and --track-map go with --burn-in");
     if (o->zip && o->package.empty())
         return usage(err, "--zip goes with --package");

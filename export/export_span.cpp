@@ -147,9 +147,8 @@ int export_span_resolve(const std::string& path, int64_t from_us, int64_t to_us,
     return 0;
 }
 
-int export_span_of_trip(std::vector<ClipInfo> clips, const Trip& trip,
-                        const std::string& name, int64_t from_us, int64_t to_us,
-                        ExportSpan* span)
+int export_span_of_trip(std::vector<ClipInfo> clips, const Trip& trip, const std::string& name,
+                        int64_t from_us, int64_t to_us, ExportSpan* span)
 {
     *span = ExportSpan();
     span->from_us = from_us;

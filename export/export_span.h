@@ -40,8 +40,8 @@ int export_span_resolve(const std::string& path, int64_t from_us, int64_t to_us,
 // has read already): the span is on the trip's clock (a clip starts at its
 // start less the trip's). `name` names the trip in messages. The clips are
 // moved into *span.
-int export_span_of_trip(std::vector<ClipInfo> clips, const Trip& trip,
-                        const std::string& name, int64_t from_us, int64_t to_us, ExportSpan* span);
+int export_span_of_trip(std::vector<ClipInfo> clips, const Trip& trip, const std::string& name,
+                        int64_t from_us, int64_t to_us, ExportSpan* span);
 
 // Where the clock of channel `index`'s first clip starts on a clock common
 // to the channels (the clips' own starts as trip/ grouped them; 0 for a

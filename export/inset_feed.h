@@ -20,9 +20,9 @@ struct InsetFeed {
     AVPacket* pkt = nullptr;
     AVFrame* frame = nullptr;
     int video = -1;
-    int64_t shift_us = 0;           // the drawn picture's clock less the inset's
-    int64_t fed_us = INT64_MIN;     // the last picture handed on
-    bool done = false;              // its end has been handed on
+    int64_t shift_us = 0;       // the drawn picture's clock less the inset's
+    int64_t fed_us = INT64_MIN; // the last picture handed on
+    bool done = false;          // its end has been handed on
 };
 
 // Opens `path` (read-only, through media/) and its video decoder with

@@ -88,8 +88,9 @@ void output_remove_tree(const std::string& dir)
 int output_temp_folder(const std::string& dir, std::string* temp)
 {
     const size_t slash = dir.rfind('/');
-    const std::string parent =
-        slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
+    const std::string parent = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : dir.substr(0, slash);
     const std::string name = slash == std::string::npos ? dir : dir.substr(slash + 1);
     std::string pattern = parent + "/." + name + ".part.XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());

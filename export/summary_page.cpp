@@ -71,9 +71,8 @@ std::vector<SeriesSample> horizontal_g(const GpsTrack& track)
 std::string g_text(const std::vector<SeriesSample>& g, int64_t cut_us)
 {
     const double t = double(cut_us) / 1e6;
-    auto it = std::lower_bound(g.begin(), g.end(), t, [](const SeriesSample& s, double v) {
-        return s.time_s < v;
-    });
+    auto it = std::lower_bound(g.begin(), g.end(), t,
+                               [](const SeriesSample& s, double v) { return s.time_s < v; });
     const SeriesSample* best = nullptr;
     if (it != g.end())
         best = &*it;
@@ -84,8 +83,8 @@ std::string g_text(const std::vector<SeriesSample>& g, int64_t cut_us)
     return format("%.2f g", double(best->value));
 }
 
-std::string mark_row(const char* what, const TelemetryTrack& t,
-                     const std::vector<SeriesSample>& g, int64_t cut_us)
+std::string mark_row(const char* what, const TelemetryTrack& t, const std::vector<SeriesSample>& g,
+                     int64_t cut_us)
 {
     const Telemetry m = gps_telemetry_at(t, cut_us);
     std::string row = "<tr><th>" + std::string(what) + "</th>";

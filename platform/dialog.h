@@ -23,18 +23,18 @@ constexpr DWORD SS_CENTER = 0x0001;
 constexpr DWORD SS_RIGHT = 0x0002;
 
 enum class ControlKind {
-    Static,  // text label (SS_LEFT / SS_CENTER / SS_RIGHT); its whole text shows
-             // inside its rectangle (condensed, then smaller, where the font
-             // sets it wider)
-    Picture, // owner-painted area: WM_PAINT, mouse, keys and focus reach its CWnd
-    Video,   // native child window painted black, for an external renderer
-             // (SDL_WINDOWID); it selects no mouse-button events itself; it
-             // takes the keyboard focus and its keys reach the dialog as
-             // WM_KEYDOWN (Tab, Enter, Escape stay the dialog's)
-    Button,  // push button: WM_COMMAND BN_CLICKED to the dialog
-    Edit,    // one-line text box: WM_COMMAND EN_CHANGE to the dialog
-    Browser, // hosted web browser (platform/web_browser.h)
-    ListBox, // scrolled rows of text (platform/list_box.h): WM_COMMAND LBN_DBLCLK
+    Static,   // text label (SS_LEFT / SS_CENTER / SS_RIGHT); its whole text shows
+              // inside its rectangle (condensed, then smaller, where the font
+              // sets it wider)
+    Picture,  // owner-painted area: WM_PAINT, mouse, keys and focus reach its CWnd
+    Video,    // native child window painted black, for an external renderer
+              // (SDL_WINDOWID); it selects no mouse-button events itself; it
+              // takes the keyboard focus and its keys reach the dialog as
+              // WM_KEYDOWN (Tab, Enter, Escape stay the dialog's)
+    Button,   // push button: WM_COMMAND BN_CLICKED to the dialog
+    Edit,     // one-line text box: WM_COMMAND EN_CHANGE to the dialog
+    Browser,  // hosted web browser (platform/web_browser.h)
+    ListBox,  // scrolled rows of text (platform/list_box.h): WM_COMMAND LBN_DBLCLK
     CheckBox, // check box with its label: WM_COMMAND BN_CLICKED to the dialog on each
               // toggle; its state through CButton::GetCheck / SetCheck
 };

@@ -26,8 +26,9 @@ void OnSnapshot(GObject* source, GAsyncResult* result, gpointer data)
     const WebKitApi* api = WebKitIfLoaded();
     std::string png;
     GError* error = nullptr;
-    cairo_surface_t* surface =
-        api ? api->web_view_get_snapshot_finish(reinterpret_cast<WebKitWebView*>(source), result, &error) : nullptr;
+    cairo_surface_t* surface = api ? api->web_view_get_snapshot_finish(
+                                         reinterpret_cast<WebKitWebView*>(source), result, &error)
+                                   : nullptr;
     if (error)
         g_error_free(error);
     if (surface) {
@@ -48,7 +49,7 @@ void CWebBrowser2::Snapshot(std::function<void(std::string png)> done)
         AfxQueueOnWindowThread([done] { done(std::string()); });
         return;
     }
-    api->web_view_get_snapshot(reinterpret_cast<WebKitWebView*>(view), WEBKIT_SNAPSHOT_REGION_VISIBLE,
-                               WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr, OnSnapshot,
-                               new Waiting{std::move(done)});
+    api->web_view_get_snapshot(reinterpret_cast<WebKitWebView*>(view),
+                               WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
+                               nullptr, OnSnapshot, new Waiting{std::move(done)});
 }

@@ -37,8 +37,7 @@ void RegisterExportDialogTemplate()
         {IDC_EXPORT_BURN_IN, ControlKind::CheckBox, "烧录版", 110, 40, 56, 12, V | WS_TABSTOP},
         {IDC_EXPORT_PACKAGE, ControlKind::CheckBox, "证据包", 168, 40, 84, 12, V | WS_TABSTOP},
         {IDC_EXPORT_INSET, ControlKind::CheckBox, "另一路画面", 58, 54, 70, 12, V | WS_TABSTOP},
-        {IDC_EXPORT_TRACK_MAP, ControlKind::CheckBox, "轨迹小图", 130, 54, 60, 12,
-         V | WS_TABSTOP},
+        {IDC_EXPORT_TRACK_MAP, ControlKind::CheckBox, "轨迹小图", 130, 54, 60, 12, V | WS_TABSTOP},
         {IDC_EXPORT_ZIP, ControlKind::CheckBox, "zip", 192, 54, 60, 12, V | WS_TABSTOP},
         {IDC_EXPORT_QUALITY, ControlKind::Static, "画质", 8, 70, 48, 12, V},
         {IDC_EXPORT_HIGH, ControlKind::CheckBox, "高", 58, 68, 50, 12, V | WS_TABSTOP},
@@ -151,13 +150,13 @@ void CExportDlg::ShowChoices(const SpanExportChoices& c)
     // What does not apply is greyed: the zip is the package's, the inset,
     // the drawing and the quality the burned-in version's.
     const BOOL idle = running_ ? FALSE : TRUE;
-    for (CWnd* w : {static_cast<CWnd*>(&cut_), static_cast<CWnd*>(&burn_in_),
-                    static_cast<CWnd*>(&package_)})
+    for (CWnd* w :
+         {static_cast<CWnd*>(&cut_), static_cast<CWnd*>(&burn_in_), static_cast<CWnd*>(&package_)})
         w->EnableWindow(idle);
     zip_.EnableWindow(idle && c.package);
-    for (CWnd* w : {static_cast<CWnd*>(&inset_), static_cast<CWnd*>(&track_map_),
-                    static_cast<CWnd*>(&high_), static_cast<CWnd*>(&normal_),
-                    static_cast<CWnd*>(&small_)})
+    for (CWnd* w :
+         {static_cast<CWnd*>(&inset_), static_cast<CWnd*>(&track_map_), static_cast<CWnd*>(&high_),
+          static_cast<CWnd*>(&normal_), static_cast<CWnd*>(&small_)})
         w->EnableWindow(idle && c.burn_in);
     GetDlgItem(IDC_EXPORT_START)
         ->EnableWindow(idle && (c.cut || c.burn_in || c.package) ? TRUE : FALSE);
@@ -256,11 +255,12 @@ void CExportDlg::ShowProgress(int thousandths)
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
     if (thousandths >= 20 && elapsed >= 1.0) {
-        const int left = static_cast<int>(std::lround(elapsed * (1000 - thousandths) / thousandths));
-        const std::string when = left >= 60 ? std::to_string(left / 60) + ":" +
-                                                  (left % 60 < 10 ? "0" : "") +
-                                                  std::to_string(left % 60)
-                                            : std::to_string(left) + " s";
+        const int left =
+            static_cast<int>(std::lround(elapsed * (1000 - thousandths) / thousandths));
+        const std::string when = left >= 60
+                                     ? std::to_string(left / 60) + ":" +
+                                           (left % 60 < 10 ? "0" : "") + std::to_string(left % 60)
+                                     : std::to_string(left) + " s";
         text += "  " + TelemetryMessage("剩余约 %s", when);
     }
     GetDlgItem(IDC_EXPORT_STATUS)->SetWindowText(text.c_str());

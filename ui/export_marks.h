@@ -33,8 +33,8 @@ bool ExportMarksReady(const ExportMarks& marks, const std::string& path);
 // mark on the clip's clock in milliseconds, -1 where the clip holds none. A
 // span that runs over the clip's start or end is marked at that end; one
 // that misses the clip marks nothing.
-void ExportMarksInClip(const ExportMarks& marks, int64_t offset_us, int64_t duration_us,
-                       int* in_ms, int* out_ms);
+void ExportMarksInClip(const ExportMarks& marks, int64_t offset_us, int64_t duration_us, int* in_ms,
+                       int* out_ms);
 
 // The note the line shows: "片段 00:00:02.000–00:00:12.000", or the one
 // mark set ("入点 00:00:02.000", "出点 ...").

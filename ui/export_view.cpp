@@ -43,8 +43,8 @@ bool CWayloomDlg::MarksOverTrip(std::string* key, int64_t* offset_us, int64_t* l
     *offset_us = clip->start_us - t.start_us;
     *length_us = 0;
     for (const TripClip& tc : t.clips)
-        *length_us = std::max(*length_us, clips[tc.clip].start_us - t.start_us +
-                                              ClipLengthUs(clips[tc.clip]));
+        *length_us = std::max(*length_us,
+                              clips[tc.clip].start_us - t.start_us + ClipLengthUs(clips[tc.clip]));
     return true;
 }
 

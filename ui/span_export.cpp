@@ -43,10 +43,10 @@ void Run(HWND window, UINT progress, UINT done, SpanExportJob job)
     auto result = new SpanExported;
     result->folder = job.folder;
     ExportSpan span;
-    const int resolved =
-        job.over_trip ? export_span_of_trip(std::move(job.trip_clips), job.trip, job.clip, job.in_us,
-                                            job.out_us, &span)
-                      : export_span_resolve(job.clip, job.in_us, job.out_us, &span);
+    const int resolved = job.over_trip
+                             ? export_span_of_trip(std::move(job.trip_clips), job.trip, job.clip,
+                                                   job.in_us, job.out_us, &span)
+                             : export_span_resolve(job.clip, job.in_us, job.out_us, &span);
     if (resolved != 0) {
         result->error = span.error;
     } else {
@@ -142,8 +142,8 @@ void StopSpanExport()
 
 std::string SpanExportFolder(const std::string& clip, int64_t in_us, int64_t out_us)
 {
-    const std::string base = AfxVideosFolder() + "/Wayloom/" + Stem(clip) + "_" +
-                             NameTime(in_us) + "-" + NameTime(out_us);
+    const std::string base = AfxVideosFolder() + "/Wayloom/" + Stem(clip) + "_" + NameTime(in_us) +
+                             "-" + NameTime(out_us);
     // The same span exported again goes beside the first: NAME-2, NAME-3, ...
     std::string folder = base;
     struct stat st;

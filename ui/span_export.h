@@ -26,13 +26,13 @@ struct SpanExported {
 
 // What "导出片段…" is asked to write. Plain record.
 struct SpanExportChoices {
-    bool cut = false;     // the cut(s) with their tracks
-    bool burn_in = false; // the burned-in version(s)
-    bool package = true;  // the evidence package (it holds the cuts, and the
-                          // burned-in versions when burn_in)
-    bool zip = false;     // the package's zip beside it
-    bool inset = true;    // burned in: the other channel's picture
-    bool track_map = true; // burned in: the drawing of the track
+    bool cut = false;               // the cut(s) with their tracks
+    bool burn_in = false;           // the burned-in version(s)
+    bool package = true;            // the evidence package (it holds the cuts, and the
+                                    // burned-in versions when burn_in)
+    bool zip = false;               // the package's zip beside it
+    bool inset = true;              // burned in: the other channel's picture
+    bool track_map = true;          // burned in: the drawing of the track
     std::string quality = "normal"; // "high", "normal" or "small"
 };
 

@@ -138,13 +138,13 @@ TEST_F(BurnInTest, ShowsTheOtherChannelAndTheTrackWhenAskedFor)
         std::vector<std::string> choices;
         bool inset, track;
     };
-    for (const Case& c : {Case{{}, false, false}, Case{{"--inset"}, true, false},
-                          Case{{"--track-map"}, false, true},
-                          Case{{"--inset", "--track-map"}, true, true}}) {
+    for (const Case& c :
+         {Case{{}, false, false}, Case{{"--inset"}, true, false},
+          Case{{"--track-map"}, false, true}, Case{{"--inset", "--track-map"}, true, true}}) {
         SCOPED_TRACE(c.choices.size() == 2 ? "both" : c.choices.empty() ? "none" : c.choices[0]);
-        std::vector<std::string> args = {"--cut", fixture("trip/card"), "--from", "1",
-                                         "--to",  "5",  "-o",  path("t.mp4"),
-                                         "--burn-in", "--preset", "ultrafast"};
+        std::vector<std::string> args = {
+            "--cut", fixture("trip/card"), "--from",    "1",        "--to",     "5",
+            "-o",    path("t.mp4"),        "--burn-in", "--preset", "ultrafast"};
         args.insert(args.end(), c.choices.begin(), c.choices.end());
         const CutRun r = run_cut(args);
         ASSERT_EQ(r.status, 0) << r.err;
@@ -182,7 +182,8 @@ TEST(TrackDrawing, DrawsTheLineAndThePlaceInsideItsSquare)
     EXPECT_NEAR(d.y.front(), 50, 0.5);
     EXPECT_NEAR(d.y.back(), 50, 0.5);
     const int w = 160, h = 120;
-    std::vector<uint8_t> y(size_t(w * h), 200), u(size_t(w * h / 4), 128), v(size_t(w * h / 4), 128);
+    std::vector<uint8_t> y(size_t(w * h), 200), u(size_t(w * h / 4), 128),
+        v(size_t(w * h / 4), 128);
     PlanarPicture p;
     p.plane[0] = y.data();
     p.plane[1] = u.data();
@@ -202,8 +203,8 @@ TEST(TrackDrawing, DrawsTheLineAndThePlaceInsideItsSquare)
     EXPECT_EQ(V(cx, cy), 240); // red at the place
     EXPECT_EQ(Y(cx, cy), 81);
     const int sx = left + int(std::lround(d.x.front()));
-    EXPECT_EQ(U(sx, cy), 16); // yellow where the track starts
-    EXPECT_LT(Y(left + 50, top + 20), 120);  // the square darkened
+    EXPECT_EQ(U(sx, cy), 16);                     // yellow where the track starts
+    EXPECT_LT(Y(left + 50, top + 20), 120);       // the square darkened
     EXPECT_EQ(Y(left + size + 2, top + 50), 200); // outside it untouched
     EXPECT_EQ(Y(left - 2, top + 50), 200);
     EXPECT_EQ(Y(left + 50, top + size + 2), 200);

@@ -272,8 +272,8 @@ TEST_F(CutTest, CarriesTheSpansGForceOnTheCutsClock)
 
     // Readings without fixes (camm type 3 alone): the cut keeps them, and
     // says that it has no GPS track.
-    const CutRun only = run_cut({"--cut", fixture("gps/camm3.mp4"), "--from", "10", "--to", "12",
-                                 "-o", path("only.mp4")});
+    const CutRun only = run_cut(
+        {"--cut", fixture("gps/camm3.mp4"), "--from", "10", "--to", "12", "-o", path("only.mp4")});
     ASSERT_EQ(only.status, 0) << only.err;
     EXPECT_NE(only.err.find("camm3.mp4 has no GPS track in the span"), std::string::npos)
         << only.err;

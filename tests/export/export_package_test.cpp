@@ -98,8 +98,8 @@ TEST_F(PackageTest, ShowsTheGForceAndTheMapViewsPicture)
     ASSERT_EQ(options.map_png.substr(0, 4), "\x89PNG");
     std::vector<std::string> written, notes;
     std::string error;
-    ASSERT_EQ(export_package(span, path("case"), options, ExportControl(), &written, &notes, &error),
-              0)
+    ASSERT_EQ(
+        export_package(span, path("case"), options, ExportControl(), &written, &notes, &error), 0)
         << error;
     const std::string page = read_text(path("case/summary.html"));
     EXPECT_NE(page.find("<th>G-force</th>"), std::string::npos);
@@ -197,7 +197,9 @@ TEST_F(PackageTest, ACutSetHoldsWhatWasChosenAndLeavesNothingOnAFault)
         std::set<std::string> files;
     };
     for (const Case& c :
-         {Case{"cuts", true, false,
+         {Case{"cuts",
+               true,
+               false,
                {"cut_front.mp4", "cut_front.gpx", "cut_front.kml", "cut_front.csv", "cut_rear.mp4",
                 "cut_rear.gpx", "cut_rear.kml", "cut_rear.csv"}},
           Case{"burned", false, true, {"cut_front_burned.mp4", "cut_rear_burned.mp4"}}}) {
@@ -208,9 +210,9 @@ TEST_F(PackageTest, ACutSetHoldsWhatWasChosenAndLeavesNothingOnAFault)
         options.burn.inset = true;
         std::vector<std::string> written, notes;
         std::string error;
-        ASSERT_EQ(export_cut_set(span, path(c.name), options, ExportControl(), &written, &notes,
-                                 &error),
-                  0)
+        ASSERT_EQ(
+            export_cut_set(span, path(c.name), options, ExportControl(), &written, &notes, &error),
+            0)
             << error;
         EXPECT_EQ(names_in(path(c.name)), c.files) << c.name;
         EXPECT_EQ(written.size(), c.files.size());

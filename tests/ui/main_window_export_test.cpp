@@ -116,8 +116,7 @@ TEST_F(ExportViewTest, MarksTheSpanAndCtrlEWritesItsPackage)
     const size_t b64 = page.find(',', img) + 1;
     // The PNG's header: its width and height at bytes 16..23.
     std::vector<uint8_t> head;
-    const std::string digits =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     for (size_t i = b64; i + 4 <= b64 + 32 && i + 4 <= page.size(); i += 4) {
         uint32_t n = 0;
         for (size_t k = 0; k < 4; ++k)
@@ -151,8 +150,8 @@ TEST_F(ExportViewTest, MarksAcrossATripsClipsAndExportsTheChosenCut)
     ASSERT_TRUE(WaitMapPage());
     const std::string card = std::string(WAYLOOM_FIXTURE_DIR) + "/trip/card";
     dlg->OpenTrip({card});
-    ASSERT_TRUE(Wait([&] { return State() == PLAY_STATE_PLAYING && dlg->PictureTimeUs() > 0; },
-                     10000));
+    ASSERT_TRUE(
+        Wait([&] { return State() == PLAY_STATE_PLAYING && dlg->PictureTimeUs() > 0; }, 10000));
     Click(IDC_PAUSE);
     ASSERT_TRUE(Wait([&] { return State() == PLAY_STATE_PAUSED; }, 2000));
     PumpMessagesFor(200);
@@ -231,9 +230,8 @@ TEST_F(ExportViewTest, MarksAcrossATripsClipsAndExportsTheChosenCut)
     // Both channels' cuts with their tracks; nothing of a package.
     int status = -1;
     const std::string names = wayloom_test::ShellOutput("ls '" + folder + "'", &status);
-    EXPECT_EQ(names,
-              "cut_front.csv\ncut_front.gpx\ncut_front.kml\ncut_front.mp4\ncut_rear.csv\n"
-              "cut_rear.gpx\ncut_rear.kml\ncut_rear.mp4\n");
+    EXPECT_EQ(names, "cut_front.csv\ncut_front.gpx\ncut_front.kml\ncut_front.mp4\ncut_rear.csv\n"
+                     "cut_rear.gpx\ncut_rear.kml\ncut_rear.mp4\n");
     // The front cut runs across the join: pictures from both clips
     // (10 fps, key frame every second or so: at least the marked span).
     const std::string frames = wayloom_test::ShellOutput(
