@@ -5,6 +5,7 @@
 #include "engine_settings.h"
 #include "engine_shutdown.h"
 #include "refresh.h"
+#include "playback_speed.h"
 #include "seek_landing.h"
 #include "stream_component.h"
 #include "video_decoder.h"
@@ -418,6 +419,9 @@ void handle_command(VideoState* vs, SeekHold* hold, const PlayerCommand& command
     case CommandKind::zoom_pan:
     case CommandKind::zoom_reset:
         handle_zoom(vs, command);
+        break;
+    case CommandKind::set_speed:
+        playback_speed_apply(vs, command.a / 1000.0);
         break;
     }
 }

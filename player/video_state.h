@@ -108,6 +108,14 @@ struct VideoState {
     double sync_diff_coef;
     double sync_diff_threshold;
     int sync_diff_count;
+    // Playback speed (playback_speed.h): the free clock, read whole like the others;
+    // free_clock_anchored is cleared by a seek request and set by the next anchor.
+    // audio_tempo is the audio callback's (audio_tempo.h), freed with the stream.
+    std::atomic<double> free_clock_pts;
+    std::atomic<double> free_clock_drift;
+    std::atomic<int> free_clock_anchored;
+    struct AudioTempo* audio_tempo;
+    int video_key_frames_only; // decoder thread only (speed_decode.h)
 
     // Audio: opened and closed by component_open/close; the device callback reads
     // them while the device runs.

@@ -1,0 +1,262 @@
+// Playback speed: the steps the keys go through, what --speed accepts, the
+// engine's time base and the free clock at speed, which clock leads at which
+// speed, and the decoder's key-frames-only mode at 8x.
+#include "clocks.h"
+#include "engine_test_support.h"
+#include "playback_speed.h"
+#include "speed_decode.h"
+
+#include <cmath>
+#include <memory>
+
+extern "C" {
+#include <libavutil/time.h>
+}
+
+namespace
+{
+
+double wall_now()
+{
+    return double(av_gettime_relative()) / 1e6;
+}
+
+// A playback record as the engine allocates it (zero-filled), with the streams
+// the case needs marked open.
+std::unique_ptr<VideoState> make_playback(int audio_index, int video_index, SyncMode sync)
+{
+    auto vs = std::make_unique<VideoState>();
+    vs->audio_stream_index = audio_index;
+    vs->video_stream_index = video_index;
+    vs->subtitle_stream_index = -1;
+    vs->master_clock_kind = sync;
+    return vs;
+}
+
+class SpeedTest : public ::testing::Test
+{
+  protected:
+    void TearDown() override { speed_time_set(1); }
+};
+
+TEST_F(SpeedTest, KeysStepThroughTheTableAndStopAtItsEnds)
+{
+    struct Case {
+        double from;
+        int direction;
+        double to;
+    } cases[] = {
+        {1, +1, 1.25},   {1, -1, 0.75}, {2, +1, 4}, {8, +1, 16}, {16, +1, 16},    {0.25, -1, 0.25},
+        {0.5, -1, 0.25}, {4, -1, 2},    {3, +1, 4}, {3, -1, 2},  {0.3, -1, 0.25}, {1.1, +1, 1.25},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(speed_step(c.from, c.direction), c.to)
+            << c.from << (c.direction > 0 ? " up" : " down");
+}
+
+TEST_F(SpeedTest, SpeedValuesAreReadOrRefused)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        double speed;
+    } cases[] = {
+        {"2", true, 2},    {"0.25", true, 0.25}, {"16", true, 16},  {"1.5", true, 1.5},
+        {".5", true, 0.5}, {"0.2", false, 0},    {"17", false, 0},  {"0", false, 0},
+        {"-2", false, 0},  {"2x", false, 0},     {"", false, 0},    {" 2", false, 0},
+        {"inf", false, 0}, {"nan", false, 0},    {"0x2", false, 0}, {"1e1", false, 0},
+        {"2,5", false, 0}, {"fast", false, 0},
+    };
+    for (const Case& c : cases) {
+        double speed = -1;
+        EXPECT_EQ(speed_parse(c.text, &speed), c.ok ? 0 : -1) << '"' << c.text << '"';
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(speed, c.speed) << c.text;
+        }
+    }
+}
+
+TEST_F(SpeedTest, TextShowsTheSpeedWithoutTrailingZeros)
+{
+    struct Case {
+        double speed;
+        const char* text;
+    } cases[] = {{2, "2\u00d7"}, {0.25, "0.25\u00d7"}, {1.5, "1.5\u00d7"}, {16, "16\u00d7"}};
+    for (const Case& c : cases) {
+        char text[32];
+        speed_text(c.speed, text, sizeof text);
+        EXPECT_STREQ(text, c.text);
+    }
+}
+
+// The engine's time runs at the speed: over any stretch of wall time it moves by
+// the speed times that stretch. The wall clock is read on both sides of each
+// reading, so the relation holds exactly up to those bounds, however loaded the
+// machine is.
+TEST_F(SpeedTest, EngineTimeRunsAtTheSpeedAndNeverJumps)
+{
+    for (double speed : {0.25, 0.5, 2.0, 8.0, 16.0}) {
+        SCOPED_TRACE(speed);
+        const double before_change = now_seconds();
+        speed_time_set(speed);
+        const double after_change = now_seconds();
+        EXPECT_GE(after_change, before_change) << "a change of speed does not go back";
+        EXPECT_LT(after_change - before_change, 1.0) << "nor forward";
+
+        const double w0 = wall_now();
+        const double t0 = now_seconds();
+        const double w1 = wall_now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const double w2 = wall_now();
+        const double t1 = now_seconds();
+        const double w3 = wall_now();
+        const double elapsed = t1 - t0;
+        EXPECT_GE(elapsed, (w2 - w1) * speed - 1e-6);
+        EXPECT_LE(elapsed, (w3 - w0) * speed + 1e-6);
+    }
+}
+
+// Which clock leads: the sound within its band under the audio master, the video
+// clock when chosen, else the free clock at any speed but 1x.
+TEST_F(SpeedTest, TheFreeClockLeadsWhereTheSoundCannot)
+{
+    struct Case {
+        double speed;
+        int audio, video;
+        SyncMode sync;
+        bool free;
+    } cases[] = {
+        {1, 1, 0, SYNC_AUDIO, false},   {2, 1, 0, SYNC_AUDIO, false},
+        {0.5, 1, 0, SYNC_AUDIO, false}, {0.25, 1, 0, SYNC_AUDIO, true},
+        {4, 1, 0, SYNC_AUDIO, true},    {8, 1, 0, SYNC_AUDIO, true},
+        {2, -1, 0, SYNC_AUDIO, true},   {1, -1, 0, SYNC_AUDIO, false},
+        {8, 1, 0, SYNC_VIDEO, false},   {2, 1, 0, SYNC_EXTERNAL, true},
+        {8, 1, -1, SYNC_VIDEO, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.speed << "x audio " << c.audio << " video " << c.video
+                                        << " sync " << c.sync);
+        speed_time_set(c.speed);
+        auto vs = make_playback(c.audio, c.video, c.sync);
+        EXPECT_EQ(free_clock_leads(vs.get()), c.free);
+        EXPECT_EQ(master_is_not_video(vs.get()),
+                  c.free || (c.sync == SYNC_AUDIO && c.audio >= 0) || c.sync == SYNC_EXTERNAL)
+            << "the decoder drops late pictures only against another clock";
+    }
+}
+
+// The free clock carries on from where the master was when the speed changed,
+// at the new speed, and stands while paused.
+TEST_F(SpeedTest, FreeClockCarriesOnFromTheMasterAndStandsWhilePaused)
+{
+    auto vs = make_playback(-1, 0, SYNC_AUDIO);
+    set_video_clock(vs.get(), 42.0, -1); // the first picture, at 1x
+    const double w0 = wall_now();
+    playback_speed_apply(vs.get(), 8);
+    const double w1 = wall_now();
+    const double m0 = master_clock_now(vs.get());
+    EXPECT_GE(m0, 42.0);
+    EXPECT_LE(m0, 42.0 + (wall_now() - w0) * 8 + 1e-6) << "from the master, not from 0";
+    (void)w1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const double w2 = wall_now();
+    const double m1 = master_clock_now(vs.get());
+    EXPECT_GE(m1 - m0, (w2 - w1) * 8 - 0.02 * 8) << "runs at 8x";
+
+    toggle_pause(vs.get());
+    const double held = master_clock_now(vs.get());
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_DOUBLE_EQ(master_clock_now(vs.get()), held) << "stands while paused";
+    toggle_pause(vs.get());
+    EXPECT_GE(master_clock_now(vs.get()), held);
+    EXPECT_LT(master_clock_now(vs.get()) - held, 1.0) << "and goes on from there";
+}
+
+// At 8x the decision falls at key frames: behind the clock, the group after it is
+// key frames only; ahead of it, or below 8x, or while a seek lands, every picture.
+TEST_F(SpeedTest, KeyFramesOnlyFromEightTimesWhenBehindTheClock)
+{
+    struct Case {
+        double speed;
+        double clock;  // the master, seconds
+        double key;    // the key frame's time
+        bool landing;  // a seek is landing
+        bool key_only; // the group is key frames only
+    } cases[] = {
+        {8, 10.5, 10, false, true},  {16, 10.5, 10, false, true}, {8, 9.5, 10, false, false},
+        {4, 10.5, 10, false, false}, {8, 10.5, 10, true, false},  {1, 10.5, 10, false, false},
+    };
+    AVStream stream = {};
+    stream.time_base = AVRational{1, 1000};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.speed << "x clock " << c.clock << " key " << c.key
+                                        << (c.landing ? " landing" : ""));
+        speed_time_set(c.speed);
+        auto vs = make_playback(-1, 0, SYNC_AUDIO);
+        vs->video_stream = &stream;
+        vs->video_landing_serial = c.landing ? 1 : 0;
+        free_clock_set(vs.get(), c.clock);
+        set_video_clock(vs.get(), c.clock, -1);
+        AVPacket key = {};
+        key.flags = AV_PKT_FLAG_KEY;
+        key.pts = int64_t(c.key * 1000);
+        AVPacket other = {};
+        other.pts = key.pts + 40;
+        speed_discard(vs.get(), &key, AVDISCARD_DEFAULT);
+        EXPECT_EQ(speed_discard(vs.get(), &other, AVDISCARD_DEFAULT),
+                  c.key_only ? AVDISCARD_NONKEY : AVDISCARD_DEFAULT);
+        EXPECT_EQ(speed_keeps_late_picture(vs.get()), c.key_only)
+            << "a late key frame is still shown: nothing else comes before the next";
+        // The mode holds until the next key frame, whatever the speed does meanwhile.
+        speed_time_set(1);
+        EXPECT_EQ(speed_discard(vs.get(), &other, AVDISCARD_DEFAULT),
+                  c.key_only ? AVDISCARD_NONKEY : AVDISCARD_DEFAULT);
+        EXPECT_EQ(speed_discard(vs.get(), &key, AVDISCARD_DEFAULT), AVDISCARD_DEFAULT);
+        EXPECT_EQ(speed_discard(vs.get(), &key, AVDISCARD_NONREF), AVDISCARD_NONREF)
+            << "what seeking asks for stands";
+    }
+}
+
+// Through the real demux thread and decoder at 8x, with a clock the decoder can
+// never catch (the free clock before any picture anchors it): only the key frames
+// (one a second in the fixture) are decoded.
+class SpeedDecodingTest : public EngineTest
+{
+  protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        engine_seams.video_consumer = decode_only_consumer;
+        engine.settings.an = 1;
+        decode_log().clear();
+    }
+    void TearDown() override
+    {
+        EngineTest::TearDown();
+        speed_time_set(1);
+    }
+};
+
+TEST_F(SpeedDecodingTest, AtEightTimesBehindTheClockOnlyKeyFramesAreDecoded)
+{
+    for (double speed : {8.0, 16.0}) {
+        SCOPED_TRACE(speed);
+        decode_log().clear();
+        speed_time_set(speed);
+        RecordingWindow w;
+        w.set_path(media("h264_aac_25.mp4"));
+        player_start(&w);
+        ASSERT_TRUE(w.wait_stopped(1, 10000)) << "ends by itself once decoded";
+        player_join_event_loop();
+        const std::vector<double> times = decode_log().copy();
+        ASSERT_FALSE(times.empty());
+        int off_key = 0;
+        for (double t : times)
+            if (std::fabs(t - std::round(t)) > 0.002)
+                off_key++;
+        EXPECT_EQ(off_key, 0) << "key frames at 0, 1 and 2 s only";
+        EXPECT_EQ(times.size(), 3u);
+    }
+}
+
+} // namespace
