@@ -5,23 +5,73 @@
 
 #include <algorithm>
 
+namespace
+{
+
+// Key frames further apart than this (or going back) are a seek's or a damaged
+// file's, not the stream's interval.
+constexpr double kLongestKeyInterval = 60;
+
+// Decides the group that starts at the key frame at `time`, `lag` behind the clock.
+void decide_group(DecodePace* pace, double time, double lag)
+{
+    const double interval = pace->known ? time - pace->last_key_time : 0;
+    const bool interval_known = interval > 0 && interval < kLongestKeyInterval;
+    if (pace->known && pace->last_whole && interval_known)
+        pace->growth = lag - pace->last_key_lag;
+    const bool fast = playback_speed() >= kKeyFramesOnlySpeed;
+    pace->key_frames_only =
+        fast && interval_known && lag > 0 && lag + std::max(0.0, pace->growth) > interval;
+    pace->last_whole = !pace->key_frames_only;
+    pace->last_key_time = time;
+    pace->last_key_lag = lag;
+    pace->known = 1;
+}
+
+} // namespace
+
 AVDiscard speed_discard(VideoState* vs, const AVPacket* packet, AVDiscard normal)
 {
-    if (packet->flags & AV_PKT_FLAG_KEY) {
-        bool behind = false;
-        if (!vs->video_landing_serial && playback_speed() >= kKeyFramesOnlySpeed &&
-            packet->pts != AV_NOPTS_VALUE) {
-            const double time = double(packet->pts) * av_q2d(vs->video_stream->time_base);
-            behind = master_clock_now(vs) > time;
-        }
-        vs->video_key_frames_only = behind ? 1 : 0;
+    DecodePace* pace = &vs->video_pace;
+    const double speed = playback_speed();
+    if (vs->video_landing_serial || packet->pts == AV_NOPTS_VALUE) {
+        if (packet->flags & AV_PKT_FLAG_KEY)
+            pace->key_frames_only = 0;
+        return normal;
     }
-    if (vs->video_key_frames_only && !vs->video_landing_serial)
+    const double time = double(packet->pts) * av_q2d(vs->video_stream->time_base);
+    const double lag = master_clock_now(vs) - time;
+    if (packet->flags & AV_PKT_FLAG_KEY) {
+        if (speed > 1)
+            decide_group(pace, time, lag);
+        else
+            pace->key_frames_only = 0;
+    }
+    if (pace->key_frames_only)
         return std::max(normal, AVDISCARD_NONKEY);
+    if (speed > 1 && lag > 0)
+        return std::max(normal, AVDISCARD_NONREF);
     return normal;
 }
 
 bool speed_keeps_late_picture(const VideoState* vs)
 {
-    return vs->video_key_frames_only != 0;
+    return vs->video_pace.key_frames_only != 0;
+}
+
+bool speed_thins_picture(VideoState* vs, double time)
+{
+    DecodePace* pace = &vs->video_pace;
+    const double speed = playback_speed();
+    if (speed <= 1 || vs->video_landing_serial || pace->key_frames_only) {
+        pace->kept_known = 0;
+        return false;
+    }
+    // The first picture, or one back in time (a seek), is kept.
+    if (pace->kept_known && time >= pace->last_kept &&
+        time - pace->last_kept < speed / kShownPerSecondMost - 1e-6)
+        return true;
+    pace->kept_known = 1;
+    pace->last_kept = time;
+    return false;
 }

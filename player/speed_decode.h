@@ -1,22 +1,36 @@
 // The video decoder at high speeds: which pictures it decodes and which late ones
 // it still shows, so that the picture keeps up with the master clock.
 //
-// From kKeyFramesOnlySpeed (8x) on, the decoder decides at each key frame: when
-// the master clock has already passed it, decoding cannot keep up and the group
-// that follows is decoded as key frames only (AVDISCARD_NONKEY); otherwise the
-// group is decoded whole and the pictures the clock passes are dropped before
-// conversion. Deciding at key frames alone never leaves the decoder with
-// references it skipped. The picture then lags the clock by at most about one
-// key-frame interval. Below 8x the decoder decodes every picture.
+// Above 1x, pictures closer together than a screen could show them at the speed
+// are dropped before conversion (at most kShownPerSecondMost a second), and a
+// packet the master clock has already passed is decoded only when
+// other pictures refer to it (AVDISCARD_NONREF): its own picture would be dropped
+// as late anyway. From kKeyFramesOnlySpeed (8x) on the decoder also decides at
+// each key frame whether the group that follows is decoded as key frames only
+// (AVDISCARD_NONKEY): when it is behind the clock there and, going by how far it
+// fell behind over the last group decoded whole, decoding this one whole would
+// leave it more than one key-frame interval behind. Key frames only, the picture
+// lags the clock by at most that interval, and the next key frame is reached in
+// time. Deciding at key frames alone never leaves the decoder with references it
+// skipped. Never while a seek lands: the landing needs every picture up to its
+// target.
 //
-// Decoder thread only; the state is vs->video_key_frames_only.
+// Decoder thread only; the state is vs->video_pace (decode_pace.h).
 #pragma once
 #include "video_state.h"
 
-// The discard level for `packet`, from `normal` (what seeking and the settings
-// want). Decides the key-frames-only mode at a key frame; never while a seek
-// lands (the landing needs every picture up to its target).
+// The discard level for `packet`, from `normal` (what seeking and the settings want).
 AVDiscard speed_discard(VideoState* vs, const AVPacket* packet, AVDiscard normal);
+
+// Above 1x no more pictures are converted than a screen shows: at most this many
+// a second of wall time.
+constexpr double kShownPerSecondMost = 60;
+
+// True when the decoded picture at `time` (seconds on the stream clock) comes
+// sooner after the last one kept than a screen could show it at this speed; it
+// is dropped before conversion then. Never while a seek lands or in the
+// key-frames-only mode (each key frame is shown).
+bool speed_thins_picture(VideoState* vs, double time);
 
 // True when a picture the master clock has passed is still to be shown: in the
 // key-frames-only mode a key frame is the only picture there is until the next one.

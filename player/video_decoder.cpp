@@ -237,6 +237,11 @@ int decode_next_picture(VideoState* vs, AVFrame* frame, int64_t* pts, AVPacket* 
                 *pts = chosen_timestamp(frame);
                 if (skip_before_target(vs, frame, *pts))
                     continue;
+                if (!vs->video_landing_serial && *pts &&
+                    speed_thins_picture(vs, double(*pts) * av_q2d(vs->video_stream->time_base))) {
+                    av_frame_unref(frame);
+                    return 0;
+                }
                 if (!vs->video_landing_serial && early_drop_enabled(vs) &&
                     drop_early(vs, *pts, frame->pkt_pos)) {
                     av_frame_unref(frame);

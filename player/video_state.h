@@ -5,6 +5,7 @@
 #pragma once
 #include "engine_record.h"
 #include "gps/demuxer.h"
+#include "decode_pace.h"
 #include "packet_queue.h"
 #include "picture_zoom.h"
 #include "player_window.h"
@@ -115,7 +116,7 @@ struct VideoState {
     std::atomic<double> free_clock_drift;
     std::atomic<int> free_clock_anchored;
     struct AudioTempo* audio_tempo;
-    int video_key_frames_only; // decoder thread only (speed_decode.h)
+    DecodePace video_pace; // decoder thread only (speed_decode.h)
 
     // Audio: opened and closed by component_open/close; the device callback reads
     // them while the device runs.

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 extern "C" {
 #include <libavutil/time.h>
@@ -150,8 +151,8 @@ TEST_F(SpeedTest, TheFreeClockLeadsWhereTheSoundCannot)
 TEST_F(SpeedTest, FreeClockCarriesOnFromTheMasterAndStandsWhilePaused)
 {
     auto vs = make_playback(-1, 0, SYNC_AUDIO);
-    set_video_clock(vs.get(), 42.0, -1); // the first picture, at 1x
     const double w0 = wall_now();
+    set_video_clock(vs.get(), 42.0, -1); // the first picture, at 1x
     playback_speed_apply(vs.get(), 8);
     const double w1 = wall_now();
     const double m0 = master_clock_now(vs.get());
@@ -172,54 +173,103 @@ TEST_F(SpeedTest, FreeClockCarriesOnFromTheMasterAndStandsWhilePaused)
     EXPECT_LT(master_clock_now(vs.get()) - held, 1.0) << "and goes on from there";
 }
 
-// At 8x the decision falls at key frames: behind the clock, the group after it is
-// key frames only; ahead of it, or below 8x, or while a seek lands, every picture.
-TEST_F(SpeedTest, KeyFramesOnlyFromEightTimesWhenBehindTheClock)
+// From 8x the decision falls at key frames: key frames only for the group when
+// the decoder is behind the clock there and, by how far it fell behind over the
+// last group, decoding this one whole would leave it more than the key-frame
+// interval behind. A packet the clock has passed is decoded only as a reference.
+TEST_F(SpeedTest, KeyFramesOnlyWhenDecodingWholeWouldFallAnIntervalBehind)
 {
+    struct Key {
+        double time;  // the key frame's time, seconds
+        double clock; // the master clock when it is sent
+    };
     struct Case {
+        const char* what;
         double speed;
-        double clock;  // the master, seconds
-        double key;    // the key frame's time
-        bool landing;  // a seek is landing
-        bool key_only; // the group is key frames only
+        std::vector<Key> keys;
+        bool landing;
+        AVDiscard next; // for the packet after the last key frame
     } cases[] = {
-        {8, 10.5, 10, false, true},  {16, 10.5, 10, false, true}, {8, 9.5, 10, false, false},
-        {4, 10.5, 10, false, false}, {8, 10.5, 10, true, false},  {1, 10.5, 10, false, false},
+        {"a whole interval behind", 8, {{10, 10.2}, {11, 12.5}}, false, AVDISCARD_NONKEY},
+        {"falling behind by more than the rest",
+         8,
+         {{10, 10.1}, {11, 11.6}},
+         false,
+         AVDISCARD_NONKEY},
+        {"a little behind, keeping up", 8, {{10, 9.9}, {11, 11.3}}, false, AVDISCARD_NONREF},
+        {"ahead of the clock", 8, {{10, 9.5}, {11, 10.8}}, false, AVDISCARD_DEFAULT},
+        {"the interval not known yet", 8, {{10, 15}}, false, AVDISCARD_NONREF},
+        {"16x", 16, {{10, 10.2}, {11, 12.5}}, false, AVDISCARD_NONKEY},
+        {"4x only skips what is late", 4, {{10, 10.2}, {11, 12.5}}, false, AVDISCARD_NONREF},
+        {"1x decodes everything", 1, {{10, 10.2}, {11, 12.5}}, false, AVDISCARD_DEFAULT},
+        {"a seek landing needs every picture",
+         8,
+         {{10, 10.2}, {11, 12.5}},
+         true,
+         AVDISCARD_DEFAULT},
     };
     AVStream stream = {};
     stream.time_base = AVRational{1, 1000};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.speed << "x clock " << c.clock << " key " << c.key
-                                        << (c.landing ? " landing" : ""));
+        SCOPED_TRACE(c.what);
         speed_time_set(c.speed);
         auto vs = make_playback(-1, 0, SYNC_AUDIO);
         vs->video_stream = &stream;
         vs->video_landing_serial = c.landing ? 1 : 0;
-        free_clock_set(vs.get(), c.clock);
-        set_video_clock(vs.get(), c.clock, -1);
         AVPacket key = {};
         key.flags = AV_PKT_FLAG_KEY;
-        key.pts = int64_t(c.key * 1000);
+        for (const Key& k : c.keys) {
+            free_clock_set(vs.get(), k.clock);
+            if (c.speed == 1)
+                set_video_clock(vs.get(), k.clock, -1); // the master at 1x
+            key.pts = int64_t(k.time * 1000);
+            speed_discard(vs.get(), &key, AVDISCARD_DEFAULT);
+        }
         AVPacket other = {};
         other.pts = key.pts + 40;
-        speed_discard(vs.get(), &key, AVDISCARD_DEFAULT);
-        EXPECT_EQ(speed_discard(vs.get(), &other, AVDISCARD_DEFAULT),
-                  c.key_only ? AVDISCARD_NONKEY : AVDISCARD_DEFAULT);
-        EXPECT_EQ(speed_keeps_late_picture(vs.get()), c.key_only)
+        EXPECT_EQ(speed_discard(vs.get(), &other, AVDISCARD_DEFAULT), c.next);
+        EXPECT_EQ(speed_keeps_late_picture(vs.get()), c.next == AVDISCARD_NONKEY)
             << "a late key frame is still shown: nothing else comes before the next";
-        // The mode holds until the next key frame, whatever the speed does meanwhile.
-        speed_time_set(1);
-        EXPECT_EQ(speed_discard(vs.get(), &other, AVDISCARD_DEFAULT),
-                  c.key_only ? AVDISCARD_NONKEY : AVDISCARD_DEFAULT);
-        EXPECT_EQ(speed_discard(vs.get(), &key, AVDISCARD_DEFAULT), AVDISCARD_DEFAULT);
-        EXPECT_EQ(speed_discard(vs.get(), &key, AVDISCARD_NONREF), AVDISCARD_NONREF)
-            << "what seeking asks for stands";
+        EXPECT_EQ(speed_discard(vs.get(), &other, AVDISCARD_NONKEY), AVDISCARD_NONKEY)
+            << "what seeking or the settings ask for stands";
+        if (c.next == AVDISCARD_NONKEY) {
+            // The mode holds to the next key frame, whatever the speed does meanwhile.
+            speed_time_set(1);
+            EXPECT_EQ(speed_discard(vs.get(), &other, AVDISCARD_DEFAULT), AVDISCARD_NONKEY);
+            key.pts += 1000;
+            EXPECT_EQ(speed_discard(vs.get(), &key, AVDISCARD_DEFAULT), AVDISCARD_DEFAULT);
+            EXPECT_FALSE(speed_keeps_late_picture(vs.get()));
+        }
+    }
+}
+
+// Above 1x no more pictures are kept than a screen shows (60 a second of wall
+// time): at 8x every fourth of 30 a second, at 2x all of them.
+TEST_F(SpeedTest, PicturesCloserThanAScreenShowsAreDroppedBeforeConversion)
+{
+    struct Case {
+        double speed;
+        bool landing;
+        int kept; // of 30 pictures at 30 a second
+    } cases[] = {{8, false, 8},  {16, false, 4}, {4, false, 15},
+                 {2, false, 30}, {1, false, 30}, {8, true, 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.speed << "x" << (c.landing ? " landing" : ""));
+        speed_time_set(c.speed);
+        auto vs = make_playback(-1, 0, SYNC_AUDIO);
+        vs->video_landing_serial = c.landing ? 1 : 0;
+        int kept = 0;
+        for (int i = 0; i < 30; ++i)
+            kept += speed_thins_picture(vs.get(), 5 + i / 30.0) ? 0 : 1;
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_FALSE(speed_thins_picture(vs.get(), 2.0)) << "back in time (a seek): kept";
     }
 }
 
 // Through the real demux thread and decoder at 8x, with a clock the decoder can
-// never catch (the free clock before any picture anchors it): only the key frames
-// (one a second in the fixture) are decoded.
+// never catch (the free clock before any picture anchors it): once the key-frame
+// interval is known (at the second key frame, 1 s) only key frames are decoded;
+// the first group is decoded whole but thinned to what a screen shows.
 class SpeedDecodingTest : public EngineTest
 {
   protected:
@@ -250,12 +300,17 @@ TEST_F(SpeedDecodingTest, AtEightTimesBehindTheClockOnlyKeyFramesAreDecoded)
         player_join_event_loop();
         const std::vector<double> times = decode_log().copy();
         ASSERT_FALSE(times.empty());
-        int off_key = 0;
-        for (double t : times)
-            if (std::fabs(t - std::round(t)) > 0.002)
-                off_key++;
-        EXPECT_EQ(off_key, 0) << "key frames at 0, 1 and 2 s only";
-        EXPECT_EQ(times.size(), 3u);
+        std::vector<double> later;
+        int first_group = 0;
+        for (double t : times) {
+            if (t < 1 - 0.002)
+                first_group++;
+            else
+                later.push_back(t);
+        }
+        EXPECT_EQ(later, (std::vector<double>{1, 2})) << "key frames at 1 and 2 s only";
+        EXPECT_GT(first_group, 0);
+        EXPECT_LT(first_group, 25) << "thinned";
     }
 }
 
