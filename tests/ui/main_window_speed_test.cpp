@@ -101,6 +101,14 @@ TEST_F(SpeedWindowTest, KeysAndMenuSetTheSpeedAndThePictureTimeRunsAtIt)
     Key("KP_Add");
     ASSERT_TRUE(LineShows("播放速度 8×")) << Text(IDC_TELEMETRY);
 
+    // A seek back at 8x lands (only the seek brings the time below where it
+    // was), and the time runs on from there at the speed.
+    const int64_t before = dlg->PictureTimeUs();
+    dlg->SeekBy(-5);
+    ASSERT_TRUE(Wait([&] { return dlg->PictureTimeUs() < before; }, 8000))
+        << dlg->PictureTimeUs() << " us after a seek back from " << before << " us";
+    EXPECT_GT(Pace(1500), 3.0) << "at 8x again after the seek";
+
     // Paused at 8x the time stands; the speed still shows.
     Click(IDC_PAUSE);
     ASSERT_TRUE(Wait([&] { return State() == PLAY_STATE_PAUSED; }, 3000));
