@@ -5,8 +5,17 @@
 
 #include <algorithm>
 
+extern "C" {
+#include <libavutil/time.h>
+}
+
 namespace
 {
+
+double wall_seconds()
+{
+    return double(av_gettime_relative()) / 1000000.0;
+}
 
 // Key frames further apart than this (or going back) are a seek's or a damaged
 // file's, not the stream's interval.
@@ -56,7 +65,15 @@ AVDiscard speed_discard(VideoState* vs, const AVPacket* packet, AVDiscard normal
 
 bool speed_keeps_late_picture(const VideoState* vs)
 {
-    return vs->video_pace.key_frames_only != 0;
+    const DecodePace& pace = vs->video_pace;
+    if (pace.key_frames_only)
+        return true;
+    return playback_speed() > 1 && wall_seconds() - pace.last_queued_wall > kLatePictureEvery;
+}
+
+void speed_picture_queued(VideoState* vs)
+{
+    vs->video_pace.last_queued_wall = wall_seconds();
 }
 
 bool speed_thins_picture(VideoState* vs, double time)

@@ -33,5 +33,11 @@ constexpr double kShownPerSecondMost = 60;
 bool speed_thins_picture(VideoState* vs, double time);
 
 // True when a picture the master clock has passed is still to be shown: in the
-// key-frames-only mode a key frame is the only picture there is until the next one.
+// key-frames-only mode a key frame is the only picture there is until the next
+// one; and when every picture comes late, one every kLatePictureEvery of wall
+// time, so that the picture moves on rather than stand until decoding catches up.
+constexpr double kLatePictureEvery = 0.1;
 bool speed_keeps_late_picture(const VideoState* vs);
+
+// Notes that a decoded picture goes on to be converted and shown.
+void speed_picture_queued(VideoState* vs);

@@ -247,6 +247,7 @@ int decode_next_picture(VideoState* vs, AVFrame* frame, int64_t* pts, AVPacket* 
                     av_frame_unref(frame);
                     return 0;
                 }
+                speed_picture_queued(vs);
                 return 1;
             }
             if (ret == AVERROR_EOF && vs->video_landing_serial) {

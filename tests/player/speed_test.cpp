@@ -228,6 +228,7 @@ TEST_F(SpeedTest, KeyFramesOnlyWhenDecodingWholeWouldFallAnIntervalBehind)
         AVPacket other = {};
         other.pts = key.pts + 40;
         EXPECT_EQ(speed_discard(vs.get(), &other, AVDISCARD_DEFAULT), c.next);
+        speed_picture_queued(vs.get()); // a picture has just gone on to be shown
         EXPECT_EQ(speed_keeps_late_picture(vs.get()), c.next == AVDISCARD_NONKEY)
             << "a late key frame is still shown: nothing else comes before the next";
         EXPECT_EQ(speed_discard(vs.get(), &other, AVDISCARD_NONKEY), AVDISCARD_NONKEY)
@@ -240,6 +241,20 @@ TEST_F(SpeedTest, KeyFramesOnlyWhenDecodingWholeWouldFallAnIntervalBehind)
             EXPECT_EQ(speed_discard(vs.get(), &key, AVDISCARD_DEFAULT), AVDISCARD_DEFAULT);
             EXPECT_FALSE(speed_keeps_late_picture(vs.get()));
         }
+    }
+}
+
+// When every picture comes late, one still goes on every tenth of a second, so
+// that the picture moves on; at 1x a late one never does.
+TEST_F(SpeedTest, WhenEveryPictureIsLateOneATenthOfASecondIsStillShown)
+{
+    for (double speed : {1.0, 4.0}) {
+        SCOPED_TRACE(speed);
+        speed_time_set(speed);
+        auto vs = make_playback(-1, 0, SYNC_AUDIO);
+        speed_picture_queued(vs.get());
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        EXPECT_EQ(speed_keeps_late_picture(vs.get()), speed > 1);
     }
 }
 
