@@ -8,6 +8,7 @@ struct DecodePace {
     double last_key_time;    // seconds on the stream clock
     double last_key_lag;     // the master clock minus that time when it was sent
     double growth;           // how much the lag grew over the last group decoded whole
+    double interval;         // between the last two key frames, 0 while not known
     int last_whole;          // that group was decoded whole
     int key_frames_only;     // the current group is decoded as key frames only
     int kept_known;          // a picture has been kept for showing since the start

@@ -26,6 +26,7 @@ void decide_group(DecodePace* pace, double time, double lag)
 {
     const double interval = pace->known ? time - pace->last_key_time : 0;
     const bool interval_known = interval > 0 && interval < kLongestKeyInterval;
+    pace->interval = interval_known ? interval : 0;
     if (pace->known && pace->last_whole && interval_known)
         pace->growth = lag - pace->last_key_lag;
     const bool fast = playback_speed() >= kKeyFramesOnlySpeed;
@@ -55,6 +56,14 @@ AVDiscard speed_discard(VideoState* vs, const AVPacket* packet, AVDiscard normal
             decide_group(pace, time, lag);
         else
             pace->key_frames_only = 0;
+    }
+    // Within a group decoded whole, a decoder that has fallen a whole interval
+    // behind skips the rest of it: what it skips is referred to by nothing after
+    // the next key frame.
+    if (!pace->key_frames_only && speed >= kKeyFramesOnlySpeed && pace->interval > 0 &&
+        lag > pace->interval) {
+        pace->key_frames_only = 1;
+        pace->last_whole = 0;
     }
     if (pace->key_frames_only)
         return std::max(normal, AVDISCARD_NONKEY);

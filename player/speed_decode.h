@@ -9,7 +9,9 @@
 // each key frame whether the group that follows is decoded as key frames only
 // (AVDISCARD_NONKEY): when it is behind the clock there and, going by how far it
 // fell behind over the last group decoded whole, decoding this one whole would
-// leave it more than one key-frame interval behind. Key frames only, the picture
+// leave it more than one key-frame interval behind; and within a group decoded
+// whole, once it is a whole interval behind (the rest of the group is skipped,
+// which nothing after the next key frame refers to). Key frames only, the picture
 // lags the clock by at most that interval, and the next key frame is reached in
 // time. Deciding at key frames alone never leaves the decoder with references it
 // skipped. Never while a seek lands: the landing needs every picture up to its

@@ -188,7 +188,8 @@ TEST_F(SpeedTest, KeyFramesOnlyWhenDecodingWholeWouldFallAnIntervalBehind)
         double speed;
         std::vector<Key> keys;
         bool landing;
-        AVDiscard next; // for the packet after the last key frame
+        AVDiscard next;        // for the packet after the last key frame
+        double next_clock = 0; // the clock when it is sent (0: as at the key frame)
     } cases[] = {
         {"a whole interval behind", 8, {{10, 10.2}, {11, 12.5}}, false, AVDISCARD_NONKEY},
         {"falling behind by more than the rest",
@@ -207,6 +208,13 @@ TEST_F(SpeedTest, KeyFramesOnlyWhenDecodingWholeWouldFallAnIntervalBehind)
          {{10, 10.2}, {11, 12.5}},
          true,
          AVDISCARD_DEFAULT},
+        {"a whole interval behind within a group",
+         8,
+         {{10, 9.9}, {11, 11}},
+         false,
+         AVDISCARD_NONKEY,
+         12.2},
+        {"less than that within a group", 8, {{10, 9.9}, {11, 11}}, false, AVDISCARD_NONREF, 11.9},
     };
     AVStream stream = {};
     stream.time_base = AVRational{1, 1000};
@@ -227,6 +235,8 @@ TEST_F(SpeedTest, KeyFramesOnlyWhenDecodingWholeWouldFallAnIntervalBehind)
         }
         AVPacket other = {};
         other.pts = key.pts + 40;
+        if (c.next_clock > 0)
+            free_clock_set(vs.get(), c.next_clock);
         EXPECT_EQ(speed_discard(vs.get(), &other, AVDISCARD_DEFAULT), c.next);
         speed_picture_queued(vs.get()); // a picture has just gone on to be shown
         EXPECT_EQ(speed_keeps_late_picture(vs.get()), c.next == AVDISCARD_NONKEY)
