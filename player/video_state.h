@@ -117,6 +117,9 @@ struct VideoState {
     std::atomic<int> free_clock_anchored;
     struct AudioTempo* audio_tempo;
     DecodePace video_pace; // decoder thread only (speed_decode.h)
+    // The picture time the map's trace was last given (speed_trace.h); event-loop
+    // thread. 0 at the start stands for "none": a first picture at 0 matches as at 1x.
+    int64_t trace_reported_us;
 
     // Audio: opened and closed by component_open/close; the device callback reads
     // them while the device runs.

@@ -5,6 +5,7 @@
 #include "engine_test_support.h"
 #include "playback_speed.h"
 #include "speed_decode.h"
+#include "speed_trace.h"
 
 #include <cmath>
 #include <memory>
@@ -289,6 +290,57 @@ TEST_F(SpeedTest, PicturesCloserThanAScreenShowsAreDroppedBeforeConversion)
         EXPECT_EQ(kept, c.kept);
         EXPECT_FALSE(speed_thins_picture(vs.get(), 2.0)) << "back in time (a seek): kept";
     }
+}
+
+// Above 1x each picture shown hands the map every fix passed since the picture
+// before it, so that the trace keeps every fix however few pictures are shown;
+// at 1x, after a seek and over a jump the picture's own match stands.
+TEST_F(SpeedTest, TheTraceGetsEveryFixThePicturesPassed)
+{
+    GpsTrack track;
+    for (int i = 0; i <= 20; ++i) {
+        GpsFix f;
+        f.time_us = int64_t(i) * 100000; // 10 a second
+        f.latitude = 10 + i * 0.0001;
+        f.longitude = 20;
+        track.fixes.push_back(f);
+    }
+    const auto cursor = track_cursor_make(std::move(track), nullptr, "", 0);
+    struct Case {
+        const char* what;
+        double speed;
+        int64_t previous_us, picture_us;
+        bool landing;
+        bool handled;
+        std::vector<size_t> fixes;
+    } cases[] = {
+        {"thinned at 8x: the four fixes passed", 8, 133333, 533333, false, true, {2, 3, 4, 5}},
+        {"up to the one the picture matches", 8, 533333, 610000, false, true, {6}},
+        {"none passed", 8, 610000, 620000, false, true, {}},
+        {"1x: the picture's own match", 1, 133333, 533333, false, false, {}},
+        {"back in time", 8, 533333, 133333, false, false, {}},
+        {"a seek's landing", 8, 133333, 533333, true, false, {}},
+        {"a jump", 8, 0, 40000000, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        speed_time_set(c.speed);
+        bool handled = false;
+        std::vector<size_t> got;
+        for (const TraceFix& f :
+             speed_trace_fixes(*cursor, c.previous_us, c.picture_us, c.landing, &handled))
+            got.push_back(f.index);
+        EXPECT_EQ(handled, c.handled);
+        EXPECT_EQ(got, c.fixes);
+    }
+    // With the track shifted by +1 s a fix stamped t belongs to the picture at t + 1 s.
+    track_cursor_set_shift(cursor.get(), 1000000);
+    std::vector<size_t> shifted;
+    for (const TraceFix& f : trace_fixes_between(*cursor, 1100000, 1300000, 64))
+        shifted.push_back(f.index);
+    EXPECT_EQ(shifted, (std::vector<size_t>{1, 2}));
+    EXPECT_EQ(trace_fixes_between(*cursor, 0, 3000000, 3).back().index, 19u)
+        << "the latest when there are more";
 }
 
 // Through the real demux thread and decoder at 8x, with a clock the decoder can

@@ -119,6 +119,33 @@ TEST_F(SpeedWindowTest, KeysAndMenuSetTheSpeedAndThePictureTimeRunsAtIt)
     ASSERT_TRUE(WaitStopped());
 }
 
+// At 16x only every third picture of this 10 a second clip is shown, and most
+// fixes (one a second) lie on none of them; yet the trace on the map gets every
+// fix the pictures passed, as at 1x.
+TEST_F(SpeedWindowTest, AtSixteenTimesTheTraceKeepsEveryFixPassed)
+{
+    OpenThroughMenu(Fixture("gps/novatek_1b.mp4"));
+    ASSERT_TRUE(WaitPlaying("00:03:00"));
+    ASSERT_TRUE(Wait([&] { return dlg->CurrentTelemetry() != nullptr; }, 8000));
+    ASSERT_TRUE(Wait([&] { return PageEval("typeof positions") == "object"; }, 10000));
+    Menu(ID_PLAYBACK_SPEED_FIRST + 9);
+    ASSERT_TRUE(Wait([&] { return dlg->PictureTimeUs() > 60000000; }, 20000));
+    Click(IDC_PAUSE);
+    ASSERT_TRUE(Wait([&] { return State() == PLAY_STATE_PAUSED; }, 3000));
+    PumpMessagesFor(500);
+    const int64_t picture = dlg->PictureTimeUs();
+    size_t passed = 0;
+    auto source = dlg->CurrentTelemetry();
+    for (size_t i : source->track.kept)
+        if (source->track.fixes[i].time_us <= picture)
+            passed++;
+    const int positions = std::atoi(PageEval("positions.length").c_str());
+    EXPECT_GE(positions, int(passed * 9 / 10)) << passed << " fixes passed by " << picture << " us";
+    EXPECT_LE(positions, int(passed) + 2);
+    Click(IDC_STOP);
+    ASSERT_TRUE(WaitStopped());
+}
+
 // A speed between 0.5x and 2x: the quarter speed runs a quarter as fast.
 TEST_F(SpeedWindowTest, AQuarterSpeedRunsAQuarterAsFast)
 {
