@@ -233,9 +233,11 @@ int deliver_tempo_frame(VideoState* vs, double* chunk_pts)
 
 // Outside the band the sound is muted: silence goes out, and the sound the
 // master clock has passed is decoded and dropped, so that it is there, in step,
-// once the speed comes back into the band. Without a picture to anchor the free
-// clock, the sound anchors it. Audio callback thread.
-void play_muted(VideoState* vs, Uint8* stream, int len)
+// once the speed comes back into the band. Decoded as far as the clock plus
+// what the device holds at 1x (`held_seconds`), so that the audio clock reads
+// the master's then. Without a picture to anchor the free clock, the sound
+// anchors it. Audio callback thread.
+void play_muted(VideoState* vs, Uint8* stream, int len, double held_seconds)
 {
     std::memset(stream, 0, size_t(len));
     vs->audio_out_index = vs->audio_out_size;
@@ -243,7 +245,7 @@ void play_muted(VideoState* vs, Uint8* stream, int len)
         return;
     if (!vs->free_clock_anchored && vs->video_stream_index < 0)
         free_clock_set(vs, vs->audio_decode_clock);
-    const double target = master_clock_now(vs);
+    const double target = master_clock_now(vs) + held_seconds;
     double pts = 0;
     while (vs->audio_decode_clock < target && decode_audio_chunk(vs, &pts) >= 0) {
     }
@@ -383,11 +385,12 @@ int decode_audio_chunk(VideoState* vs, double* chunk_pts)
                     continue; // before the seek's target
                 vs->audio_decode_clock = start;
                 if (tempo != 1) {
-                    // Through the tempo filter; what comes out is taken above.
+                    // Through the tempo filter; what comes out is taken above. A
+                    // frame the filter refuses plays as it is.
                     if (!vs->audio_tempo)
                         vs->audio_tempo = new AudioTempo;
-                    audio_tempo_push(vs->audio_tempo, frame, start, tempo);
-                    continue;
+                    if (audio_tempo_push(vs->audio_tempo, frame, start, tempo) >= 0)
+                        continue;
                 }
                 const int size = deliver_frame(vs, frame);
                 if (size < 0)
@@ -469,7 +472,9 @@ void audio_output_callback(void* user, Uint8* stream, int len)
         hold_for_landing(vs, stream, len);
         len = 0;
     } else if (!speed_keeps_sound(speed)) {
-        play_muted(vs, stream, len);
+        const double held = double(2 * vs->audio_device_bytes) /
+                            (double(frame_bytes) * vs->audio_target.sample_rate);
+        play_muted(vs, stream, len, held);
         len = 0;
     }
     while (len > 0) {
