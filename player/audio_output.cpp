@@ -2,6 +2,7 @@
 #include "volume.h"
 
 #include "audio_tempo.h"
+#include "speed_sound.h"
 #include "clocks.h"
 #include "engine_seams.h"
 #include "playback_speed.h"
@@ -197,62 +198,12 @@ void hold_for_landing(VideoState* vs, Uint8* stream, int len)
         vs->audio_decode_clock = target;
 }
 
-// The tempo the sound plays at: the speed within the band, else 1 (at 1x, or
-// muted outside the band, where nothing is played).
-double sound_tempo()
-{
-    const double speed = playback_speed();
-    return speed_keeps_sound(speed) ? speed : 1;
-}
-
-// Takes the tempo filter's next frame and turns it into device data; the audio
-// clock counts the stream time it stands for. Size, or -1 when the filter has none.
-int deliver_tempo_frame(VideoState* vs, double* chunk_pts)
-{
-    AudioTempo* at = vs->audio_tempo;
-    if (!vs->audio_frame && !(vs->audio_frame = av_frame_alloc()))
-        return -1;
-    double start = 0;
-    while (audio_tempo_pull(at, vs->audio_frame, &start) > 0) {
-        AVFrame* frame = vs->audio_frame;
-        vs->audio_decode_clock = start;
-        const int size = deliver_frame(vs, frame);
-        if (size < 0)
-            continue;
-        if (vs->audio_landing_serial) {
-            if (!vs->video_stream)
-                finish_landing(vs, vs->audio_landing_serial);
-            vs->audio_landing_serial = 0;
-        }
-        *chunk_pts = start;
-        vs->audio_decode_clock = start + double(frame->nb_samples) * at->tempo / at->sample_rate;
-        return size;
-    }
-    return -1;
-}
-
-// Outside the band the sound is muted: silence goes out, and the sound the
-// master clock has passed is decoded and dropped, so that it is there, in step,
-// once the speed comes back into the band. Decoded as far as the clock plus
-// what the device holds at 1x (`held_seconds`), so that the audio clock reads
-// the master's then. Without a picture to anchor the free clock, the sound
-// anchors it. Audio callback thread.
-void play_muted(VideoState* vs, Uint8* stream, int len, double held_seconds)
-{
-    std::memset(stream, 0, size_t(len));
-    vs->audio_out_index = vs->audio_out_size;
-    if (vs->paused)
-        return;
-    if (!vs->free_clock_anchored && vs->video_stream_index < 0)
-        free_clock_set(vs, vs->audio_decode_clock);
-    const double target = master_clock_now(vs) + held_seconds;
-    double pts = 0;
-    while (vs->audio_decode_clock < target && decode_audio_chunk(vs, &pts) >= 0) {
-    }
-    vs->audio_out_index = vs->audio_out_size;
-}
-
 } // namespace
+
+int audio_frame_to_device(VideoState* vs, AVFrame* frame)
+{
+    return deliver_frame(vs, frame);
+}
 
 int open_audio_device(VideoState* vs, int64_t wanted_layout, int wanted_channels, int wanted_rate,
                       AudioFormat* granted)
