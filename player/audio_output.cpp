@@ -2,11 +2,11 @@
 #include "volume.h"
 
 #include "audio_tempo.h"
-#include "speed_sound.h"
 #include "clocks.h"
 #include "engine_seams.h"
 #include "playback_speed.h"
 #include "seek_landing.h"
+#include "speed_sound.h"
 
 #include <algorithm>
 #include <cmath>
