@@ -14,4 +14,6 @@ struct DecodePace {
     int kept_known;          // a picture has been kept for showing since the start
     double last_kept;        // its time, seconds on the stream clock
     double last_queued_wall; // wall seconds when a picture last went on to be shown
+    double last_sent;        // time of the last packet given to the decoder, seconds
+    double pipeline;         // how far the packets run ahead of the pictures out, seconds
 };

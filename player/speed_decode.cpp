@@ -21,7 +21,9 @@ double wall_seconds()
 // file's, not the stream's interval.
 constexpr double kLongestKeyInterval = 60;
 
-// Decides the group that starts at the key frame at `time`, `lag` behind the clock.
+// Decides the group that starts at the key frame at `time`, `lag` behind the clock
+// (counted for its pictures: the packet's lag and how far the decoder's pictures
+// trail its packets).
 void decide_group(DecodePace* pace, double time, double lag)
 {
     const double interval = pace->known ? time - pace->last_key_time : 0;
@@ -50,7 +52,9 @@ AVDiscard speed_discard(VideoState* vs, const AVPacket* packet, AVDiscard normal
         return normal;
     }
     const double time = double(packet->pts) * av_q2d(vs->video_stream->time_base);
-    const double lag = master_clock_now(vs) - time;
+    // The pictures of this packet come out later than it goes in: their lag counts.
+    const double lag = master_clock_now(vs) - time + pace->pipeline;
+    pace->last_sent = time;
     if (packet->flags & AV_PKT_FLAG_KEY) {
         if (speed > 1)
             decide_group(pace, time, lag);
@@ -89,6 +93,9 @@ bool speed_thins_picture(VideoState* vs, double time)
 {
     DecodePace* pace = &vs->video_pace;
     const double speed = playback_speed();
+    // Decoded whole, the pictures show how far they trail the packets.
+    if (!pace->key_frames_only)
+        pace->pipeline = std::clamp(pace->last_sent - time, 0.0, kLongestKeyInterval);
     if (speed <= 1 || vs->video_landing_serial || pace->key_frames_only) {
         pace->kept_known = 0;
         return false;

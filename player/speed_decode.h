@@ -28,10 +28,11 @@ AVDiscard speed_discard(VideoState* vs, const AVPacket* packet, AVDiscard normal
 // a second of wall time.
 constexpr double kShownPerSecondMost = 60;
 
-// True when the decoded picture at `time` (seconds on the stream clock) comes
-// sooner after the last one kept than a screen could show it at this speed; it
-// is dropped before conversion then. Never while a seek lands or in the
-// key-frames-only mode (each key frame is shown).
+// Also notes how far the decoder's pictures trail its packets, which the
+// decisions above count in. True when the decoded picture at `time` (seconds on the stream clock)
+// comes sooner after the last one kept than a screen could show it at this speed; it is dropped
+// before conversion then. Never while a seek lands or in the key-frames-only mode (each key frame
+// is shown).
 bool speed_thins_picture(VideoState* vs, double time);
 
 // True when a picture the master clock has passed is still to be shown: in the

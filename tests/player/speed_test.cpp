@@ -269,6 +269,32 @@ TEST_F(SpeedTest, WhenEveryPictureIsLateOneATenthOfASecondIsStillShown)
     }
 }
 
+// The decoder's pictures trail its packets: how far counts in the lag, so that a
+// decoder whose packets are in time but whose pictures come out a whole
+// interval late skips to the next key frame.
+TEST_F(SpeedTest, HowFarThePicturesTrailThePacketsCountsInTheLag)
+{
+    speed_time_set(8);
+    AVStream stream = {};
+    stream.time_base = AVRational{1, 1000};
+    auto vs = make_playback(-1, 0, SYNC_AUDIO);
+    vs->video_stream = &stream;
+    AVPacket key = {};
+    key.flags = AV_PKT_FLAG_KEY;
+    for (int t : {10, 11}) {
+        free_clock_set(vs.get(), t - 0.1);
+        key.pts = t * 1000;
+        speed_discard(vs.get(), &key, AVDISCARD_DEFAULT);
+    }
+    AVPacket other = {};
+    other.pts = 11600;
+    free_clock_set(vs.get(), 11.5); // the packet is ahead of the clock
+    EXPECT_EQ(speed_discard(vs.get(), &other, AVDISCARD_DEFAULT), AVDISCARD_DEFAULT);
+    speed_thins_picture(vs.get(), 10.3); // but its pictures come out 1.3 s behind it
+    other.pts = 11640;
+    EXPECT_EQ(speed_discard(vs.get(), &other, AVDISCARD_DEFAULT), AVDISCARD_NONKEY);
+}
+
 // Above 1x no more pictures are kept than a screen shows (60 a second of wall
 // time): at 8x every fourth of 30 a second, at 2x all of them.
 TEST_F(SpeedTest, PicturesCloserThanAScreenShowsAreDroppedBeforeConversion)
