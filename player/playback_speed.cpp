@@ -2,6 +2,7 @@
 
 #include "clocks.h"
 #include "engine_record.h"
+#include "seek_landing.h"
 #include "video_state.h"
 
 #include <algorithm>
@@ -113,8 +114,16 @@ void speed_time_set(double speed)
 
 void playback_speed_apply(VideoState* vs, double speed)
 {
-    if (vs)
-        free_clock_set(vs, master_clock_now(vs));
+    // Before the first picture, or while a seek lands, no clock says where the
+    // playback is yet: the picture that comes next anchors the free clock.
+    if (vs) {
+        const bool settled =
+            (vs->shown_count > 0 || vs->video_stream_index < 0) && !seek_landing(vs);
+        if (settled)
+            free_clock_set(vs, master_clock_now(vs));
+        else
+            vs->free_clock_anchored = 0;
+    }
     speed_time_set(speed);
 }
 

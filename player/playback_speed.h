@@ -69,7 +69,8 @@ void speed_time_set(double speed);
 
 // Changes the speed of the running playback `vs`: anchors the free clock at the
 // current master clock first, so that the position carries on from where it is
-// whichever clock leads afterwards, then sets the speed and asks for a refresh.
+// whichever clock leads afterwards (before the first picture and while a seek
+// lands, the next picture anchors it instead), then sets the speed.
 // Event-loop thread.
 void playback_speed_apply(VideoState* vs, double speed);
 

@@ -4,6 +4,7 @@
 #include "clocks.h"
 #include "engine_test_support.h"
 #include "playback_speed.h"
+#include "seek_landing.h"
 #include "speed_decode.h"
 #include "speed_trace.h"
 
@@ -154,6 +155,7 @@ TEST_F(SpeedTest, FreeClockCarriesOnFromTheMasterAndStandsWhilePaused)
     auto vs = make_playback(-1, 0, SYNC_AUDIO);
     const double w0 = wall_now();
     set_video_clock(vs.get(), 42.0, -1); // the first picture, at 1x
+    vs->shown_count = 1;
     playback_speed_apply(vs.get(), 8);
     const double w1 = wall_now();
     const double m0 = master_clock_now(vs.get());
@@ -172,6 +174,28 @@ TEST_F(SpeedTest, FreeClockCarriesOnFromTheMasterAndStandsWhilePaused)
     toggle_pause(vs.get());
     EXPECT_GE(master_clock_now(vs.get()), held);
     EXPECT_LT(master_clock_now(vs.get()) - held, 1.0) << "and goes on from there";
+}
+
+// A change of speed before the first picture (or while a seek lands) finds no
+// clock that says where the playback is: the picture that comes next anchors the
+// free clock.
+TEST_F(SpeedTest, BeforeTheFirstPictureTheFirstPictureAnchorsTheFreeClock)
+{
+    for (bool landing : {false, true}) {
+        SCOPED_TRACE(landing ? "a seek landing" : "before the first picture");
+        speed_time_set(1);
+        auto vs = make_playback(-1, 0, SYNC_AUDIO);
+        if (landing) {
+            set_video_clock(vs.get(), 5.0, -1);
+            vs->shown_count = 1;
+            begin_seek_request(vs.get(), 100.0);
+        }
+        playback_speed_apply(vs.get(), 8);
+        set_video_clock(vs.get(), 100.0, -1); // the picture shown first (or landing)
+        const double m = master_clock_now(vs.get());
+        EXPECT_GE(m, 100.0);
+        EXPECT_LT(m, 101.0) << "from that picture, not from the clock before it";
+    }
 }
 
 // From 8x the decision falls at key frames: key frames only for the group when
