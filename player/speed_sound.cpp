@@ -45,8 +45,11 @@ void play_muted(VideoState* vs, Uint8* stream, int len, double held_seconds)
     vs->audio_out_index = vs->audio_out_size;
     if (vs->paused)
         return;
-    if (!vs->free_clock_anchored && vs->video_stream_index < 0)
+    if (!vs->free_clock_anchored) {
+        if (vs->video_stream_index >= 0)
+            return; // the clock waits for its picture, and so does the sound
         free_clock_set(vs, vs->audio_decode_clock);
+    }
     const double target = master_clock_now(vs) + held_seconds;
     double pts = 0;
     while (vs->audio_decode_clock < target && decode_audio_chunk(vs, &pts) >= 0) {

@@ -19,6 +19,6 @@ int deliver_tempo_frame(VideoState* vs, double* chunk_pts);
 // the master clock has passed is decoded and dropped, so that it is there, in
 // step, once the speed comes back into the band. Decoded as far as the clock
 // plus what the device holds at 1x (`held_seconds`), so that the audio clock
-// reads the master's then. Without a picture to anchor the free clock, the
-// sound anchors it.
+// reads the master's then. Until a picture anchors the free clock nothing is
+// dropped; without video the sound anchors it.
 void play_muted(VideoState* vs, Uint8* stream, int len, double held_seconds);
