@@ -567,6 +567,14 @@ UINT VirtualKeyFromKeyval(unsigned keyval)
         return VK_OEM_6;
     case GDK_KEY_comma:
         return VK_OEM_COMMA;
+    case GDK_KEY_minus:
+    case GDK_KEY_KP_Subtract:
+        return VK_OEM_MINUS;
+    case GDK_KEY_equal:
+    case GDK_KEY_plus:
+        return VK_OEM_PLUS;
+    case GDK_KEY_KP_Add:
+        return VK_ADD;
     default:
         break;
     }

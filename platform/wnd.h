@@ -103,6 +103,11 @@ constexpr UINT VK_OEM_4 = 0xDB;     // '[' '{'
 constexpr UINT VK_OEM_5 = 0xDC;     // '\' '|'
 constexpr UINT VK_OEM_6 = 0xDD;     // ']' '}'
 constexpr UINT VK_OEM_COMMA = 0xBC; // ',' (with Shift it is '<', VK_LESS)
+// The speed keys: '-' (also on the keypad), '=' with or without Shift ('+'),
+// and the keypad's '+'.
+constexpr UINT VK_OEM_PLUS = 0xBB;
+constexpr UINT VK_OEM_MINUS = 0xBD;
+constexpr UINT VK_ADD = 0x6B;
 // Letters and digits are their upper-case characters ('A', '0').
 
 // WM_GETDLGCODE answers.

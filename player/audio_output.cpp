@@ -1,9 +1,12 @@
 #include "audio_output.h"
 #include "volume.h"
 
+#include "audio_tempo.h"
 #include "clocks.h"
 #include "engine_seams.h"
+#include "playback_speed.h"
 #include "seek_landing.h"
+#include "speed_sound.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,7 +61,7 @@ int64_t decoder_layout(const AVCodecContext* ctx)
 bool master_is_not_audio(const VideoState* vs)
 {
     return (vs->master_clock_kind == SYNC_VIDEO && vs->video_stream_index >= 0) ||
-           vs->master_clock_kind == SYNC_EXTERNAL;
+           vs->master_clock_kind == SYNC_EXTERNAL || free_clock_leads(vs);
 }
 
 // Makes a resampler from the decoded format to the device's. false on failure.
@@ -197,6 +200,11 @@ void hold_for_landing(VideoState* vs, Uint8* stream, int len)
 
 } // namespace
 
+int audio_frame_to_device(VideoState* vs, AVFrame* frame)
+{
+    return deliver_frame(vs, frame);
+}
+
 int open_audio_device(VideoState* vs, int64_t wanted_layout, int wanted_channels, int wanted_rate,
                       AudioFormat* granted)
 {
@@ -301,6 +309,16 @@ int decode_audio_chunk(VideoState* vs, double* chunk_pts)
 {
     AVCodecContext* ctx = vs->audio_codec;
     for (;;) {
+        const double tempo = sound_tempo();
+        if (vs->audio_tempo && vs->audio_tempo->graph && tempo == 1)
+            audio_tempo_reset(vs->audio_tempo); // out of the band: what it held goes
+        if (tempo != 1 && vs->audio_tempo && vs->audio_tempo->graph) {
+            if (vs->paused)
+                return -1;
+            const int size = deliver_tempo_frame(vs, chunk_pts);
+            if (size >= 0)
+                return size;
+        }
         if (vs->audio_decoder_has_output) {
             if (!vs->audio_frame && !(vs->audio_frame = av_frame_alloc()))
                 return AVERROR(ENOMEM);
@@ -317,6 +335,14 @@ int decode_audio_chunk(VideoState* vs, double* chunk_pts)
                 if (!keep_after_target(vs, frame, &start))
                     continue; // before the seek's target
                 vs->audio_decode_clock = start;
+                if (tempo != 1) {
+                    // Through the tempo filter; what comes out is taken above. A
+                    // frame the filter refuses plays as it is.
+                    if (!vs->audio_tempo)
+                        vs->audio_tempo = new AudioTempo;
+                    if (audio_tempo_push(vs->audio_tempo, frame, start, tempo) >= 0)
+                        continue;
+                }
                 const int size = deliver_frame(vs, frame);
                 if (size < 0)
                     continue; // this frame is skipped
@@ -363,6 +389,8 @@ int decode_audio_chunk(VideoState* vs, double* chunk_pts)
                                 &vs->audio_landing_serial);
             std::memset(&vs->audio_packet, 0, sizeof vs->audio_packet);
             avcodec_flush_buffers(ctx);
+            if (vs->audio_tempo)
+                audio_tempo_reset(vs->audio_tempo);
             vs->audio_decoder_has_output = 0;
             vs->audio_drained = 0;
             continue;
@@ -389,8 +417,15 @@ void audio_output_callback(void* user, Uint8* stream, int len)
     const int frame_bytes = av_samples_get_buffer_size(nullptr, vs->audio_target.channels, 1,
                                                        vs->audio_target.sample_format, 1);
     engine.audio_callback_time = av_gettime();
+    const double callback_now = now_seconds();
+    const double speed = playback_speed();
     if (vs->video_stream_index >= 0 && seek_landing(vs)) {
         hold_for_landing(vs, stream, len);
+        len = 0;
+    } else if (!speed_keeps_sound(speed)) {
+        const double held = double(2 * vs->audio_device_bytes) /
+                            (double(frame_bytes) * vs->audio_target.sample_rate);
+        play_muted(vs, stream, len, held);
         len = 0;
     }
     while (len > 0) {
@@ -419,8 +454,9 @@ void audio_output_callback(void* user, Uint8* stream, int len)
         std::lock_guard<std::mutex> lock(vs->sample_ring_mutex);
         vs->audio_unplayed_bytes = int(vs->audio_out_size - vs->audio_out_index);
     }
+    // What the device still holds plays `speed` times faster than the stream's time.
     vs->audio_clock_pts =
         vs->audio_decode_clock -
-        double(2 * vs->audio_device_bytes + vs->audio_unplayed_bytes) / bytes_per_second;
-    vs->audio_clock_drift = vs->audio_clock_pts - double(engine.audio_callback_time) / 1000000.0;
+        double(2 * vs->audio_device_bytes + vs->audio_unplayed_bytes) / bytes_per_second * speed;
+    vs->audio_clock_drift = vs->audio_clock_pts - callback_now;
 }

@@ -28,6 +28,11 @@ int decode_audio_chunk(VideoState* vs, double* chunk_pts);
 // shortened (at most 10 %) when another clock is master. SDL audio thread.
 int correct_audio_samples(VideoState* vs, int sample_count);
 
+// Turns one decoded frame into device data at vs->audio_out (resampled, with the
+// drift compensation); its size in bytes, or -1 when it cannot be converted.
+// SDL audio thread.
+int audio_frame_to_device(VideoState* vs, AVFrame* frame);
+
 // Appends interleaved 16-bit samples to sample_ring, under sample_ring_mutex.
 // SDL audio thread.
 void record_samples(VideoState* vs, const int16_t* samples, int byte_count);

@@ -1,15 +1,16 @@
 #include "clocks.h"
 
+#include "playback_speed.h"
+
 #include <cmath>
 
 extern "C" {
 #include <libavutil/error.h>
-#include <libavutil/time.h>
 }
 
 double now_seconds()
 {
-    return double(av_gettime()) / 1000000.0;
+    return speed_time_now();
 }
 
 double audio_clock_now(const VideoState* vs)
@@ -33,6 +34,8 @@ double external_clock_now()
 
 double master_clock_now(const VideoState* vs)
 {
+    if (free_clock_leads(vs))
+        return free_clock_now(vs);
     switch (vs->master_clock_kind) {
     // The stream indexes, not the streams: the decoder thread and the audio callback
     // read the clocks while the event loop or the demux thread open and close streams.
@@ -48,11 +51,12 @@ double master_clock_now(const VideoState* vs)
 bool master_is_not_video(const VideoState* vs)
 {
     return (vs->master_clock_kind == SYNC_AUDIO && vs->audio_stream_index >= 0) ||
-           vs->master_clock_kind == SYNC_EXTERNAL;
+           vs->master_clock_kind == SYNC_EXTERNAL || free_clock_leads(vs);
 }
 
 void toggle_pause(VideoState* vs)
 {
+    free_clock_pause_toggle(vs);
     if (vs->paused) {
         const double now = now_seconds();
         vs->display_timer += now + vs->video_clock_drift - vs->video_clock_pts;
@@ -69,7 +73,7 @@ double adjust_frame_delay(const VideoState* vs, double delay)
         return delay;
     const double diff = video_clock_now(vs) - master_clock_now(vs);
     const double threshold = delay > 0.01 ? delay : 0.01;
-    if (std::fabs(diff) < 10) {
+    if (std::fabs(diff) < no_sync_threshold()) {
         if (diff <= -threshold)
             return 0;
         if (diff >= threshold)
@@ -84,6 +88,9 @@ void set_video_clock(VideoState* vs, double pts, int64_t byte_pos)
     vs->video_clock_pts = pts;
     vs->video_clock_drift = pts - now_seconds();
     vs->last_shown_pts = pts;
+    // The first picture after a start or a seek sets where the free clock runs from.
+    if (!vs->free_clock_anchored)
+        free_clock_set(vs, pts);
 }
 
 void advance_picture(VideoState* vs)

@@ -3,7 +3,8 @@
 #pragma once
 #include "video_state.h"
 
-// Wall clock in seconds (the library's microsecond clock).
+// The engine's time in seconds: the wall clock scaled by the playback speed and
+// continuous across changes of it (playback_speed.h). Any thread.
 double now_seconds();
 
 double audio_clock_now(const VideoState* vs);
@@ -12,7 +13,8 @@ double external_clock_now();
 double master_clock_now(const VideoState* vs);
 
 // True when the master clock is not the video clock: audio master with an audio
-// stream open, or the external clock.
+// stream open, the external clock, or the free clock of a speed the sound does not
+// lead at (playback_speed.h).
 bool master_is_not_video(const VideoState* vs);
 
 // Flips `paused`, moving the frame timer and the video clock over the pause.

@@ -5,6 +5,7 @@
 #include "engine_settings.h"
 #include "engine_seams.h"
 #include "overlay_draw.h"
+#include "speed_trace.h"
 #include "subtitle_overlay.h"
 
 #include <algorithm>
@@ -145,6 +146,17 @@ void report_picture(VideoState* vs, const QueuedPicture& picture)
     engine.player_window->SetPictureTime(pts_us);
     const TrackCursor* track = vs->demuxer ? vs->demuxer->track.get() : nullptr;
     if (!track)
+        return;
+    // Above 1x every fix the pictures passed goes on the trace (speed_trace.h).
+    bool handled = false;
+    const int64_t previous = vs->trace_reported_us;
+    vs->trace_reported_us = pts_us;
+    for (const TraceFix& passed :
+         speed_trace_fixes(*track, previous, pts_us, picture.landing_serial != 0, &handled)) {
+        engine.player_window->SetTraceFix(passed.index);
+        engine.player_window->PostTracePoint(float(passed.longitude), float(passed.latitude));
+    }
+    if (handled)
         return;
     TraceFix fix;
     if (track_cursor_trace_fix(*track, pts_us, &fix)) {

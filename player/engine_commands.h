@@ -34,6 +34,7 @@ enum class CommandKind : int {
     zoom_at,            // a wheel notches (in > 0), at b, c: pixels of the video area
     zoom_pan,           // a drag of a, b pixels of the video area
     zoom_reset,         // the whole picture again
+    set_speed,          // a: the playback speed in thousandths (playback_speed.h)
 };
 
 struct PlayerCommand {

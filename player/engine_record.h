@@ -9,6 +9,7 @@
 #pragma once
 #include "engine_commands.h"
 #include "engine_settings.h"
+#include "playback_speed.h"
 #include "player_window.h"
 
 #include <SDL.h>
@@ -75,6 +76,10 @@ struct EngineRecord {
     std::atomic<int64_t> audio_callback_time{0}; // wall-clock us of the last callback
     std::atomic<int> volume_percent{100};        // 0..kVolumeMax (volume.h)
     std::atomic<bool> volume_muted{false};
+
+    // ---- Playback speed and the engine's time base that runs at it: its own atomic
+    // words under a sequence count (playback_speed.h); kept from one playback to the next.
+    SpeedTimeBase speed_time;
 
     // ---- Flush marker: no lock; set by flush_packet_init before any queue is used, then
     // read-only.

@@ -4,6 +4,7 @@
 #include "display.h"
 #include "engine_settings.h"
 #include "engine_shutdown.h"
+#include "playback_speed.h"
 #include "refresh.h"
 #include "seek_landing.h"
 #include "stream_component.h"
@@ -418,6 +419,9 @@ void handle_command(VideoState* vs, SeekHold* hold, const PlayerCommand& command
     case CommandKind::zoom_pan:
     case CommandKind::zoom_reset:
         handle_zoom(vs, command);
+        break;
+    case CommandKind::set_speed:
+        playback_speed_apply(vs, command.a / 1000.0);
         break;
     }
 }

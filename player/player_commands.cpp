@@ -1,6 +1,10 @@
 #include "player_commands.h"
 
 #include "engine_commands.h"
+#include "playback_speed.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -105,4 +109,20 @@ void player_zoom_pan(int dx, int dy)
 void player_zoom_reset()
 {
     post(CommandKind::zoom_reset);
+}
+
+void player_set_speed(double speed)
+{
+    PlayerCommand command;
+    command.kind = CommandKind::set_speed;
+    command.a = int(std::lround(std::clamp(speed, kSpeedMin, kSpeedMax) * 1000));
+    // The running playback's event loop anchors its clocks first; with none, the
+    // next playback starts at this speed.
+    if (engine_post_command(command) < 0)
+        speed_time_set(command.a / 1000.0);
+}
+
+double player_speed()
+{
+    return playback_speed();
 }

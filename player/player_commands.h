@@ -42,3 +42,9 @@ void player_step_back();
 void player_zoom_at(int notches, int x, int y);
 void player_zoom_pan(int dx, int dy);
 void player_zoom_reset();
+// Plays at `speed` (kSpeedMin..kSpeedMax of playback_speed.h, clamped), from now
+// and for the playbacks after this one. Without a running playback it is set at
+// once for the next one. Window thread.
+void player_set_speed(double speed);
+// The speed in force (the last set once the event loop has taken it). Any thread.
+double player_speed();

@@ -3,6 +3,7 @@
 #include "clocks.h"
 #include "display.h"
 #include "engine_settings.h"
+#include "playback_speed.h"
 #include "seek_landing.h"
 
 #include <cinttypes>
@@ -22,7 +23,8 @@ constexpr int64_t STATUS_INTERVAL_US = 30000;
 bool late_drop_enabled(const VideoState* vs)
 {
     const FrameDrop fd = engine.settings.framedrop;
-    return fd == FRAME_DROP_ON || (fd == FRAME_DROP_AUTO && vs->audio_stream);
+    return fd == FRAME_DROP_ON ||
+           (fd == FRAME_DROP_AUTO && (vs->audio_stream || playback_speed() != 1));
 }
 
 void drop_picture(VideoState* vs)

@@ -1,6 +1,7 @@
 #include "seek_landing.h"
 
 #include "clocks.h"
+#include "playback_speed.h"
 
 bool seek_landing(const VideoState* vs)
 {
@@ -17,6 +18,10 @@ int begin_seek_request(VideoState* vs, double target_seconds)
         vs->audio_clock_pts = target_seconds;
         vs->audio_clock_drift = target_seconds - now_seconds();
     }
+    // So does the free clock, until the picture that lands the seek anchors it.
+    if (target_seconds != NO_PTS)
+        free_clock_set(vs, target_seconds);
+    vs->free_clock_anchored = 0;
     return vs->seek_serial.fetch_add(1) + 1;
 }
 

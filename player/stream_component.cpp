@@ -5,6 +5,7 @@
 #include "seek_landing.h"
 
 #include "audio_output.h"
+#include "audio_tempo.h"
 #include "codec_options.h"
 #include "display.h"
 #include "engine_seams.h"
@@ -205,6 +206,7 @@ void component_close(VideoState* vs, int index)
         swr_free(&vs->resampler);
         vs->audio_out = nullptr;
         av_frame_free(&vs->audio_frame);
+        audio_tempo_free(&vs->audio_tempo);
         vs->audio_decoder_has_output = 0;
         release_audio_visualisation(vs);
         avcodec_free_context(&vs->audio_codec);

@@ -5,8 +5,10 @@
 #include "engine_seams.h"
 #include "engine_settings.h"
 #include "picture_convert.h"
+#include "playback_speed.h"
 #include "refresh.h"
 #include "seek_landing.h"
+#include "speed_decode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -139,7 +141,8 @@ bool early_drop_enabled(const VideoState* vs)
 {
     const FrameDrop fd = engine.settings.framedrop;
     return master_is_not_video(vs) &&
-           (fd == FRAME_DROP_ON || (fd == FRAME_DROP_AUTO && vs->audio_stream_index >= 0));
+           (fd == FRAME_DROP_ON ||
+            (fd == FRAME_DROP_AUTO && (vs->audio_stream_index >= 0 || playback_speed() != 1)));
 }
 
 // Drops a picture the master clock has already passed. Takes picture_mutex.
@@ -147,11 +150,11 @@ bool drop_early(VideoState* vs, int64_t pts, int64_t byte_pos)
 {
     bool drop = false;
     SDL_mutexP(vs->picture_mutex);
-    if (vs->last_shown_pts != NO_PTS && pts) {
+    if (vs->last_shown_pts != NO_PTS && pts && !speed_keeps_late_picture(vs)) {
         const double diff = video_clock_now(vs) - master_clock_now(vs);
         const double time = double(pts) * av_q2d(vs->video_stream->time_base);
         const double step = time - vs->last_shown_pts;
-        if (std::fabs(diff) < 10 && step > 0 && step < 10 && diff + step < 0) {
+        if (std::fabs(diff) < no_sync_threshold() && step > 0 && step < 10 && diff + step < 0) {
             vs->last_dropped_pos = byte_pos;
             vs->last_dropped_pts = time;
             vs->early_drops++;
@@ -234,11 +237,17 @@ int decode_next_picture(VideoState* vs, AVFrame* frame, int64_t* pts, AVPacket* 
                 *pts = chosen_timestamp(frame);
                 if (skip_before_target(vs, frame, *pts))
                     continue;
+                if (!vs->video_landing_serial && *pts &&
+                    speed_thins_picture(vs, double(*pts) * av_q2d(vs->video_stream->time_base))) {
+                    av_frame_unref(frame);
+                    return 0;
+                }
                 if (!vs->video_landing_serial && early_drop_enabled(vs) &&
                     drop_early(vs, *pts, frame->pkt_pos)) {
                     av_frame_unref(frame);
                     return 0;
                 }
+                speed_picture_queued(vs);
                 return 1;
             }
             if (ret == AVERROR_EOF && vs->video_landing_serial) {
@@ -280,7 +289,7 @@ int decode_next_picture(VideoState* vs, AVFrame* frame, int64_t* pts, AVPacket* 
         // An empty packet asks the decoder for the pictures it still holds.
         if (packet->size)
             vs->video_drained = 0;
-        ctx->skip_frame = discard_for(vs, packet);
+        ctx->skip_frame = speed_discard(vs, packet, discard_for(vs, packet));
         int ret = avcodec_send_packet(ctx, packet->size ? packet : nullptr);
         if (ret < 0 && ret != AVERROR(EAGAIN) && ret != AVERROR_EOF)
             return 0; // decoding errors are silent

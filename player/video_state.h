@@ -5,6 +5,7 @@
 #pragma once
 #include "engine_record.h"
 #include "gps/demuxer.h"
+#include "decode_pace.h"
 #include "packet_queue.h"
 #include "picture_zoom.h"
 #include "player_window.h"
@@ -108,6 +109,17 @@ struct VideoState {
     double sync_diff_coef;
     double sync_diff_threshold;
     int sync_diff_count;
+    // Playback speed (playback_speed.h): the free clock, read whole like the others;
+    // free_clock_anchored is cleared by a seek request and set by the next anchor.
+    // audio_tempo is the audio callback's (audio_tempo.h), freed with the stream.
+    std::atomic<double> free_clock_pts;
+    std::atomic<double> free_clock_drift;
+    std::atomic<int> free_clock_anchored;
+    struct AudioTempo* audio_tempo;
+    DecodePace video_pace; // decoder thread only (speed_decode.h)
+    // The picture time the map's trace was last given (speed_trace.h); event-loop
+    // thread. 0 at the start stands for "none": a first picture at 0 matches as at 1x.
+    int64_t trace_reported_us;
 
     // Audio: opened and closed by component_open/close; the device callback reads
     // them while the device runs.

@@ -14,6 +14,8 @@
 #include "gps/gpx_export.h"
 #include "help_text.h"
 #include "map_tiles.h"
+#include "player/playback_speed.h"
+#include "player/player_commands.h"
 #include "trip/trip_gpx.h"
 
 namespace
@@ -123,6 +125,18 @@ int Version(const std::vector<std::string>&, CommandLineStart*)
     return 0;
 }
 
+int Speed(const std::vector<std::string>& args, CommandLineStart*)
+{
+    double speed = 1;
+    if (speed_parse(args[0].c_str(), &speed) < 0) {
+        std::fprintf(stderr, "wayloom: --speed takes a number from 0.25 to 16, not \"%s\"\n%s",
+                     args[0].c_str(), WayloomUsageText());
+        return 2;
+    }
+    player_set_speed(speed);
+    return kCommandLineStartWindow;
+}
+
 int OnlyFiles(const std::vector<std::string>&, CommandLineStart* start)
 {
     start->only_files = true;
@@ -182,6 +196,11 @@ const CommandLineOption kOptions[] = {
      "their start times; also for --export-gpx, --export-csv\n"
      "and --export-accel (whose readings stay the camera's)",
      true},
+    {"--speed", nullptr, false, 1, 1, "takes a number from 0.25 to 16", Speed,
+     "--speed X [FILE...]", "--speed X",
+     "play at X times the normal speed (0.25 to 16; the keys\n"
+     "- and = change it); the sound keeps its pitch from 0.5\n"
+     "to 2 and is muted beyond"},
     {"--help", "-h", false, 0, 0, "", Help, "--help | --version", "--help", "show this text"},
     {"--version", nullptr, false, 0, 0, "", Version, nullptr, "--version",
      "show the program's version"},

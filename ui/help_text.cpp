@@ -42,6 +42,9 @@ namespace
     "                      acceleration, impact, speed, locked clip)\n"                            \
     "  9 or /, 0 or *      volume down / up\n"                                                     \
     "  m                   mute / sound on\n"                                                      \
+    "  -, = or keypad +    play slower / faster (0.25x to 16x; the sound keeps its\n"              \
+    "                      pitch from 0.5x to 2x and is muted beyond)\n"                           \
+    "  Backspace           play at normal speed again\n"                                           \
     "  f, F11              full screen (the video alone) / back\n"                                 \
     "  t                   time and speed over the picture on / off (full screen\n"                \
     "                      and window each keep their own choice)\n"                               \
@@ -83,6 +86,8 @@ const KeyRow kKeyRows[] = {
     {"9, /", "音量减小"},
     {"0, *", "音量增大"},
     {"M", "静音 / 恢复声音"},
+    {"-, =", "放慢 / 加快播放（0.25× 至 16×）"},
+    {"Backspace", "恢复正常播放速度"},
     {"F, F11", "全屏（只显示视频）/ 退出全屏"},
     {"T", "画面上显示 / 隐藏时间和速度"},
     {"Z", "Ctrl+滚轮放大画面（拖动平移）；Z 还原整个画面"},

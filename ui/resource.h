@@ -142,3 +142,9 @@ constexpr int IDC_EXPORT_QUALITY = 1127;
 constexpr int IDC_EXPORT_HIGH = 1128;
 constexpr int IDC_EXPORT_NORMAL = 1129;
 constexpr int IDC_EXPORT_SMALL = 1130;
+
+// Playback speed: the "播放速度" menu, one item per step of the speed table
+// (player/playback_speed.h), slowest first.
+constexpr UINT ID_PLAYBACK_SPEED_MENU = 34100;
+constexpr UINT ID_PLAYBACK_SPEED_FIRST = 34110;
+constexpr UINT ID_PLAYBACK_SPEED_LAST = ID_PLAYBACK_SPEED_FIRST + 19;

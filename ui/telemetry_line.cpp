@@ -9,6 +9,7 @@
 #include "platform/translate.h"
 #include "platform/wnd.h"
 #include "gps/telemetry_text.h"
+#include "player/playback_speed.h"
 
 namespace
 {
@@ -63,6 +64,21 @@ bool TrackShiftForKey(unsigned vk, bool shift_down, int64_t current_us, int64_t*
 std::string TelemetryMessage(const char* msgid, const std::string& arg)
 {
     return Format(msgid, arg);
+}
+
+std::string TelemetryLineWithSpeed(const std::string& line, double speed)
+{
+    if (std::fabs(speed - 1) < 1e-9)
+        return line;
+    char number[32];
+    speed_text(speed, number, sizeof number);
+    const std::string text = Format("播放速度 %s", number);
+    if (line.empty())
+        return text;
+    const size_t end = line.find('\n');
+    if (end == std::string::npos)
+        return line + "  " + text;
+    return line.substr(0, end) + "  " + text + line.substr(end);
 }
 
 int64_t SystemZoneOffset(int64_t utc_s)

@@ -46,6 +46,10 @@ std::string TelemetryMessage(const char* msgid, const std::string& arg);
 std::string TelemetryLineText(const TelemetrySource* source, int64_t picture_us, int64_t shift_us,
                               int64_t (*zone)(int64_t utc_s) = SystemZoneOffset,
                               UnitSystem units = UnitSystem::kMetric);
+// The line with the playback speed while it is not 1x: "播放速度 2×"
+// (translated) at the end of its first line, or alone when the line is empty.
+std::string TelemetryLineWithSpeed(const std::string& line, double speed);
+
 // The line with the cursor's own shift, read once.
 std::string TelemetryLineText(const TelemetrySource* source, int64_t picture_us,
                               UnitSystem units = UnitSystem::kMetric);

@@ -71,6 +71,7 @@ void CTelemetryPanel::Update(int64_t picture_us)
         if (s_.number == 0)
             return;
         text = TelemetryLineText(s_.source.get(), picture_us, DisplayUnits());
+        text = TelemetryLineWithSpeed(text, s_.speed);
         if (!s_.still_written && s_.opened_size >= 0 &&
             (s_.size_checked_us == INT64_MIN || picture_us < s_.size_checked_us ||
              picture_us >= s_.size_checked_us + 1000000)) {
@@ -118,4 +119,10 @@ void CTelemetryPanel::SetHoverText(const std::string& text)
         s_.label_taken = true;
     }
     label_.SetWindowText(text.c_str());
+}
+
+void CTelemetryPanel::SetSpeed(double speed)
+{
+    std::lock_guard<std::mutex> hold(s_.lock);
+    s_.speed = speed;
 }

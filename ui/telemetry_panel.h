@@ -55,6 +55,9 @@ class CTelemetryPanel
     // Shows `text` in place of the line until the next Update that writes it.
     // Window thread.
     void SetHoverText(const std::string& text);
+    // The playback speed, said on the line while it is not 1x from the next
+    // Update on. Any thread.
+    void SetSpeed(double speed);
 
   private:
     CStatic label_;
@@ -79,6 +82,7 @@ class CTelemetryPanel
         int64_t opened_size = -1;
         int64_t size_checked_us = INT64_MIN;
         bool still_written = false;
+        double speed = 1; // the playback speed (player/playback_speed.h)
     };
     Shared s_;
 };

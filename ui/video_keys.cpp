@@ -1,7 +1,7 @@
 // The window's keys. The dialog looks at every key first, wherever the focus
 // is (PreTranslateMessage; text fields keep their typing): the window's own
 // shortcuts (Ctrl+O, Ctrl+Q, Ctrl+S, F11 and f for full screen, Escape to leave it,
-// the volume keys, n and b for the timeline's marks),
+// the volume keys, n and b for the timeline's marks, the speed keys),
 // then the engine's keys, passed on as engine commands (on the seek bar
 // too), and Enter, which closes the window also from the map; a key nobody
 // takes gets default handling.
@@ -110,6 +110,8 @@ BOOL CWayloomDlg::PreTranslateMessage(MSG* msg)
         ToggleCaption();
         return TRUE;
     }
+    if (SpeedKey(vk))
+        return TRUE;
     if (MarkForExport(vk))
         return TRUE;
     if (vk == VK_GREATER || vk == VK_LESS) {

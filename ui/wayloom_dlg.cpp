@@ -51,6 +51,7 @@ ON_MESSAGE(WM_TIMELINE_HOVER, OnTimelineHover)
 ON_COMMAND_RANGE(ID_TIMELINE_MARK_FIRST, ID_TIMELINE_MARK_LAST, OnTimelineMark)
 ON_COMMAND_RANGE(ID_IMPACT_FIRST, ID_IMPACT_LAST, OnImpactThreshold)
 ON_COMMAND_RANGE(ID_SPEED_LIMIT_FIRST, ID_SPEED_LIMIT_LAST, OnSpeedLimit)
+ON_COMMAND_RANGE(ID_PLAYBACK_SPEED_FIRST, ID_PLAYBACK_SPEED_LAST, OnPlaybackSpeed)
 ON_WM_DROPFILES()
 ON_COMMAND(ID_PLAY, OnPlayButton)
 ON_COMMAND(ID_PAUSE, OnPauseButton)
@@ -172,6 +173,7 @@ BOOL CWayloomDlg::OnInitDialog()
     UpdateRecentMenu();
     UpdateClipMenu();
     LoadTimelineRules();
+    LoadPlaybackSpeed();
     LoadVolume();
     // A settings file that could not be read whole, or a save that failed,
     // is said once in the window (also when found before it was up).

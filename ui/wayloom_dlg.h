@@ -568,6 +568,22 @@ class CWayloomDlg : public CDialogEx,
     std::string camera_streams_path; // the file whose video streams are known
     std::vector<int> camera_streams; // its video streams' numbers
     int camera_rotation = 0;         // of those, the one shown large
+
+  public:
+    // ---- playback speed (speed_view.cpp; window thread) ----
+    // The speed keys: '-' a step slower, '=' or the keypad's '+' a step faster,
+    // Backspace back to 1x. False for any other key.
+    bool SpeedKey(UINT vk);
+    // Plays at `speed` from now on (and the clips after), ticks it in the
+    // menu and shows it on the telemetry line.
+    void SetPlaybackSpeed(double speed);
+
+  private:
+    afx_msg void OnPlaybackSpeed(UINT id);
+    void LoadPlaybackSpeed();
+    void UpdateSpeedMenu();
+    // The speed last asked for (the engine takes it a moment later).
+    double shown_speed = 1;
 };
 
 class CWayloomApp : public CWinApp

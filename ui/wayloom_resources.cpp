@@ -85,6 +85,7 @@ void RegisterWayloomResources()
                                    {ID_NEXT_CLIP, "下一段", false, "greater"},
                                    {ID_SWITCH_CHANNEL, "切换镜头", false, "c"},
                                    {ID_CAMERA_MENU, "多镜头", true},
+                                   {ID_PLAYBACK_SPEED_MENU, "播放速度", true},
                                    {ID_EXPORT_GPX, "导出GPX"},
                                    {ID_EXPORT_SPAN, "导出片段…", false, "<Control>e"},
                                    {ID_LOAD_TRACK, "载入轨迹"},

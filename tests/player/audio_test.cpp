@@ -207,6 +207,33 @@ TEST_F(AudioTest, VolumeScalesTheToneAndMuteSilencesIt)
     player_set_muted(false);
 }
 
+// At another speed the 3 s tone goes through the tempo filter: it lasts 3 s over
+// the speed and keeps its 1 kHz pitch; beyond the band it is muted and the
+// playback still ends.
+TEST_F(AudioTest, AtAnotherSpeedTheToneLastsItsLengthOverTheSpeedAtItsPitch)
+{
+    struct Case {
+        double speed;
+        bool heard;
+    } cases[] = {{2, true}, {1.5, true}, {0.5, true}, {4, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        player_set_speed(c.speed); // no playback: taken at once, for the next one
+        const Output o = play_tone("tone_1k.m4a");
+        player_set_speed(1);
+        if (!c.heard) {
+            EXPECT_EQ(sound_start_at(o, 0, 200), o.samples.size()) << "muted";
+            continue;
+        }
+        const size_t first = sound_start_at(o, 0, 2000);
+        const size_t length = sound_end(o, 0, 2000) - first;
+        EXPECT_NEAR(double(length) / o.rate, 3 / c.speed, 0.12) << "duration";
+        const double from = double(first) / o.rate + 0.1;
+        EXPECT_NEAR(crossings_per_second(o, 0, from, 3 / c.speed - 0.3), 2000, 30)
+            << "the pitch stays";
+    }
+}
+
 TEST_F(AudioTest, SixChannelsForcedToStereoComeOutAsStereo)
 {
     setenv("SDL_AUDIO_CHANNELS", "2", 1);

@@ -8,6 +8,7 @@
 #include "command_line.h"
 #include "help_text.h"
 #include "map_tiles.h"
+#include "player/player_commands.h"
 
 namespace
 {
@@ -98,6 +99,50 @@ TEST(CommandLine, FilesOptionsAndMisuse)
         EXPECT_EQ(p.files, c.files);
         EXPECT_EQ(p.error, c.error);
     }
+}
+
+// --speed X sets the speed the window starts playing at; anything but a number
+// from 0.25 to 16 is a misuse, named in the message, and leaves the speed alone.
+TEST(CommandLine, SpeedTakesANumberFromAQuarterToSixteen)
+{
+    const std::string usage = WayloomUsageText();
+    struct Case {
+        std::vector<std::string> words;
+        int status;
+        double speed;
+        std::string error;
+    } cases[] = {
+        {{"--speed", "2", "a.mp4"}, kCommandLineStartWindow, 2, ""},
+        {{"a.mp4", "--speed", "0.25"}, kCommandLineStartWindow, 0.25, ""},
+        {{"--speed", "16"}, kCommandLineStartWindow, 16, ""},
+        {{"--speed", "1.5"}, kCommandLineStartWindow, 1.5, ""},
+        {{"--speed", "0.2", "a.mp4"},
+         2,
+         1,
+         "wayloom: --speed takes a number from 0.25 to 16, not \"0.2\"\n" + usage},
+        {{"--speed", "32"},
+         2,
+         1,
+         "wayloom: --speed takes a number from 0.25 to 16, not \"32\"\n" + usage},
+        {{"--speed", "fast"},
+         2,
+         1,
+         "wayloom: --speed takes a number from 0.25 to 16, not \"fast\"\n" + usage},
+        {{"--speed", "2x"},
+         2,
+         1,
+         "wayloom: --speed takes a number from 0.25 to 16, not \"2x\"\n" + usage},
+        {{"a.mp4", "--speed"}, 2, 1, "wayloom: --speed takes a number from 0.25 to 16\n" + usage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words.back());
+        player_set_speed(1);
+        const Parsed p = Parse(c.words);
+        EXPECT_EQ(p.status, c.status);
+        EXPECT_EQ(p.error, c.error);
+        EXPECT_DOUBLE_EQ(player_speed(), c.speed);
+    }
+    player_set_speed(1);
 }
 
 // Every option of the table is in --help, with its usage line first.

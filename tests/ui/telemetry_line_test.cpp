@@ -115,6 +115,24 @@ TEST(TelemetryLine, OneFixAndValuesThatAreNotFinite)
                     "E");
 }
 
+// The speed stands at the end of the line's first line while it is not 1x.
+TEST(TelemetryLine, ThePlaybackSpeedWhileItIsNotOne)
+{
+    struct Case {
+        std::string line;
+        double speed;
+        std::string shown;
+    } cases[] = {
+        {"2024-03-09 14:30:00 UTC\n50 km/h", 1, "2024-03-09 14:30:00 UTC\n50 km/h"},
+        {"2024-03-09 14:30:00 UTC\n50 km/h", 2, "2024-03-09 14:30:00 UTC  播放速度 2×\n50 km/h"},
+        {"无GPS信号", 0.25, "无GPS信号  播放速度 0.25×"},
+        {"", 8, "播放速度 8×"},
+        {"", 1, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TelemetryLineWithSpeed(c.line, c.speed), c.shown) << c.speed;
+}
+
 TEST(TrackShift, KeysStepAndReset)
 {
     struct Case {
