@@ -1,10 +1,11 @@
 #include "platform/config_key_file.h"
 
 #include "platform/key_file_io.h"
+#include "platform/program_files.h"
 
 std::string AfxConfigFilePath(const char* name)
 {
-    return UserConfigFolder() + "/wayloom/" + (name ? name : "");
+    return UserConfigFolder() + "/" + AfxProgramName() + "/" + (name ? name : "");
 }
 
 int64_t AfxGetConfigInt(const char* name, const char* group, const char* key, int64_t fallback)

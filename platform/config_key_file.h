@@ -1,5 +1,5 @@
 // Small key files of the program's own in the user's configuration folder:
-// $XDG_CONFIG_HOME/wayloom/<name> (~/.config when XDG_CONFIG_HOME is not
+// $XDG_CONFIG_HOME/<program>/<name> (~/.config when XDG_CONFIG_HOME is not
 // set), read and written whole through GLib's GKeyFile; a write replaces the
 // file at once and atomically, as platform/key_file_io.h says.
 //

@@ -303,7 +303,7 @@ struct DialogBuilder {
         CDialog* d = DialogOf(data);
         if (!d)
             return;
-        UINT id = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(item), "wayloom-command"));
+        UINT id = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(item), "afx-command"));
         d->WindowProc(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
     }
 
@@ -383,8 +383,8 @@ void InstallDialogStyle()
     GtkCssProvider* css = gtk_css_provider_new();
     gtk_css_provider_load_from_data(
         css,
-        "button.wayloom { padding: 0 2px; min-height: 0; min-width: 0; }"
-        "entry.wayloom { min-height: 0; padding: 0 2px; }",
+        "button.afx { padding: 0 2px; min-height: 0; min-width: 0; }"
+        "entry.afx { min-height: 0; padding: 0 2px; }",
         -1, nullptr);
     gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
@@ -461,7 +461,7 @@ BOOL CDialog::Create(UINT template_id, CWnd* parent)
                     gtk_menu_item_set_submenu(GTK_MENU_ITEM(mi), inner);
                     b->submenus[item.id] = mi;
                 } else {
-                    g_object_set_data(G_OBJECT(mi), "wayloom-command", GUINT_TO_POINTER(item.id));
+                    g_object_set_data(G_OBJECT(mi), "afx-command", GUINT_TO_POINTER(item.id));
                     g_signal_connect(mi, "activate", G_CALLBACK(DialogBuilder::OnMenuItem), data);
                     b->items[item.id] = mi;
                     guint key = 0;
@@ -512,7 +512,7 @@ BOOL CDialog::Create(UINT template_id, CWnd* parent)
         controls_.push_back(std::make_unique<CWnd>());
         GtkWidget* w = b->CreateControl(this, c, controls_.back().get());
         GtkStyleContext* sc = gtk_widget_get_style_context(w);
-        gtk_style_context_add_class(sc, "wayloom");
+        gtk_style_context_add_class(sc, "afx");
     }
     gtk_widget_show(box);
     gtk_widget_show(b->fixed);
@@ -739,7 +739,7 @@ void CDialog::SetMenuItems(UINT submenu_id, const std::vector<MenuEntry>& items)
     for (const MenuEntry& e : items) {
         // Plain labels: a file name's underscores are not mnemonics.
         GtkWidget* mi = gtk_menu_item_new_with_label(e.text.c_str());
-        g_object_set_data(G_OBJECT(mi), "wayloom-command", GUINT_TO_POINTER(e.id));
+        g_object_set_data(G_OBJECT(mi), "afx-command", GUINT_TO_POINTER(e.id));
         g_signal_connect(mi, "activate", G_CALLBACK(DialogBuilder::OnMenuItem), m_hWnd);
         gtk_widget_set_sensitive(mi, e.enabled);
         gtk_menu_shell_append(GTK_MENU_SHELL(menu), mi);

@@ -12,7 +12,7 @@ GtkListBox* ListOf(const CWnd* w)
     GtkWidget* scrolled = w->GetWidget();
     if (!scrolled)
         return nullptr;
-    return GTK_LIST_BOX(g_object_get_data(G_OBJECT(scrolled), "wayloom-list"));
+    return GTK_LIST_BOX(g_object_get_data(G_OBJECT(scrolled), "afx-list"));
 }
 
 GtkListBoxRow* RowOf(const CWnd* w, int index)
@@ -56,13 +56,13 @@ GtkWidget* CreateListBoxWidget()
     gtk_list_box_set_activate_on_single_click(GTK_LIST_BOX(list), TRUE);
     gtk_container_add(GTK_CONTAINER(scrolled), list);
     gtk_widget_show(list);
-    g_object_set_data(G_OBJECT(scrolled), "wayloom-list", list);
+    g_object_set_data(G_OBJECT(scrolled), "afx-list", list);
     return scrolled;
 }
 
 void ConnectListBoxSignals(GtkWidget* widget, HWND hwnd)
 {
-    GtkWidget* list = GTK_WIDGET(g_object_get_data(G_OBJECT(widget), "wayloom-list"));
+    GtkWidget* list = GTK_WIDGET(g_object_get_data(G_OBJECT(widget), "afx-list"));
     if (list)
         g_signal_connect(list, "row-activated", G_CALLBACK(OnRowActivated), hwnd);
 }
@@ -83,8 +83,8 @@ int CListBox::AddString(const std::string& text, bool heading)
     gtk_container_add(GTK_CONTAINER(row), label);
     gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(row), heading ? FALSE : TRUE);
     gtk_list_box_row_set_selectable(GTK_LIST_BOX_ROW(row), heading ? FALSE : TRUE);
-    g_object_set_data_full(G_OBJECT(row), "wayloom-text", g_strdup(text.c_str()), g_free);
-    g_object_set_data(G_OBJECT(row), "wayloom-heading", GINT_TO_POINTER(heading ? 1 : 0));
+    g_object_set_data_full(G_OBJECT(row), "afx-text", g_strdup(text.c_str()), g_free);
+    g_object_set_data(G_OBJECT(row), "afx-heading", GINT_TO_POINTER(heading ? 1 : 0));
     gtk_list_box_insert(list, row, -1);
     gtk_widget_show_all(row);
     return gtk_list_box_row_get_index(GTK_LIST_BOX_ROW(row));
@@ -97,7 +97,7 @@ void CListBox::SetText(int index, const std::string& text)
     if (!label || !GTK_IS_LABEL(label))
         return;
     ShowRowText(label, text, IsHeading(index));
-    g_object_set_data_full(G_OBJECT(row), "wayloom-text", g_strdup(text.c_str()), g_free);
+    g_object_set_data_full(G_OBJECT(row), "afx-text", g_strdup(text.c_str()), g_free);
 }
 
 void CListBox::ResetContent()
@@ -126,26 +126,26 @@ std::string CListBox::GetText(int index) const
 {
     GtkListBoxRow* row = RowOf(this, index);
     const char* text =
-        row ? static_cast<const char*>(g_object_get_data(G_OBJECT(row), "wayloom-text")) : nullptr;
+        row ? static_cast<const char*>(g_object_get_data(G_OBJECT(row), "afx-text")) : nullptr;
     return text ? text : "";
 }
 
 bool CListBox::IsHeading(int index) const
 {
     GtkListBoxRow* row = RowOf(this, index);
-    return row && GPOINTER_TO_INT(g_object_get_data(G_OBJECT(row), "wayloom-heading")) != 0;
+    return row && GPOINTER_TO_INT(g_object_get_data(G_OBJECT(row), "afx-heading")) != 0;
 }
 
 void CListBox::SetItemData(int index, intptr_t data)
 {
     if (GtkListBoxRow* row = RowOf(this, index))
-        g_object_set_data(G_OBJECT(row), "wayloom-item-data", reinterpret_cast<gpointer>(data));
+        g_object_set_data(G_OBJECT(row), "afx-item-data", reinterpret_cast<gpointer>(data));
 }
 
 intptr_t CListBox::GetItemData(int index) const
 {
     GtkListBoxRow* row = RowOf(this, index);
-    return row ? reinterpret_cast<intptr_t>(g_object_get_data(G_OBJECT(row), "wayloom-item-data"))
+    return row ? reinterpret_cast<intptr_t>(g_object_get_data(G_OBJECT(row), "afx-item-data"))
                : 0;
 }
 

@@ -5,7 +5,7 @@
 
 #include "platform/win_types.h"
 
-// A scrolled list; the list itself is its object data "wayloom-list".
+// A scrolled list; the list itself is its object data "afx-list".
 GtkWidget* CreateListBoxWidget();
 // Its row activations as LBN_DBLCLK to the parent of the window `hwnd`.
 void ConnectListBoxSignals(GtkWidget* widget, HWND hwnd);

@@ -1,13 +1,14 @@
 #include "platform/profile.h"
 
 #include "platform/key_file_io.h"
+#include "platform/program_files.h"
 
 #include <glib.h>
 #include <gtk/gtk.h>
 
 namespace
 {
-std::string profile_name = "wayloom"; // window thread
+std::string profile_name; // window thread; empty: the program's name
 
 // The settings as they are on disk now (an empty key file when there are none).
 GKeyFile* Load()
@@ -23,12 +24,13 @@ bool Save(GKeyFile* file)
 
 void AfxSetProfileName(const char* program)
 {
-    profile_name = program ? program : "wayloom";
+    profile_name = program ? program : "";
 }
 
 std::string AfxProfilePath()
 {
-    return UserConfigFolder() + "/" + profile_name + "/settings.ini";
+    return UserConfigFolder() + "/" + (profile_name.empty() ? AfxProgramName() : profile_name) +
+           "/settings.ini";
 }
 
 std::string AfxGetProfileString(const char* section, const char* entry, const char* fallback)

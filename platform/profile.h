@@ -8,7 +8,8 @@
 #pragma once
 #include <string>
 
-// Where the settings live; `program` names the folder (e.g. "wayloom").
+// Where the settings live; `program` names the folder (null: the program's
+// name, platform/program_files.h).
 void AfxSetProfileName(const char* program);
 std::string AfxProfilePath();
 

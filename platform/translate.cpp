@@ -5,10 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
-#include <cstdlib>
 #include <mutex>
 #include <string>
+#include <vector>
+
+#include "platform/program_files.h"
 
 namespace
 {
@@ -20,17 +21,6 @@ bool IsFolder(const std::string& path)
 {
     struct stat st;
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string ExecutableFolder()
-{
-    char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0)
-        return "";
-    std::string path(buf, static_cast<size_t>(n));
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "" : path.substr(0, slash);
 }
 
 // True when some language's folder below `folder` has the domain's catalogue.
@@ -55,28 +45,25 @@ bool HoldsCatalogue(const std::string& folder, const std::string& domain)
     return found;
 }
 
-// The first folder that holds a catalogue of the domain in some language.
-std::string FindFolder(const std::string& domain, const char* installed_dir)
+// The first of the program's catalogue folders that holds a catalogue of the
+// domain in some language, else the last of them (the installed one).
+std::string FindFolder(const std::string& domain)
 {
-    std::string exe = ExecutableFolder();
-    const char* env = std::getenv("WAYLOOM_LOCALEDIR");
-    std::string candidates[] = {env ? env : "", exe.empty() ? "" : exe + "/../locale",
-                                exe.empty() ? "" : exe + "/../share/locale",
-                                installed_dir ? installed_dir : ""};
-    for (const std::string& c : candidates)
+    const std::vector<std::string> folders = AfxProgramLocaleFolders();
+    for (const std::string& c : folders)
         if (HoldsCatalogue(c, domain))
             return c;
-    return installed_dir ? installed_dir : "";
+    return folders.empty() ? "" : folders.back();
 }
 } // namespace
 
-void AfxSetTextDomain(const char* domain, const char* installed_dir)
+void AfxSetTextDomain(const char* domain)
 {
     std::lock_guard<std::mutex> lock(domain_lock);
     domain_name = domain ? domain : "";
     if (domain_name.empty())
         return;
-    domain_folder = FindFolder(domain_name, installed_dir);
+    domain_folder = FindFolder(domain_name);
     if (!domain_folder.empty())
         bindtextdomain(domain_name.c_str(), domain_folder.c_str());
     bind_textdomain_codeset(domain_name.c_str(), "UTF-8");

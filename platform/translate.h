@@ -13,11 +13,9 @@
 // starts.
 #pragma once
 
-// The catalogue's name ("wayloom": share/locale/LANG/LC_MESSAGES/wayloom.mo)
-// and where catalogues are looked for: WAYLOOM_LOCALEDIR when set, then
-// locale/ beside the executable's folder (a build tree), then share/locale
-// of the installation the executable belongs to, then `installed_dir`.
-void AfxSetTextDomain(const char* domain, const char* installed_dir);
+// The catalogue's name (share/locale/LANG/LC_MESSAGES/<domain>.mo), looked
+// for in the program's catalogue folders (AfxProgramLocaleFolders) in order.
+void AfxSetTextDomain(const char* domain);
 // The folder the catalogues were found in ("" none).
 const char* AfxTextDomainFolder();
 

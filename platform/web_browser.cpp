@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "platform/browser_folders.h"
+#include "platform/script_string.h"
 #include "platform/shell.h"
 #include "platform/webkit_api.h"
+#include "platform/program_files.h"
 #include "platform/window_thread.h"
 #include "platform/wnd_internal.h"
 
@@ -54,7 +56,7 @@ void OpenLinkOutside(const std::string& uri)
     }
     GError* error = nullptr;
     if (!gtk_show_uri_on_window(nullptr, uri.c_str(), GDK_CURRENT_TIME, &error)) {
-        std::fprintf(stderr, "wayloom: cannot open %s: %s\n", uri.c_str(),
+        std::fprintf(stderr, "%s: cannot open %s: %s\n", AfxProgramName().c_str(), uri.c_str(),
                      error ? error->message : "no handler");
         if (error)
             g_error_free(error);
@@ -75,7 +77,7 @@ struct ViewState {
 
 ViewState* StateOf(WebKitWebView* view)
 {
-    return static_cast<ViewState*>(g_object_get_data(G_OBJECT(view), "wayloom-view-state"));
+    return static_cast<ViewState*>(g_object_get_data(G_OBJECT(view), "afx-view-state"));
 }
 
 // What the control keeps until and after its view exists; owned by the
@@ -93,7 +95,7 @@ struct BrowserSlot {
 BrowserSlot* SlotOf(GtkWidget* control)
 {
     return control
-               ? static_cast<BrowserSlot*>(g_object_get_data(G_OBJECT(control), "wayloom-browser"))
+               ? static_cast<BrowserSlot*>(g_object_get_data(G_OBJECT(control), "afx-browser"))
                : nullptr;
 }
 
@@ -231,32 +233,6 @@ HRESULT EvaluateAndWait(WebKitWebView* view, const std::string& script, JSCValue
     return hr;
 }
 
-// A JavaScript string literal holding text, safe for any content.
-std::string JsString(const char* text)
-{
-    gchar* valid = g_utf8_make_valid(text ? text : "", -1);
-    std::string out = "\"";
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(valid); *p; ++p) {
-        unsigned char c = *p;
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7F) {
-            char buf[8];
-            snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else if (c == 0xE2 && p[1] == 0x80 && (p[2] == 0xA8 || p[2] == 0xA9)) {
-            out += p[2] == 0xA8 ? "\\u2028" : "\\u2029";
-            p += 2;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    out += '"';
-    g_free(valid);
-    return out;
-}
-
 // The page's answer as a VARIANT.
 void ToVariant(JSCValue* v, VARIANT* out)
 {
@@ -333,7 +309,7 @@ HRESULT ArgumentList(const DISPPARAMS* params, std::string* args, UINT* arg_err)
         std::string text;
         switch (a.vt) {
         case VT_BSTR:
-            text = JsString(a.bstrVal);
+            text = ScriptString(a.bstrVal ? a.bstrVal : "");
             break;
         case VT_I4:
             text = std::to_string(a.lVal);
@@ -413,7 +389,7 @@ class ScriptObject : public IDispatch, public IDispatchMany
             JSCValue* v = nullptr;
             unsigned generation = st->generation;
             hr = EvaluateAndWait(
-                view, "typeof window[" + JsString(name.c_str()) + "] === 'function'", &v, nullptr);
+                view, "typeof window[" + ScriptString(name) + "] === 'function'", &v, nullptr);
             st = StateOf(view);
             if (SUCCEEDED(hr)) {
                 bool is_function = Api()->value_is_boolean(v) && Api()->value_to_boolean(v);
@@ -470,7 +446,7 @@ class ScriptObject : public IDispatch, public IDispatchMany
         // a function of this page by GetIDsOfNames, and a wrapper function
         // around the call would cost a quarter of the round trip. A name
         // that stopped being a function fails as the page's TypeError.
-        std::string script = "window[" + JsString(st->names[static_cast<size_t>(id) - 1].c_str()) +
+        std::string script = "window[" + ScriptString(st->names[static_cast<size_t>(id) - 1]) +
                              "](" + args + ")";
         JSCValue* v = nullptr;
         std::string error_text;
@@ -518,7 +494,7 @@ class ScriptObject : public IDispatch, public IDispatchMany
             }
             UINT end = count - next > kCallsPerExchange ? next + kCallsPerExchange : count;
             std::string script =
-                "(function(){var n=" + JsString(st->names[static_cast<size_t>(id) - 1].c_str()) +
+                "(function(){var n=" + ScriptString(st->names[static_cast<size_t>(id) - 1]) +
                 ",e=[];";
             std::vector<UINT> sent; // position in the script -> call index
             for (UINT k = next; k < end; ++k) {
@@ -855,7 +831,7 @@ void CreateView(GtkWidget* control, const WebKitApi* api)
     api->settings_set_allow_file_access_from_file_urls(s, FALSE);
     api->settings_set_allow_universal_access_from_file_urls(s, FALSE);
     api->settings_set_hardware_acceleration_policy(s, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    g_object_set_data_full(G_OBJECT(w), "wayloom-view-state", new ViewState(), FreeViewState);
+    g_object_set_data_full(G_OBJECT(w), "afx-view-state", new ViewState(), FreeViewState);
     // The pages' one channel to the program, connected before it is opened.
     WebKitUserContentManager* content =
         api->web_view_get_user_content_manager(reinterpret_cast<WebKitWebView*>(w));
@@ -883,7 +859,7 @@ GtkWidget* CreateBrowserWidget()
     // The control is a box; the view goes into it when the library is
     // loaded, so the window need not wait for it.
     GtkWidget* control = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    g_object_set_data_full(G_OBJECT(control), "wayloom-browser", new BrowserSlot(), FreeSlot);
+    g_object_set_data_full(G_OBJECT(control), "afx-browser", new BrowserSlot(), FreeSlot);
     GWeakRef* ref = g_new0(GWeakRef, 1);
     g_weak_ref_init(ref, control);
     WhenWebKitLoaded([ref](const WebKitApi* api) {

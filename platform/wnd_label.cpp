@@ -52,7 +52,7 @@ PangoAttrList* FittingAttributes(GtkWidget* label, const char* text, int room)
     return attrs;
 }
 
-constexpr const char* kFitKey = "wayloom-fitted"; // "width\ntext" the attributes were made for
+constexpr const char* kFitKey = "afx-fitted"; // "width\ntext" the attributes were made for
 
 void OnLabelStyleUpdated(GtkWidget* label, gpointer data)
 {

@@ -178,7 +178,7 @@ void OnEntryChanged(GtkEditable* editable, gpointer data)
 void ConnectWindowSignals(GtkWidget* widget, HWND hwnd, WidgetKind kind)
 {
     gpointer data = hwnd;
-    g_object_set_data(G_OBJECT(widget), "wayloom-hwnd", hwnd);
+    g_object_set_data(G_OBJECT(widget), "afx-hwnd", hwnd);
     switch (kind) {
     case WidgetKind::Picture:
         gtk_widget_add_events(widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |

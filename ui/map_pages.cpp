@@ -5,9 +5,8 @@
 
 #include <climits>
 
-#ifndef WAYLOOM_INSTALLED_RES_DIR
-#define WAYLOOM_INSTALLED_RES_DIR "/usr/local/share/wayloom/res"
-#endif
+#include "platform/program_files.h"
+#include "program_files.h"
 
 namespace
 {
@@ -25,38 +24,17 @@ std::string CurrentDirectory()
     return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string(".");
 }
 
-std::string ExecutableDirectory()
-{
-    char buffer[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0)
-        return "";
-    std::string exe(buffer, static_cast<size_t>(n));
-    size_t slash = exe.rfind('/');
-    return slash == std::string::npos ? "" : exe.substr(0, slash);
-}
-
 std::vector<std::string> ProgramFolders()
 {
     if (!program_folders_override.empty())
         return program_folders_override;
-    std::vector<std::string> folders;
-    std::string exe_dir = ExecutableDirectory();
-    if (!exe_dir.empty()) {
-        folders.push_back(exe_dir + "/res");
-        // The installed layout relative to the program (<prefix>/bin/wayloom and
-        // <prefix>/share/wayloom/res), so an installation under any prefix, or one
-        // moved after installing, finds its pages.
-        folders.push_back(exe_dir + "/../share/wayloom/res");
-    }
-    folders.push_back(InstalledMapPageFolder());
-    return folders;
+    return AfxProgramDataFolders("res");
 }
 } // namespace
 
 std::string InstalledMapPageFolder()
 {
-    return WAYLOOM_INSTALLED_RES_DIR;
+    return InstalledDataFolder() + "/res";
 }
 
 void SetProgramMapPageFolders(const std::vector<std::string>& folders)

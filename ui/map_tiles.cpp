@@ -9,6 +9,7 @@
 #include "platform/browser_folders.h"
 #include "platform/folder_file.h"
 #include "platform/profile.h"
+#include "platform/script_string.h"
 #include "platform/translate.h"
 #include "tiles/tile_cache.h"
 #include "tiles/tile_service.h"
@@ -47,27 +48,6 @@ std::string HostOf(const std::string& url)
     start += 3;
     size_t end = url.find('/', start);
     return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
-// A text as a JavaScript string literal that is safe inside a script file.
-std::string ScriptString(const std::string& text)
-{
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c == '<') {
-            out += "\\u003c";
-        } else if (c < 0x20) {
-            char buffer[8];
-            std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-            out += buffer;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
 }
 
 // A page's script, read as the browser reads the pages' files: a FIFO or a

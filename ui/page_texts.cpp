@@ -1,7 +1,6 @@
 #include "page_texts.h"
 
-#include <cstdio>
-
+#include "platform/script_string.h"
 #include "platform/translate.h"
 
 namespace
@@ -27,24 +26,6 @@ const char* const kPageTexts[] = {
 };
 } // namespace
 
-std::string JsonString(const std::string& text)
-{
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
 std::string PageTextsJson()
 {
     std::string json = "{";
@@ -54,7 +35,7 @@ std::string PageTextsJson()
             continue;
         if (json.size() > 1)
             json += ",";
-        json += JsonString(text) + ":" + JsonString(shown);
+        json += ScriptString(text) + ":" + ScriptString(shown);
     }
     return json + "}";
 }

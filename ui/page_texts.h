@@ -6,6 +6,3 @@
 #include <string>
 
 std::string PageTextsJson();
-// `text` as a JSON string literal (quotes, backslashes and control
-// characters escaped). Pure function.
-std::string JsonString(const std::string& text);

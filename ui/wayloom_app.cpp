@@ -13,16 +13,13 @@
 #include "console_window.h"
 #include "help_text.h"
 #include "map_tiles.h"
+#include "program_files.h"
 #include "platform/shell.h"
 #include "platform/translate.h"
 #include "platform/web_browser.h"
 #include "platform/window_thread.h"
 #include "wayloom_dlg.h"
 #include "wayloom_resources.h"
-
-#ifndef WAYLOOM_LOCALE_DIR
-#define WAYLOOM_LOCALE_DIR "/usr/local/share/locale"
-#endif
 
 namespace
 {
@@ -72,8 +69,13 @@ BEGIN_MESSAGE_MAP(CWayloomApp, CWinApp)
 ON_COMMAND(ID_HELP, CWinApp::OnHelp)
 END_MESSAGE_MAP()
 
-// The name boxes carry in their title.
-CWayloomApp::CWayloomApp() : CWinApp("Wayloom") {}
+// The name boxes carry in their title. The platform layer learns the
+// program's name and folders before anything else runs: this object is made
+// before main.
+CWayloomApp::CWayloomApp() : CWinApp("Wayloom")
+{
+    UseWayloomFiles();
+}
 
 CString CWayloomApp::GetHelpText() const
 {
@@ -144,7 +146,7 @@ int RunWayloom(int argc, char** argv)
     // file to play, once its playback has begun: loading it holds up every
     // other library opened meanwhile, and the first picture needs several.
     AfxDeferWebBrowserLoading();
-    AfxSetTextDomain("wayloom", WAYLOOM_LOCALE_DIR);
+    AfxSetTextDomain("wayloom");
     theApp.start_file = file;
     RegisterWayloomResources();
     int gtk_argc = 1;

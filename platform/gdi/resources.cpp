@@ -1,11 +1,12 @@
 #include "platform/gdi/resources.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
+
+#include "platform/program_files.h"
 
 namespace
 {
@@ -20,25 +21,22 @@ bool is_directory(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The environment variable, else beside the program (a build tree), else the
-// installed data folder next to the program's bin folder.
+// The folder the program's resource variable names, else the first of the
+// program's "res" folders that exists (beside the program in a build tree,
+// then the installation's), else the one beside the program.
 std::string default_directory()
 {
-    if (const char* env = std::getenv("WAYLOOM_RESOURCE_DIR"); env && *env)
+    const ProgramFiles files = AfxProgramFiles();
+    if (const char* env = files.resource_variable.empty()
+                              ? nullptr
+                              : std::getenv(files.resource_variable.c_str());
+        env && *env)
         return env;
-    char exe[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0)
-        return "res";
-    std::string path(exe, static_cast<size_t>(n));
-    const size_t slash = path.rfind('/');
-    const std::string exe_dir =
-        slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-    const std::string beside = exe_dir + "/res";
-    const std::string installed = exe_dir + "/../share/wayloom/res";
-    if (!is_directory(beside) && is_directory(installed))
-        return installed;
-    return beside;
+    const std::vector<std::string> folders = AfxProgramDataFolders("res");
+    for (const std::string& folder : folders)
+        if (is_directory(folder))
+            return folder;
+    return folders.empty() ? std::string("res") : folders.front();
 }
 
 } // namespace

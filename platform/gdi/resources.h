@@ -10,10 +10,9 @@
 #include "platform/win_types.h"
 
 // Sets the directory bitmap resources are read from. An empty string goes back
-// to the default: the environment variable WAYLOOM_RESOURCE_DIR when set, else
-// the folder "res" beside the running executable (the build tree), else, when
-// that is missing, "../share/wayloom/res" from the executable's folder (an
-// installed program).
+// to the default: the folder the program's resource variable names when set
+// (platform/program_files.h), else the first of its "res" folders that exists
+// (beside the running executable in a build tree, then an installation's).
 void SetResourceDirectory(const std::string& dir);
 
 // The directory in force (see above); returns a copy.

@@ -11,6 +11,7 @@
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/bmp_file.h"
 #include "platform/gdi/resources.h"
+#include "platform/program_files.h"
 
 namespace
 {
@@ -161,12 +162,17 @@ TEST_F(ResourceFolder, LoadBitmapFindsIdFileInTheSetFolder)
     EXPECT_EQ(b.Pixels(), (std::vector<COLORREF>{RGB(10, 20, 30)}));
     EXPECT_FALSE(b.LoadBitmap(8));  // malformed
     EXPECT_FALSE(b.LoadBitmap(99)); // missing
-    // The environment variable is the default when nothing is set.
+    // The program's resource variable is the default when nothing is set.
+    const ProgramFiles before = AfxProgramFiles();
+    ProgramFiles files = before;
+    files.resource_variable = "WAYLOOM_RESOURCE_DIR";
+    AfxSetProgramFiles(files);
     SetResourceDirectory("");
     setenv("WAYLOOM_RESOURCE_DIR", dir_.c_str(), 1);
     EXPECT_EQ(GetResourceDirectory(), dir_);
     unsetenv("WAYLOOM_RESOURCE_DIR");
     EXPECT_NE(GetResourceDirectory().find("/res"), std::string::npos);
+    AfxSetProgramFiles(before);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "tests/platform/toolkit_wait.h"
 #include "network_watch.h"
 #include "page_harness.h"
+#include "program_files.h"
 #include "resource.h"
 #include "wayloom_dlg.h"
 #include "wayloom_resources.h"
@@ -53,6 +54,7 @@ class MainWindowTest : public ::testing::Test
         static char name[] = "main_window_test";
         static char* args[] = {name, nullptr};
         char** argv = args;
+        UseWayloomFiles();
         ASSERT_TRUE(AfxWinInit(&argc, &argv));
         RegisterWayloomResources();
         SetResourceDirectory(WAYLOOM_BUILD_RES_DIR);

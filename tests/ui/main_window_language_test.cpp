@@ -24,7 +24,7 @@ class LanguageTest : public MainWindowTest
         setenv("LANGUAGE", "en", 1);
         setenv("WAYLOOM_LOCALEDIR", WAYLOOM_BINARY_DIR "/locale", 1);
         MainWindowTest::SetUpTestSuite();
-        AfxSetTextDomain("wayloom", nullptr);
+        AfxSetTextDomain("wayloom");
     }
     // The menu bar's labels, in order, and those of its first menu.
     std::vector<std::string> MenuTexts()

@@ -13,6 +13,7 @@
 #include "platform/profile.h"
 #include "platform/wnd.h"
 #include "telemetry_caption.h"
+#include "program_files.h"
 #include "telemetry_line.h"
 #include "tests/support/scoped_env.h"
 
@@ -163,6 +164,7 @@ TEST(TrackShift, RememberedPerCamera)
     char dir[] = "/tmp/wayloom_cameras_XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     wayloom_test::ScopedEnv settings("XDG_CONFIG_HOME", dir);
+    UseWayloomFiles();
     EXPECT_EQ(LoadCameraShiftUs("Acme DC-1"), 0);
     ASSERT_TRUE(SaveCameraShiftUs("Acme DC-1", 2500000));
     ASSERT_TRUE(SaveCameraShiftUs("layout novatek", -300000));
