@@ -10,25 +10,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "tests/support/offscreen_window.h"
 #include "timeline_strip.h"
 
 namespace
 {
-
-class Offscreen : public SliderWindowServices
-{
-  public:
-    void Invalidate() override {}
-    void SetCapture() override {}
-    void ReleaseCapture() override {}
-    void SetFocus() override {}
-    bool IsTabKeyDown() override { return false; }
-    int ControlId() override { return 1; }
-    void PostToParent(UINT, WPARAM, LPARAM) override {}
-    CRect ResizeTo(int, int) override { return ClientRect(); }
-    CRect ClientRect() override { return CRect(0, 0, 1600, 64); }
-    LRESULT DefaultProcessing() override { return 0; }
-};
 
 double ms_since(std::chrono::steady_clock::time_point t0)
 {
@@ -52,7 +38,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < 3600000; i++)
         d.g.push_back({i / 100.0, static_cast<float>(0.05 + 0.04 * std::sin(i * 0.37))});
 
-    Offscreen window;
+    wayloom_test::OffscreenWindow window{1, CRect(0, 0, 1600, 64)};
     CTimelineStrip strip;
     strip.UseWindowServices(&window);
     CDC screen;

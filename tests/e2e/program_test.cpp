@@ -20,6 +20,7 @@
 #include "tests/support/hostile_media_names.h"
 #include "tests/support/phone_track.h"
 #include "tests/support/shell_output.h"
+#include "tests/support/scratch_folder.h"
 
 namespace
 {
@@ -45,8 +46,7 @@ std::string Shell(const std::string& cmd, int* status)
 const std::string& PagesFolder()
 {
     static std::string dir = [] {
-        char pattern[] = "/tmp/wayloom-e2e-XXXXXX";
-        std::string d = mkdtemp(pattern);
+        std::string d = wayloom_test::MakeScratchFolder("e2e");
         int st = 0;
         Shell("cp '" + std::string(WAYLOOM_PROGRAM) + "' '" + d + "/wayloom' && cp -r '" +
                   std::string(WAYLOOM_RES_DIR) + "' '" + d +
@@ -57,7 +57,7 @@ const std::string& PagesFolder()
         return d;
     }();
     static struct Remove {
-        ~Remove() { std::system(("rm -rf '" + dir + "'").c_str()); }
+        ~Remove() { wayloom_test::RemoveTree(dir); }
     } remove_at_exit;
     return dir;
 }
@@ -214,13 +214,8 @@ std::string ReadFile(const std::string& path)
 
 // A fresh folder under /tmp, removed with the object.
 struct TempDir {
-    std::string path;
-    TempDir()
-    {
-        char pattern[] = "/tmp/wayloom-e2e-files-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
+    wayloom_test::ScratchFolder folder{"e2e-files"};
+    const std::string& path = folder.path();
 };
 } // namespace
 

@@ -18,6 +18,7 @@
 
 #include "tests/support/phone_track.h"
 #include "tests/support/shell_output.h"
+#include "tests/support/scratch_folder.h"
 
 namespace
 {
@@ -39,12 +40,10 @@ class TrackOption : public ::testing::Test
   protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/wayloom-track-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        dir = made;
+        dir = wayloom_test::MakeScratchFolder("track");
+        ASSERT_FALSE(dir.empty());
     }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    void TearDown() override { wayloom_test::RemoveTree(dir); }
     std::string Write(const std::string& name, const std::string& text)
     {
         std::ofstream(dir + "/" + name) << text;

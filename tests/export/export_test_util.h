@@ -19,6 +19,8 @@
 extern "C" {
 #include <libavformat/avformat.h>
 }
+#include "tests/support/scratch_folder.h"
+#include "tests/support/slurp.h"
 
 namespace export_test
 {
@@ -28,17 +30,7 @@ inline std::string fixture(const std::string& name)
     return std::string(WAYLOOM_FIXTURE_DIR) + "/" + name;
 }
 
-inline std::string slurp(FILE* f)
-{
-    std::string s;
-    std::rewind(f);
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        s.append(buf, n);
-    std::fclose(f);
-    return s;
-}
+using wayloom_test::slurp;
 
 struct CutRun {
     int status = -1;
@@ -96,15 +88,10 @@ class ScratchTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/wayloom_export_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        dir_ = wayloom_test::MakeScratchFolder("export");
+        ASSERT_FALSE(dir_.empty());
     }
-    void TearDown() override
-    {
-        const std::string cmd = "rm -rf '" + dir_ + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
+    void TearDown() override { wayloom_test::RemoveTree(dir_); }
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
     std::string dir_;
 };

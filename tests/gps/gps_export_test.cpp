@@ -14,6 +14,7 @@
 extern "C" {
 #include <libavformat/avformat.h>
 }
+#include "tests/support/scratch_folder.h"
 
 using namespace gps_test;
 
@@ -92,8 +93,9 @@ TEST_P(GpxRoundTrip, ExiftoolGeotagsFromIt)
     const std::string path = fixture(GetParam().file);
     const Export e = run_export(path);
     ASSERT_EQ(e.status, 0) << e.err;
-    char dir[] = "/tmp/wayloom_gpx_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    const wayloom_test::ScratchFolder scratch("gpx");
+    ASSERT_TRUE(scratch.ok());
+    const std::string dir = scratch.path();
     const std::string gpx = std::string(dir) + "/track.gpx";
     FILE* f = std::fopen(gpx.c_str(), "w");
     std::fwrite(e.out.data(), 1, e.out.size(), f);
@@ -109,7 +111,6 @@ TEST_P(GpxRoundTrip, ExiftoolGeotagsFromIt)
     const KnownPoint& k = known_track().at(500);
     EXPECT_NEAR(lat, k.latitude, 2e-5);
     EXPECT_NEAR(lon, k.longitude, 2e-5);
-    run("rm -rf '" + std::string(dir) + "'");
 }
 
 INSTANTIATE_TEST_SUITE_P(

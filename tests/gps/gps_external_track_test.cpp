@@ -10,6 +10,7 @@
 #include <string>
 
 #include "gps/external_track.h"
+#include "tests/support/scratch_folder.h"
 
 namespace
 {
@@ -19,11 +20,8 @@ constexpr int64_t kT0 = 1714551153LL * 1000000;
 
 std::string scratch(const char* name)
 {
-    static const std::string dir = [] {
-        char tmpl[] = "/tmp/wayloom-external-XXXXXX";
-        return std::string(mkdtemp(tmpl));
-    }();
-    return dir + "/" + name;
+    static const wayloom_test::ScratchFolder dir("external");
+    return dir / name;
 }
 
 std::string write(const char* name, const std::string& text)

@@ -37,6 +37,7 @@
 extern "C" {
 #include <libavutil/log.h>
 }
+#include "tests/support/scratch_folder.h"
 
 using namespace gps_test;
 
@@ -45,14 +46,9 @@ namespace
 
 // A fresh folder under /tmp, removed with the object.
 struct TempDir {
-    std::string path;
-    TempDir()
-    {
-        char pattern[] = "/tmp/wayloom-local-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
+    wayloom_test::ScratchFolder folder{"local"};
+    const std::string& path = folder.path();
+    std::string operator/(const std::string& name) const { return folder / name; }
 };
 
 void copy_file(const std::string& from, const std::string& to)

@@ -16,6 +16,7 @@
 extern "C" {
 #include <libavformat/avformat.h>
 }
+#include "tests/support/scratch_folder.h"
 
 using namespace gps_test;
 
@@ -137,8 +138,9 @@ TEST(TraceSpikes, LeftOutOfTheTraceAndTheTelemetryKeptInTheGpx)
 {
     // A copy of the clip without a track and a GPX beside it: 10 fixes a
     // second apart going north, the fifth 5 km away.
-    char dir[] = "/tmp/wayloom_spike_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    const wayloom_test::ScratchFolder scratch("spike");
+    ASSERT_TRUE(scratch.ok());
+    const std::string dir = scratch.path();
     const std::string clip = std::string(dir) + "/spike.mp4";
     ASSERT_EQ(std::system(("cp '" + fixture("gps_base.mp4") + "' '" + clip + "'").c_str()), 0);
     FILE* gpx = std::fopen((std::string(dir) + "/spike.gpx").c_str(), "w");
@@ -168,5 +170,4 @@ TEST(TraceSpikes, LeftOutOfTheTraceAndTheTelemetryKeptInTheGpx)
         if (r.size() == 9 && !r[8].empty()) {
             EXPECT_NE(r[8], "4") << "frame " << r[0];
         }
-    std::system((std::string("rm -rf ") + dir).c_str());
 }

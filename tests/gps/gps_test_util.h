@@ -13,6 +13,7 @@
 
 #include "export_report.h"
 #include "tests/support/shell_output.h"
+#include "tests/support/slurp.h"
 
 namespace gps_test
 {
@@ -54,17 +55,7 @@ inline std::string run(const std::string& command, int* status = nullptr)
 }
 
 // All a temporary file holds (an export's standard output or error); closes it.
-inline std::string slurp(FILE* f)
-{
-    std::string s;
-    std::rewind(f);
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        s.append(buf, n);
-    std::fclose(f);
-    return s;
-}
+using wayloom_test::slurp;
 
 // An export's lines as the command line prints them on standard error.
 inline std::string report_text(const ExportReport& report)

@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include "../support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -613,11 +614,7 @@ bool WriteTileFolder(const std::string& dir, int zoom, int cx, int cy, int radiu
 
 std::string MakeTempDir()
 {
-    std::string pattern = (fs::temp_directory_path() / "wayloom-page-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    const char* made = mkdtemp(buf.data());
-    return made ? std::string(made) : std::string();
+    return MakeScratchFolder("page");
 }
 
 } // namespace wayloom_test

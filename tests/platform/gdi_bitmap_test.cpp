@@ -12,6 +12,7 @@
 #include "platform/gdi/bmp_file.h"
 #include "platform/gdi/resources.h"
 #include "platform/program_files.h"
+#include "tests/support/scratch_folder.h"
 
 namespace
 {
@@ -129,9 +130,8 @@ class ResourceFolder : public ::testing::Test
   protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/wayloom_gdi_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        dir_ = wayloom_test::MakeScratchFolder("gdi");
+        ASSERT_FALSE(dir_.empty());
     }
     void TearDown() override
     {

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#include "tests/support/scratch_folder.h"
 
 namespace
 {
@@ -87,9 +88,8 @@ class KeyFileIo : public ::testing::Test
   protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/key_file_io_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = wayloom_test::MakeScratchFolder("key-file-io");
+        ASSERT_FALSE(dir.empty());
         path = dir + "/settings.ini";
         ResetKeyFileNotices();
         SetKeyFileNoticeHandler(
@@ -103,7 +103,7 @@ class KeyFileIo : public ::testing::Test
         SetKeyFileNoticeHandler(nullptr, nullptr);
         for (const std::string& m : mounted)
             wayloom_test::Unmount(m);
-        std::system(("rm -rf '" + dir + "'").c_str());
+        wayloom_test::RemoveTree(dir);
     }
 
     // Loads, sets [New] k=v, saves: as the settings do at each write.

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <unistd.h>
+#include "tests/support/scratch_folder.h"
 
 namespace
 {
@@ -289,8 +290,9 @@ TEST_F(DisplayTest, WithAShiftTheMapsPointAndTheTelemetryLineAgreePictureByPictu
     // at 15 m/s: a fix every 250 ms from 13 ms on, so that with the track
     // shifted by +0.7 s some pictures meet a fix within 20 ms and others not.
     constexpr int64_t kShiftUs = 700000;
-    char dir[] = "/tmp/wayloom_shifted_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    const wayloom_test::ScratchFolder scratch("shifted");
+    ASSERT_TRUE(scratch.ok());
+    const std::string dir = scratch.path();
     const std::string clip = std::string(dir) + "/drive.mp4";
     ASSERT_EQ(std::system(("cp '" + media("h264_aac_25.mp4") + "' '" + clip + "'").c_str()), 0);
     std::vector<int64_t> fix_us;

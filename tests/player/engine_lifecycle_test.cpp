@@ -7,6 +7,7 @@
 #include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "tests/support/scratch_folder.h"
 
 namespace
 {
@@ -43,8 +44,9 @@ struct BadInput {
 
 TEST_F(EngineLifecycleTest, BadInputsEndInOneStoppedNoticeWithPathEmptied)
 {
-    char folder[] = "/tmp/wayloom-engine-XXXXXX";
-    ASSERT_TRUE(mkdtemp(folder));
+    const wayloom_test::ScratchFolder scratch("engine");
+    ASSERT_TRUE(scratch.ok());
+    const std::string folder = scratch.path();
     const std::string fifo = std::string(folder) + "/fifo.mp4";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const BadInput cases[] = {
@@ -86,8 +88,6 @@ TEST_F(EngineLifecycleTest, BadInputsEndInOneStoppedNoticeWithPathEmptied)
         EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u) << "SDL is quit";
         player_join_event_loop();
     }
-    unlink(fifo.c_str());
-    rmdir(folder);
 }
 
 // A file with a subtitle stream alone: the engine's box, and the reason on

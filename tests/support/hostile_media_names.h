@@ -19,6 +19,7 @@
 #include <future>
 #include <string>
 #include <vector>
+#include "tests/support/scratch_folder.h"
 
 namespace wayloom_test
 {
@@ -34,10 +35,8 @@ class HostileMediaNames
   public:
     HostileMediaNames()
     {
-        char pattern[] = "/tmp/wayloom-hostile-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        folder_ = made ? made : "";
-        ok_ = made && getcwd(cwd_, sizeof cwd_) && chdir(folder_.c_str()) == 0 &&
+        folder_ = MakeScratchFolder("hostile");
+        ok_ = !folder_.empty() && getcwd(cwd_, sizeof cwd_) && chdir(folder_.c_str()) == 0 &&
               mkfifo("v.mp4", 0600) == 0 && mkdir("folder.mp4", 0700) == 0 &&
               symlink("/dev/zero", "zero.mp4") == 0;
         int fds[2];
@@ -71,7 +70,7 @@ class HostileMediaNames
         if (cwd_[0] && chdir(cwd_) != 0) {
         }
         if (!folder_.empty())
-            std::system(("rm -rf '" + folder_ + "'").c_str());
+            RemoveTree(folder_);
     }
     HostileMediaNames(const HostileMediaNames&) = delete;
     HostileMediaNames& operator=(const HostileMediaNames&) = delete;

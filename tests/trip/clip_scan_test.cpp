@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "tests/support/scratch_folder.h"
 
 namespace
 {
@@ -20,12 +21,8 @@ namespace
 class TempDir
 {
   public:
-    TempDir()
-    {
-        char tmpl[] = "/tmp/wayloom_trip_XXXXXX";
-        path_ = mkdtemp(tmpl);
-    }
-    ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+    TempDir() : path_(wayloom_test::MakeScratchFolder("trip")) {}
+    ~TempDir() { wayloom_test::RemoveTree(path_); }
     const std::string& path() const { return path_; }
     std::string touch(const std::string& rel) const
     {

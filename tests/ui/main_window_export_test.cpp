@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "tests/support/shell_output.h"
+#include "tests/support/scratch_folder.h"
 
 namespace
 {
@@ -137,7 +138,7 @@ TEST_F(ExportViewTest, MarksTheSpanAndCtrlEWritesItsPackage)
     EXPECT_GE(std::atoi(exif.c_str()), 10) << exif;
     Click(IDC_STOP);
     ASSERT_TRUE(WaitStopped());
-    std::system(("rm -rf '" + videos.substr(0, videos.rfind('/')) + "'").c_str());
+    wayloom_test::RemoveTree(videos.substr(0, videos.rfind('/')));
 }
 
 // Over a trip: i in the first clip and o in the second make one span on the

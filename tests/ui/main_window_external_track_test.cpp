@@ -17,6 +17,7 @@
 
 #include "gps/track_cursor.h"
 #include "tests/support/phone_track.h"
+#include "tests/support/scratch_folder.h"
 
 namespace
 {
@@ -41,7 +42,7 @@ class ExternalTrackTest : public MainWindowTest
     void TearDown() override
     {
         MainWindowTest::TearDown();
-        std::system(("rm -rf '" + dir + "'").c_str());
+        wayloom_test::RemoveTree(dir);
     }
     std::string Write(const std::string& name, const std::string& text)
     {

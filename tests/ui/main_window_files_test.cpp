@@ -9,6 +9,7 @@
 #include "platform/profile.h"
 #include "platform/shell.h"
 #include "recent_files.h"
+#include "tests/support/scratch_folder.h"
 
 namespace
 {
@@ -36,7 +37,7 @@ class FilesTest : public MainWindowTest
     {
         MainWindowTest::TearDown();
         settings.reset();
-        std::system(("rm -rf '" + config_dir + "'").c_str());
+        wayloom_test::RemoveTree(config_dir);
     }
     std::vector<std::string> RecentMenu() { return dlg->MenuItemTexts(ID_RECENT_MENU); }
     void UpdateRecentMenuNow() { dlg->UpdateRecentMenu(); }

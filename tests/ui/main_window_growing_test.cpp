@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <iterator>
+#include "tests/support/scratch_folder.h"
 
 namespace
 {
@@ -56,7 +57,7 @@ TEST_F(GrowingClipTest, TheLineSaysTheClipIsStillBeingWritten)
     Screenshot("growing_clip");
     Click(IDC_STOP);
     EXPECT_TRUE(WaitStopped());
-    std::system(("rm -rf '" + dir + "'").c_str());
+    wayloom_test::RemoveTree(dir);
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include "resource.h"
 #include "wayloom_dlg.h"
 #include "wayloom_resources.h"
+#include "tests/support/scratch_folder.h"
 
 inline std::string Fixture(const std::string& name)
 {
@@ -78,7 +79,7 @@ class MainWindowTest : public ::testing::Test
         if (chdir(WAYLOOM_BINARY_DIR) != 0)
             ADD_FAILURE() << "chdir";
         if (!pages_dir.empty())
-            std::system(("rm -rf '" + pages_dir + "'").c_str());
+            wayloom_test::RemoveTree(pages_dir);
         delete tiles;
         tiles = nullptr;
     }

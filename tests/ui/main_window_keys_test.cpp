@@ -11,6 +11,7 @@
 
 #include "platform/profile.h"
 #include "volume.h"
+#include "tests/support/scratch_folder.h"
 
 namespace
 {
@@ -251,7 +252,7 @@ TEST_F(KeysTest, VolumeKeysChangeTheLevelShowItAndRememberIt)
     ASSERT_TRUE(dlg->Create(IDD_WAYLOOM_DIALOG));
     EXPECT_EQ(player_volume(), 90);
     player_set_volume(kVolumeMax);
-    std::system(("rm -rf '" + config + "'").c_str());
+    wayloom_test::RemoveTree(config);
 }
 
 TEST_F(KeysTest, AFileStartedInFullScreenKeepsItsSeekBarHiddenUntilFullScreenEnds)

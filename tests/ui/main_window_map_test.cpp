@@ -16,6 +16,7 @@
 
 #include "coordinate_text.h"
 #include "gps/demuxer.h"
+#include "tests/support/scratch_folder.h"
 
 namespace
 {
@@ -615,5 +616,5 @@ TEST_F(MapViewTest, APlantedResBelowTheCurrentDirectoryIsNotUsedAndItsPageReadsN
 
     SetProgramMapPageFolders({pages_dir + "/res"});
     ASSERT_EQ(chdir(pages_dir.c_str()), 0);
-    std::system(("rm -rf '" + planted + "'").c_str());
+    wayloom_test::RemoveTree(planted);
 }

@@ -15,6 +15,7 @@
 
 #include "platform/key_file_io.h"
 #include "player/volume.h"
+#include "tests/support/scratch_folder.h"
 
 namespace
 {
@@ -48,7 +49,7 @@ class SettingsTest : public MainWindowTest
         if (mounted)
             wayloom_test::Unmount(app_dir);
         settings.reset();
-        std::system(("rm -rf '" + config_dir + "'").c_str());
+        wayloom_test::RemoveTree(config_dir);
     }
     // The boxes that speak of the settings.
     std::vector<MessageBoxCall> SettingsBoxes()

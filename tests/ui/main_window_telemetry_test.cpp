@@ -12,6 +12,7 @@
 #include "platform/config_key_file.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/shell_output.h"
+#include "tests/support/scratch_folder.h"
 
 namespace
 {
@@ -145,7 +146,7 @@ TEST_F(TelemetryLineTest, NoFixOverAGapAndTheCameraClockOffset)
     EXPECT_GT(InkIn(shot, ScreenRect(IDC_TELEMETRY)), 0.005) << shot;
     Click(IDC_STOP);
     ASSERT_TRUE(WaitStopped());
-    std::system(("rm -rf '" + dir + "'").c_str());
+    wayloom_test::RemoveTree(dir);
 }
 
 TEST_F(TelemetryLineTest, ShiftKeysMoveWhichFixAPictureMatchesAndAreKeptPerCamera)
@@ -211,7 +212,7 @@ TEST_F(TelemetryLineTest, ShiftKeysMoveWhichFixAPictureMatchesAndAreKeptPerCamer
     EXPECT_EQ(AfxGetConfigInt("cameras.ini", "layout novatek", "track_shift_ms", -1), 0);
     Click(IDC_STOP);
     ASSERT_TRUE(WaitStopped());
-    std::system(("rm -rf '" + config + "'").c_str());
+    wayloom_test::RemoveTree(config);
 }
 
 namespace
@@ -279,7 +280,7 @@ TEST_F(TelemetryLineTest, CtrlSSavesThePictureWithTheLineUnderIt)
     Click(IDC_STOP);
     ASSERT_TRUE(WaitStopped());
     unsetenv("XDG_PICTURES_DIR");
-    std::system(("rm -rf '" + pictures.substr(0, pictures.size() - 9) + "'").c_str());
+    wayloom_test::RemoveTree(pictures.substr(0, pictures.size() - 9));
 }
 
 TEST_F(TelemetryLineTest, AGapStartsANewPieceOfTheTraceInPlaybackAndInTheWholeTrack)
@@ -317,5 +318,5 @@ TEST_F(TelemetryLineTest, AGapStartsANewPieceOfTheTraceInPlaybackAndInTheWholeTr
     EXPECT_EQ(PageEval("curve[3].getPath().length"), "1") << PageEval(lengths);
     Click(IDC_STOP);
     ASSERT_TRUE(WaitStopped());
-    std::system(("rm -rf '" + dir + "'").c_str());
+    wayloom_test::RemoveTree(dir);
 }

@@ -12,6 +12,7 @@
 
 #include "platform/profile.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/scratch_folder.h"
 
 namespace
 {
@@ -33,7 +34,7 @@ class TimelineTest : public MainWindowTest
     {
         MainWindowTest::TearDown();
         settings.reset();
-        std::system(("rm -rf '" + config_dir + "'").c_str());
+        wayloom_test::RemoveTree(config_dir);
     }
     CRect ScreenRect(CWnd* w)
     {

@@ -17,6 +17,7 @@
 #include "bitmap_slider.h"
 #include "gps/track_cursor.h"
 #include "gps/track_rules.h"
+#include "tests/support/scratch_folder.h"
 
 namespace
 {
@@ -164,7 +165,7 @@ TEST_F(TrackTest, InTheWavesAndSpectrumViewsTheMapAndTheLineFollowTheTime)
     Key("w");
     Click(IDC_STOP);
     ASSERT_TRUE(WaitStopped());
-    std::system(("rm -rf '" + dir + "'").c_str());
+    wayloom_test::RemoveTree(dir);
 }
 
 TEST_F(TrackTest, AClipOfATripPlaysTheTrackItsProbeRead)

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include "tests/support/scratch_folder.h"
 
 namespace
 {
@@ -164,7 +165,7 @@ TEST_F(TripTest, AClipDeletedAfterTheScanIsSkippedWithoutABox)
     EXPECT_EQ(seam->MessageBoxes().size(), 0u) << seam->MessageBoxes()[0].text;
     Click(IDC_STOP);
     EXPECT_TRUE(WaitStopped());
-    std::system(("rm -rf '" + card + "'").c_str());
+    wayloom_test::RemoveTree(card);
 }
 
 TEST_F(TripTest, ClipKeysAndTheOtherChannel)
@@ -245,7 +246,7 @@ TEST_F(TripTest, TheMenuExportsTheOpenTripAsGpx)
     EXPECT_EQ(dlg->MenuBarText(), "已保存 " + path) << "the saved file is said";
     EXPECT_NE(gpx.find("<time>2024-03-09T14:30:10.000Z</time>"), std::string::npos);
     EXPECT_EQ(State(), PLAY_STATE_PLAYING) << "playback goes on";
-    std::system(("rm -rf '" + dir + "'").c_str());
+    wayloom_test::RemoveTree(dir);
 }
 
 // A file that cannot be opened, chosen while a trip plays, is refused with

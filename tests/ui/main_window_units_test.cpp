@@ -23,6 +23,7 @@
 #include "platform/test_seam.h"
 #include "time_text.h"
 #include "window_title.h"
+#include "tests/support/scratch_folder.h"
 
 namespace
 {
@@ -100,13 +101,8 @@ TEST(MapText, CoordinatesAsThePageGetsThem)
 namespace
 {
 struct TempTree {
-    std::string root;
-    TempTree()
-    {
-        char pattern[] = "/tmp/wayloom-pages-XXXXXX";
-        root = mkdtemp(pattern);
-    }
-    ~TempTree() { std::system(("rm -rf '" + root + "'").c_str()); }
+    wayloom_test::ScratchFolder folder{"pages"};
+    const std::string& root = folder.path();
     void Put(const std::string& rel)
     {
         std::string path = root + "/" + rel;

@@ -12,6 +12,8 @@
 #include "memory_dc.h"
 #include "platform/gdi/resources.h"
 #include "tools/make_slider_bitmaps.h"
+#include "tests/support/offscreen_window.h"
+#include "tests/support/scratch_folder.h"
 
 namespace
 {
@@ -19,23 +21,6 @@ namespace
 const COLORREF PLAIN = RGB(50, 50, 50);
 const COLORREF BAND = RGB(50, 50, 210);
 const COLORREF WHITE = RGB(255, 255, 255);
-
-// Window services of a control that is never on screen.
-class Offscreen : public SliderWindowServices
-{
-  public:
-    void Invalidate() override {}
-    void SetCapture() override {}
-    void ReleaseCapture() override {}
-    void SetFocus() override {}
-    bool IsTabKeyDown() override { return false; }
-    int ControlId() override { return 1012; }
-    void PostToParent(UINT, WPARAM, LPARAM) override {}
-    CRect ResizeTo(int w, int h) override { return client = CRect(0, 0, w, h); }
-    CRect ClientRect() override { return client; }
-    LRESULT DefaultProcessing() override { return 0; }
-    CRect client;
-};
 
 // A colour "screen" the slider paints into, keeping its pixels between paints.
 struct Screen {
@@ -53,7 +38,7 @@ struct Screen {
 
 // A slider set up as the main dialog sets up the seek bar.
 struct SeekBar {
-    Offscreen window;
+    wayloom_test::OffscreenWindow window{1012};
     CBitmapSlider slider;
     SeekBar(int width, int height)
     {
@@ -194,8 +179,9 @@ TEST_F(SliderDraw, KeyedThumbShowsOnlyItsNonKeyPixels)
 {
     // A private resource folder: the real channel and a thumb whose rows 3..6
     // are red on the key colour.
-    char dir[] = "/tmp/wayloom_slider_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    const wayloom_test::ScratchFolder scratch("slider");
+    ASSERT_TRUE(scratch.ok());
+    const std::string dir = scratch.path();
     auto write = [&](const SliderBitmapRecipe& rc) {
         const auto bytes = encode_slider_bitmap(rc);
         FILE* f =
@@ -210,7 +196,7 @@ TEST_F(SliderDraw, KeyedThumbShowsOnlyItsNonKeyPixels)
     write({900, 10, 10, 50, 50, 255, 3, 6, 200, 0, 0});
     SetResourceDirectory(dir);
 
-    Offscreen window;
+    wayloom_test::OffscreenWindow window{1012};
     CBitmapSlider slider;
     slider.UseWindowServices(&window);
     slider.SetTrackSize(212, 12);
@@ -238,9 +224,6 @@ TEST_F(SliderDraw, KeyedThumbShowsOnlyItsNonKeyPixels)
     EXPECT_EQ(opaque.dc.GetPixel(105, 5), RGB(200, 0, 0));
     EXPECT_EQ(opaque.dc.GetPixel(100, 5), PLAIN);
 
-    for (const char* f : {"/146.bmp", "/147.bmp", "/900.bmp", "/901.bmp"})
-        std::remove((std::string(dir) + f).c_str());
-    rmdir(dir);
 }
 
 // A channel that lets the screen show through (only its band is opaque) and
@@ -249,7 +232,7 @@ TEST_F(SliderDraw, SecondPaintRestoresTheSavedBackgroundNoTrail)
 {
     const COLORREF GREEN = RGB(0, 160, 0);
     struct BandOnly {
-        Offscreen window;
+        wayloom_test::OffscreenWindow window{1012};
         CBitmapSlider slider;
         BandOnly()
         {
@@ -314,7 +297,7 @@ TEST_F(SliderDraw, FocusFrameFollowsFocusAndIsNeverDrawnWhenDisabled)
 // old frame is not there to erase: focus shows the frame, no focus shows none.
 TEST_F(SliderDraw, FocusFrameWithoutChannelMatchesFocusState)
 {
-    Offscreen window;
+    wayloom_test::OffscreenWindow window{1012};
     window.client = CRect(0, 0, 40, 12);
     CBitmapSlider slider;
     slider.UseWindowServices(&window);

@@ -10,44 +10,28 @@
 
 #include "bitmap_slider.h"
 #include "platform/gdi/resources.h"
+#include "tests/support/offscreen_window.h"
 
 namespace
 {
 
-struct Posted {
-    UINT msg;
-    WPARAM id;
-    LPARAM pos;
-    bool operator==(const Posted& o) const { return msg == o.msg && id == o.id && pos == o.pos; }
-};
-std::ostream& operator<<(std::ostream& os, const Posted& p)
+using Posted = wayloom_test::PostedMessage;
+} // namespace
+
+namespace wayloom_test
+{
+std::ostream& operator<<(std::ostream& os, const PostedMessage& p)
 {
     return os << (p.msg == WM_SLIDER_MOVING  ? "MOVING"
                   : p.msg == WM_SLIDER_MOVED ? "MOVED"
                   : p.msg == WM_SLIDER_HOVER ? "HOVER"
                                              : "?")
-              << "(" << p.id << "," << p.pos << ")";
+              << "(" << p.wp << "," << p.lp << ")";
 }
+} // namespace wayloom_test
 
-// Records what the control asks of its window.
-class RecordingWindow : public SliderWindowServices
+namespace
 {
-  public:
-    void Invalidate() override { invalidations.fetch_add(1); }
-    void SetCapture() override { captured = true; }
-    void ReleaseCapture() override { captured = false; }
-    void SetFocus() override { focus_requested = true; }
-    bool IsTabKeyDown() override { return tab_down; }
-    int ControlId() override { return 1012; }
-    void PostToParent(UINT msg, WPARAM wp, LPARAM lp) override { posted.push_back({msg, wp, lp}); }
-    CRect ResizeTo(int w, int h) override { return CRect(0, 0, w, h); }
-    CRect ClientRect() override { return CRect(0, 0, 212, 9); }
-    LRESULT DefaultProcessing() override { return 0x77; }
-
-    std::vector<Posted> posted;
-    std::atomic<int> invalidations{0};
-    bool captured = false, focus_requested = false, tab_down = false;
-};
 
 class SliderInput : public ::testing::Test
 {
@@ -55,6 +39,7 @@ class SliderInput : public ::testing::Test
     void SetUp() override
     {
         SetResourceDirectory(WAYLOOM_SOURCE_DIR "/ui/res");
+        window.default_result = 0x77;
         slider.UseWindowServices(&window);
         // 212 wide, margins 1, thumb 10: track 200, two pixels per position.
         slider.SetTrackSize(212, 9);
@@ -64,7 +49,7 @@ class SliderInput : public ::testing::Test
         window.posted.clear();
     }
     void TearDown() override { SetResourceDirectory(""); }
-    RecordingWindow window;
+    wayloom_test::OffscreenWindow window{1012, CRect(0, 0, 212, 9)};
     CBitmapSlider slider;
 };
 
@@ -242,8 +227,8 @@ TEST_F(SliderInput, NoSequenceOfInputLeavesTheRange)
         ASSERT_GE(slider.GetPos(), lo) << step;
         ASSERT_LE(slider.GetPos(), hi) << step;
         for (const Posted& p : window.posted) {
-            ASSERT_GE(p.pos, lo) << step;
-            ASSERT_LE(p.pos, hi) << step;
+            ASSERT_GE(p.lp, lo) << step;
+            ASSERT_LE(p.lp, hi) << step;
         }
         if (step % 50 == 0) { // and drawing with whatever geometry it has now
             CDC dc;

@@ -13,6 +13,7 @@
 
 #include "still_capture.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/scratch_folder.h"
 
 namespace
 {
@@ -34,13 +35,8 @@ void Copy(const std::string& from, const std::string& to)
 }
 
 struct Scratch {
-    std::string path;
-    Scratch()
-    {
-        char pattern[] = "/tmp/wayloom-still-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~Scratch() { std::system(("rm -rf '" + path + "'").c_str()); }
+    wayloom_test::ScratchFolder folder{"still"};
+    const std::string& path = folder.path();
 };
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "program_files.h"
 #include "telemetry_line.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/scratch_folder.h"
 
 namespace
 {
@@ -161,8 +162,9 @@ TEST(TrackShift, KeysStepAndReset)
 
 TEST(TrackShift, RememberedPerCamera)
 {
-    char dir[] = "/tmp/wayloom_cameras_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    const wayloom_test::ScratchFolder scratch("cameras");
+    ASSERT_TRUE(scratch.ok());
+    const std::string dir = scratch.path();
     wayloom_test::ScopedEnv settings("XDG_CONFIG_HOME", dir);
     UseWayloomFiles();
     EXPECT_EQ(LoadCameraShiftUs("Acme DC-1"), 0);
@@ -181,7 +183,6 @@ TEST(TrackShift, RememberedPerCamera)
     std::ofstream(std::string(dir) + "/wayloom/cameras.ini")
         << "[Acme DC-1]\ntrack_shift_ms=soon\n";
     EXPECT_EQ(LoadCameraShiftUs("Acme DC-1"), 0);
-    std::system((std::string("rm -rf ") + dir).c_str());
 }
 
 TEST(TelemetryCaption, TimeAndSpeedOfThePicture)

@@ -5,34 +5,11 @@
 #include <vector>
 
 #include "memory_dc.h"
+#include "tests/support/offscreen_window.h"
 #include "timeline_strip.h"
 
 namespace
 {
-
-struct Posted {
-    UINT msg;
-    LPARAM ms;
-};
-
-class Offscreen : public SliderWindowServices
-{
-  public:
-    void Invalidate() override { invalidated++; }
-    void SetCapture() override { captured = true; }
-    void ReleaseCapture() override { captured = false; }
-    void SetFocus() override {}
-    bool IsTabKeyDown() override { return false; }
-    int ControlId() override { return 1090; }
-    void PostToParent(UINT msg, WPARAM, LPARAM lp) override { posted.push_back({msg, lp}); }
-    CRect ResizeTo(int, int) override { return client; }
-    CRect ClientRect() override { return client; }
-    LRESULT DefaultProcessing() override { return 0; }
-    CRect client{0, 0, 400, 60};
-    int invalidated = 0;
-    bool captured = false;
-    std::vector<Posted> posted;
-};
 
 struct Screen {
     CDC dc;
@@ -81,7 +58,7 @@ int top_of(CDC& dc, int x, COLORREF c, int height = 60)
 
 TEST(TimelineStrip, ColumnsShowSpeedGapsGForceMarksAndTheCursor)
 {
-    Offscreen window;
+    wayloom_test::OffscreenWindow window{1090, CRect(0, 0, 400, 60)};
     CTimelineStrip strip;
     strip.UseWindowServices(&window);
     strip.SetData(drive());
@@ -115,7 +92,7 @@ TEST(TimelineStrip, ColumnsShowSpeedGapsGForceMarksAndTheCursor)
 
 TEST(TimelineStrip, APressAndADragSeekTheReleaseEndsAndHoveringOnlyTells)
 {
-    Offscreen window;
+    wayloom_test::OffscreenWindow window{1090, CRect(0, 0, 400, 60)};
     CTimelineStrip strip;
     strip.UseWindowServices(&window);
     strip.OnLButtonDown(0, CPoint(10, 10));
@@ -136,7 +113,7 @@ TEST(TimelineStrip, APressAndADragSeekTheReleaseEndsAndHoveringOnlyTells)
     ASSERT_EQ(window.posted.size(), want.size());
     for (size_t i = 0; i < want.size(); i++) {
         EXPECT_EQ(window.posted[i].msg, want[i].first) << i;
-        EXPECT_EQ(window.posted[i].ms, want[i].second) << i;
+        EXPECT_EQ(window.posted[i].lp, want[i].second) << i;
     }
     const TimelineValues v = strip.ValuesAt(205.2);
     EXPECT_TRUE(v.has_speed && v.has_height && v.has_g);
