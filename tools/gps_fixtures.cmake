@@ -6,7 +6,7 @@ set(GPS_FIXTURE_STAMP ${GPS_FIXTURE_DIR}/gps_fixtures.stamp)
 add_custom_command(
   OUTPUT ${GPS_FIXTURE_STAMP}
   COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/gps_fixtures.py ${GPS_FIXTURE_DIR}
-  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gps_fixtures.py ${CMAKE_CURRENT_SOURCE_DIR}/gps_fixtures_freegps.py ${CMAKE_CURRENT_SOURCE_DIR}/gps_fixtures_boxes.py ${CMAKE_CURRENT_SOURCE_DIR}/gps_fixtures_accel.py
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gps_fixtures.py ${CMAKE_CURRENT_SOURCE_DIR}/gps_fixture_drive.py ${CMAKE_CURRENT_SOURCE_DIR}/gps_fixtures_freegps.py ${CMAKE_CURRENT_SOURCE_DIR}/gps_fixtures_boxes.py ${CMAKE_CURRENT_SOURCE_DIR}/gps_fixtures_accel.py
   COMMENT "Writing GPS fixture clips"
   VERBATIM)
 add_custom_target(gps_fixtures DEPENDS ${GPS_FIXTURE_STAMP})

@@ -6,17 +6,10 @@ import math
 import os
 import struct
 
-import gps_fixtures as g
-
-G = 9.80665   # m/s² per g
-
-
-def accel_at(t):
-    """(x, y, z) in g at time t: braking and cornering on top of gravity."""
-    return (0.35 * math.sin(t / 3.0) - (0.6 if 40 <= t < 41 else 0.0),
-            0.25 * math.cos(t / 5.0),
-            1.0 + 0.05 * math.sin(t * 1.7))
-
+import gps_fixture_drive as g
+import gps_fixtures_boxes as fb
+import gps_fixtures_freegps as fv
+from gps_fixture_drive import G, accel_at  # noqa: F401 (the signal, as this module's)
 
 def write_known(out, rate=20):
     with open(os.path.join(out, 'known_accel.csv'), 'w') as f:
@@ -146,7 +139,6 @@ def begin_gsensor_line(t):
 def encrypted_ascii_far(t):
     """The encrypted-ASCII freeGPS record with its accelerometer at +173 of
     the text instead of +65."""
-    import gps_fixtures_freegps as fv
     b = bytearray(fv.encrypted_ascii(t))
     text = bytearray(c ^ 0xAA for c in b[18:18 + 0x101])
     text[65:77] = b'\0' * 12
@@ -158,7 +150,6 @@ def encrypted_ascii_far(t):
 def sky_sample(t, size=512):
     """The enciphered text record in its other form (aa aa at 4, one reading
     at 0xAD), as a 'gpmd' sample."""
-    import gps_fixtures_boxes as fb
     rec = bytearray(c ^ 0xAA for c in fb.enciphered_text_record(t, (1, 1), 311, void=t in g.VOID))
     rec[0:8] = b'\xaa\xaa\0\0\0\0\xfe\xfe'
     rec[65:125] = b'\0' * 60
@@ -175,7 +166,6 @@ def make_all(base, out):
     with open(os.path.join(out, 'accel_3gf_box.mp4'), 'wb') as f:
         f.write(open(base, 'rb').read())
         f.write(blackvue_box_3gf(1709994600000))
-    import gps_fixtures_boxes as fb
     g.novatek_appended(base, os.path.join(out, 'freegps_encrypted_far.mp4'),
                        [None if t in g.VOID else encrypted_ascii_far(t) for t in range(g.DURATION)])
     # exiftool reads that form in a text track only.

@@ -5,8 +5,7 @@ those the gps/ parsers describe in their headers."""
 import math
 import struct
 
-import gps_fixtures as g
-import gps_fixtures_accel as fa
+import gps_fixture_drive as g
 
 
 def _pos(t, sign):
@@ -51,7 +50,7 @@ def enciphered_text_record(t, sign, size=311, void=False):
     p[57:62] = b'%+05d' % round(alt)
     p[62:65] = b'%03d' % round(v * 3.6)
     # Five accelerometer readings (1/100 g) over the record's second.
-    p[65:125] = b''.join(b'%+04d' % round(a * 100) for k in range(5) for a in fa.accel_at(t + k / 5))
+    p[65:125] = b''.join(b'%+04d' % round(a * 100) for k in range(5) for a in g.accel_at(t + k / 5))
     if void:
         p[38:39] = p[47:48] = b'-'
     return bytes(c ^ 0xAA for c in p)
@@ -97,7 +96,7 @@ def kingslim_sample(t, sign=(1, -1), size=128):
     b[0x18:0x1C] = (b'S' if lat < 0 else b'N').join([b'A', b'']) + (b'W' if lon < 0 else b'E') + b'1'
     struct.pack_into('<4f', b, 0x1C, g.ddmm(lat), g.ddmm(lon), v / g.KNOT, hdg)
     b[0x50:0x5B] = b'LIGOGPSINFO'
-    struct.pack_into('<3f', b, 0x2C, *fa.accel_at(t))
+    struct.pack_into('<3f', b, 0x2C, *g.accel_at(t))
     return bytes(b)
 
 
@@ -120,7 +119,7 @@ def fmas_sample(t, sign=(-1, 1), size=256):
     lad, lam, laf = dm(lat)
     b[0x78:0x7B] = b'A' + (b'W' if lon < 0 else b'E') + (b'S' if lat < 0 else b'N')
     struct.pack_into('<BBBHBBHHH', b, 0x7B, lod, lom, 0, lof, lad, lam, laf, round(v * 3600 / 1609.344), round(hdg))
-    struct.pack_into('<3f', b, 0x6C, *fa.accel_at(t))
+    struct.pack_into('<3f', b, 0x6C, *g.accel_at(t))
     return bytes(b)
 
 
@@ -138,7 +137,7 @@ def roadhawk_text(t, sign=(1, 1)):
     lat, lon = _pos(t, sign)
     y, mo, d, h, mi, s = g.utc_parts(t)
     v, hdg, _ = g.motion(t)
-    a = fa.accel_at(t)
+    a = g.accel_at(t)
     prefix = 'X%09.4fY%09.4fZ%09.4fG%09.4f' % (a + (math.sqrt(sum(x * x for x in a)),))
     plain = prefix + '$GPRMC,%02d%02d%02d,A,%09.4f,%s,%010.4f,%s,%.2f,%.2f,%02d%02d%02d,002.1,A' % (
         h, mi, s, g.ddmm(lat), 'S' if lat < 0 else 'N', g.ddmm(lon), 'W' if lon < 0 else 'E', v / g.KNOT, hdg,
@@ -153,7 +152,7 @@ def mini0806_text(t, sign=(1, 1)):
     # The accelerometer in m/s².
     return 'A,%02d%02d%02d,%02d%02d%02d.000,%09.4f,%s,%010.4f,%s,%05.1f,%.1fM,%+06.2f,%+06.2f,%+06.2f;' % (
         (d, mo, y % 100, h, mi, s, g.ddmm(lat), 'S' if lat < 0 else 'N', g.ddmm(lon), 'W' if lon < 0 else 'E',
-         v * 3.6, alt) + tuple(x * fa.G for x in fa.accel_at(t)))
+         v * 3.6, alt) + tuple(x * g.G for x in g.accel_at(t)))
 
 
 def g_text(t, sign=(1, 1)):
@@ -197,7 +196,7 @@ def kenwood_udta(sign=(1, -1), seconds=g.DURATION):
                                   round(g.ddmm(lon) * 1e4))
         out += b'%+05d%03d' % (round(alt), round(v * 3.6))
         # Five accelerometer readings (1/1000 g) spread over the second.
-        out += b''.join(b'%+d' % round(a * 1000) for k in range(5) for a in fa.accel_at(t + k / 5))
+        out += b''.join(b'%+d' % round(a * 1000) for k in range(5) for a in g.accel_at(t + k / 5))
     return box(b'udta', out)
 
 
@@ -235,7 +234,7 @@ def ttad(sign=(1, 1), seconds=g.DURATION):
             out += b'\x05' + rec
         for k in range(1, 10):   # time codes and accelerometer readings every 100 ms
             out += b'\xff' + struct.pack('<I', t * 1000 + k * 100)
-            out += b'\x03' + struct.pack('<3i', *(round(a * 1000) for a in fa.accel_at(t + k / 10)))
+            out += b'\x03' + struct.pack('<3i', *(round(a * 1000) for a in g.accel_at(t + k / 10)))
     return box(b'TTMD', box(b'TTAD', bytes(out)))
 
 
@@ -289,7 +288,7 @@ def insta360_trailer(sign=(1, -1), seconds=g.DURATION):
     # origin), six u16 of (v * 1000 + 0x8000), the accelerometer first.
     imu = b''
     for k in range(seconds * 10):
-        a = fa.accel_at(k / 10)
+        a = g.accel_at(k / 10)
         imu += struct.pack('<Q6H', 5000 + k * 100, *(round(x * 1000) + 0x8000 for x in a + (0.0, 0.0, 0.0)))
     records = [(0x101, b'\x0a\x05ABCDE'), (0x300, imu), (0x700, gps), (0x600, bytes(8 * 4))]
     out = b''
@@ -326,7 +325,7 @@ def udat_bracketed(sign=(-1, 1), seconds=g.DURATION):
             y % 100, mo, d, h, mi, s, b'S' if lat < 0 else b'N', dm(lat, 2), b'W' if lon < 0 else b'E', dm(lon, 3),
             round(alt * 10), round(v * 3.6), round(hdg))
         # Five accelerometer readings (1/100 g) spread over the second.
-        out += b''.join(b'%+04d' % round(a * 100) for k in range(5) for a in fa.accel_at(t + k / 5)) + b'\r\n'
+        out += b''.join(b'%+04d' % round(a * 100) for k in range(5) for a in g.accel_at(t + k / 5)) + b'\r\n'
     return box(b'udat', out + b'\0' * 16)
 
 

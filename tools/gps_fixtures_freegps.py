@@ -6,8 +6,7 @@ has an accelerometer, it holds the known G-sensor signal at t."""
 import random
 import struct
 
-import gps_fixtures as g
-import gps_fixtures_accel as fa
+import gps_fixture_drive as g
 
 
 def _pos(t, sign):
@@ -47,7 +46,7 @@ def encrypted_ascii(t, sign=(-1, 1), size=0x200):
     p[47:48] = _ew(lon)
     p[48:57] = b'%09d' % round(g.ddmm(lon) * 1e4)
     p[57:65] = b'%08d' % round(v * 3.6)
-    p[65:77] = b''.join(b'%+04d' % round(a * 100) for a in fa.accel_at(t))
+    p[65:77] = b''.join(b'%+04d' % round(a * 100) for a in g.accel_at(t))
     b[18:18 + len(p)] = bytes(c ^ 0xAA for c in p)
     return bytes(b)
 
@@ -112,7 +111,7 @@ def s1(t, sign=(-1, 1), size=256):
     v, hdg, alt = g.motion(t)
     b[0x40:0x43] = b'A' + _ns(lat) + _ew(lon)
     struct.pack_into('<6I5f', b, 0x44, y - 2000, mo, d, h, mi, s, g.ddmm(lon), g.ddmm(lat), v / g.KNOT, hdg, alt)
-    struct.pack_into('<3i', b, 0x70, *(round(a * 1000) for a in fa.accel_at(t)))
+    struct.pack_into('<3i', b, 0x70, *(round(a * 1000) for a in g.accel_at(t)))
     return bytes(b)
 
 
@@ -128,7 +127,7 @@ def type2(t, sign=(1, 1), size=0x8000):
     struct.pack_into('<3II', b, 0x30, h, mi, s, ord('A'))
     struct.pack_into('<d4s4sd4s4sdd3I', b, 0x40, g.ddmm(lat), _ns(lat) + b'\0\0\0', b'\0' * 4, g.ddmm(lon),
                      _ew(lon) + b'\0\0\0', b'\0' * 4, v / g.KNOT, hdg, y - 2000, mo, d)
-    struct.pack_into('<3i', b, 0x7C, *(round(a * 1000) for a in fa.accel_at(t)))
+    struct.pack_into('<3i', b, 0x7C, *(round(a * 1000) for a in g.accel_at(t)))
     return bytes(b)
 
 
@@ -210,7 +209,7 @@ def type2_floats(t, sign=(-1, -1), size=0x8000):
     struct.pack_into('<3II', b, 0x30, h, mi, s, ord('A'))
     struct.pack_into('<f4sf4sff3I', b, 0x40, g.ddmm(lat), _ns(lat) + b'\0\0\0', g.ddmm(lon), _ew(lon) + b'\0\0\0',
                      v * 3.6, hdg, y - 2000, mo, d)
-    struct.pack_into('<3i', b, 0x64, *(round(a * 1000) for a in fa.accel_at(t)))
+    struct.pack_into('<3i', b, 0x64, *(round(a * 1000) for a in g.accel_at(t)))
     return bytes(b)
 
 
@@ -234,5 +233,5 @@ def doubles_0x20(t, sign=(-1, 1), size=0x8000):
     struct.pack_into('<3II', b, 0x10, h, mi, s, ord('A'))
     struct.pack_into('<d4s4sd4s4sdd3I', b, 0x20, g.ddmm(lat), _ns(lat) + b'\0\0\0', b'\0' * 4, g.ddmm(lon),
                      _ew(lon) + b'\0\0\0', b'\0' * 4, v / g.KNOT, hdg, y - 2000, mo, d)
-    struct.pack_into('<3i', b, 0x5C, *(round(a * 1000) for a in fa.accel_at(t)))
+    struct.pack_into('<3i', b, 0x5C, *(round(a * 1000) for a in g.accel_at(t)))
     return bytes(b)
