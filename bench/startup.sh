@@ -12,14 +12,11 @@ build=${1:-build-bench}
 runs=${2:-7}
 source bench/common.sh
 bench_configure "$build"
-cmake --build "$build" --target wayloom wayloom_map_pages >/dev/null
+cmake --build "$build" --target wayloom wayloom_map_pages startup_probe >/dev/null
 build=$(realpath "$build")
 out=$build/bench-startup
 mkdir -p "$out"
-probe=$out/startup_probe
-if [ ! -x "$probe" ] || [ bench/startup_probe.cpp -nt "$probe" ]; then
-  g++ -O2 -std=c++17 -Wall -Wextra -o "$probe" bench/startup_probe.cpp -lX11
-fi
+probe=$build/bench/startup_probe
 clip=$out/magenta_1080p30.mp4
 if [ ! -f "$clip" ]; then
   ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i "color=c=magenta:s=1920x1080:r=30:d=3" \

@@ -14,18 +14,12 @@ build=${1:-build-bench}
 runs=${2:-3}
 source bench/common.sh
 bench_configure "$build"
-cmake --build "$build" --target wayloom wayloom_map_pages >/dev/null
+cmake --build "$build" --target wayloom wayloom_map_pages trip_probe trip_hook >/dev/null
 build=$(realpath "$build")
 out=$build/bench-trip
 mkdir -p "$out"
-probe=$out/trip_probe
-if [ ! -x "$probe" ] || [ bench/trip_probe.cpp -nt "$probe" ]; then
-  g++ -O2 -std=c++17 -Wall -Wextra -o "$probe" bench/trip_probe.cpp -lX11
-fi
-hook=$out/trip_hook.so
-if [ ! -f "$hook" ] || [ bench/trip_hook.c -nt "$hook" ]; then
-  gcc -O2 -shared -fPIC -Wall -o "$hook" bench/trip_hook.c -ldl
-fi
+probe=$build/bench/trip_probe
+hook=$build/bench/trip_hook.so
 python3 tools/trip_fixtures.py --bench "$out/card60" 60 60
 python3 tools/trip_fixtures.py --bench "$out/card6" 6 2
 # A copy of the program with its map pages beside it, the tile service off.

@@ -23,8 +23,10 @@ void webkit_web_view_evaluate_javascript(void* view, const char* script, long le
         /* The program opens the browser library at run time, after this
          * hook: take the real call from that library itself. */
         void* lib = dlopen("libwebkit2gtk-4.1.so.0", RTLD_LAZY | RTLD_NOLOAD);
+        /* POSIX's way to take a function from dlsym (ISO C has no cast
+         * from an object pointer to a function pointer). */
         if (lib)
-            real = (evaluate_fn)dlsym(lib, "webkit_web_view_evaluate_javascript");
+            *(void**)(&real) = dlsym(lib, "webkit_web_view_evaluate_javascript");
     }
     const char* log = getenv("WAYLOOM_BENCH_LOG");
     if (log && script && strstr(script, "\"showTripTrack\"](")) {
