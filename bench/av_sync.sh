@@ -13,10 +13,7 @@ root=$(pwd)
 build=${1:-build-bench}
 modes=${2:-012}
 source bench/common.sh
-bench_configure "$build"
-cmake --build "$build" --target av_sync_bench >/dev/null
-media=$build/bench-media
-bash tools/make_media_fixtures.sh --bench "$media"
+bench_media "$build" av_sync_bench
 clip=$(realpath "$media/flash_beep_60s.mp4")
 bench=$(realpath "$build/bench/av_sync_bench")
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null SDL_DISKAUDIODELAY=23

@@ -9,3 +9,17 @@ bench_configure() {
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   fi
 }
+
+#   bench_media BUILD TARGET...
+# The prologue of the benchmarks that play the bench clips: sets BUILD up
+# (bench_configure), builds TARGET..., makes the clips (tools/
+# make_media_fixtures.sh --bench, which keeps those already made) and sets
+# $media to their folder.
+bench_media() {
+  local build=$1
+  shift
+  bench_configure "$build"
+  cmake --build "$build" --target "$@" >/dev/null
+  media=$build/bench-media
+  bash tools/make_media_fixtures.sh --bench "$media"
+}

@@ -9,10 +9,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${1:-build-bench}
 source bench/common.sh
-bench_configure "$build"
-cmake --build "$build" --target decode_bench >/dev/null
-media=$build/bench-media
-bash tools/make_media_fixtures.sh --bench "$media"
+bench_media "$build" decode_bench
 
 rounds=5
 peer_fps() {

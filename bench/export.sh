@@ -16,10 +16,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${1:-build-bench}
 source bench/common.sh
-bench_configure "$build"
-cmake --build "$build" --target wayloom >/dev/null
-media=$build/bench-media
-bash tools/make_media_fixtures.sh --bench "$media"
+bench_media "$build" wayloom
 # The clip with a GPS track, so that the burned-in version has a line to draw.
 clip=$media/h264_1080p30_60s_camm_accel.mp4
 [ -f "$clip" ] || python3 tools/export_fixtures.py --bench "$media/h264_1080p30_60s.mp4" "$clip"

@@ -16,10 +16,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${1:-build-bench}
 source bench/common.sh
-bench_configure "$build"
-cmake --build "$build" --target seek_bench >/dev/null
-media=$build/bench-media
-bash tools/make_media_fixtures.sh --bench "$media"
+bench_media "$build" seek_bench
 bench=$(realpath "$build/bench/seek_bench")
 export SDL_AUDIODRIVER=dummy
 # The same 20 targets for both players (fixed seed), within the clip.

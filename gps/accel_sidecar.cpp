@@ -10,7 +10,7 @@
 namespace
 {
 
-constexpr int64_t kMaxSidecar = 64 << 20;
+constexpr size_t kMaxSidecar = 64 << 20;
 
 } // namespace
 
@@ -25,14 +25,9 @@ bool accel_sidecar_read(const char* video_path, int64_t start_us, GpsTrack* trac
         path.replace(path.size() - 4, 4, ".3gf");
         if (path == video_path)
             continue;
-        GpsFile file;
-        if (gps_file_open(&file, path.c_str()) != 0)
-            continue;
         std::vector<uint8_t> data;
-        const int64_t want = file.size < kMaxSidecar ? file.size : kMaxSidecar;
-        if (want > 0)
-            gps_file_read(&file, 0, size_t(want), &data);
-        gps_file_close(&file);
+        if (gps_file_read_head(path.c_str(), kMaxSidecar, GpsFileHead::First, &data) != 0)
+            continue;
         GpsTrack found;
         accel_3gf_parse(ByteView{data.data(), data.size()}, 0, start_us, &found);
         gps_issues_append(track, found.issues);

@@ -17,7 +17,7 @@
 namespace
 {
 
-constexpr int64_t kMaxFileBytes = 256LL * 1024 * 1024;
+constexpr size_t kMaxFileBytes = size_t(256) * 1024 * 1024;
 constexpr double kMphToMps = 1609.344 / 3600.0;
 
 enum Column { kLat, kLon, kTime, kSpeedMps, kSpeedKph, kSpeedMph, kCourse, kAltitude, kColumns };
@@ -226,24 +226,14 @@ void external_track_parse_csv(const char* text, size_t len, GpsTrack* track)
 
 bool external_track_read(const char* path, GpsTrack* track, std::string* error)
 {
-    GpsFile file;
-    const int rc = gps_file_open(&file, path);
+    std::vector<uint8_t> data;
+    const int rc = gps_file_read_head(path, kMaxFileBytes, GpsFileHead::Whole, &data);
     if (rc < 0) {
         *error = rc == -ENOENT   ? "no such file"
                  : rc == -EINVAL ? "not a regular file"
+                 : rc == -EFBIG  ? "larger than 256 MB"
+                 : rc == -EIO    ? "cannot be read"
                                  : std::strerror(-rc);
-        return false;
-    }
-    if (file.size > kMaxFileBytes) {
-        gps_file_close(&file);
-        *error = "larger than 256 MB";
-        return false;
-    }
-    std::vector<uint8_t> data;
-    const bool read = file.size == 0 || gps_file_read(&file, 0, size_t(file.size), &data);
-    gps_file_close(&file);
-    if (!read) {
-        *error = "cannot be read";
         return false;
     }
     const char* text = reinterpret_cast<const char*>(data.data());

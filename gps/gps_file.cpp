@@ -59,3 +59,21 @@ bool gps_file_read(const GpsFile* file, int64_t offset, size_t len, std::vector<
     out->resize(done);
     return done > 0;
 }
+
+int gps_file_read_head(const char* path, size_t most, GpsFileHead rule, std::vector<uint8_t>* out)
+{
+    out->clear();
+    GpsFile file;
+    const int rc = gps_file_open(&file, path);
+    if (rc != 0)
+        return rc;
+    const bool larger = file.size > static_cast<int64_t>(most);
+    if (larger && rule == GpsFileHead::Whole) {
+        gps_file_close(&file);
+        return -EFBIG;
+    }
+    const size_t want = larger ? most : static_cast<size_t>(file.size);
+    const bool read = want == 0 || gps_file_read(&file, 0, want, out);
+    gps_file_close(&file);
+    return read ? 0 : -EIO;
+}

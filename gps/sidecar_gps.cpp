@@ -8,7 +8,7 @@
 namespace
 {
 
-constexpr int64_t kMaxSidecar = 64 << 20;
+constexpr size_t kMaxSidecar = 64 << 20;
 
 } // namespace
 
@@ -59,14 +59,9 @@ bool sidecar_gps_read(const char* video_path, int64_t start_us, GpsTrack* track)
         const std::string path = sidecar_gps_name(video_path, shared);
         if (path.empty() || path == video_path)
             continue;
-        GpsFile file;
-        if (gps_file_open(&file, path.c_str()) != 0)
-            continue;
         std::vector<uint8_t> data;
-        const int64_t want = file.size < kMaxSidecar ? file.size : kMaxSidecar;
-        if (want > 0)
-            gps_file_read(&file, 0, size_t(want), &data);
-        gps_file_close(&file);
+        if (gps_file_read_head(path.c_str(), kMaxSidecar, GpsFileHead::First, &data) != 0)
+            continue;
         GpsTrack found;
         sidecar_gps_parse(reinterpret_cast<const char*>(data.data()), data.size(), start_us,
                           &found);

@@ -6,6 +6,7 @@
 #include "accel_export.h"
 #include "csv_export.h"
 #include "demuxer.h"
+#include "gps_file.h"
 #include "gps_test_util.h"
 #include "gps_track.h"
 #include "gpx_export.h"
@@ -398,5 +399,41 @@ TEST(LocalFiles, AnNmeaLogInPiecesIsTheSameAsWhole)
         ASSERT_EQ(issues.issues.size(), whole_issues.issues.size());
         for (size_t k = 0; k < issues.issues.size(); ++k)
             EXPECT_EQ(issues.issues[k].offset, whole_issues.issues[k].offset);
+    }
+}
+
+// The one reader of sidecars and track files: what it reads of each kind of
+// name, and that nothing but a regular file is opened.
+TEST(GpsFileHead, ReadsTheFirstBytesOfRegularFilesOnly)
+{
+    TempDir dir;
+    std::ofstream(dir / "ten.txt") << "0123456789";
+    std::ofstream(dir / "empty.txt");
+    ASSERT_EQ(mkfifo((dir / "fifo.gps").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((dir / "folder.gps").c_str(), 0700), 0);
+    ASSERT_EQ(symlink("/dev/zero", (dir / "zero.gps").c_str()), 0);
+    struct Case {
+        const char* what;
+        std::string path;
+        size_t most;
+        GpsFileHead rule;
+        int rc;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"smaller than asked", dir / "ten.txt", 64, GpsFileHead::First, 0, "0123456789"},
+        {"exactly as large", dir / "ten.txt", 10, GpsFileHead::Whole, 0, "0123456789"},
+        {"its head only", dir / "ten.txt", 4, GpsFileHead::First, 0, "0123"},
+        {"too large to read whole", dir / "ten.txt", 9, GpsFileHead::Whole, -EFBIG, ""},
+        {"empty", dir / "empty.txt", 64, GpsFileHead::First, 0, ""},
+        {"missing", dir / "none.txt", 64, GpsFileHead::First, -ENOENT, ""},
+        {"a FIFO (would block)", dir / "fifo.gps", 64, GpsFileHead::First, -EINVAL, ""},
+        {"a folder", dir / "folder.gps", 64, GpsFileHead::First, -EINVAL, ""},
+        {"a link to a device", dir / "zero.gps", 64, GpsFileHead::First, -EINVAL, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> out{'x'};
+        EXPECT_EQ(gps_file_read_head(c.path.c_str(), c.most, c.rule, &out), c.rc) << c.what;
+        EXPECT_EQ(std::string(out.begin(), out.end()), c.bytes) << c.what;
     }
 }
