@@ -23,6 +23,10 @@ if [ -n "$others" ]; then
   exit 1
 fi
 
+echo "== map scripts: eslint, installed from map/lint/package-lock.json"
+(cd map/lint && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+(cd map/res && ../lint/node_modules/.bin/eslint -c ../lint/eslint.config.mjs .)
+
 # Tests never ask a tile service on the internet: their map pages show the
 # built-in world outline, and map tests serve their own tiles on 127.0.0.1.
 run_suite() {

@@ -1,5 +1,5 @@
 # Assembles the map pages' deployment folder <build>/res: the two pages, our map
-# library (getscript.htm, CurveLine.min.js), Leaflet and the built-in world
+# library (getscript.htm and bmap/, CurveLine.min.js), Leaflet and the built-in world
 # outline. The script libraries come from the npm registry, pinned and checked
 # by map/package-lock.json; `npm ci` runs again only when that file changes.
 #
@@ -47,6 +47,12 @@ foreach(f ${_pages_files})
   list(APPEND _pages_outputs ${WAYLOOM_RES_DIR}/${f})
   list(APPEND _pages_inputs ${_pages_src}/${f})
 endforeach()
+# Our map library's files (bmap/), one concern each; getscript.htm loads them.
+set(_bmap_files base.js outline.js lines.js map.js controls.js polyline.js)
+foreach(f ${_bmap_files})
+  list(APPEND _pages_outputs ${WAYLOOM_RES_DIR}/bmap/${f})
+  list(APPEND _bmap_inputs ${_pages_src}/bmap/${f})
+endforeach()
 set(_pages_lib_outputs
   ${WAYLOOM_RES_DIR}/leaflet/leaflet.js
   ${WAYLOOM_RES_DIR}/leaflet/leaflet.css
@@ -57,9 +63,11 @@ add_custom_command(
   OUTPUT ${_pages_outputs} ${WAYLOOM_RES_DIR}/getscript.htm
   COMMAND ${CMAKE_COMMAND} -E make_directory ${WAYLOOM_RES_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy ${_pages_inputs} ${WAYLOOM_RES_DIR}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${WAYLOOM_RES_DIR}/bmap
+  COMMAND ${CMAKE_COMMAND} -E copy ${_bmap_inputs} ${WAYLOOM_RES_DIR}/bmap
   COMMAND ${CMAKE_COMMAND} -DSRC=${_pages_src}/getscript.htm -DDST=${WAYLOOM_RES_DIR}/getscript.htm
           -DTILE_URL=${WAYLOOM_TILE_URL} -P ${_pages_src}/setting.cmake
-  DEPENDS ${_pages_inputs} ${_pages_src}/getscript.htm ${_pages_src}/setting.cmake
+  DEPENDS ${_pages_inputs} ${_bmap_inputs} ${_pages_src}/getscript.htm ${_pages_src}/setting.cmake
   COMMENT "Map pages into ${WAYLOOM_RES_DIR}"
   VERBATIM)
 
