@@ -1,5 +1,7 @@
 #include "card_log.h"
 
+#include "gps_sources.h"
+
 #include "external_clip.h"
 #include "gps_file.h"
 
@@ -488,3 +490,13 @@ bool card_log_read(const char* video_path, const AVFormatContext* format, int64_
     }
     return false;
 }
+
+namespace
+{
+bool read_source(const GpsSourceInput& in, GpsTrack* found)
+{
+    return card_log_read(in.path, in.format, in.clock->first_us, found);
+}
+} // namespace
+
+extern const GpsSource gps_source_card_log = {"card-log", gps_source_always, read_source};

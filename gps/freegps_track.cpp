@@ -1,5 +1,7 @@
 #include "freegps_track.h"
 
+#include "gps_sources.h"
+
 #include "novatek.h"
 
 #include <cstring>
@@ -51,3 +53,13 @@ bool freegps_track_read(const AVFormatContext* format, const GpsFile* file, GpsT
     }
     return false;
 }
+
+namespace
+{
+bool read_source(const GpsSourceInput& in, GpsTrack* found)
+{
+    return freegps_track_read(in.format, in.file, found);
+}
+} // namespace
+
+extern const GpsSource gps_source_novatek_track = {"novatek-track", gps_source_has_format_and_boxes, read_source};

@@ -1,5 +1,7 @@
 #include "garmin_uuid.h"
 
+#include "gps_sources.h"
+
 #include "box_payload.h"
 #include "byte_view.h"
 
@@ -45,7 +47,8 @@ void garmin_uuid_parse(const uint8_t* data, size_t size, int64_t start_us, GpsTr
     }
 }
 
-bool garmin_uuid_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
+// Finds the layout and parses it; true when it was found.
+static bool garmin_uuid_find(const GpsFile* file, int64_t start_us, GpsTrack* track)
 {
     Mp4Box moov;
     if (!mp4_box_find(file, 0, file->size, mp4_fourcc("moov"), &moov))
@@ -70,3 +73,20 @@ bool garmin_uuid_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
     }
     return false;
 }
+
+bool garmin_uuid_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
+{
+    const size_t before = track->fixes.size();
+    garmin_uuid_find(file, start_us, track);
+    return track->fixes.size() > before;
+}
+
+namespace
+{
+bool read_source(const GpsSourceInput& in, GpsTrack* found)
+{
+    return garmin_uuid_read(in.file, in.clock->first_us, found);
+}
+} // namespace
+
+extern const GpsSource gps_source_garmin_uuid = {"garmin-uuid", gps_source_has_boxes, read_source};

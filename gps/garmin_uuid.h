@@ -13,5 +13,6 @@
 // Parses the uuid payload (starting with the UUID); appends to *track. Pure.
 void garmin_uuid_parse(const uint8_t* data, size_t size, int64_t start_us, GpsTrack* track);
 
-// Finds that uuid box in moov and parses it (at most 16 MB). True when found.
+// Finds that uuid box in moov and parses it (at most 16 MB). True when fixes were
+// found.
 bool garmin_uuid_read(const GpsFile* file, int64_t start_us, GpsTrack* track);

@@ -1,5 +1,8 @@
 #include "gps0_box.h"
 
+#include "gps_sources.h"
+#include "gsen_box.h"
+
 #include "accel_series.h"
 
 #include "box_payload.h"
@@ -84,7 +87,8 @@ void gps0_parse(const uint8_t* data, size_t size, int64_t base, int64_t start_us
     }
 }
 
-bool gps0_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
+// Finds the layout and parses it; true when it was found.
+static bool gps0_find(const GpsFile* file, int64_t start_us, GpsTrack* track)
 {
     Mp4Box box;
     if (!mp4_box_find(file, 0, file->size, mp4_fourcc("gps0"), &box))
@@ -95,3 +99,23 @@ bool gps0_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
     gps0_parse(payload.data(), payload.size(), box.offset + box.header, start_us, track);
     return true;
 }
+
+bool gps0_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
+{
+    const size_t before = track->fixes.size();
+    gps0_find(file, start_us, track);
+    return track->fixes.size() > before;
+}
+
+namespace
+{
+// The accelerometer box beside it, which may be there without a fix.
+bool read_source(const GpsSourceInput& in, GpsTrack* found)
+{
+    const bool fixes = gps0_read(in.file, in.clock->first_us, found);
+    gsen_read(in.file, in.clock->first_us, found);
+    return fixes;
+}
+} // namespace
+
+extern const GpsSource gps_source_gps0 = {"gps0", gps_source_has_boxes, read_source};

@@ -17,5 +17,5 @@
 void gps0_parse(const uint8_t* data, size_t size, int64_t base, int64_t start_us, GpsTrack* track);
 
 // Finds a top-level 'gps0' box and parses at most 16 MB of it. Returns true
-// when one was found. Reads only box headers and that box.
+// when fixes were found. Reads only box headers and that box.
 bool gps0_read(const GpsFile* file, int64_t start_us, GpsTrack* track);

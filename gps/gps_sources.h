@@ -1,6 +1,8 @@
 // The places a file's GPS track may come from, as one table that
 // gps_track_collect walks in order: the first source that applies and gives
-// fixes makes the track. A new layout is one parser file and one row here.
+// fixes makes the track. Each parser file defines its own row (a GpsSource
+// named gps_source_<layout>); gps_sources.cpp lists the rows in order, so a
+// new layout is one parser file and one line there.
 #pragma once
 #include "gps_file.h"
 #include "gps_fix.h"
@@ -23,8 +25,28 @@ struct GpsSourceInput {
 struct GpsSource {
     const char* name;                          // the track's `source` unless read sets one
     bool (*applies)(const GpsSourceInput& in); // cheap: no file reads
-    bool (*read)(const GpsSourceInput& in, GpsTrack* found); // true when fixes were found
+    // Every reader's rule: true when fixes were found (issues and
+    // accelerometer readings may come without them).
+    bool (*read)(const GpsSourceInput& in, GpsTrack* found);
 };
 
-// The table, in the order the sources are tried. Pure data.
-const GpsSource* gps_sources(size_t* count);
+// What rows ask of the input before reading (cheap; pure functions).
+inline bool gps_source_has_format(const GpsSourceInput& in)
+{
+    return in.format != nullptr;
+}
+inline bool gps_source_has_boxes(const GpsSourceInput& in)
+{
+    return in.file != nullptr;
+}
+inline bool gps_source_has_format_and_boxes(const GpsSourceInput& in)
+{
+    return in.format != nullptr && in.file != nullptr;
+}
+inline bool gps_source_always(const GpsSourceInput&)
+{
+    return true;
+}
+
+// The table, in the order the sources are tried: `count` rows. Pure data.
+const GpsSource* const* gps_sources(size_t* count);

@@ -55,18 +55,19 @@ size_t gps_track_collect(const char* path, const AVFormatContext* format, GpsTra
     in.file = boxes ? &file : nullptr;
     in.clock = &clock;
     size_t count = 0;
-    const GpsSource* sources = gps_sources(&count);
+    const GpsSource* const* sources = gps_sources(&count);
     // A layout may give accelerometer readings without a single fix (a
     // camera indoors, a receiver without a lock): the first such readings
     // are kept when the track comes from nowhere else or carries none.
     std::vector<AccelSample> accel_only;
     for (size_t i = 0; i < count; ++i) {
-        if (!sources[i].applies(in))
+        const GpsSource& source = *sources[i];
+        if (!source.applies(in))
             continue;
         GpsTrack found;
-        if (sources[i].read(in, &found) && !found.fixes.empty()) {
+        if (source.read(in, &found) && !found.fixes.empty()) {
             if (found.source.empty())
-                found.source = sources[i].name;
+                found.source = source.name;
             adopt_track(track, std::move(found));
             break;
         }

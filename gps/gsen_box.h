@@ -14,5 +14,5 @@ constexpr int64_t kGsenStepUs = 200000;
 void gsen_parse(ByteView payload, int64_t base, int64_t start_us, GpsTrack* track);
 
 // Finds a top-level 'gsen' box and parses at most 16 MB of it. Returns true
-// when one was found. Reads only box headers and that box.
+// when readings were found. Reads only box headers and that box.
 bool gsen_read(const GpsFile* file, int64_t start_us, GpsTrack* track);

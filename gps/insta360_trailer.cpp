@@ -1,5 +1,7 @@
 #include "insta360_trailer.h"
 
+#include "gps_sources.h"
+
 #include "accel_series.h"
 #include "byte_view.h"
 
@@ -100,7 +102,8 @@ void insta360_parse_accel(const uint8_t* data, size_t size, int64_t base, int64_
     }
 }
 
-bool insta360_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
+// Finds the layout and parses it; true when it was found.
+static bool insta360_find(const GpsFile* file, int64_t start_us, GpsTrack* track)
 {
     if (file->size < 78)
         return false;
@@ -162,3 +165,20 @@ bool insta360_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
                              &have_accel_origin, &accel_origin, track);
     return true;
 }
+
+bool insta360_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
+{
+    const size_t before = track->fixes.size();
+    insta360_find(file, start_us, track);
+    return track->fixes.size() > before;
+}
+
+namespace
+{
+bool read_source(const GpsSourceInput& in, GpsTrack* found)
+{
+    return insta360_read(in.file, in.clock->first_us, found);
+}
+} // namespace
+
+extern const GpsSource gps_source_insta360 = {"insta360", gps_source_has_boxes, read_source};

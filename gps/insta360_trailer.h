@@ -28,6 +28,6 @@ void insta360_parse_accel(const uint8_t* data, size_t size, int64_t base, int64_
                           bool* have_origin, uint64_t* origin_ms, GpsTrack* track);
 
 // Reads the trailer's GPS and accelerometer records, if the file has the
-// trailer. True when it has one. Reads the record headers and those records
+// trailer. True when fixes were found. Reads the record headers and those records
 // only.
 bool insta360_read(const GpsFile* file, int64_t start_us, GpsTrack* track);

@@ -1,5 +1,7 @@
 #include "kenwood_udta.h"
 
+#include "gps_sources.h"
+
 #include "accel_series.h"
 #include "box_payload.h"
 #include "text_digits.h"
@@ -116,7 +118,8 @@ void kenwood_udta_parse(const uint8_t* data, size_t size, int64_t start_us, GpsT
     }
 }
 
-bool kenwood_udta_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
+// Finds the layout and parses it; true when it was found.
+static bool kenwood_udta_find(const GpsFile* file, int64_t start_us, GpsTrack* track)
 {
     std::string error;
     int64_t off = 0;
@@ -139,3 +142,20 @@ bool kenwood_udta_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
     }
     return false;
 }
+
+bool kenwood_udta_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
+{
+    const size_t before = track->fixes.size();
+    kenwood_udta_find(file, start_us, track);
+    return track->fixes.size() > before;
+}
+
+namespace
+{
+bool read_source(const GpsSourceInput& in, GpsTrack* found)
+{
+    return kenwood_udta_read(in.file, in.clock->first_us, found);
+}
+} // namespace
+
+extern const GpsSource gps_source_kenwood_udta = {"kenwood-udta", gps_source_has_boxes, read_source};

@@ -17,5 +17,5 @@
 void kenwood_udta_parse(const uint8_t* data, size_t size, int64_t start_us, GpsTrack* track);
 
 // Finds such a box at the top level and parses it (at most 16 MB). Returns
-// true when one was found.
+// true when fixes were found.
 bool kenwood_udta_read(const GpsFile* file, int64_t start_us, GpsTrack* track);

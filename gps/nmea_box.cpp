@@ -1,5 +1,7 @@
 #include "nmea_box.h"
 
+#include "gps_sources.h"
+
 #include "accel_3gf.h"
 #include "byte_view.h"
 #include "nmea.h"
@@ -102,7 +104,8 @@ bool nmea_box_parse(const uint8_t* data, size_t size, int64_t base_offset, GpsTr
     return found;
 }
 
-bool nmea_box_read(const GpsFile* file, GpsTrack* track)
+// Finds the layout and parses it; true when it was found.
+static bool nmea_box_find(const GpsFile* file, GpsTrack* track)
 {
     std::string error;
     int64_t off = 0;
@@ -124,3 +127,20 @@ bool nmea_box_read(const GpsFile* file, GpsTrack* track)
     }
     return false;
 }
+
+bool nmea_box_read(const GpsFile* file, GpsTrack* track)
+{
+    const size_t before = track->fixes.size();
+    nmea_box_find(file, track);
+    return track->fixes.size() > before;
+}
+
+namespace
+{
+bool read_source(const GpsSourceInput& in, GpsTrack* found)
+{
+    return nmea_box_read(in.file, found);
+}
+} // namespace
+
+extern const GpsSource gps_source_nmea_box = {"nmea-box", gps_source_has_boxes, read_source};

@@ -17,5 +17,5 @@
 bool nmea_box_parse(const uint8_t* data, size_t size, int64_t base_offset, GpsTrack* track);
 
 // Looks for such a box at the top level and in moov/udta; reads only box
-// headers and at most 16 MB of the matching box. Returns true when found.
+// headers and at most 16 MB of the matching box. Returns true when fixes were found.
 bool nmea_box_read(const GpsFile* file, GpsTrack* track);

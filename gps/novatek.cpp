@@ -1,5 +1,8 @@
 #include "novatek.h"
 
+#include "gps_sources.h"
+#include "freegps_scan.h"
+
 #include "freegps_records.h"
 #include "mp4_box.h"
 
@@ -184,3 +187,28 @@ void novatek_scan_mdat(const GpsFile* file, std::vector<NovatekBlock>* blocks)
         off += box.size;
     }
 }
+
+namespace
+{
+bool read_source(const GpsSourceInput& in, GpsTrack* found)
+{
+    std::vector<NovatekBlock> blocks;
+    const VideoClock& clock = *in.clock;
+    auto block_time = [&](const NovatekBlock& b) {
+        int64_t t;
+        if (video_clock_time_after(clock, b.offset, &t))
+            return t;
+        return gps_add_sat(clock.first_us, b.index * 1000000);
+    };
+    // The file's index of blocks, else the blocks a scan of mdat finds.
+    if (novatek_read_index(in.file, &blocks, found) && !blocks.empty()) {
+        novatek_read_blocks(in.file, blocks, block_time, found);
+    } else {
+        novatek_scan_mdat(in.file, &blocks);
+        freegps_read_scanned(in.file, blocks, block_time, found);
+    }
+    return !found->fixes.empty();
+}
+} // namespace
+
+extern const GpsSource gps_source_novatek = {"novatek", gps_source_has_boxes, read_source};

@@ -1,5 +1,7 @@
 #include "phone_location.h"
 
+#include "gps_sources.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -107,3 +109,14 @@ bool phone_location_read(const AVFormatContext* format, int64_t start_us, GpsTra
     }
     return false;
 }
+
+namespace
+{
+bool read_source(const GpsSourceInput& in, GpsTrack* found)
+{
+    return phone_location_read(in.format, in.clock->first_us, found);
+}
+} // namespace
+
+// A fixed place, when nothing gives a track.
+extern const GpsSource gps_source_location = {"location", gps_source_has_format, read_source};

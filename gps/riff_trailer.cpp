@@ -1,5 +1,7 @@
 #include "riff_trailer.h"
 
+#include "gps_sources.h"
+
 #include "accel_series.h"
 #include "byte_view.h"
 #include "mp4_box.h"
@@ -103,7 +105,8 @@ void riff_trailer_parse(const uint8_t* data, size_t size, int64_t base, int64_t 
     }
 }
 
-bool riff_trailer_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
+// Finds the layout and parses it; true when it was found.
+static bool riff_trailer_find(const GpsFile* file, int64_t start_us, GpsTrack* track)
 {
     std::string error;
     int64_t off = 0;
@@ -124,3 +127,20 @@ bool riff_trailer_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
     }
     return false;
 }
+
+bool riff_trailer_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
+{
+    const size_t before = track->fixes.size();
+    riff_trailer_find(file, start_us, track);
+    return track->fixes.size() > before;
+}
+
+namespace
+{
+bool read_source(const GpsSourceInput& in, GpsTrack* found)
+{
+    return riff_trailer_read(in.file, in.clock->first_us, found);
+}
+} // namespace
+
+extern const GpsSource gps_source_riff_trailer = {"riff-trailer", gps_source_has_boxes, read_source};

@@ -20,5 +20,5 @@ void riff_trailer_parse(const uint8_t* data, size_t size, int64_t base, int64_t 
                         GpsTrack* track);
 
 // Finds the trailer after the top-level boxes and parses it (at most 32 MB).
-// Returns true when there is one.
+// Returns true when fixes were found.
 bool riff_trailer_read(const GpsFile* file, int64_t start_us, GpsTrack* track);

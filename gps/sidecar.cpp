@@ -1,5 +1,7 @@
 #include "sidecar.h"
 
+#include "gps_sources.h"
+
 #include "gps_file.h"
 #include "iso_time.h"
 #include "nmea.h"
@@ -264,3 +266,14 @@ bool sidecar_read(const char* video_path, int64_t start_us, GpsTrack* track,
     }
     return false;
 }
+
+namespace
+{
+bool read_source(const GpsSourceInput& in, GpsTrack* found)
+{
+    std::string sidecar;
+    return sidecar_read(in.path, in.clock->first_us, found, &sidecar);
+}
+} // namespace
+
+extern const GpsSource gps_source_sidecar = {"sidecar", gps_source_always, read_source};

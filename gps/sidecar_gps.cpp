@@ -1,5 +1,7 @@
 #include "sidecar_gps.h"
 
+#include "gps_sources.h"
+
 #include "gps_file.h"
 #include "nmea.h"
 
@@ -73,3 +75,13 @@ bool sidecar_gps_read(const char* video_path, int64_t start_us, GpsTrack* track)
     }
     return false;
 }
+
+namespace
+{
+bool read_source(const GpsSourceInput& in, GpsTrack* found)
+{
+    return sidecar_gps_read(in.path, in.clock->first_us, found);
+}
+} // namespace
+
+extern const GpsSource gps_source_sidecar_gps = {"sidecar.gps", gps_source_always, read_source};

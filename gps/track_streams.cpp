@@ -1,5 +1,7 @@
 #include "track_streams.h"
 
+#include "gps_sources.h"
+
 #include "accel_series.h"
 #include "camm.h"
 #include "demuxer.h"
@@ -19,24 +21,6 @@ extern "C" {
 
 namespace
 {
-
-enum class Kind { none, text, gpmd, camm, data };
-
-Kind stream_kind(const AVStream* st)
-{
-    const AVCodecParameters* par = st->codecpar;
-    if (par->codec_type == AVMEDIA_TYPE_SUBTITLE && par->codec_id == AV_CODEC_ID_MOV_TEXT)
-        return Kind::text;
-    if (par->codec_type == AVMEDIA_TYPE_DATA && par->codec_tag == MKTAG('g', 'p', 'm', 'd'))
-        return Kind::gpmd;
-    if (par->codec_type == AVMEDIA_TYPE_DATA && par->codec_tag == MKTAG('c', 'a', 'm', 'm'))
-        return Kind::camm;
-    // Other timed data may be plain NMEA text; the packets tell.
-    if (par->codec_type == AVMEDIA_TYPE_DATA && par->codec_id != AV_CODEC_ID_TIMED_ID3 &&
-        par->codec_tag != MKTAG('t', 'm', 'c', 'd'))
-        return Kind::data;
-    return Kind::none;
-}
 
 int64_t to_us(int64_t ts, AVRational tb)
 {
@@ -208,7 +192,102 @@ void add_dashcam_sample(const AVPacket* pkt, int64_t pts_us, int64_t dur_us, Gps
     gps_fix_add(track, fix);
 }
 
-bool read_stream(const char* path, int index, Kind kind, GpsTrack* track)
+// What reading one stream keeps between its packets.
+struct StreamState {
+    int64_t line_base = 1;  // the stream's samples counted from 1 (text line numbers)
+    PendingPayload pending; // a GPMF payload, added when the next one gives its length
+};
+
+// One packet of the stream, at `pts_us` for `dur_us` (0 unknown), added to
+// the track; false ends the stream (it is not of the kind after all).
+using AddPacket = bool (*)(const AVPacket* pkt, int64_t pts_us, int64_t dur_us, StreamState* state,
+                           GpsTrack* track);
+
+bool add_text_packet(const AVPacket* pkt, int64_t pts_us, int64_t dur_us, StreamState* state,
+                     GpsTrack* track)
+{
+    add_text_sample(pkt, true, pts_us, dur_us, state->line_base++, track);
+    return true;
+}
+
+bool add_data_packet(const AVPacket* pkt, int64_t pts_us, int64_t dur_us, StreamState* state,
+                     GpsTrack* track)
+{
+    // A data track that does not start like NMEA is something else.
+    if (state->line_base == 1 && !looks_like_nmea(pkt))
+        return false;
+    add_text_sample(pkt, false, pts_us, dur_us, state->line_base++, track);
+    return true;
+}
+
+bool add_camm_packet(const AVPacket* pkt, int64_t pts_us, int64_t, StreamState*, GpsTrack* track)
+{
+    add_camm_sample(pkt, pts_us, track);
+    return true;
+}
+
+// GPMF payloads, or a dash cam's own records under the same sample entry.
+bool add_gpmd_packet(const AVPacket* pkt, int64_t pts_us, int64_t dur_us, StreamState* state,
+                     GpsTrack* track)
+{
+    PendingPayload& pending = state->pending;
+    if (!gpmf_is_payload(ByteView{pkt->data, size_t(pkt->size)})) {
+        add_dashcam_sample(pkt, pts_us, dur_us, track);
+        return true;
+    }
+    if (pending.have)
+        add_gpmd_payload(pending, pts_us, track);
+    pending.have = true;
+    pending.pts_us = pts_us;
+    pending.dur_us = dur_us;
+    pending.pos = pkt->pos;
+    pending.data.assign(pkt->data, pkt->data + pkt->size);
+    return true;
+}
+
+bool is_text_track(const AVCodecParameters* par)
+{
+    return par->codec_type == AVMEDIA_TYPE_SUBTITLE && par->codec_id == AV_CODEC_ID_MOV_TEXT;
+}
+bool is_gpmd(const AVCodecParameters* par)
+{
+    return par->codec_type == AVMEDIA_TYPE_DATA && par->codec_tag == MKTAG('g', 'p', 'm', 'd');
+}
+bool is_camm(const AVCodecParameters* par)
+{
+    return par->codec_type == AVMEDIA_TYPE_DATA && par->codec_tag == MKTAG('c', 'a', 'm', 'm');
+}
+// Other timed data may be plain NMEA text; the packets tell.
+bool is_other_data(const AVCodecParameters* par)
+{
+    return par->codec_type == AVMEDIA_TYPE_DATA && par->codec_id != AV_CODEC_ID_TIMED_ID3 &&
+           par->codec_tag != MKTAG('t', 'm', 'c', 'd');
+}
+
+// The kinds of stream that may carry a track, tried in this order on each
+// stream; a new kind is one row.
+struct StreamKind {
+    const char* source; // the track's `source`
+    bool (*matches)(const AVCodecParameters* par);
+    AddPacket add;
+};
+
+const StreamKind kStreamKinds[] = {
+    {"nmea-track", is_text_track, add_text_packet},
+    {"gpmf", is_gpmd, add_gpmd_packet},
+    {"camm", is_camm, add_camm_packet},
+    {"nmea-track", is_other_data, add_data_packet},
+};
+
+const StreamKind* stream_kind(const AVStream* st)
+{
+    for (const StreamKind& kind : kStreamKinds)
+        if (kind.matches(st->codecpar))
+            return &kind;
+    return nullptr;
+}
+
+bool read_stream(const char* path, int index, const StreamKind& kind, GpsTrack* track)
 {
     AVFormatContext* fmt = nullptr;
     if (demuxer_open_input(&fmt, path, nullptr, nullptr) < 0)
@@ -221,40 +300,21 @@ bool read_stream(const char* path, int index, Kind kind, GpsTrack* track)
         fmt->streams[i]->discard = int(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     const AVRational tb = fmt->streams[index]->time_base;
     AVPacket* pkt = av_packet_alloc();
-    PendingPayload pending;
-    int64_t line_base = 1;
+    StreamState state;
     while (pkt && av_read_frame(fmt, pkt) >= 0) {
+        bool more = true;
         if (pkt->stream_index == index && pkt->data) {
             const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
             const int64_t pts_us = ts == AV_NOPTS_VALUE ? 0 : to_us(ts, tb);
-            if (kind == Kind::text || kind == Kind::data) {
-                // A data track that does not start like NMEA is something else.
-                if (kind == Kind::data && line_base == 1 && !looks_like_nmea(pkt))
-                    break;
-                add_text_sample(pkt, kind == Kind::text, pts_us,
-                                pkt->duration > 0 ? to_us(pkt->duration, tb) : 0, line_base, track);
-                ++line_base;
-            } else if (kind == Kind::camm) {
-                add_camm_sample(pkt, pts_us, track);
-            } else if (gpmf_is_payload(ByteView{pkt->data, size_t(pkt->size)})) {
-                if (pending.have)
-                    add_gpmd_payload(pending, pts_us, track);
-                pending.have = true;
-                pending.pts_us = pts_us;
-                pending.dur_us = pkt->duration > 0 ? to_us(pkt->duration, tb) : 0;
-                pending.pos = pkt->pos;
-                pending.data.assign(pkt->data, pkt->data + pkt->size);
-            } else {
-                add_dashcam_sample(pkt, pts_us, pkt->duration > 0 ? to_us(pkt->duration, tb) : 0,
-                                   track);
-            }
+            const int64_t dur_us = pkt->duration > 0 ? to_us(pkt->duration, tb) : 0;
+            more = kind.add(pkt, pts_us, dur_us, &state, track);
         }
         av_packet_unref(pkt);
-        if (track->fixes.size() >= kMaxFixes)
+        if (!more || track->fixes.size() >= kMaxFixes)
             break;
     }
-    if (pending.have)
-        add_gpmd_payload(pending, pending.pts_us, track);
+    if (state.pending.have)
+        add_gpmd_payload(state.pending, state.pending.pts_us, track);
     av_packet_free(&pkt);
     avformat_close_input(&fmt);
     return !track->fixes.empty();
@@ -275,12 +335,12 @@ bool track_streams_read(const char* path, const AVFormatContext* opened, GpsTrac
         return false;
     std::vector<AccelSample> accel_only;
     for (unsigned i = 0; i < opened->nb_streams; ++i) {
-        const Kind kind = stream_kind(opened->streams[i]);
-        if (kind == Kind::none)
+        const StreamKind* kind = stream_kind(opened->streams[i]);
+        if (!kind)
             continue;
         GpsTrack found;
-        if (read_stream(path, int(i), kind, &found)) {
-            found.source = kind == Kind::gpmd ? "gpmf" : kind == Kind::camm ? "camm" : "nmea-track";
+        if (read_stream(path, int(i), *kind, &found)) {
+            found.source = kind->source;
             if (found.accel.empty())
                 found.accel = std::move(accel_only);
             *track = std::move(found);
@@ -292,3 +352,13 @@ bool track_streams_read(const char* path, const AVFormatContext* opened, GpsTrac
     track->accel = std::move(accel_only);
     return false;
 }
+
+namespace
+{
+bool read_source(const GpsSourceInput& in, GpsTrack* found)
+{
+    return track_streams_read(in.path, in.format, found);
+}
+} // namespace
+
+extern const GpsSource gps_source_track = {"track", gps_source_has_format, read_source};

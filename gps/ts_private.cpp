@@ -1,5 +1,7 @@
 #include "ts_private.h"
 
+#include "gps_sources.h"
+
 #include "accel_series.h"
 #include "freegps_records.h"
 
@@ -10,6 +12,10 @@
 #include <ctime>
 #include <string>
 #include <vector>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
 
 namespace
 {
@@ -307,3 +313,25 @@ bool ts_private_read(const GpsFile* file, int64_t first_us, GpsTrack* track)
     }
     return !track->fixes.empty();
 }
+
+namespace
+{
+// A transport stream, or a file the demuxer could not open (a TS cut short
+// still has its packets).
+bool may_be_transport_stream(const GpsSourceInput& in)
+{
+    return !in.format || (in.format->iformat && std::strcmp(in.format->iformat->name, "mpegts") == 0);
+}
+
+bool read_source(const GpsSourceInput& in, GpsTrack* found)
+{
+    GpsFile file;
+    if (gps_file_open(&file, in.path) != 0)
+        return false;
+    const bool fixes = ts_private_read(&file, in.clock->first_us, found);
+    gps_file_close(&file);
+    return fixes;
+}
+} // namespace
+
+extern const GpsSource gps_source_ts_private = {"ts-private", may_be_transport_stream, read_source};

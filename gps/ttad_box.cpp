@@ -1,5 +1,7 @@
 #include "ttad_box.h"
 
+#include "gps_sources.h"
+
 #include "accel_series.h"
 
 #include "box_payload.h"
@@ -108,7 +110,8 @@ void ttad_parse(const uint8_t* data, size_t size, int64_t start_us, GpsTrack* tr
     }
 }
 
-bool ttad_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
+// Finds the layout and parses it; true when it was found.
+static bool ttad_find(const GpsFile* file, int64_t start_us, GpsTrack* track)
 {
     static const uint32_t path[] = {mp4_fourcc("moov"), mp4_fourcc("udta"), mp4_fourcc("TTMD"),
                                     mp4_fourcc("TTAD")};
@@ -120,3 +123,20 @@ bool ttad_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
         ttad_parse(payload.data(), payload.size(), start_us, track);
     return true;
 }
+
+bool ttad_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
+{
+    const size_t before = track->fixes.size();
+    ttad_find(file, start_us, track);
+    return track->fixes.size() > before;
+}
+
+namespace
+{
+bool read_source(const GpsSourceInput& in, GpsTrack* found)
+{
+    return ttad_read(in.file, in.clock->first_us, found);
+}
+} // namespace
+
+extern const GpsSource gps_source_ttad = {"ttad", gps_source_has_boxes, read_source};

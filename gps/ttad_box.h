@@ -16,5 +16,5 @@
 // Parses the TTAD payload; appends to *track. Pure function.
 void ttad_parse(const uint8_t* data, size_t size, int64_t start_us, GpsTrack* track);
 
-// Finds moov/udta/TTMD/TTAD and parses it (at most 64 MB). True when found.
+// Finds moov/udta/TTMD/TTAD and parses it (at most 64 MB). True when fixes were found.
 bool ttad_read(const GpsFile* file, int64_t start_us, GpsTrack* track);

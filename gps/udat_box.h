@@ -17,5 +17,5 @@
 // Parses the box's text; appends to *track. Pure function.
 void udat_parse(const char* text, size_t len, int64_t start_us, GpsTrack* track);
 
-// Finds a top-level 'udat' box and parses it (at most 16 MB). True when found.
+// Finds a top-level 'udat' box and parses it (at most 16 MB). True when fixes were found.
 bool udat_read(const GpsFile* file, int64_t start_us, GpsTrack* track);
