@@ -47,9 +47,9 @@ void garmin_uuid_parse(const uint8_t* data, size_t size, int64_t start_us, GpsTr
     }
 }
 
-// Finds the layout and parses it; true when it was found.
-static bool garmin_uuid_find(const GpsFile* file, int64_t start_us, GpsTrack* track)
+bool garmin_uuid_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
 {
+    const size_t before = track->fixes.size();
     Mp4Box moov;
     if (!mp4_box_find(file, 0, file->size, mp4_fourcc("moov"), &moov))
         return false;
@@ -67,26 +67,11 @@ static bool garmin_uuid_find(const GpsFile* file, int64_t start_us, GpsTrack* tr
             std::vector<uint8_t> payload;
             if (box_payload_read(file, box, 16 << 20, &payload, track))
                 garmin_uuid_parse(payload.data(), payload.size(), start_us, track);
-            return true;
+            return track->fixes.size() > before;
         }
         off += box.size;
     }
     return false;
 }
 
-bool garmin_uuid_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
-{
-    const size_t before = track->fixes.size();
-    garmin_uuid_find(file, start_us, track);
-    return track->fixes.size() > before;
-}
-
-namespace
-{
-bool read_source(const GpsSourceInput& in, GpsTrack* found)
-{
-    return garmin_uuid_read(in.file, in.clock->first_us, found);
-}
-} // namespace
-
-extern const GpsSource gps_source_garmin_uuid = {"garmin-uuid", gps_source_has_boxes, read_source};
+extern const GpsSource gps_source_garmin_uuid = {"garmin-uuid", gps_source_has_boxes, gps_source_read_box<garmin_uuid_read>};

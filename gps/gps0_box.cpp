@@ -87,23 +87,16 @@ void gps0_parse(const uint8_t* data, size_t size, int64_t base, int64_t start_us
     }
 }
 
-// Finds the layout and parses it; true when it was found.
-static bool gps0_find(const GpsFile* file, int64_t start_us, GpsTrack* track)
+bool gps0_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
 {
+    const size_t before = track->fixes.size();
     Mp4Box box;
     if (!mp4_box_find(file, 0, file->size, mp4_fourcc("gps0"), &box))
         return false;
     std::vector<uint8_t> payload;
     if (!box_payload_read(file, box, kMaxRead, &payload, track))
-        return true;
+        return track->fixes.size() > before;
     gps0_parse(payload.data(), payload.size(), box.offset + box.header, start_us, track);
-    return true;
-}
-
-bool gps0_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
-{
-    const size_t before = track->fixes.size();
-    gps0_find(file, start_us, track);
     return track->fixes.size() > before;
 }
 

@@ -48,5 +48,18 @@ inline bool gps_source_always(const GpsSourceInput&)
     return true;
 }
 
+// The reader of a row whose parser takes the file and the video's start.
+template <bool (*Read)(const GpsFile*, int64_t, GpsTrack*)>
+bool gps_source_read_box(const GpsSourceInput& in, GpsTrack* found)
+{
+    return Read(in.file, in.clock->first_us, found);
+}
+// ... and of one whose fixes carry their own times.
+template <bool (*Read)(const GpsFile*, GpsTrack*)>
+bool gps_source_read_box_untimed(const GpsSourceInput& in, GpsTrack* found)
+{
+    return Read(in.file, found);
+}
+
 // The table, in the order the sources are tried: `count` rows. Pure data.
 const GpsSource* const* gps_sources(size_t* count);

@@ -25,22 +25,15 @@ void gsen_parse(ByteView v, int64_t base, int64_t start_us, GpsTrack* track)
     }
 }
 
-// Finds the layout and parses it; true when it was found.
-static bool gsen_find(const GpsFile* file, int64_t start_us, GpsTrack* track)
+bool gsen_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
 {
+    const size_t before = track->accel.size();
     Mp4Box box;
     if (!mp4_box_find(file, 0, file->size, mp4_fourcc("gsen"), &box))
         return false;
     std::vector<uint8_t> payload;
     if (!box_payload_read(file, box, kMaxRead, &payload, track))
-        return true;
+        return track->accel.size() > before;
     gsen_parse(ByteView{payload.data(), payload.size()}, box.offset + box.header, start_us, track);
-    return true;
-}
-
-bool gsen_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
-{
-    const size_t before = track->accel.size();
-    gsen_find(file, start_us, track);
     return track->accel.size() > before;
 }

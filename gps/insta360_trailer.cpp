@@ -102,9 +102,9 @@ void insta360_parse_accel(const uint8_t* data, size_t size, int64_t base, int64_
     }
 }
 
-// Finds the layout and parses it; true when it was found.
-static bool insta360_find(const GpsFile* file, int64_t start_us, GpsTrack* track)
+bool insta360_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
 {
+    const size_t before = track->fixes.size();
     if (file->size < 78)
         return false;
     std::vector<uint8_t> tail;
@@ -116,7 +116,7 @@ static bool insta360_find(const GpsFile* file, int64_t start_us, GpsTrack* track
     bv_u32le(tv, 38, &trailer_len);
     if (trailer_len > file->size) {
         gps_issue_add(track, file->size - 78, "Insta360-style trailer longer than the file");
-        return true;
+        return track->fixes.size() > before;
     }
     const int64_t trailer_start = file->size - int64_t(trailer_len);
     uint16_t id = uint16_t(tail[0] | tail[1] << 8);
@@ -163,22 +163,7 @@ static bool insta360_find(const GpsFile* file, int64_t start_us, GpsTrack* track
     for (auto it = accel.rbegin(); it != accel.rend(); ++it)
         insta360_parse_accel(it->second.data(), it->second.size(), it->first, start_us,
                              &have_accel_origin, &accel_origin, track);
-    return true;
-}
-
-bool insta360_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
-{
-    const size_t before = track->fixes.size();
-    insta360_find(file, start_us, track);
     return track->fixes.size() > before;
 }
 
-namespace
-{
-bool read_source(const GpsSourceInput& in, GpsTrack* found)
-{
-    return insta360_read(in.file, in.clock->first_us, found);
-}
-} // namespace
-
-extern const GpsSource gps_source_insta360 = {"insta360", gps_source_has_boxes, read_source};
+extern const GpsSource gps_source_insta360 = {"insta360", gps_source_has_boxes, gps_source_read_box<insta360_read>};

@@ -118,9 +118,9 @@ void kenwood_udta_parse(const uint8_t* data, size_t size, int64_t start_us, GpsT
     }
 }
 
-// Finds the layout and parses it; true when it was found.
-static bool kenwood_udta_find(const GpsFile* file, int64_t start_us, GpsTrack* track)
+bool kenwood_udta_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
 {
+    const size_t before = track->fixes.size();
     std::string error;
     int64_t off = 0;
     for (int i = 0; i < 100000 && off < file->size; ++i) {
@@ -135,7 +135,7 @@ static bool kenwood_udta_find(const GpsFile* file, int64_t start_us, GpsTrack* t
                 std::vector<uint8_t> payload;
                 if (box_payload_read(file, box, 16 << 20, &payload, track))
                     kenwood_udta_parse(payload.data(), payload.size(), start_us, track);
-                return true;
+                return track->fixes.size() > before;
             }
         }
         off += box.size;
@@ -143,19 +143,4 @@ static bool kenwood_udta_find(const GpsFile* file, int64_t start_us, GpsTrack* t
     return false;
 }
 
-bool kenwood_udta_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
-{
-    const size_t before = track->fixes.size();
-    kenwood_udta_find(file, start_us, track);
-    return track->fixes.size() > before;
-}
-
-namespace
-{
-bool read_source(const GpsSourceInput& in, GpsTrack* found)
-{
-    return kenwood_udta_read(in.file, in.clock->first_us, found);
-}
-} // namespace
-
-extern const GpsSource gps_source_kenwood_udta = {"kenwood-udta", gps_source_has_boxes, read_source};
+extern const GpsSource gps_source_kenwood_udta = {"kenwood-udta", gps_source_has_boxes, gps_source_read_box<kenwood_udta_read>};

@@ -104,9 +104,9 @@ bool nmea_box_parse(const uint8_t* data, size_t size, int64_t base_offset, GpsTr
     return found;
 }
 
-// Finds the layout and parses it; true when it was found.
-static bool nmea_box_find(const GpsFile* file, GpsTrack* track)
+bool nmea_box_read(const GpsFile* file, GpsTrack* track)
 {
+    const size_t before = track->fixes.size();
     std::string error;
     int64_t off = 0;
     for (int i = 0; i < 100000 && off < file->size; ++i) {
@@ -115,32 +115,17 @@ static bool nmea_box_find(const GpsFile* file, GpsTrack* track)
             break;
         if ((box.type == mp4_fourcc("free") || box.type == mp4_fourcc("udta")) &&
             read_container(file, box, track))
-            return true;
+            return track->fixes.size() > before;
         if (box.type == mp4_fourcc("moov")) {
             Mp4Box udta;
             if (mp4_box_find(file, box.offset + box.header, box.offset + box.size,
                              mp4_fourcc("udta"), &udta) &&
                 read_container(file, udta, track))
-                return true;
+                return track->fixes.size() > before;
         }
         off += box.size;
     }
     return false;
 }
 
-bool nmea_box_read(const GpsFile* file, GpsTrack* track)
-{
-    const size_t before = track->fixes.size();
-    nmea_box_find(file, track);
-    return track->fixes.size() > before;
-}
-
-namespace
-{
-bool read_source(const GpsSourceInput& in, GpsTrack* found)
-{
-    return nmea_box_read(in.file, found);
-}
-} // namespace
-
-extern const GpsSource gps_source_nmea_box = {"nmea-box", gps_source_has_boxes, read_source};
+extern const GpsSource gps_source_nmea_box = {"nmea-box", gps_source_has_boxes, gps_source_read_box_untimed<nmea_box_read>};

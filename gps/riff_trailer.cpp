@@ -105,9 +105,9 @@ void riff_trailer_parse(const uint8_t* data, size_t size, int64_t base, int64_t 
     }
 }
 
-// Finds the layout and parses it; true when it was found.
-static bool riff_trailer_find(const GpsFile* file, int64_t start_us, GpsTrack* track)
+bool riff_trailer_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
 {
+    const size_t before = track->fixes.size();
     std::string error;
     int64_t off = 0;
     std::vector<uint8_t> head;
@@ -118,7 +118,7 @@ static bool riff_trailer_find(const GpsFile* file, int64_t start_us, GpsTrack* t
             const int64_t len = std::min<int64_t>(file->size - off, kMaxTrailer);
             if (gps_file_read(file, off, size_t(len), &data))
                 riff_trailer_parse(data.data(), data.size(), off, start_us, track);
-            return true;
+            return track->fixes.size() > before;
         }
         Mp4Box box;
         if (!mp4_box_read(file, off, file->size, &box, &error))
@@ -128,19 +128,4 @@ static bool riff_trailer_find(const GpsFile* file, int64_t start_us, GpsTrack* t
     return false;
 }
 
-bool riff_trailer_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
-{
-    const size_t before = track->fixes.size();
-    riff_trailer_find(file, start_us, track);
-    return track->fixes.size() > before;
-}
-
-namespace
-{
-bool read_source(const GpsSourceInput& in, GpsTrack* found)
-{
-    return riff_trailer_read(in.file, in.clock->first_us, found);
-}
-} // namespace
-
-extern const GpsSource gps_source_riff_trailer = {"riff-trailer", gps_source_has_boxes, read_source};
+extern const GpsSource gps_source_riff_trailer = {"riff-trailer", gps_source_has_boxes, gps_source_read_box<riff_trailer_read>};

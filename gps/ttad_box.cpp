@@ -110,9 +110,9 @@ void ttad_parse(const uint8_t* data, size_t size, int64_t start_us, GpsTrack* tr
     }
 }
 
-// Finds the layout and parses it; true when it was found.
-static bool ttad_find(const GpsFile* file, int64_t start_us, GpsTrack* track)
+bool ttad_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
 {
+    const size_t before = track->fixes.size();
     static const uint32_t path[] = {mp4_fourcc("moov"), mp4_fourcc("udta"), mp4_fourcc("TTMD"),
                                     mp4_fourcc("TTAD")};
     Mp4Box box;
@@ -121,22 +121,7 @@ static bool ttad_find(const GpsFile* file, int64_t start_us, GpsTrack* track)
     std::vector<uint8_t> payload;
     if (box_payload_read(file, box, 64 << 20, &payload, track))
         ttad_parse(payload.data(), payload.size(), start_us, track);
-    return true;
-}
-
-bool ttad_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
-{
-    const size_t before = track->fixes.size();
-    ttad_find(file, start_us, track);
     return track->fixes.size() > before;
 }
 
-namespace
-{
-bool read_source(const GpsSourceInput& in, GpsTrack* found)
-{
-    return ttad_read(in.file, in.clock->first_us, found);
-}
-} // namespace
-
-extern const GpsSource gps_source_ttad = {"ttad", gps_source_has_boxes, read_source};
+extern const GpsSource gps_source_ttad = {"ttad", gps_source_has_boxes, gps_source_read_box<ttad_read>};

@@ -173,31 +173,16 @@ void udat_parse(const char* text, size_t len, int64_t start_us, GpsTrack* track)
     }
 }
 
-// Finds the layout and parses it; true when it was found.
-static bool udat_find(const GpsFile* file, int64_t start_us, GpsTrack* track)
+bool udat_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
 {
+    const size_t before = track->fixes.size();
     Mp4Box box;
     if (!mp4_box_find(file, 0, file->size, mp4_fourcc("udat"), &box))
         return false;
     std::vector<uint8_t> payload;
     if (box_payload_read(file, box, 16 << 20, &payload, track))
         udat_parse(reinterpret_cast<const char*>(payload.data()), payload.size(), start_us, track);
-    return true;
-}
-
-bool udat_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
-{
-    const size_t before = track->fixes.size();
-    udat_find(file, start_us, track);
     return track->fixes.size() > before;
 }
 
-namespace
-{
-bool read_source(const GpsSourceInput& in, GpsTrack* found)
-{
-    return udat_read(in.file, in.clock->first_us, found);
-}
-} // namespace
-
-extern const GpsSource gps_source_udat = {"udat", gps_source_has_boxes, read_source};
+extern const GpsSource gps_source_udat = {"udat", gps_source_has_boxes, gps_source_read_box<udat_read>};

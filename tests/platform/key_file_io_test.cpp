@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <vector>
 #include "tests/support/scratch_folder.h"
+#include "tests/support/slurp.h"
 
 namespace
 {
@@ -65,14 +66,7 @@ template <class F> std::string Stderr(F run)
     std::fflush(stderr);
     dup2(saved, 2);
     close(saved);
-    std::string out;
-    std::rewind(capture);
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, capture)) > 0)
-        out.append(buf, n);
-    std::fclose(capture);
-    return out;
+    return wayloom_test::slurp(capture);
 }
 
 std::string Value(GKeyFile* f, const char* group, const char* key)

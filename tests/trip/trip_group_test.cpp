@@ -192,6 +192,7 @@ TEST(TripGroup, FallsBackThroughContainerAndFileTimes)
 #include <cstdio>
 
 #include "trip/trip_gpx.h"
+#include "tests/support/slurp.h"
 
 namespace
 {
@@ -200,14 +201,7 @@ std::string Gpx(const std::vector<std::string>& paths, int* status)
 {
     FILE* out = std::tmpfile();
     *status = trip_export_gpx(paths, out).status;
-    std::rewind(out);
-    std::string text;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, out)) > 0)
-        text.append(buf, n);
-    std::fclose(out);
-    return text;
+    return wayloom_test::slurp(out);
 }
 
 size_t Count(const std::string& text, const std::string& what)
