@@ -383,18 +383,17 @@ std::shared_ptr<const CardLog> card_log_load(const std::string& path)
             it->second.mtime_ns == mtime_ns(st))
             return it->second.log;
     }
-    GpsFile file;
-    if (gps_file_open(&file, path.c_str()) != 0)
+    // One byte past the limit tells a log over it from one at it.
+    std::vector<uint8_t> data;
+    if (gps_file_read_head(path.c_str(), size_t(kMaxLog) + 1, GpsFileHead::First, &data) != 0)
         return nullptr;
+    const bool cut = data.size() > size_t(kMaxLog);
+    if (cut)
+        data.resize(size_t(kMaxLog));
     auto log = std::make_shared<CardLog>();
     log->path = path;
-    std::vector<uint8_t> data;
-    const int64_t want = std::min<int64_t>(file.size, kMaxLog);
-    if (want > 0)
-        gps_file_read(&file, 0, size_t(want), &data);
-    gps_file_close(&file);
     card_log_parse(reinterpret_cast<const char*>(data.data()), data.size(), log.get());
-    if (file.size > kMaxLog) {
+    if (cut) {
         GpsIssue issue;
         issue.what = "the log is larger than 64 MB: only its first 64 MB were read";
         log->issues.insert(log->issues.begin(), issue);

@@ -16,6 +16,7 @@
 #include "gps/card_log.h"
 #include "gps/gps_track.h"
 #include "media/media_open.h"
+#include "tests/support/scratch_folder.h"
 
 namespace
 {
@@ -60,17 +61,8 @@ std::string Rows(int64_t first, int count, const std::string& clip, int step0 = 
 class ScratchCard
 {
   public:
-    ScratchCard()
-    {
-        char name[] = "/tmp/wayloom-card-XXXXXX";
-        root_ = mkdtemp(name);
-    }
-    ~ScratchCard()
-    {
-        const std::string cmd = "rm -rf '" + root_ + "'";
-        if (std::system(cmd.c_str()) != 0)
-            std::perror("rm");
-    }
+    ScratchCard() : root_(wayloom_test::MakeScratchFolder("card")) {}
+    ~ScratchCard() { wayloom_test::RemoveTree(root_); }
     std::string Dir(const std::string& sub) const
     {
         const std::string cmd = "mkdir -p '" + root_ + "/" + sub + "'";
