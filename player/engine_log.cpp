@@ -47,8 +47,7 @@ void engine_message_box(const char* text)
 
 void engine_open_failed_box(const char* path, const char* reason)
 {
+    engine_log(EngineLogLevel::Error, "%s: %s", path, reason);
     if (engine.player_window)
         engine.player_window->ShowOpenFailed(path, reason);
-    else
-        engine_log(EngineLogLevel::Error, "%s: %s", path, reason);
 }

@@ -30,7 +30,7 @@ void engine_log_set_level(EngineLogLevel least);
 // dismissed); with no window, an error line instead. Any engine thread.
 void engine_message_box(const char* text);
 
-// The box of an input that could not be opened, with the file and the reason
-// as the user reads them (PlayerWindow::ShowOpenFailed); with no window, the
-// error line "<path>: <reason>". The demux thread.
+// An input that could not be opened: the error line "<path>: <reason>", and
+// the window's box with the file and the reason as the user reads them
+// (PlayerWindow::ShowOpenFailed) when there is a window. The demux thread.
 void engine_open_failed_box(const char* path, const char* reason);

@@ -110,7 +110,7 @@ TEST(EngineLog, BoxesAreAskedOfTheWindowOrPrintedWithoutOne)
     });
     engine.player_window = before;
     EXPECT_EQ(window.messages(), (std::vector<std::string>{"不支持的视频格式", MSG_OPEN_FAILED}));
-    EXPECT_EQ(with_window, "");
+    EXPECT_EQ(with_window, "/clips/a.mp4: no such file\n"); // the box does not say why
     EXPECT_EQ(without, "打开媒体文件失败！\n/clips/a.mp4: no such file\n");
 }
 
