@@ -62,4 +62,5 @@ bool read_source(const GpsSourceInput& in, GpsTrack* found)
 }
 } // namespace
 
-extern const GpsSource gps_source_novatek_track = {"novatek-track", gps_source_has_format_and_boxes, read_source};
+extern const GpsSource gps_source_novatek_track = {"novatek-track", gps_source_has_format_and_boxes,
+                                                   read_source};

@@ -74,4 +74,5 @@ bool garmin_uuid_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
     return false;
 }
 
-extern const GpsSource gps_source_garmin_uuid = {"garmin-uuid", gps_source_has_boxes, gps_source_read_box<garmin_uuid_read>};
+extern const GpsSource gps_source_garmin_uuid = {"garmin-uuid", gps_source_has_boxes,
+                                                 gps_source_read_box<garmin_uuid_read>};

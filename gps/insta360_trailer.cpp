@@ -166,4 +166,5 @@ bool insta360_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
     return track->fixes.size() > before;
 }
 
-extern const GpsSource gps_source_insta360 = {"insta360", gps_source_has_boxes, gps_source_read_box<insta360_read>};
+extern const GpsSource gps_source_insta360 = {"insta360", gps_source_has_boxes,
+                                              gps_source_read_box<insta360_read>};

@@ -143,4 +143,5 @@ bool kenwood_udta_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
     return false;
 }
 
-extern const GpsSource gps_source_kenwood_udta = {"kenwood-udta", gps_source_has_boxes, gps_source_read_box<kenwood_udta_read>};
+extern const GpsSource gps_source_kenwood_udta = {"kenwood-udta", gps_source_has_boxes,
+                                                  gps_source_read_box<kenwood_udta_read>};

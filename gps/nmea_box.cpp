@@ -128,4 +128,5 @@ bool nmea_box_read(const GpsFile* file, GpsTrack* track)
     return false;
 }
 
-extern const GpsSource gps_source_nmea_box = {"nmea-box", gps_source_has_boxes, gps_source_read_box_untimed<nmea_box_read>};
+extern const GpsSource gps_source_nmea_box = {"nmea-box", gps_source_has_boxes,
+                                              gps_source_read_box_untimed<nmea_box_read>};

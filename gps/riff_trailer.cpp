@@ -128,4 +128,5 @@ bool riff_trailer_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
     return false;
 }
 
-extern const GpsSource gps_source_riff_trailer = {"riff-trailer", gps_source_has_boxes, gps_source_read_box<riff_trailer_read>};
+extern const GpsSource gps_source_riff_trailer = {"riff-trailer", gps_source_has_boxes,
+                                                  gps_source_read_box<riff_trailer_read>};

@@ -320,7 +320,8 @@ namespace
 // still has its packets).
 bool may_be_transport_stream(const GpsSourceInput& in)
 {
-    return !in.format || (in.format->iformat && std::strcmp(in.format->iformat->name, "mpegts") == 0);
+    return !in.format ||
+           (in.format->iformat && std::strcmp(in.format->iformat->name, "mpegts") == 0);
 }
 
 bool read_source(const GpsSourceInput& in, GpsTrack* found)

@@ -124,4 +124,5 @@ bool ttad_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
     return track->fixes.size() > before;
 }
 
-extern const GpsSource gps_source_ttad = {"ttad", gps_source_has_boxes, gps_source_read_box<ttad_read>};
+extern const GpsSource gps_source_ttad = {"ttad", gps_source_has_boxes,
+                                          gps_source_read_box<ttad_read>};

@@ -185,4 +185,5 @@ bool udat_read(const GpsFile* file, int64_t start_us, GpsTrack* track)
     return track->fixes.size() > before;
 }
 
-extern const GpsSource gps_source_udat = {"udat", gps_source_has_boxes, gps_source_read_box<udat_read>};
+extern const GpsSource gps_source_udat = {"udat", gps_source_has_boxes,
+                                          gps_source_read_box<udat_read>};

@@ -145,8 +145,7 @@ void CListBox::SetItemData(int index, intptr_t data)
 intptr_t CListBox::GetItemData(int index) const
 {
     GtkListBoxRow* row = RowOf(this, index);
-    return row ? reinterpret_cast<intptr_t>(g_object_get_data(G_OBJECT(row), "afx-item-data"))
-               : 0;
+    return row ? reinterpret_cast<intptr_t>(g_object_get_data(G_OBJECT(row), "afx-item-data")) : 0;
 }
 
 void CListBox::SetCurSel(int index)

@@ -94,9 +94,8 @@ struct BrowserSlot {
 
 BrowserSlot* SlotOf(GtkWidget* control)
 {
-    return control
-               ? static_cast<BrowserSlot*>(g_object_get_data(G_OBJECT(control), "afx-browser"))
-               : nullptr;
+    return control ? static_cast<BrowserSlot*>(g_object_get_data(G_OBJECT(control), "afx-browser"))
+                   : nullptr;
 }
 
 WebKitWebView* ViewOf(GtkWidget* control)
@@ -388,8 +387,8 @@ class ScriptObject : public IDispatch, public IDispatchMany
         if (it == st->checked.end() || it->second != st->generation) {
             JSCValue* v = nullptr;
             unsigned generation = st->generation;
-            hr = EvaluateAndWait(
-                view, "typeof window[" + ScriptString(name) + "] === 'function'", &v, nullptr);
+            hr = EvaluateAndWait(view, "typeof window[" + ScriptString(name) + "] === 'function'",
+                                 &v, nullptr);
             st = StateOf(view);
             if (SUCCEEDED(hr)) {
                 bool is_function = Api()->value_is_boolean(v) && Api()->value_to_boolean(v);
@@ -446,8 +445,8 @@ class ScriptObject : public IDispatch, public IDispatchMany
         // a function of this page by GetIDsOfNames, and a wrapper function
         // around the call would cost a quarter of the round trip. A name
         // that stopped being a function fails as the page's TypeError.
-        std::string script = "window[" + ScriptString(st->names[static_cast<size_t>(id) - 1]) +
-                             "](" + args + ")";
+        std::string script =
+            "window[" + ScriptString(st->names[static_cast<size_t>(id) - 1]) + "](" + args + ")";
         JSCValue* v = nullptr;
         std::string error_text;
         hr = EvaluateAndWait(view, script, &v, &error_text);

@@ -55,7 +55,8 @@ template <typename F> bool Find(GModule* lib, const char* name, F* out)
         g_module_symbol(lib, name, &p);
     *out = reinterpret_cast<F>(p);
     if (!*out)
-        std::fprintf(stderr, "%s: %s has no %s; the map cannot be shown\n", AfxProgramName().c_str(), kLibrary, name);
+        std::fprintf(stderr, "%s: %s has no %s; the map cannot be shown\n",
+                     AfxProgramName().c_str(), kLibrary, name);
     return *out != nullptr;
 }
 
@@ -131,7 +132,8 @@ void Load()
     // life of the process: views and their objects use it until the end.
     GModule* lib = g_module_open(kLibrary, static_cast<GModuleFlags>(G_MODULE_BIND_LOCAL));
     if (!lib)
-        std::fprintf(stderr, "%s: the map cannot be shown: %s\n", AfxProgramName().c_str(), g_module_error());
+        std::fprintf(stderr, "%s: the map cannot be shown: %s\n", AfxProgramName().c_str(),
+                     g_module_error());
     bool ok = lib && Fill(lib, &api);
     std::vector<std::function<void(const WebKitApi*)>> waiting;
     {
@@ -158,7 +160,8 @@ void StartLoadingWebKit()
     try {
         s.worker = std::thread(Load);
     } catch (const std::system_error& e) {
-        std::fprintf(stderr, "%s: the map cannot be shown: %s\n", AfxProgramName().c_str(), e.what());
+        std::fprintf(stderr, "%s: the map cannot be shown: %s\n", AfxProgramName().c_str(),
+                     e.what());
         s.ended = true;
     }
 }

@@ -28,8 +28,16 @@ const Case kCases[] = {
     {"closing a script element", "</script><script>alert(1)</script>",
      "</script><script>alert(1)</script>"},
     {"an HTML comment opener", "<!-- x", "<!-- x"},
-    {"line separator U+2028", "a\xE2\x80\xA8" "b", "a\xE2\x80\xA8" "b"},
-    {"paragraph separator U+2029", "a\xE2\x80\xA9" "b", "a\xE2\x80\xA9" "b"},
+    {"line separator U+2028",
+     "a\xE2\x80\xA8"
+     "b",
+     "a\xE2\x80\xA8"
+     "b"},
+    {"paragraph separator U+2029",
+     "a\xE2\x80\xA9"
+     "b",
+     "a\xE2\x80\xA9"
+     "b"},
     {"newlines and tabs", "1\n2\r3\t4", "1\n2\r3\t4"},
     {"every other control character", std::string("\x01\x08\x0b\x0c\x1b\x1f\x7f"),
      std::string("\x01\x08\x0b\x0c\x1b\x1f\x7f")},
@@ -53,7 +61,8 @@ class ScriptStringTest : public ::testing::TestWithParam<Case>
     // Evaluates `script`; "" and a failure when it throws.
     std::string Evaluate(const std::string& script)
     {
-        JSCValue* v = jsc_context_evaluate(context_, script.data(), static_cast<gssize>(script.size()));
+        JSCValue* v =
+            jsc_context_evaluate(context_, script.data(), static_cast<gssize>(script.size()));
         JSCException* e = jsc_context_get_exception(context_);
         std::string out;
         if (e) {

@@ -49,7 +49,8 @@ TEST(EngineLog, OnlyLevelsAtOrAboveTheOneInForceArePrinted)
         engine_log_set_level(c.least);
         const std::string out = CaptureStderr([] {
             engine_log(EngineLogLevel::Error, "error %d", 1);
-            engine_log(EngineLogLevel::Warning, "warning %d\n", 2); // its own newline kept, not doubled
+            engine_log(EngineLogLevel::Warning, "warning %d\n",
+                       2); // its own newline kept, not doubled
             engine_log(EngineLogLevel::Info, "%s %d", "info", 3);
         });
         EXPECT_EQ(out, c.printed) << static_cast<int>(c.least);

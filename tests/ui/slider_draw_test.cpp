@@ -223,7 +223,6 @@ TEST_F(SliderDraw, KeyedThumbShowsOnlyItsNonKeyPixels)
     EXPECT_EQ(opaque.dc.GetPixel(110, 10), WHITE);
     EXPECT_EQ(opaque.dc.GetPixel(105, 5), RGB(200, 0, 0));
     EXPECT_EQ(opaque.dc.GetPixel(100, 5), PLAIN);
-
 }
 
 // A channel that lets the screen show through (only its band is opaque) and
