@@ -20,6 +20,7 @@
 #include <vector>
 #include "tests/support/scratch_folder.h"
 #include "tests/support/slurp.h"
+#include "tests/support/stderr_capture.h"
 
 namespace
 {
@@ -55,19 +56,7 @@ std::vector<std::string> Names(const std::string& dir)
     return out;
 }
 
-// Standard error while `run` runs.
-template <class F> std::string Stderr(F run)
-{
-    std::fflush(stderr);
-    FILE* capture = std::tmpfile();
-    const int saved = dup(2);
-    dup2(fileno(capture), 2);
-    run();
-    std::fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
-    return wayloom_test::slurp(capture);
-}
+using wayloom_test::CaptureStderr;
 
 std::string Value(GKeyFile* f, const char* group, const char* key)
 {
@@ -104,7 +93,7 @@ class KeyFileIo : public ::testing::Test
     bool LoadSetSave(const std::string& at, std::string* err = nullptr)
     {
         bool ok = false;
-        const std::string e = Stderr([&] {
+        const std::string e = CaptureStderr([&] {
             GKeyFile* f = LoadKeyFile(at);
             g_key_file_set_string(f, "New", "k", "v");
             ok = SaveKeyFile(f, at, "the settings to ");
@@ -326,7 +315,7 @@ TEST_F(KeyFileIo, NoticesFoundBeforeAHandlerAreGivenToIt)
 {
     SetKeyFileNoticeHandler(nullptr, nullptr);
     Write(path, "junk\n[Settings]\nVolume=40\n");
-    Stderr([&] { g_key_file_free(LoadKeyFile(path)); });
+    CaptureStderr([&] { g_key_file_free(LoadKeyFile(path)); });
     EXPECT_TRUE(notices.empty());
     SetKeyFileNoticeHandler([](const KeyFileNotice& n,
                                void* self) { static_cast<KeyFileIo*>(self)->notices.push_back(n); },

@@ -15,24 +15,12 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/slurp.h"
+#include "tests/support/stderr_capture.h"
 
 namespace
 {
 
-// Standard error of whatever `run` writes.
-template <typename Run> std::string CaptureStderr(Run run)
-{
-    std::fflush(stderr);
-    FILE* capture = std::tmpfile();
-    const int saved = dup(2);
-    dup2(fileno(capture), 2);
-    run();
-    std::fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
-    return wayloom_test::slurp(capture);
-}
+using wayloom_test::CaptureStderr;
 
 TEST(EngineLog, OnlyLevelsAtOrAboveTheOneInForceArePrinted)
 {

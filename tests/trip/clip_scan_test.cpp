@@ -11,9 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 #include "tests/support/scratch_folder.h"
+#include "tests/support/stderr_capture.h"
 
 namespace
 {
@@ -237,24 +239,18 @@ TEST(ClipProbe, JunkClipsGiveOneLineEachAndASummary)
         for (int k = 0; k < 3000; ++k)
             f.put(static_cast<char>((k * 7919 + i * 104729) >> 3));
     }
-    std::fflush(stderr);
-    FILE* capture = std::tmpfile();
-    const int saved = dup(2);
-    dup2(fileno(capture), 2);
-    FILE* out = std::tmpfile();
-    const ExportReport report = trip_export_gpx({dir.path()}, out);
-    std::fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
-    std::fclose(out);
+    ExportReport report;
+    const std::string err = wayloom_test::CaptureStderr([&] {
+        FILE* out = std::tmpfile();
+        report = trip_export_gpx({dir.path()}, out);
+        std::fclose(out);
+    });
     // What reached standard error by itself (the libraries' lines), then the
     // report's lines, which the command prints.
-    std::rewind(capture);
     std::vector<std::string> lines;
-    char line[4096];
-    while (std::fgets(line, sizeof line, capture))
-        lines.push_back(line);
-    std::fclose(capture);
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line + "\n");
     lines.insert(lines.end(), report.lines.begin(), report.lines.end());
     EXPECT_EQ(report.status, 1);
     ASSERT_LE(lines.size(), size_t(kJunk) + 2);
