@@ -21,6 +21,7 @@
 #include "platform/network_state.h"
 #include "platform/test_seam.h"
 #include "platform/window_thread.h"
+#include "program_files.h"
 #include "resource.h"
 #include "wayloom_dlg.h"
 #include "wayloom_resources.h"
@@ -105,6 +106,7 @@ int main(int argc, char** argv)
     std::string video = argv[1];
     std::string folder = argc == 3 ? argv[2] : WAYLOOM_BINARY_DIR;
     int gtk_argc = 1;
+    UseWayloomFiles(); // the program's settings folder, as the window has it
     if (!AfxWinInit(&gtk_argc, &argv))
         return 1;
     RegisterWayloomResources();
