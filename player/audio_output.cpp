@@ -1,4 +1,5 @@
 #include "audio_output.h"
+#include "engine_log.h"
 #include "volume.h"
 
 #include "audio_tempo.h"
@@ -76,13 +77,13 @@ bool make_resampler(VideoState* vs, int64_t layout, const AVCodecContext* ctx)
     av_channel_layout_uninit(&in);
     av_channel_layout_uninit(&out);
     if (ret < 0 || !vs->resampler || swr_init(vs->resampler) < 0) {
-        std::fprintf(stderr,
-                     "Cannot create sample rate converter for conversion of %d Hz %s %d channels "
-                     "to %d Hz %s %d channels!\n",
-                     ctx->sample_rate, av_get_sample_fmt_name(ctx->sample_fmt),
-                     ctx->ch_layout.nb_channels, vs->audio_target.sample_rate,
-                     av_get_sample_fmt_name(vs->audio_target.sample_format),
-                     vs->audio_target.channels);
+        engine_log(EngineLogLevel::Error,
+                   "Cannot create sample rate converter for conversion of %d Hz %s %d channels "
+                   "to %d Hz %s %d channels!\n",
+                   ctx->sample_rate, av_get_sample_fmt_name(ctx->sample_fmt),
+                   ctx->ch_layout.nb_channels, vs->audio_target.sample_rate,
+                   av_get_sample_fmt_name(vs->audio_target.sample_format),
+                   vs->audio_target.channels);
         swr_free(&vs->resampler);
         return false;
     }
@@ -119,7 +120,7 @@ int deliver_frame(VideoState* vs, AVFrame* frame)
             if (swr_set_compensation(vs->resampler,
                                      (wanted - frame->nb_samples) * rate_out / ctx->sample_rate,
                                      wanted * rate_out / ctx->sample_rate) < 0) {
-                std::fprintf(stderr, "swr_set_compensation() failed\n");
+                engine_log(EngineLogLevel::Error, "swr_set_compensation() failed\n");
                 return -1;
             }
         }
@@ -128,11 +129,11 @@ int deliver_frame(VideoState* vs, AVFrame* frame)
             swr_convert(vs->resampler, &out, capacity,
                         const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
         if (frames < 0) {
-            std::fprintf(stderr, "swr_convert() failed\n");
+            engine_log(EngineLogLevel::Error, "swr_convert() failed\n");
             return -1;
         }
         if (frames == capacity) {
-            std::fprintf(stderr, "warning: audio buffer is probably too small\n");
+            engine_log(EngineLogLevel::Warning, "warning: audio buffer is probably too small\n");
             swr_init(vs->resampler);
         }
         vs->audio_out = vs->resample_buffer;
@@ -228,27 +229,31 @@ int open_audio_device(VideoState* vs, int64_t wanted_layout, int wanted_channels
         engine_seams.audio_consumer ? engine_seams.audio_consumer : audio_output_callback;
     wanted.userdata = vs;
     if (wanted_rate <= 0 || wanted.channels == 0) {
-        std::fprintf(stderr, "Invalid sample rate or channel count!\n");
+        engine_log(EngineLogLevel::Error, "Invalid sample rate or channel count!\n");
         return -1;
     }
     while (SDL_OpenAudio(&wanted, &spec) < 0) {
-        std::fprintf(stderr, "SDL_OpenAudio (%d channels): %s\n", wanted.channels, SDL_GetError());
+        engine_log(EngineLogLevel::Warning, "SDL_OpenAudio (%d channels): %s\n", wanted.channels,
+                   SDL_GetError());
         wanted.channels = Uint8(next_channels[wanted.channels < 7 ? wanted.channels : 7]);
         if (!wanted.channels) {
-            std::fprintf(stderr, "No more channel combinations to try, audio open failed\n");
+            engine_log(EngineLogLevel::Error,
+                       "No more channel combinations to try, audio open failed\n");
             return -1;
         }
         wanted_layout = default_layout(wanted.channels);
     }
     if (spec.format != AUDIO_S16SYS) {
-        std::fprintf(stderr, "SDL advised audio format %d is not supported!\n", spec.format);
+        engine_log(EngineLogLevel::Error, "SDL advised audio format %d is not supported!\n",
+                   spec.format);
         SDL_CloseAudio();
         return -1;
     }
     if (spec.channels != wanted.channels) {
         wanted_layout = default_layout(spec.channels);
         if (!wanted_layout) {
-            std::fprintf(stderr, "SDL advised channel count %d is not supported!\n", spec.channels);
+            engine_log(EngineLogLevel::Error, "SDL advised channel count %d is not supported!\n",
+                       spec.channels);
             SDL_CloseAudio();
             return -1;
         }

@@ -1,5 +1,6 @@
 #include "channel_source.h"
 
+#include "engine_log.h"
 #include "media/media_open.h"
 
 #include <atomic>
@@ -76,7 +77,8 @@ void clear_ahead(ChannelSource* s)
 
 void give_up(ChannelSource* s, const char* reason)
 {
-    std::fprintf(stderr, "wayloom: %s: channel not shown: %s\n", s->spec.path.c_str(), reason);
+    engine_log(EngineLogLevel::Warning, "wayloom: %s: channel not shown: %s\n",
+               s->spec.path.c_str(), reason);
     std::lock_guard<std::mutex> lock(s->mutex);
     s->failure = CHANNEL_STATE_FAILED;
     s->note = reason;
@@ -254,8 +256,9 @@ ChannelState ended(ChannelSource* s, double t, std::string* note)
 {
     if (!s->end_reported) {
         s->end_reported = true;
-        std::fprintf(stderr, "wayloom: %s: channel ended at %.2f s, before the main one (%.2f s)\n",
-                     s->spec.path.c_str(), s->shown ? s->shown_t : 0.0, t);
+        engine_log(EngineLogLevel::Warning,
+                   "wayloom: %s: channel ended at %.2f s, before the main one (%.2f s)\n",
+                   s->spec.path.c_str(), s->shown ? s->shown_t : 0.0, t);
     }
     *note = "ended";
     return CHANNEL_STATE_ENDED;

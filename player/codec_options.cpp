@@ -1,4 +1,5 @@
 #include "codec_options.h"
+#include "engine_log.h"
 
 #include <cstring>
 #include <string>
@@ -12,7 +13,7 @@ int check_specifier(AVFormatContext* context, AVStream* stream, const char* spec
 {
     int ret = avformat_match_stream_specifier(context, stream, spec);
     if (ret < 0)
-        av_log(context, AV_LOG_ERROR, "Invalid stream specifier: %s.\n", spec);
+        engine_log(EngineLogLevel::Error, "Invalid stream specifier: %s.\n", spec);
     return ret;
 }
 
@@ -84,7 +85,7 @@ AVDictionary** stream_info_options(AVFormatContext* context, AVDictionary* optio
     auto** sets =
         static_cast<AVDictionary**>(av_calloc(context->nb_streams, sizeof(AVDictionary*)));
     if (!sets) {
-        av_log(nullptr, AV_LOG_ERROR, "Could not alloc memory for stream options.\n");
+        engine_log(EngineLogLevel::Error, "Could not alloc memory for stream options.\n");
         return nullptr;
     }
     for (unsigned k = 0; k < context->nb_streams; k++) {
@@ -100,5 +101,5 @@ void log_error(const char* name, int code)
     const char* shown = text;
     if (av_strerror(code, text, sizeof text) < 0)
         shown = std::strerror(AVUNERROR(code));
-    av_log(nullptr, AV_LOG_ERROR, "%s: %s\n", name, shown);
+    engine_log(EngineLogLevel::Error, "%s: %s\n", name, shown);
 }

@@ -1,5 +1,6 @@
 #include "demux.h"
 
+#include "engine_log.h"
 #include "codec_options.h"
 #include "engine_settings.h"
 #include "player_messages.h"
@@ -55,12 +56,6 @@ void wait_for_close(VideoState* vs, SDL_mutex* wait_mutex)
         wait_for_wakeup(vs, wait_mutex, IDLE_POLL_MS);
 }
 
-void show_message(const char* text)
-{
-    if (engine.player_window)
-        engine.player_window->ShowMessageBox(text);
-}
-
 // Opens the input and its streams (set-up). 0 on success, negative on failure.
 int set_up(VideoState* vs)
 {
@@ -83,22 +78,20 @@ int set_up(VideoState* vs)
         // The box has a fixed text; the log says which file and why.
         char why[AV_ERROR_MAX_STRING_SIZE * 2];
         demuxer_error_text(err, why, sizeof why);
-        std::fprintf(stderr, "%s: %s\n", vs->path, why);
-        if (engine.player_window)
-            engine.player_window->ShowOpenFailed(vs->path, why);
+        engine_open_failed_box(vs->path, why);
         return err;
     }
     AVFormatContext* ic = dc->format;
     if (ic->iformat && std::strstr(ic->iformat->name, "tty")) {
         av_dict_free(&format_opts);
-        show_message(MSG_NOT_STANDARD_VIDEO);
+        engine_message_box(MSG_NOT_STANDARD_VIDEO);
         log_error(vs->path, -1);
         demuxer_close(&dc);
         return -1;
     }
     if (const AVDictionaryEntry* left =
             av_dict_get(format_opts, "", nullptr, AV_DICT_IGNORE_SUFFIX)) {
-        av_log(nullptr, AV_LOG_ERROR, "Option %s not found.\n", left->key);
+        engine_log(EngineLogLevel::Error, "Option %s not found.\n", left->key);
         av_dict_free(&format_opts);
         demuxer_close(&dc);
         return AVERROR_OPTION_NOT_FOUND;
@@ -120,7 +113,7 @@ int set_up(VideoState* vs)
         av_freep(&opts);
     }
     if (err < 0) {
-        std::fprintf(stderr, "%s: could not find codec parameters\n", vs->path);
+        engine_log(EngineLogLevel::Error, "%s: could not find codec parameters\n", vs->path);
         return -1;
     }
     if (ic->pb)
@@ -135,8 +128,8 @@ int set_up(VideoState* vs)
         if (ic->start_time != AV_NOPTS_VALUE)
             target += ic->start_time;
         if (avformat_seek_file(ic, -1, INT64_MIN, target, INT64_MAX, 0) < 0)
-            std::fprintf(stderr, "%s: could not seek to position %0.3f\n", vs->path,
-                         double(target) / AV_TIME_BASE);
+            engine_log(EngineLogLevel::Warning, "%s: could not seek to position %0.3f\n", vs->path,
+                       double(target) / AV_TIME_BASE);
     }
 
     for (unsigned k = 0; k < ic->nb_streams; k++)
@@ -173,10 +166,10 @@ int set_up(VideoState* vs)
         component_open(vs, subtitle);
 
     if (vs->video_stream_index < 0 && vs->audio_stream_index < 0) {
-        std::fprintf(stderr, "%s: %s\n", vs->path,
-                     video < 0 && audio < 0 ? "no video or audio stream"
-                                            : "no decoder for its video or audio stream");
-        show_message(MSG_NO_CODECS);
+        engine_log(EngineLogLevel::Error, "%s: %s\n", vs->path,
+                   video < 0 && audio < 0 ? "no video or audio stream"
+                                          : "no decoder for its video or audio stream");
+        engine_message_box(MSG_NO_CODECS);
         return -1;
     }
     if (engine.settings.infbuf < 0 && is_realtime_source(ic))
@@ -223,7 +216,7 @@ void carry_out_seek(VideoState* vs)
     const int serial = vs->seek_serial;
     const bool by_time = !(vs->seek_flags & AVSEEK_FLAG_BYTE);
     if (seek_input(ic, target, vs->seek_relative, vs->seek_flags) < 0) {
-        std::fprintf(stderr, "%s: error while seeking\n", vs->path);
+        engine_log(EngineLogLevel::Warning, "%s: error while seeking\n", vs->path);
         finish_landing(vs, serial); // the picture on screen stays where it is
     } else {
         // A key-frame seek (scrubbing) shows the key frame itself, not the target.

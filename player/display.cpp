@@ -1,5 +1,6 @@
 #include "display.h"
 
+#include "engine_log.h"
 #include "channel_compose.h"
 #include "embedded_input.h"
 #include "engine_settings.h"
@@ -92,7 +93,7 @@ int set_video_mode(VideoState* vs, const QueuedPicture* picture)
 void video_mode_failed(VideoState* vs)
 {
     if (engine.player_window)
-        engine.player_window->ShowMessageBox("SDL: could not set video mode - exiting");
+        engine_message_box("SDL: could not set video mode - exiting");
     vs->stop_requested = 1;
 }
 

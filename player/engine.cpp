@@ -1,5 +1,6 @@
 #include "engine.h"
 
+#include "engine_log.h"
 #include "engine_seams.h"
 #include "engine_settings.h"
 #include "engine_shutdown.h"
@@ -17,12 +18,6 @@ void signal_handler(int signal_number)
 {
     (void)signal_number;
     engine_seams.exit_on_signal(123);
-}
-
-static void show_message(const char* text)
-{
-    if (engine.player_window)
-        engine.player_window->ShowMessageBox(text);
 }
 
 static int event_loop_entry(void* arg)
@@ -75,13 +70,14 @@ int player_start(PlayerWindow* window)
     // No sound device must not stop the pictures: start without audio then, and the
     // audio stream simply does not open.
     if (sdl_start(flags) && (flags & SDL_INIT_AUDIO)) {
-        std::fprintf(stderr, "SDL audio: %s; playing without sound\n", SDL_GetError());
+        engine_log(EngineLogLevel::Warning, "SDL audio: %s; playing without sound\n",
+                   SDL_GetError());
         flags &= ~SDL_INIT_AUDIO;
         sdl_quit();
     }
     if (sdl_start(flags)) {
-        show_message(MSG_SDL_INIT_FAILED);
-        std::fprintf(stderr, "(%s)\n", SDL_GetError());
+        engine_message_box(MSG_SDL_INIT_FAILED);
+        engine_log(EngineLogLevel::Error, "(%s)\n", SDL_GetError());
         engine_seams.exit_process(1);
         engine_shutdown(nullptr); // only reached when the exit seam returns
         return 0;
@@ -98,7 +94,7 @@ int player_start(PlayerWindow* window)
     // stays the window thread's.
     VideoState* vs = playback_open(window ? window->play_path : "", engine.settings.f);
     if (!vs) {
-        show_message(MSG_VIDEOSTATE_FAILED);
+        engine_message_box(MSG_VIDEOSTATE_FAILED);
         engine_shutdown(nullptr);
         return 0;
     }

@@ -1,5 +1,6 @@
 #include "stream_component.h"
 
+#include "engine_log.h"
 #include "clocks.h"
 
 #include "seek_landing.h"
@@ -40,8 +41,9 @@ static void apply_decoder_settings(AVCodecContext* ctx, const AVCodec* codec)
     ctx->workaround_bugs = s.bug;
     int lowres = s.lowres;
     if (lowres > codec->max_lowres) {
-        av_log(ctx, AV_LOG_WARNING, "The maximum value for lowres supported by the decoder is %d\n",
-               codec->max_lowres);
+        engine_log(EngineLogLevel::Warning,
+                   "The maximum value for lowres supported by the decoder is %d\n",
+                   codec->max_lowres);
         lowres = codec->max_lowres;
     }
     ctx->lowres = lowres;
@@ -107,7 +109,7 @@ int component_open(VideoState* vs, int index)
         return -1;
     }
     if (const AVDictionaryEntry* left = av_dict_get(opts, "", nullptr, AV_DICT_IGNORE_SUFFIX)) {
-        av_log(nullptr, AV_LOG_ERROR, "Option %s not found.\n", left->key);
+        engine_log(EngineLogLevel::Error, "Option %s not found.\n", left->key);
         avcodec_free_context(&ctx);
         av_dict_free(&opts);
         return AVERROR_OPTION_NOT_FOUND;

@@ -1,5 +1,6 @@
 #include "video_decoder.h"
 
+#include "engine_log.h"
 #include "clocks.h"
 #include "display.h"
 #include "engine_seams.h"
@@ -333,7 +334,7 @@ int enqueue_picture(VideoState* vs, AVFrame* frame, double pts, int64_t byte_pos
     overlay_planes(vs, slot, data, linesize);
     if (!data[1] || convert_picture(&vs->scaler, frame, data, linesize) < 0) {
         SDL_UnlockYUVOverlay(slot.overlay);
-        std::fprintf(stderr, "Cannot initialize the conversion context\n");
+        engine_log(EngineLogLevel::Error, "Cannot initialize the conversion context\n");
         engine_seams.exit_process(1);
         return -1; // only reached when the exit seam returns
     }
@@ -388,11 +389,11 @@ int allocate_overlay(VideoState* vs)
         return -1;
     }
     if (!usable) {
-        std::fprintf(stderr,
-                     "Error: the video system does not support an image\n"
-                     "size of %dx%d pixels. Try using -lowres or -vf \"scale=w:h\"\n"
-                     "to reduce the image size.\n",
-                     slot.width, slot.height);
+        engine_log(EngineLogLevel::Error,
+                   "Error: the video system does not support an image\n"
+                   "size of %dx%d pixels. Try using -lowres or -vf \"scale=w:h\"\n"
+                   "to reduce the image size.\n",
+                   slot.width, slot.height);
         vs->stop_requested = 1;
         return -1;
     }
