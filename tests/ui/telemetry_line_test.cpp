@@ -210,8 +210,9 @@ TEST(TelemetryCaption, TimeAndSpeedOfThePicture)
 // turned on; each choice is kept across runs.
 TEST(TelemetryCaption, ChoiceRemembered)
 {
-    char dir[] = "/tmp/wayloom_caption_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    const wayloom_test::ScratchFolder scratch("caption");
+    ASSERT_TRUE(scratch.ok());
+    const std::string dir = scratch.path();
     wayloom_test::ScopedEnv config("XDG_CONFIG_HOME", dir);
     AfxSetProfileName("wayloom_caption_test");
     CaptionChoice first = LoadCaptionChoice();
@@ -223,7 +224,6 @@ TEST(TelemetryCaption, ChoiceRemembered)
     const CaptionChoice again = LoadCaptionChoice();
     EXPECT_FALSE(again.full_screen);
     EXPECT_TRUE(again.window);
-    std::system((std::string("rm -rf ") + dir).c_str());
 }
 
 TEST(TelemetryCaption, FontFollowsTheArea)
