@@ -11,10 +11,7 @@ root=$(pwd)
 build=${1:-build-bench}
 cores=${2:-0-3}
 source bench/common.sh
-bench_configure "$build"
-cmake --build "$build" --target speed_bench >/dev/null
-media=$build/bench-media
-bash tools/make_media_fixtures.sh --bench "$media"
+bench_media "$build" speed_bench
 clip=$(realpath "$media/h264_1080p30_60s.mp4")
 clip8=$(realpath "$media/h264_1080p30_60s_gop8s.mp4")
 bench=$(realpath "$build/bench/speed_bench")
