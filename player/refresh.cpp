@@ -148,7 +148,7 @@ void request_refresh(VideoState* vs)
 int refresh_timer_thread(void* playback)
 {
     auto* vs = static_cast<VideoState*>(playback);
-    while (!engine.stopped) {
+    while (!engine.stopped && !vs->quit_requested) {
         // While paused, refreshes are wanted only to draw again or to show the
         // picture a seek lands on.
         if (!vs->paused || vs->refresh_forced || seek_landing(vs))

@@ -10,6 +10,7 @@
 #include "display.h"
 #include "engine_seams.h"
 #include "engine_settings.h"
+#include "next_input.h"
 #include "subtitle_decoder.h"
 #include "video_decoder.h"
 
@@ -115,7 +116,11 @@ int component_open(VideoState* vs, int index)
     av_dict_free(&opts);
 
     if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
-        int size = open_audio_device(vs, layout_mask(ctx->ch_layout), ctx->ch_layout.nb_channels,
+        // A trip's next clip plays on the device the current one opened.
+        int size = next_input_device_format(vs, &vs->audio_target);
+        const bool shared = size != 0;
+        if (!shared)
+            size = open_audio_device(vs, layout_mask(ctx->ch_layout), ctx->ch_layout.nb_channels,
                                      ctx->sample_rate, &vs->audio_target);
         if (size < 0) {
             avcodec_free_context(&ctx);
@@ -123,6 +128,8 @@ int component_open(VideoState* vs, int index)
         }
         vs->audio_device_bytes = size;
         vs->audio_source = vs->audio_target;
+        if (!shared)
+            next_input_sound_opened(vs);
     }
 
     st->discard = AVDISCARD_DEFAULT;

@@ -243,6 +243,13 @@ struct VideoState {
     // the window's plan, composed by the display (event loop), closed by
     // playback_close. Null when the clip has one channel.
     struct ChannelSet* channels;
+
+    // Pre-opened next input (next_input.h): 1 while held back, 2 held back and
+    // failed to open, 0 once it took over (or for any other playback); set by
+    // playback_open, then by the event loop or the demux thread. overlay_asked:
+    // its decoder waits for an overlay (set by the decoder, cleared by the loop).
+    std::atomic<int> held_back;
+    std::atomic<int> overlay_asked;
 };
 
 // The engine-wide state around the playbacks is the engine record (engine_record.h).

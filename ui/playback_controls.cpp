@@ -17,6 +17,7 @@
 
 #include "engine.h"
 #include "media/media_open.h"
+#include "next_input.h"
 #include "player_messages.h"
 #include "platform/shell.h"
 #include "platform/translate.h"
@@ -82,6 +83,8 @@ bool CWayloomDlg::Play()
         ShowPlayState();
         ApplyCameraPlan();
         player_start(this);
+        // The engine opens the trip's next clip while this one plays.
+        player_set_next(trips.NextPath(play_path).c_str());
         return true;
     }
     if (state == PLAY_STATE_PAUSED) {
@@ -395,12 +398,24 @@ LRESULT CWayloomDlg::OnPlayerStopped(WPARAM wp, LPARAM lp)
     play_state.store(PLAY_STATE_STOPPED);
     ShowPlayState();
     SaveLastPlace();
-    ResetSeekGroup();
-    SetWindowText(WindowTitleFor(nullptr).c_str());
+    // The engine went on to the trip's next clip, whose picture is on screen
+    // already: the video area is not cleared, and the clip is started (which
+    // takes the running playback) by the trip's own step below.
+    const bool continues = !lp && pending_path.IsEmpty() && !closing && player_next_continues();
+    if (!continues) {
+        ResetSeekGroup();
+        SetWindowText(WindowTitleFor(nullptr).c_str());
+    }
     ShowPlayingClip();
     if (pending_path.IsEmpty() && !closing &&
         trips.Continue(playback.StopRequestedFor(static_cast<unsigned>(wp))))
         return 0;
+    if (continues) {
+        // Not taken on after all: it ends without a report of its own.
+        ResetSeekGroup();
+        SetWindowText(WindowTitleFor(nullptr).c_str());
+        player_stop();
+    }
     if (!pending_path.IsEmpty() && !closing) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         std::string next = pending_path.str();
