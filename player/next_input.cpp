@@ -8,6 +8,7 @@
 #include "refresh.h"
 #include "video_decoder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -96,6 +97,10 @@ void promote(VideoState* vs, VideoState* next)
 {
     NextInputState& n = state();
     next->refresh_pending = 0;
+    // Its first picture is due where the last one's time ends, and the pace
+    // goes on as it was.
+    next->display_timer = vs->display_timer;
+    next->last_frame_duration = vs->last_frame_duration;
     next->area_width = vs->area_width;
     next->area_height = vs->area_height;
     next->display_left = vs->display_left;
@@ -255,6 +260,11 @@ VideoState* next_input_take_over(VideoState* vs)
         }
         SDL_UnlockAudio();
     }
+    // The current clip's last picture stays its whole time on screen (its
+    // sound, when there is any, has mostly ended by now).
+    const double due = vs->display_timer + std::clamp(vs->last_frame_duration, 0.0, 0.2);
+    while (now_seconds() < due && !engine.stop_asked)
+        wait_step(vs, &kept);
     promote(vs, next);
     playback_close(vs);
     if (engine.player_window)

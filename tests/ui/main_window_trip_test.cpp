@@ -5,6 +5,8 @@
 // switch; and a folder with no video.
 #include "main_window_harness.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <gdk/gdkx.h>
 
 #include <cstdio>
@@ -130,6 +132,55 @@ TEST_F(TripTest, AFolderPlaysAsOneTripClipAfterClip)
         << PageEval("curve.map(function (c) { return c.getPath().length; }).join(',')");
     EXPECT_EQ(seam->MessageBoxes().size(), 0u);
     // The seek bar was the clip's all along.
+    EXPECT_EQ(Text(IDC_TOTAL), "00:00:00");
+}
+
+// The joins as the screen shows them: the centre of the video area, looked at
+// as often as the X server answers, goes from one clip's colour straight to
+// the next one's, never through a cleared (black) area; each clip still ends
+// with one stop report, and the window's trip steps on as before.
+TEST_F(TripTest, EachClipFollowsTheLastWithoutABlankPicture)
+{
+    Display* x = XOpenDisplay(nullptr);
+    ASSERT_NE(x, nullptr);
+    const int reports = dlg->StopReportsHandled();
+    dlg->OpenTrip({kCard});
+    CRect r;
+    std::string seen; // each change of colour once; '?' anything else
+    auto look = [&] {
+        dlg->GetDlgItem(IDC_VIDEO_AREA)->GetWindowRect(&r);
+        XImage* img = XGetImage(x, DefaultRootWindow(x), r.left + r.Width() / 2,
+                                r.top + r.Height() / 2, 1, 1, AllPlanes, ZPixmap);
+        char c = '?';
+        if (img) {
+            const unsigned long p = XGetPixel(img, 0, 0);
+            const int red = int((p >> 16) & 0xFF), green = int((p >> 8) & 0xFF),
+                      blue = int(p & 0xFF);
+            if (red > 150 && green < 90 && blue < 90)
+                c = 'r';
+            else if (red < 90 && green > 90 && blue < 90)
+                c = 'g';
+            else if (red < 90 && green < 90 && blue > 150)
+                c = 'b';
+            XDestroyImage(img);
+        }
+        if (seen.empty() || seen.back() != c)
+            seen += c;
+    };
+    ASSERT_TRUE(Wait(
+        [&] {
+            look();
+            return seen.find('b') != std::string::npos && State() == PLAY_STATE_STOPPED;
+        },
+        30000))
+        << "seen: " << seen;
+    XCloseDisplay(x);
+    const size_t first = seen.find('r'), last = seen.rfind('b');
+    ASSERT_NE(first, std::string::npos) << seen;
+    EXPECT_EQ(seen.substr(first, last - first + 1), "rgb")
+        << "seen: " << seen << " (a '?' between two colours is a blank picture at a join)";
+    EXPECT_EQ(dlg->StopReportsHandled() - reports, 3) << "one stop report per clip";
+    EXPECT_EQ(Title(), "Wayloom");
     EXPECT_EQ(Text(IDC_TOTAL), "00:00:00");
 }
 
