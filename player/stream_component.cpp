@@ -7,6 +7,7 @@
 #include "audio_output.h"
 #include "audio_tempo.h"
 #include "codec_options.h"
+#include "decoder_threads.h"
 #include "display.h"
 #include "engine_seams.h"
 #include "engine_settings.h"
@@ -100,8 +101,12 @@ int component_open(VideoState* vs, int index)
     ctx->pkt_timebase = st->time_base;
     apply_decoder_settings(ctx, codec);
 
-    if (!av_dict_get(opts, "threads", nullptr, 0))
-        av_dict_set(&opts, "threads", "auto", 0);
+    if (!av_dict_get(opts, "threads", nullptr, 0)) {
+        if (par->codec_type == AVMEDIA_TYPE_VIDEO)
+            av_dict_set_int(&opts, "threads", video_decoder_threads(), 0);
+        else
+            av_dict_set(&opts, "threads", "auto", 0);
+    }
     if (avcodec_open2(ctx, codec, &opts) < 0) {
         avcodec_free_context(&ctx);
         av_dict_free(&opts);

@@ -22,6 +22,7 @@
 #include "platform/shell.h"
 #include "platform/translate.h"
 #include "platform/web_browser.h"
+#include "platform/window_thread.h"
 #include "player_commands.h"
 #include "resource.h"
 #include "time_text.h"
@@ -343,13 +344,24 @@ void CWayloomDlg::PostPlayerStopped(bool input_refused)
     playback.EnginePostStopped(input_refused);
 }
 
+void CWayloomDlg::WaitOnScreen()
+{
+    // The window thread cannot wait for itself; no window thread, no window.
+    if (AfxIsWindowThread() || !AfxHasWindowThread())
+        return;
+    for (int i = 0; i < 500 && !on_screen.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 void CWayloomDlg::ShowMessageBox(const char* text)
 {
+    WaitOnScreen(); // a box over the window, not before it
     CPlaybackSession::EngineShowMessageBox(text);
 }
 
 void CWayloomDlg::ShowOpenFailed(const char* path, const char* reason)
 {
+    WaitOnScreen();
     CPlaybackSession::EngineShowOpenFailed(path, reason);
 }
 
