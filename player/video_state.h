@@ -187,6 +187,9 @@ struct VideoState {
     std::atomic<int> shown_count;  // pictures the refresh has shown
     std::atomic<double> shown_pts; // time of the picture shown last
     std::atomic<int> refresh_pending;
+    // Wall-clock us at which the refresh expects the next picture due, 0 when
+    // it does not know; written by the event loop, read by the refresh timer.
+    std::atomic<int64_t> refresh_due_us;
     std::atomic<int> step_mode;
 
     // Pictures: picture_count, overlay_ready, discard and the timing fields above
