@@ -34,12 +34,14 @@ bool has_picture(VideoState* vs)
     return any;
 }
 
-// The clip ended by itself: everything read, decoded and shown (as the refresh
-// found when it asked for the stop), not a key, a quit or a failure.
+// The clip ended by itself: everything decoded and shown (as the refresh
+// found when it asked for the stop), not a quit or a failure. (The input's
+// end flag is not looked at again: the demux thread clears it for a moment
+// each time it offers the decoders their drain packets once more.)
 bool ended_at_its_end(VideoState* vs)
 {
-    return !engine.stop_asked && vs->video_stream_index >= 0 && vs->end_of_input == 1 &&
-           vs->video_drained && !has_picture(vs) && engine.settings.loop == 1;
+    return !engine.stop_asked && vs->video_stream_index >= 0 && vs->video_drained &&
+           !has_picture(vs) && engine.settings.loop == 1;
 }
 
 // Closes the pre-opened playback, if any. Its sound, if the callback had
