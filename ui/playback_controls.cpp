@@ -417,8 +417,8 @@ LRESULT CWayloomDlg::OnPlayerStopped(WPARAM wp, LPARAM lp)
     if (!continues) {
         ResetSeekGroup();
         SetWindowText(WindowTitleFor(nullptr).c_str());
+        ShowPlayingClip();
     }
-    ShowPlayingClip();
     if (pending_path.IsEmpty() && !closing &&
         trips.Continue(playback.StopRequestedFor(static_cast<unsigned>(wp))))
         return 0;
@@ -426,6 +426,7 @@ LRESULT CWayloomDlg::OnPlayerStopped(WPARAM wp, LPARAM lp)
         // Not taken on after all: it ends without a report of its own.
         ResetSeekGroup();
         SetWindowText(WindowTitleFor(nullptr).c_str());
+        ShowPlayingClip();
         player_stop();
     }
     if (!pending_path.IsEmpty() && !closing) {
