@@ -175,9 +175,19 @@ TEST_F(TripTest, EachClipFollowsTheLastWithoutABlankPicture)
         30000))
         << "seen: " << seen;
     XCloseDisplay(x);
-    const size_t first = seen.find('r'), last = seen.rfind('b');
+    // The joins: a clip's colour goes straight to the next one's. (A blink
+    // within one clip, "g?g", is the video area painted anew by the toolkit
+    // and drawn again by the engine; it is no join and is left out here.)
+    std::string joins;
+    for (size_t i = 0; i < seen.size(); i++) {
+        const bool blink =
+            seen[i] == '?' && i > 0 && i + 1 < seen.size() && seen[i - 1] == seen[i + 1];
+        if (!blink && (joins.empty() || joins.back() != seen[i]))
+            joins += seen[i];
+    }
+    const size_t first = joins.find('r'), last = joins.rfind('b');
     ASSERT_NE(first, std::string::npos) << seen;
-    EXPECT_EQ(seen.substr(first, last - first + 1), "rgb")
+    EXPECT_EQ(joins.substr(first, last - first + 1), "rgb")
         << "seen: " << seen << " (a '?' between two colours is a blank picture at a join)";
     EXPECT_EQ(dlg->StopReportsHandled() - reports, 3) << "one stop report per clip";
     EXPECT_EQ(Title(), "Wayloom");
