@@ -1,5 +1,6 @@
 #include "next_input.h"
 
+#include "channel_plan.h"
 #include "clocks.h"
 #include "display.h"
 #include "engine.h"
@@ -202,7 +203,7 @@ void next_input_tick(VideoState* vs)
     // A clip shown with its other cameras starts the next one afresh: the
     // window makes that clip's plan of cameras when it starts it.
     if (p || path.empty() || path == n.opened_path || engine.stop_asked || !vs->input_ready ||
-        vs->video_stream_index < 0 || vs->channels || !near_end(vs))
+        vs->video_stream_index < 0 || !near_end(vs) || !channel_plan_get().others.empty())
         return;
     n.opened_path = path;
     n.pending = playback_open(path.c_str(), engine.settings.f, true);

@@ -33,11 +33,14 @@ VideoState* playback_open(const char* path, const AVInputFormat* forced_format, 
     vs->master_clock_kind = engine.settings.sync;
     vs->held_back = held_back ? 1 : 0;
 
-    // The window's plan of other cameras is the current clip's, never a
-    // held-back next one's (next_input.h: a clip with other cameras does
-    // not hand on).
-    if (ok && !held_back)
-        vs->channels = channel_set_open(channel_plan_get());
+    // A held-back next clip of a trip (next_input.h) takes the plan of the
+    // clip before it only for its main camera (its mirroring): a clip shown
+    // with other cameras does not hand on.
+    if (ok) {
+        const ChannelPlan plan = channel_plan_get();
+        if (!held_back || plan.others.empty())
+            vs->channels = channel_set_open(plan);
+    }
     if (ok)
         vs->demux_thread_handle = SDL_CreateThread(demux_thread, vs);
     if (!ok || !vs->demux_thread_handle) {

@@ -141,10 +141,17 @@ TEST_F(TripTest, AFolderPlaysAsOneTripClipAfterClip)
 // with one stop report, and the window's trip steps on as before.
 TEST_F(TripTest, EachClipFollowsTheLastWithoutABlankPicture)
 {
+    // The front clips alone: a clip shown with its other camera starts the
+    // next one afresh.
+    const std::string card = wayloom_test::MakeTempDir();
+    ASSERT_EQ(std::system(("cp -a '" + kCard + "/.' '" + card + "' && rm '" + card +
+                           "/2024_0309_143000_R.MP4'")
+                              .c_str()),
+              0);
     Display* x = XOpenDisplay(nullptr);
     ASSERT_NE(x, nullptr);
     const int reports = dlg->StopReportsHandled();
-    dlg->OpenTrip({kCard});
+    dlg->OpenTrip({card});
     CRect r;
     std::string seen; // each change of colour once; '?' anything else
     auto look = [&] {
@@ -192,6 +199,7 @@ TEST_F(TripTest, EachClipFollowsTheLastWithoutABlankPicture)
     EXPECT_EQ(dlg->StopReportsHandled() - reports, 3) << "one stop report per clip";
     EXPECT_EQ(Title(), "Wayloom");
     EXPECT_EQ(Text(IDC_TOTAL), "00:00:00");
+    std::system(("rm -rf '" + card + "'").c_str());
 }
 
 // Clips deleted after the scan: skipped as unplayable clips are, with no box,
