@@ -53,7 +53,11 @@ gboolean StartWhenShown(gpointer)
     // window's showing, and the first picture is drawn once the area is laid
     // out (a picture drawn before that is drawn again when it is). The
     // engine's boxes wait until the window is on screen (WaitOnScreen).
+    // A trip (or nothing) waits for the window as before: its scan's boxes
+    // come from the window thread, which cannot wait for itself.
     if (dlg && (!dlg->IsRunning() || !dlg->video_window_handle))
+        return G_SOURCE_CONTINUE;
+    if (start_pending && dlg && app && app->start_file.empty() && !dlg->IsWindowVisible())
         return G_SOURCE_CONTINUE;
     if (!start_pending) {
         if (dlg && dlg->IsRunning() && !dlg->IsWindowVisible())
