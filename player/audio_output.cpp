@@ -6,6 +6,7 @@
 #include "clocks.h"
 #include "engine_seams.h"
 #include "playback_speed.h"
+#include "next_input.h"
 #include "seek_landing.h"
 #include "speed_sound.h"
 
@@ -267,8 +268,11 @@ int open_audio_device(VideoState* vs, int64_t wanted_layout, int wanted_channels
 
 void close_audio_device(VideoState* vs)
 {
-    (void)vs;
+    // A device handed on to a trip's next clip is that clip's to close.
+    if (!next_input_sound_serves(vs))
+        return;
     SDL_CloseAudio();
+    next_input_sound_closed(vs);
 }
 
 int correct_audio_samples(VideoState* vs, int sample_count)
@@ -416,9 +420,10 @@ int decode_audio_chunk(VideoState* vs, double* chunk_pts)
 
 void audio_output_callback(void* user, Uint8* stream, int len)
 {
-    auto* vs = static_cast<VideoState*>(user);
     if (engine.stopped)
         return;
+    // The playback that opened the device, or the trip's clip it went on to.
+    VideoState* vs = next_input_sound_playback(static_cast<VideoState*>(user));
     const int frame_bytes = av_samples_get_buffer_size(nullptr, vs->audio_target.channels, 1,
                                                        vs->audio_target.sample_format, 1);
     engine.audio_callback_time = av_gettime();
@@ -436,7 +441,11 @@ void audio_output_callback(void* user, Uint8* stream, int len)
     while (len > 0) {
         if (vs->audio_out_index >= vs->audio_out_size) {
             double pts = 0;
-            const int n = decode_audio_chunk(vs, &pts);
+            int n = decode_audio_chunk(vs, &pts);
+            // The clip's sound is over: the trip's next clip follows from its
+            // first sample, in this same buffer.
+            if (n < 0 && next_input_hand_over_sound(&vs))
+                n = decode_audio_chunk(vs, &pts);
             if (n < 0) {
                 vs->audio_out = vs->silence_buffer;
                 vs->audio_out_size =

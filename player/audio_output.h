@@ -10,13 +10,15 @@
 int open_audio_device(VideoState* vs, int64_t wanted_layout, int wanted_channels, int wanted_rate,
                       AudioFormat* granted);
 
-// Closes the device; returns once the callback has finished its last run. The
+// Closes the device when it serves `vs` (not once it went on to a trip's next
+// clip, next_input.h); returns once the callback has finished its last run. The
 // caller aborts audio_queue first, so a callback waiting for packets returns.
 void close_audio_device(VideoState* vs);
 
-// SDL's audio callback (SDL audio thread; `user` is the VideoState): fills `len`
-// bytes with decoded sound, or silence when nothing can be decoded, and moves the
-// audio clock.
+// SDL's audio callback (SDL audio thread; `user` is the VideoState that opened
+// the device, the sound comes from the one it serves now): fills `len` bytes with
+// decoded sound, going on with a trip's next clip where this one's ends, or
+// silence when nothing can be decoded, and moves the audio clock.
 void audio_output_callback(void* user, Uint8* stream, int len);
 
 // Decodes the next piece of sound into vs->audio_out; its start time (seconds) in

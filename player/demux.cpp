@@ -2,6 +2,7 @@
 
 #include "engine_log.h"
 #include "codec_options.h"
+#include "next_input.h"
 #include "engine_settings.h"
 #include "player_messages.h"
 #include "refresh.h"
@@ -56,10 +57,20 @@ void wait_for_close(VideoState* vs, SDL_mutex* wait_mutex)
         wait_for_wakeup(vs, wait_mutex, IDLE_POLL_MS);
 }
 
+// The window a playback reports to: none while it is a held-back next input,
+// whose failures the window's own start of that clip reports, and whose track
+// and duration reach the window when it claims it (next_input.h).
+PlayerWindow* reporting_window(const VideoState* vs)
+{
+    return playback_held_back(vs) ? nullptr : engine.player_window;
+}
+
 // Opens the input and its streams (set-up). 0 on success, negative on failure.
 int set_up(VideoState* vs)
 {
     const EngineSettings& s = engine.settings;
+    PlayerWindow* window = reporting_window(vs);
+    const bool quiet = playback_held_back(vs);
     DemuxerContext* dc = demuxer_alloc();
     if (dc) {
         dc->format->interrupt_callback.callback = interrupt_callback;
@@ -78,14 +89,17 @@ int set_up(VideoState* vs)
         // The box has a fixed text; the log says which file and why.
         char why[AV_ERROR_MAX_STRING_SIZE * 2];
         demuxer_error_text(err, why, sizeof why);
-        engine_open_failed_box(vs->path, why);
+        if (!quiet)
+            engine_open_failed_box(vs->path, why);
         return err;
     }
     AVFormatContext* ic = dc->format;
     if (ic->iformat && std::strstr(ic->iformat->name, "tty")) {
         av_dict_free(&format_opts);
-        engine_message_box(MSG_NOT_STANDARD_VIDEO);
-        log_error(vs->path, -1);
+        if (!quiet) {
+            engine_message_box(MSG_NOT_STANDARD_VIDEO);
+            log_error(vs->path, -1);
+        }
         demuxer_close(&dc);
         return -1;
     }
@@ -99,8 +113,8 @@ int set_up(VideoState* vs)
     av_dict_free(&format_opts);
 
     vs->demuxer = dc;
-    if (engine.player_window)
-        engine.player_window->SetTrackCursor(dc->track);
+    if (window)
+        window->SetTrackCursor(dc->track);
     if (s.genpts)
         ic->flags |= AVFMT_FLAG_GENPTS;
 
@@ -113,7 +127,8 @@ int set_up(VideoState* vs)
         av_freep(&opts);
     }
     if (err < 0) {
-        engine_log(EngineLogLevel::Error, "%s: could not find codec parameters\n", vs->path);
+        if (!quiet)
+            engine_log(EngineLogLevel::Error, "%s: could not find codec parameters\n", vs->path);
         return -1;
     }
     if (ic->pb)
@@ -159,13 +174,16 @@ int set_up(VideoState* vs)
     int video_result = -1;
     if (video >= 0)
         video_result = component_open(vs, video);
-    vs->refresh_thread_handle = SDL_CreateThread(refresh_timer_thread, vs);
+    if (!playback_held_back(vs)) // a next input's starts when it takes over
+        vs->refresh_thread_handle = SDL_CreateThread(refresh_timer_thread, vs);
     if (vs->show_mode == SHOW_MODE_AUTO)
         vs->show_mode = video_result == 0 ? SHOW_MODE_VIDEO : SHOW_MODE_SPECTRUM;
     if (subtitle >= 0)
         component_open(vs, subtitle);
 
     if (vs->video_stream_index < 0 && vs->audio_stream_index < 0) {
+        if (quiet)
+            return -1;
         engine_log(EngineLogLevel::Error, "%s: %s\n", vs->path,
                    video < 0 && audio < 0 ? "no video or audio stream"
                                           : "no decoder for its video or audio stream");
@@ -177,8 +195,8 @@ int set_up(VideoState* vs)
 
     // Carried in 64 bits: a 32-bit count would wrap for inputs over 35 min 47 s.
     const int64_t duration = ic->duration != AV_NOPTS_VALUE && ic->duration > 0 ? ic->duration : 0;
-    if (engine.player_window)
-        engine.player_window->SetTotalDuration(duration);
+    if (window)
+        window->SetTotalDuration(duration);
     return 0;
 }
 
@@ -411,7 +429,15 @@ int demux_thread(void* playback)
         av_packet_free(&packet);
     }
 
-    if (failed) {
+    if (failed && playback_held_back(vs)) {
+        // A next input that cannot be opened is simply not taken over.
+        next_input_open_failed(vs);
+        if (wait_mutex)
+            wait_for_close(vs, wait_mutex);
+        else
+            while (!vs->quit_requested)
+                SDL_Delay(IDLE_POLL_MS);
+    } else if (failed) {
         // The file cannot be played: the window empties its path when it gets the
         // stopped notice, and the event loop shuts the engine down, which closes
         // this playback. Until then the streams stay open: the event loop still

@@ -5,6 +5,7 @@
 #include "engine_settings.h"
 #include "engine_shutdown.h"
 #include "event_loop.h"
+#include "next_input.h"
 #include "playback.h"
 #include "player_messages.h"
 #include "sdl_lifetime.h"
@@ -40,6 +41,9 @@ void player_join_event_loop()
 
 int player_start(PlayerWindow* window)
 {
+    // A trip's next clip may be on screen already (next_input.h).
+    if (next_input_claim(window))
+        return 0;
     player_join_event_loop();
     engine.player_window = window;
     engine.stopped = 0;
@@ -111,6 +115,7 @@ void player_stop()
     // shutdown is already under way; without a playback its stop has been reported (or no
     // playback was ever started): either way the one stopped notice of each
     // playback is or will be posted, and nothing more is to be done.
+    next_input_stop_asked();
     if (!engine.current_playback)
         return;
     engine.stop_asked = 1;

@@ -48,10 +48,11 @@ struct PlayerCommand {
 };
 
 enum class EngineEventKind : int {
-    command,       // a window command
-    refresh,       // the refresh timer's (or the decoder's) ask for a refresh
-    alloc_picture, // the video decoder waits for an overlay
-    quit,          // end the playback
+    command,            // a window command
+    refresh,            // the refresh timer's (or the decoder's) ask for a refresh
+    alloc_picture,      // the video decoder waits for an overlay
+    alloc_next_picture, // a held-back next input's decoder waits for one (next_input.h)
+    quit,               // end the playback
 };
 
 struct EngineEvent {

@@ -10,6 +10,7 @@
 #include "engine_commands.h"
 #include "engine_settings.h"
 #include "playback_speed.h"
+#include "next_input_state.h"
 #include "player_window.h"
 
 #include <SDL.h>
@@ -84,6 +85,9 @@ struct EngineRecord {
     // ---- Flush marker: no lock; set by flush_packet_init before any queue is used, then
     // read-only.
     AVPacket flush_packet = {};
+
+    // ---- Next input of a trip (next_input.h): its own locks and atomics, see there.
+    NextInputState next_input;
 };
 
 // The one engine record of the process.

@@ -2,6 +2,7 @@
 
 #include "display.h"
 #include "engine_settings.h"
+#include "next_input.h"
 #include "playback.h"
 #include "sdl_lifetime.h"
 
@@ -16,6 +17,7 @@ void engine_shutdown(VideoState* vs)
     // First: the refresh thread and the audio callback stop on it, and
     // playback_close waits for the refresh thread.
     engine.stopped = 1;
+    next_input_cancel(); // a trip's next clip opened meanwhile
     if (vs)
         playback_close(vs);
     // After the close: its threads may still post (and wait) until they end.
@@ -29,6 +31,6 @@ void engine_shutdown(VideoState* vs)
     forget_video_surface();
     sdl_quit();
     av_log(nullptr, AV_LOG_QUIET, "%s", "");
-    if (engine.player_window)
+    if (engine.player_window && next_input_report_due())
         engine.player_window->PostPlayerStopped(engine.input_refused != 0);
 }

@@ -5,6 +5,7 @@
 #include "engine_settings.h"
 #include "engine_shutdown.h"
 #include "playback_speed.h"
+#include "next_input.h"
 #include "refresh.h"
 #include "seek_landing.h"
 #include "stream_component.h"
@@ -438,6 +439,9 @@ void handle_engine_event(VideoState* vs, SeekHold* hold, const EngineEvent& even
     case EngineEventKind::alloc_picture:
         allocate_overlay(vs);
         break;
+    case EngineEventKind::alloc_next_picture:
+        next_input_serve_overlay(vs);
+        break;
     case EngineEventKind::refresh:
         refresh_video(vs);
         vs->refresh_pending = 0;
@@ -455,18 +459,28 @@ constexpr int SDL_EVENTS_LOOK_MS = 10;
 
 void run_event_loop(VideoState* vs)
 {
-    SeekHold hold;
-    while (!vs->stop_requested) {
-        EngineEvent event;
-        if (engine_take_event(&event, SDL_EVENTS_LOOK_MS))
-            handle_engine_event(vs, &hold, event);
-        SDL_Event sdl_event;
-        while (!vs->stop_requested && SDL_PollEvent(&sdl_event))
-            handle_sdl_event(vs, &hold, sdl_event);
-        if (!vs->stop_requested)
-            release_held_seek(vs, &hold);
-        if (engine.stop_asked)
-            vs->stop_requested = 1;
+    for (;;) {
+        SeekHold hold;
+        while (!vs->stop_requested) {
+            EngineEvent event;
+            if (engine_take_event(&event, SDL_EVENTS_LOOK_MS))
+                handle_engine_event(vs, &hold, event);
+            SDL_Event sdl_event;
+            while (!vs->stop_requested && SDL_PollEvent(&sdl_event))
+                handle_sdl_event(vs, &hold, sdl_event);
+            if (!vs->stop_requested)
+                release_held_seek(vs, &hold);
+            if (engine.stop_asked)
+                vs->stop_requested = 1;
+            if (!vs->stop_requested)
+                next_input_tick(vs);
+        }
+        // A trip's next clip, opened while this one played, goes on from its
+        // last picture in this same loop (the engine's own addition).
+        VideoState* next = next_input_take_over(vs);
+        if (!next)
+            break;
+        vs = next;
     }
     // The one place a running playback ends: on this thread, after the handler
     // that asked for it, and only once.

@@ -7,6 +7,7 @@
 int event_loop_thread(void* playback);
 
 // Waits on SDL's event queue and handles events until a handler sets
-// stop_requested, then runs engine_shutdown(vs) once and returns; vs is freed
-// then. Event-loop thread.
+// stop_requested; a trip's next clip that was opened meanwhile then takes over
+// (next_input.h) and the loop goes on with it. Otherwise runs engine_shutdown
+// once on the last playback and returns; vs is freed then. Event-loop thread.
 void run_event_loop(VideoState* vs);

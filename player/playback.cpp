@@ -13,7 +13,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-VideoState* playback_open(const char* path, const AVInputFormat* forced_format)
+VideoState* playback_open(const char* path, const AVInputFormat* forced_format, bool held_back)
 {
     auto* vs = new (std::nothrow) VideoState{};
     if (!vs)
@@ -31,9 +31,16 @@ VideoState* playback_open(const char* path, const AVInputFormat* forced_format)
     vs->demux_wakeup = SDL_CreateCond();
     ok &= vs->demux_wakeup != nullptr;
     vs->master_clock_kind = engine.settings.sync;
+    vs->held_back = held_back ? 1 : 0;
 
-    if (ok)
-        vs->channels = channel_set_open(channel_plan_get());
+    // A held-back next clip of a trip (next_input.h) takes the plan of the
+    // clip before it only for its main camera (its mirroring): a clip shown
+    // with other cameras does not hand on.
+    if (ok) {
+        const ChannelPlan plan = channel_plan_get();
+        if (!held_back || plan.others.empty())
+            vs->channels = channel_set_open(plan);
+    }
     if (ok)
         vs->demux_thread_handle = SDL_CreateThread(demux_thread, vs);
     if (!ok || !vs->demux_thread_handle) {
@@ -75,7 +82,9 @@ void playback_close(VideoState* vs)
     sws_freeContext(vs->scaler);
     sws_freeContext(vs->display_scaler);
     av_free(vs->chroma_scratch);
-    // Cleared first, so that player_stop no longer asks this playback to stop.
-    engine.current_playback = nullptr;
+    // Cleared first, so that player_stop no longer asks this playback to stop;
+    // a trip's next clip that took over from it stays.
+    VideoState* self = vs;
+    engine.current_playback.compare_exchange_strong(self, nullptr);
     delete vs;
 }

@@ -50,7 +50,9 @@ struct PlayerWindow {
     std::atomic<int> video_area_ready{0};
 
     // Total duration of the opened input in microseconds, 0 when unknown; called once
-    // per playback on the demux thread. Must return at once.
+    // per playback on the demux thread (for a trip's clip that took over from the
+    // one before, next_input.h, on the window thread inside its player_start).
+    // Must return at once.
     virtual void SetTotalDuration(int64_t duration_us) = 0;
 
     // Position of the picture on screen (milliseconds) and its text "hh:mm:ss/";
@@ -70,7 +72,8 @@ struct PlayerWindow {
     // The track cursor of the file just opened (null: no track), which the
     // engine's matching asks for every picture; the window shares it (its
     // telemetry, the shift). Called once per playback on the demux thread,
-    // before SetTotalDuration. Must return at once.
+    // before SetTotalDuration (for a clip that took over, with it, on the
+    // window thread). Must return at once.
     virtual void SetTrackCursor(std::shared_ptr<TrackCursor> /*track*/) {}
 
     // The fix (index into the cursor's fixes) whose position the next

@@ -6,6 +6,7 @@
 #include "playback_speed.h"
 #include "seek_landing.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,30 @@ namespace
 {
 
 constexpr int REFRESH_INTERVAL_MS = 5;
+// The timer sleeps until the next picture is due, but never longer than this,
+// so that a redraw asked for meanwhile waits at most that long.
+constexpr int REFRESH_SLEEP_MOST_MS = 20;
+
+// The timer's sleep: until the time the last refresh found the next picture
+// due (1 ms when that has passed: the loop has not taken the last ask yet);
+// every 5 ms while nothing is due (paused, no pictures).
+int refresh_sleep_ms(const VideoState* vs, bool wanted)
+{
+    if (!wanted)
+        return REFRESH_INTERVAL_MS;
+    const int64_t due = vs->refresh_due_us.load();
+    if (due == 0)
+        return REFRESH_INTERVAL_MS;
+    const int64_t left = due - av_gettime();
+    return int(std::clamp<int64_t>(left / 1000, 1, REFRESH_SLEEP_MOST_MS));
+}
+
+// Where the refresh leaves the next one: at `seconds` (wall clock), or 0 for
+// the timer's own pace.
+void refresh_due_at(VideoState* vs, double seconds)
+{
+    vs->refresh_due_us = seconds > 0 ? int64_t(seconds * 1000000) : 0;
+}
 constexpr int64_t STATUS_INTERVAL_US = 30000;
 
 bool late_drop_enabled(const VideoState* vs)
@@ -148,14 +173,15 @@ void request_refresh(VideoState* vs)
 int refresh_timer_thread(void* playback)
 {
     auto* vs = static_cast<VideoState*>(playback);
-    while (!engine.stopped) {
+    while (!engine.stopped && !vs->quit_requested) {
         // While paused, refreshes are wanted only to draw again or to show the
         // picture a seek lands on.
-        if (!vs->paused || vs->refresh_forced || seek_landing(vs))
+        const bool wanted = !vs->paused || vs->refresh_forced || seek_landing(vs);
+        if (wanted)
             request_refresh(vs);
         // The stream index, not the stream: the event loop may be switching streams.
         const bool visualising = vs->audio_stream_index >= 0 && vs->show_mode != SHOW_MODE_VIDEO;
-        SDL_Delay(Uint32(visualising ? engine.settings.rdftspeed : REFRESH_INTERVAL_MS));
+        SDL_Delay(Uint32(visualising ? engine.settings.rdftspeed : refresh_sleep_ms(vs, wanted)));
     }
     return 0;
 }
@@ -177,6 +203,7 @@ int refresh_video(VideoState* vs)
         for (;;) {
             bool discarded = false;
             if (pictures_waiting(vs, &discarded) == 0) {
+                refresh_due_at(vs, 0); // looked for at the timer's own pace
                 // The end: input read, decoder drained, every picture shown. Without
                 // the decoder check a short file read whole at once would stop before
                 // its first picture; while the input is to be played again it goes on.
@@ -215,8 +242,10 @@ int refresh_video(VideoState* vs)
                     vs->last_frame_duration = step;
                 const double delay = adjust_frame_delay(vs, vs->last_frame_duration);
                 const double now = now_seconds();
-                if (now < vs->display_timer + delay)
+                if (now < vs->display_timer + delay) {
+                    refresh_due_at(vs, vs->display_timer + delay);
                     return 0; // not due yet: nothing shown, nothing reported
+                }
                 if (delay > 0)
                     vs->display_timer +=
                         delay * std::max(1.0, std::floor((now - vs->display_timer) / delay));
@@ -238,6 +267,9 @@ int refresh_video(VideoState* vs)
             }
             if (show_and_advance(vs) < 0)
                 return -1;
+            // The next one is due about a picture's time on (the next refresh
+            // works out exactly when).
+            refresh_due_at(vs, vs->paused ? 0 : vs->display_timer + vs->last_frame_duration);
             break;
         }
     }

@@ -5,7 +5,8 @@
 
 // Thread entry (argument the VideoState), started by the demux thread once the
 // streams are open. Posts a refresh event every 5 ms (rdftspeed with a visualisation)
-// while none is pending. Ends when engine.stopped becomes 1. Returns 0.
+// while none is pending. Ends when engine.stopped becomes 1 or the playback is
+// being closed (quit_requested). Returns 0.
 int refresh_timer_thread(void* playback);
 
 // Posts a refresh event (engine_commands.h) unless one is pending (the timer's step, also taken by

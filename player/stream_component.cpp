@@ -8,9 +8,11 @@
 #include "audio_output.h"
 #include "audio_tempo.h"
 #include "codec_options.h"
+#include "decoder_threads.h"
 #include "display.h"
 #include "engine_seams.h"
 #include "engine_settings.h"
+#include "next_input.h"
 #include "subtitle_decoder.h"
 #include "video_decoder.h"
 
@@ -101,8 +103,12 @@ int component_open(VideoState* vs, int index)
     ctx->pkt_timebase = st->time_base;
     apply_decoder_settings(ctx, codec);
 
-    if (!av_dict_get(opts, "threads", nullptr, 0))
-        av_dict_set(&opts, "threads", "auto", 0);
+    if (!av_dict_get(opts, "threads", nullptr, 0)) {
+        if (par->codec_type == AVMEDIA_TYPE_VIDEO)
+            av_dict_set_int(&opts, "threads", video_decoder_threads(par->width, par->height), 0);
+        else
+            av_dict_set(&opts, "threads", "auto", 0);
+    }
     if (avcodec_open2(ctx, codec, &opts) < 0) {
         avcodec_free_context(&ctx);
         av_dict_free(&opts);
@@ -117,7 +123,11 @@ int component_open(VideoState* vs, int index)
     av_dict_free(&opts);
 
     if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
-        int size = open_audio_device(vs, layout_mask(ctx->ch_layout), ctx->ch_layout.nb_channels,
+        // A trip's next clip plays on the device the current one opened.
+        int size = next_input_device_format(vs, &vs->audio_target);
+        const bool shared = size != 0;
+        if (!shared)
+            size = open_audio_device(vs, layout_mask(ctx->ch_layout), ctx->ch_layout.nb_channels,
                                      ctx->sample_rate, &vs->audio_target);
         if (size < 0) {
             avcodec_free_context(&ctx);
@@ -125,6 +135,8 @@ int component_open(VideoState* vs, int index)
         }
         vs->audio_device_bytes = size;
         vs->audio_source = vs->audio_target;
+        if (!shared)
+            next_input_sound_opened(vs);
     }
 
     st->discard = AVDISCARD_DEFAULT;

@@ -5,6 +5,7 @@
 #include "display.h"
 #include "engine_seams.h"
 #include "engine_settings.h"
+#include "next_input.h"
 #include "picture_convert.h"
 #include "playback_speed.h"
 #include "refresh.h"
@@ -167,9 +168,9 @@ bool drop_early(VideoState* vs, int64_t pts, int64_t byte_pos)
 }
 
 // Withdraws a pending overlay request; false when the event loop already took it.
-bool withdraw_alloc_request()
+bool withdraw_alloc_request(EngineEventKind kind)
 {
-    return engine_withdraw(EngineEventKind::alloc_picture);
+    return engine_withdraw(kind);
 }
 
 // Asks the event loop for an overlay of the slot's size and waits for it.
@@ -182,14 +183,14 @@ bool request_overlay(VideoState* vs, QueuedPicture& slot, const AVFrame* frame)
     slot.width = frame->width;
     slot.height = frame->height;
     EngineEvent event;
-    event.kind = EngineEventKind::alloc_picture;
+    event.kind = overlay_request_kind(vs); // a held-back next input has its own
     engine_post(event);
 
     SDL_mutexP(vs->picture_mutex);
     while (!slot.overlay_ready && !queue_is_aborted(&vs->video_queue))
         SDL_CondWait(vs->picture_cond, vs->picture_mutex);
     const bool aborted = queue_is_aborted(&vs->video_queue);
-    if (aborted && !slot.overlay_ready && !withdraw_alloc_request()) {
+    if (aborted && !slot.overlay_ready && !withdraw_alloc_request(event.kind)) {
         // The loop is allocating for this slot: never leave it allocating for no one.
         while (!slot.overlay_ready)
             SDL_CondWaitTimeout(vs->picture_cond, vs->picture_mutex, 10);

@@ -187,6 +187,9 @@ struct VideoState {
     std::atomic<int> shown_count;  // pictures the refresh has shown
     std::atomic<double> shown_pts; // time of the picture shown last
     std::atomic<int> refresh_pending;
+    // Wall-clock us at which the refresh expects the next picture due, 0 when
+    // it does not know; written by the event loop, read by the refresh timer.
+    std::atomic<int64_t> refresh_due_us;
     std::atomic<int> step_mode;
 
     // Pictures: picture_count, overlay_ready, discard and the timing fields above
@@ -243,6 +246,13 @@ struct VideoState {
     // the window's plan, composed by the display (event loop), closed by
     // playback_close. Null when the clip has one channel.
     struct ChannelSet* channels;
+
+    // Pre-opened next input (next_input.h): 1 while held back, 2 held back and
+    // failed to open, 0 once it took over (or for any other playback); set by
+    // playback_open, then by the event loop or the demux thread. overlay_asked:
+    // its decoder waits for an overlay (set by the decoder, cleared by the loop).
+    std::atomic<int> held_back;
+    std::atomic<int> overlay_asked;
 };
 
 // The engine-wide state around the playbacks is the engine record (engine_record.h).

@@ -169,4 +169,17 @@ printf '1\n00:00:00,000 --> 00:00:01,000\nhello\n' > "$tmp/subtitles_only.srt"
 ff -i "$tmp/subtitles_only.srt" -c:s mov_text "$tmp/subtitles_only.mp4"
 rm "$tmp/subtitles_only.srt"
 
+# A trip of three 1 s clips for the join from clip to clip: one colour each
+# (red, green, blue), 25 pictures, and 16-bit PCM sound (decoded exactly) of a
+# tone each (220, 440, 660 Hz, whole periods), with their samples beside them
+# as the ffmpeg converter decodes them (gapless_N.s16, mono 44.1 kHz).
+n=1
+for colour in red green blue; do
+  ff -f lavfi -i "color=c=$colour:size=160x120:rate=25:duration=1" \
+     -f lavfi -i "sine=frequency=$((220 * n)):sample_rate=44100:duration=1" \
+     -g 25 -c:v mpeg4 -q:v 5 -c:a pcm_s16le -ac 1 "$tmp/gapless_$n.mov"
+  ff -i "$tmp/gapless_$n.mov" -map 0:a -f s16le -ac 1 -ar 44100 "$tmp/gapless_$n.s16"
+  n=$((n + 1))
+done
+
 mv -f "$tmp"/* "$out/"

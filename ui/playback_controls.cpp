@@ -17,10 +17,12 @@
 
 #include "engine.h"
 #include "media/media_open.h"
+#include "next_input.h"
 #include "player_messages.h"
 #include "platform/shell.h"
 #include "platform/translate.h"
 #include "platform/web_browser.h"
+#include "platform/window_thread.h"
 #include "player_commands.h"
 #include "resource.h"
 #include "time_text.h"
@@ -82,6 +84,8 @@ bool CWayloomDlg::Play()
         ShowPlayState();
         ApplyCameraPlan();
         player_start(this);
+        // The engine opens the trip's next clip while this one plays.
+        player_set_next(trips.NextPath(play_path).c_str());
         return true;
     }
     if (state == PLAY_STATE_PAUSED) {
@@ -340,13 +344,24 @@ void CWayloomDlg::PostPlayerStopped(bool input_refused)
     playback.EnginePostStopped(input_refused);
 }
 
+void CWayloomDlg::WaitOnScreen()
+{
+    // The window thread cannot wait for itself; no window thread, no window.
+    if (AfxIsWindowThread() || !AfxHasWindowThread())
+        return;
+    for (int i = 0; i < 500 && !on_screen.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 void CWayloomDlg::ShowMessageBox(const char* text)
 {
+    WaitOnScreen(); // a box over the window, not before it
     CPlaybackSession::EngineShowMessageBox(text);
 }
 
 void CWayloomDlg::ShowOpenFailed(const char* path, const char* reason)
 {
+    WaitOnScreen();
     CPlaybackSession::EngineShowOpenFailed(path, reason);
 }
 
@@ -395,12 +410,25 @@ LRESULT CWayloomDlg::OnPlayerStopped(WPARAM wp, LPARAM lp)
     play_state.store(PLAY_STATE_STOPPED);
     ShowPlayState();
     SaveLastPlace();
-    ResetSeekGroup();
-    SetWindowText(WindowTitleFor(nullptr).c_str());
-    ShowPlayingClip();
+    // The engine went on to the trip's next clip, whose picture is on screen
+    // already: the video area is not cleared, and the clip is started (which
+    // takes the running playback) by the trip's own step below.
+    const bool continues = !lp && pending_path.IsEmpty() && !closing && player_next_continues();
+    if (!continues) {
+        ResetSeekGroup();
+        SetWindowText(WindowTitleFor(nullptr).c_str());
+        ShowPlayingClip();
+    }
     if (pending_path.IsEmpty() && !closing &&
         trips.Continue(playback.StopRequestedFor(static_cast<unsigned>(wp))))
         return 0;
+    if (continues) {
+        // Not taken on after all: it ends without a report of its own.
+        ResetSeekGroup();
+        SetWindowText(WindowTitleFor(nullptr).c_str());
+        ShowPlayingClip();
+        player_stop();
+    }
     if (!pending_path.IsEmpty() && !closing) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         std::string next = pending_path.str();

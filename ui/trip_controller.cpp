@@ -181,3 +181,12 @@ bool CTripController::TakeTraceContinues()
     trace_continues_ = false;
     return continues;
 }
+
+std::string CTripController::NextPath(const std::string& playing)
+{
+    if (!Plays(playing) || !trip_.Step(1))
+        return "";
+    std::string next = trip_.CurrentPath();
+    trip_.Step(-1);
+    return next;
+}

@@ -83,6 +83,9 @@ class CTripController
     // the next clip when the last one played to its end). True when a clip
     // was started.
     bool Continue(bool user_stopped);
+    // The clip after `playing` when that is the trip's current clip, which
+    // the engine opens while it plays; "" none (not the trip's, or its last).
+    std::string NextPath(const std::string& playing);
     // A switch waits for the stop report.
     bool SwitchPending() const { return switch_pending_; }
     // The clip about to start follows the last without a jump (its trace

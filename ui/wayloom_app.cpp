@@ -25,9 +25,10 @@ namespace
 {
 CWayloomApp theApp;
 
-// Once the dialog is on screen: hands the start file to its path box (so the
-// engine gets a mapped video window) and lets the map's library load.
+// Once the dialog has its video area: hands the start file to its path box
+// (the engine draws into that area's window) and lets the map's library load.
 bool start_pending = false; // window thread: the start file has not been handed over yet
+guint start_watch = 0;      // window thread: the timeout of StartWhenShown while it runs
 
 // The longest the map waits for the start file's playback to begin (the
 // playback reports its first position through SetElapsedTime, which loads
@@ -44,8 +45,25 @@ gboolean StartWhenShown(gpointer)
 {
     CWayloomApp* app = static_cast<CWayloomApp*>(AfxGetApp());
     CWayloomDlg* dlg = app ? app->dialog : nullptr;
-    if (dlg && dlg->IsRunning() && !dlg->IsWindowVisible())
+    // As soon as the dialog has its video area's X window, before the window
+    // is on screen: the engine's opening and decoding then overlap the
+    // window's showing, and the first picture is drawn once the area is laid
+    // out (a picture drawn before that is drawn again when it is). The
+    // engine's boxes wait until the window is on screen (WaitOnScreen).
+    // A trip (or nothing) waits for the window as before: its scan's boxes
+    // come from the window thread, which cannot wait for itself.
+    if (dlg && (!dlg->IsRunning() || !dlg->video_window_handle))
         return G_SOURCE_CONTINUE;
+    if (start_pending && dlg && app && app->start_file.empty() && !dlg->IsWindowVisible())
+        return G_SOURCE_CONTINUE;
+    if (!start_pending) {
+        if (dlg && dlg->IsRunning() && !dlg->IsWindowVisible())
+            return G_SOURCE_CONTINUE;
+        if (dlg)
+            dlg->on_screen.store(true);
+        start_watch = 0;
+        return G_SOURCE_REMOVE;
+    }
     start_pending = false;
     // --track's file, read already, goes with what the command line plays.
     if (dlg && dlg->IsRunning() && CommandLineTrack())
@@ -61,7 +79,7 @@ gboolean StartWhenShown(gpointer)
     } else {
         AfxPreloadWebBrowser();
     }
-    return G_SOURCE_REMOVE;
+    return G_SOURCE_CONTINUE; // on to the window's first showing
 }
 } // namespace
 
@@ -99,10 +117,12 @@ BOOL CWayloomApp::InitInstance()
         m_pMainWnd = &dlg;
         dialog = &dlg;
         start_pending = true;
-        guint start = g_timeout_add(20, StartWhenShown, nullptr);
+        dlg.on_screen.store(false);
+        start_watch = g_timeout_add(2, StartWhenShown, nullptr);
         dlg.DoModal();
-        if (start_pending)
-            g_source_remove(start);
+        if (start_watch)
+            g_source_remove(start_watch);
+        start_watch = 0;
         start_pending = false;
         // The engine and the watcher have gone (the dialog's shut-down waited
         // for them) before the object goes.

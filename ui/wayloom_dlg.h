@@ -187,6 +187,12 @@ class CWayloomDlg : public CDialogEx,
     CTraceView& TraceView() { return trace_view; }
     CWebBrowser2& Browser() { return browser; }
     const CString& PendingPath() const { return pending_path; }
+    // Start-up (wayloom_app.cpp): the playback starts before the window is on
+    // screen. Cleared by the application before the dialog runs, set by the
+    // window thread once it is on screen, waited for (at most 5 s) by the
+    // engine's boxes from other threads.
+    std::atomic<bool> on_screen{true};
+    void WaitOnScreen();
     int StopReportsHandled() const { return playback.StopReportsHandled(); }
     CPlaybackSession& Playback() { return playback; }
     // The track cursor of the playing file once the engine has opened it

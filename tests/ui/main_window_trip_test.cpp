@@ -5,6 +5,8 @@
 // switch; and a folder with no video.
 #include "main_window_harness.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <gdk/gdkx.h>
 
 #include <cstdio>
@@ -132,6 +134,73 @@ TEST_F(TripTest, AFolderPlaysAsOneTripClipAfterClip)
     EXPECT_EQ(seam->MessageBoxes().size(), 0u);
     // The seek bar was the clip's all along.
     EXPECT_EQ(Text(IDC_TOTAL), "00:00:00");
+}
+
+// The joins as the screen shows them: the centre of the video area, looked at
+// as often as the X server answers, goes from one clip's colour straight to
+// the next one's, never through a cleared (black) area; each clip still ends
+// with one stop report, and the window's trip steps on as before.
+TEST_F(TripTest, EachClipFollowsTheLastWithoutABlankPicture)
+{
+    // The front clips alone: a clip shown with its other camera starts the
+    // next one afresh.
+    const std::string card = wayloom_test::MakeTempDir();
+    ASSERT_EQ(std::system(("cp -a '" + kCard + "/.' '" + card + "' && rm '" + card +
+                           "/2024_0309_143000_R.MP4'")
+                              .c_str()),
+              0);
+    Display* x = XOpenDisplay(nullptr);
+    ASSERT_NE(x, nullptr);
+    const int reports = dlg->StopReportsHandled();
+    dlg->OpenTrip({card});
+    CRect r;
+    std::string seen; // each change of colour once; '?' anything else
+    auto look = [&] {
+        dlg->GetDlgItem(IDC_VIDEO_AREA)->GetWindowRect(&r);
+        XImage* img = XGetImage(x, DefaultRootWindow(x), r.left + r.Width() / 2,
+                                r.top + r.Height() / 2, 1, 1, AllPlanes, ZPixmap);
+        char c = '?';
+        if (img) {
+            const unsigned long p = XGetPixel(img, 0, 0);
+            const int red = int((p >> 16) & 0xFF), green = int((p >> 8) & 0xFF),
+                      blue = int(p & 0xFF);
+            if (red > 150 && green < 90 && blue < 90)
+                c = 'r';
+            else if (red < 90 && green > 90 && blue < 90)
+                c = 'g';
+            else if (red < 90 && green < 90 && blue > 150)
+                c = 'b';
+            XDestroyImage(img);
+        }
+        if (seen.empty() || seen.back() != c)
+            seen += c;
+    };
+    ASSERT_TRUE(Wait(
+        [&] {
+            look();
+            return seen.find('b') != std::string::npos && State() == PLAY_STATE_STOPPED;
+        },
+        30000))
+        << "seen: " << seen;
+    XCloseDisplay(x);
+    // The joins: a clip's colour goes straight to the next one's. (A blink
+    // within one clip, "g?g", is the video area painted anew by the toolkit
+    // and drawn again by the engine; it is no join and is left out here.)
+    std::string joins;
+    for (size_t i = 0; i < seen.size(); i++) {
+        const bool blink =
+            seen[i] == '?' && i > 0 && i + 1 < seen.size() && seen[i - 1] == seen[i + 1];
+        if (!blink && (joins.empty() || joins.back() != seen[i]))
+            joins += seen[i];
+    }
+    const size_t first = joins.find('r'), last = joins.rfind('b');
+    ASSERT_NE(first, std::string::npos) << seen;
+    EXPECT_EQ(joins.substr(first, last - first + 1), "rgb")
+        << "seen: " << seen << " (a '?' between two colours is a blank picture at a join)";
+    EXPECT_EQ(dlg->StopReportsHandled() - reports, 3) << "one stop report per clip";
+    EXPECT_EQ(Title(), "Wayloom");
+    EXPECT_EQ(Text(IDC_TOTAL), "00:00:00");
+    std::system(("rm -rf '" + card + "'").c_str());
 }
 
 // Clips deleted after the scan: skipped as unplayable clips are, with no box,
