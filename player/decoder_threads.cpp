@@ -9,7 +9,7 @@ extern "C" {
 
 int video_decoder_threads(int width, int height)
 {
-    constexpr int PER_1080P = 4;
+    constexpr int PER_1080P = 8;
     constexpr int MOST = 16;
     constexpr int64_t PIXELS_1080P = 1920 * 1080;
     const int64_t pixels = int64_t(std::max(width, 0)) * std::max(height, 0);
