@@ -604,10 +604,12 @@ TEST_F(MapViewTest, APlantedResBelowTheCurrentDirectoryIsNotUsedAndItsPageReadsN
     // The program's own copies missing: res/ here is the fallback.
     SetProgramMapPageFolders({planted + "/no-such-folder"});
     ASSERT_NO_FATAL_FAILURE(reload());
+    // Until both requests have answered: an evaluation that fails (the
+    // planted page not yet in place after the reload) is no answer either.
     EXPECT_TRUE(Wait(
         [&] {
-            return PageEval("planted.fetch + ' ' + planted.xhr").find("waiting") ==
-                   std::string::npos;
+            const std::string answers = PageEval("planted.fetch + ' ' + planted.xhr");
+            return answers != "<failed>" && answers.find("waiting") == std::string::npos;
         },
         5000))
         << PageEval("planted.fetch + ' ' + planted.xhr");
