@@ -588,10 +588,14 @@ TEST_F(MapViewTest, APlantedResBelowTheCurrentDirectoryIsNotUsedAndItsPageReadsN
     for (const char* name : {"baidumap.htm", "offline.htm"})
         std::ofstream(planted + "/res/" + name) << probe;
     ASSERT_EQ(chdir(planted.c_str()), 0);
+    // Offline and back: the offline page is waited for, so that the map page
+    // waited for next is the one loaded anew (not the one shown before the
+    // offline page has even begun to load).
     auto reload = [&] {
         SetNetworkUp(false);
         ASSERT_TRUE(Wait(
             [&] { return dlg->network_state.load() == 0 && !dlg->Browser().GetBusy(); }, 5000));
+        ASSERT_TRUE(WaitPage("/res/offline.htm"));
         SetNetworkUp(true);
         ASSERT_TRUE(WaitPage("/res/baidumap.htm"));
     };
